@@ -13,6 +13,10 @@
 // counted too: the render job's copy of the document, the conversion and the
 // picture together (`job_s`) beside POV-Ray's parse, bounding and trace
 // (`povray_job_s`), and the copy with its freeing over the picture (`copy_share`).
+// The picture's own phases: the first context's build (`build_s`: preparation
+// runs, node set, with several workers the root's grid), the calling thread's
+// grids ahead (`ahead_s`, with its wake of the workers) and the bands with the
+// rest (`bands_s`).
 // BM_GrowthBesidePovRay gives the growth from 8 x 8 to 100 x 100 from pairs of
 // renders taken close together, which a changing load disturbs less.
 // POV-Ray's antialiasing closest to "1.5 Edge" at 3 x 3: +A0.3 +AM1 +R3.
@@ -138,7 +142,7 @@ void BM_PictureBesidePovRay(benchmark::State& state) {
   const bool peer = HavePovRay();
   // Each iteration renders here and then has POV-Ray render, so that the two
   // of a pair share the machine's state; the counters take the medians.
-  std::vector<double> project, povray, copy, convert, freeing, job, povrayJob, share;
+  std::vector<double> project, povray, copy, convert, freeing, job, povrayJob, share, build, ahead, bands;
   double projectCpu = 0.0, povrayCpu = 0.0;
   for (auto _ : state) {
     double cpu = 0.0;
@@ -156,6 +160,9 @@ void BM_PictureBesidePovRay(benchmark::State& state) {
     freeing.push_back(phases.free);
     job.push_back(phases.copy + phases.convert + seconds);
     share.push_back((phases.copy + phases.free) / seconds);
+    build.push_back(phases.build);
+    ahead.push_back(phases.ahead);
+    bands.push_back(phases.bands);
     if (peer) {
       const Seconds pov = PovRayTraceSeconds(side, mesh, workers);
       if (pov.wall > 0.0) povray.push_back(pov.wall);
@@ -179,6 +186,9 @@ void BM_PictureBesidePovRay(benchmark::State& state) {
   state.counters["free_s"] = Median(freeing);
   state.counters["copy_share"] = Median(share);
   state.counters["job_s"] = Median(job);
+  state.counters["build_s"] = Median(build);
+  state.counters["ahead_s"] = Median(ahead);
+  state.counters["bands_s"] = Median(bands);
   if (peer && !povrayJob.empty()) {
     state.counters["povray_job_s"] = Median(povrayJob);
     state.counters["job_ratio"] = Median(job) / Median(povrayJob);

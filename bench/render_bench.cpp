@@ -505,15 +505,18 @@ class TracedFrame {
 };
 
 // The grids of faces, which the renderer leaves to the queries, taken from a
-// shared counter here; then any node still unbuilt, waiting for those under
-// way: the build is done when this returns on any thread.
+// shared counter here. The nodes the grids ahead take are left to them, as a
+// picture's bands do (a worker that skipped the grids ahead took them here,
+// the root among them, and the calling thread waited for it).
 void BuildRestOfGrids(RenderContext* context, std::atomic<int32_t>* next) {
   // Sixteen at a time, as the grids ahead: one shared counter per node cost
   // more than a sphere's grid.
   constexpr int32_t kBatch = 16;
   for (int32_t first = next->fetch_add(kBatch); first < context->gridNodeCount; first = next->fetch_add(kBatch)) {
     for (int32_t i = first; i < std::min(first + kBatch, context->gridNodeCount); ++i) {
-      if (!context->gridNodes[i].cells.load(std::memory_order_acquire)) context->gridNodes[i].Build(context);
+      GridNode& node = context->gridNodes[i];
+      const bool ahead = !node.listed || node.childCount > 0 || !GridListsMeshes(node, context->scene);
+      if (!ahead && !node.cells.load(std::memory_order_acquire)) node.Build(context);
     }
   }
 }
@@ -583,6 +586,8 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
     for (int32_t w = 0; ok && w < workers; ++w) {
       traced.Context(w).gridNodes = context.gridNodes;
       traced.Context(w).gridNodeCount = context.gridNodeCount;
+      traced.Context(w).sharedGrids = context.sharedGrids;
+      traced.Context(w).gridsAhead = context.gridsAhead;
     }
     std::vector<Thread*> others;
     for (auto& t : threads) others.push_back(t.get());
@@ -591,7 +596,8 @@ void GridBuild(benchmark::State& state, bench::SphereForm form) {
     if (ok) BuildGridsAhead(&context);
     const auto ownAhead = std::chrono::steady_clock::now();
     BuildRestOfGrids(&context, &next);
-    // Nodes another thread still builds: Build waits for them.
+    // Nodes another thread still builds: Build waits for them (or builds a
+    // small one again).
     for (int32_t i = 0; ok && i < context.gridNodeCount; ++i) {
       ok = context.gridNodes[i].cells.load(std::memory_order_acquire) || context.gridNodes[i].Build(&context);
     }
@@ -1017,15 +1023,28 @@ void TimePictures(benchmark::State& state, bench::SphereForm form, int32_t worke
     return;
   }
   adjust(&document);
+  // The render job keeps its threads from picture to picture.
+  ThreadPark park;
+  double build = 0.0, ahead = 0.0, bands = 0.0;
   for (auto _ : state) {
-    const double seconds = bench::RenderPictureOnce(&document, workers, &picture);
+    bench::JobPhases phases;
+    const double seconds = bench::RenderPictureOnce(&document, workers, &picture, nullptr, &phases, &park);
     if (seconds < 0.0) {
       state.SkipWithError("the render failed");
       return;
     }
     state.SetIterationTime(seconds);
+    build += phases.build;
+    ahead += phases.ahead;
+    bands += phases.bands;
   }
   state.counters["workers"] = workers;
+  // The picture's phases: the first context's build (preparation runs, node
+  // set, root grid), the calling thread's grids ahead, the bands and the rest.
+  const double n = double(std::max<int64_t>(state.iterations(), 1));
+  state.counters["build_ms"] = 1000.0 * build / n;
+  state.counters["ahead_ms"] = 1000.0 * ahead / n;
+  state.counters["bands_ms"] = 1000.0 * bands / n;
 }
 
 // 0 stands for all processors, counted once the thread layer has counted them.

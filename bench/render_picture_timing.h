@@ -37,6 +37,11 @@ struct JobPhases {
   double copy = 0.0;
   double convert = 0.0;
   double free = 0.0;
+  // The picture's own phases: the first context's build, the calling
+  // thread's grids ahead (0 with one worker) and the rest (bands, post effects, release).
+  double build = 0.0;
+  double ahead = 0.0;
+  double bands = 0.0;
 };
 
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -49,8 +54,10 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start) {
 // of the same document would show another scene.
 // cpu, when given, gets the CPU seconds of all threads over the timed part;
 // phases, when given, the times of the copy, the conversion and the freeing.
+// park, when given, runs the workers on threads kept across pictures, as the
+// render job's frame loop does; without it each picture makes its own.
 inline double RenderPictureOnce(Document* source, int32_t processors, Bitmap* picture, double* cpu = nullptr,
-                                JobPhases* phases = nullptr) {
+                                JobPhases* phases = nullptr, ThreadPark* park = nullptr) {
   JobPhases times;
   auto mark = std::chrono::steady_clock::now();
   Document copy;
@@ -71,12 +78,21 @@ inline double RenderPictureOnce(Document* source, int32_t processors, Bitmap* pi
     frame.firstMaterial = document->GetFirstMaterial();
     PictureWorkers workers;
     workers.processors = processors;
+    workers.park = park;
+    PicturePhaseMarks marks;
+    workers.marks = &marks;
     Unstopped job;
     RenderParams params = frame.params;
     const double cpuStart = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     if (RenderPictureOn(workers, "", &params, nullptr, picture, nullptr, &frame, &job) == 0) {
-      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const auto end = std::chrono::steady_clock::now();
+      seconds = std::chrono::duration<double>(end - start).count();
+      auto at = [](int64_t nanos) { return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(nanos)); };
+      times.build = std::chrono::duration<double>(at(marks.built) - start).count();
+      const auto ahead = marks.ahead ? at(marks.ahead) : at(marks.built);
+      times.ahead = std::chrono::duration<double>(ahead - at(marks.built)).count();
+      times.bands = std::chrono::duration<double>(end - ahead).count();
     }
     if (cpu) *cpu = ProcessCpuSeconds() - cpuStart;
   }

@@ -106,6 +106,7 @@ int32_t BuildNodeSet(RenderContext* context, GridNodeSweeps sweeps) {
   context->gridNodes = nullptr;
   context->gridNodeCount = 0;
   context->sharedGrids = nullptr;
+  context->gridsAhead = nullptr;
   if (scene.objectCount <= 0 || !scene.objects) return 1;
   const int64_t bytes = int64_t(scene.objectCount + 1) * int64_t(sizeof(GridNode));
   void* block = bytes < kMaxBlockSize ? PoolAlloc(scene.pool, int32_t(bytes), true) : nullptr;
@@ -152,6 +153,9 @@ int32_t BuildNodeSet(RenderContext* context, GridNodeSweeps sweeps) {
   if (void* shared = PoolAlloc(scene.pool, int32_t(sizeof(SharedGridBlocks)), false)) {
     context->sharedGrids = new (shared) SharedGridBlocks;
   }
+  if (void* ahead = PoolAlloc(scene.pool, int32_t(sizeof(GridsAhead)), false)) {
+    context->gridsAhead = new (ahead) GridsAhead;
+  }
 
   if (nearby) {
     std::vector<int32_t> near;
@@ -178,6 +182,7 @@ int32_t BuildGridNodeSet(RenderContext* context, GridNodeSweeps sweeps) {
     context->gridNodes = nullptr;
     context->gridNodeCount = 0;
     context->sharedGrids = nullptr;
+    context->gridsAhead = nullptr;
     return 0;
   }
 }

@@ -54,6 +54,11 @@ struct GridNode {
   // the walk reads.
   int32_t localMesh = -1;
   std::mutex buildLock;  // one worker builds, the others wait for its cells
+  // Taken by the build that publishes the cells: a small node without meshes
+  // may be built a second time by a thread that would otherwise wait for a
+  // builder the system has put aside (BuildTwice), and only one of the two
+  // builds writes the resolution and the cells.
+  std::atomic<bool> claimed{false};
   // The node's own objects (scene indices) and child nodes, ascending, which
   // its grid lists; without them (listed false) the build looks at every
   // object and node.
@@ -62,10 +67,6 @@ struct GridNode {
   int32_t memberCount = 0;
   int32_t childCount = 0;
   bool listed = false;
-  // The root's count of nodes handed to the workers that build grids ahead,
-  // and the nanoseconds one of this picture's nodes took there (0 until timed).
-  std::atomic<int32_t> handedOut{0};
-  std::atomic<int32_t> aheadNodeNanos{0};
 
   // Walks the cells along p0..p1, which lies inside the box: 1 when a hit was
   // found. Builds the grid first; a failed build sets the context's failure flag.
@@ -79,6 +80,10 @@ struct GridNode {
   int32_t Build(RenderContext* context);
   // Build without waiting: -1 when another thread is building the node.
   int32_t TryBuild(RenderContext* context);
+  // Builds the grid without the lock, beside a build that may be under way
+  // (MayBuildTwice nodes only): 1 when this build's cells were published, 2
+  // when another's were first (this one's table is given back), 0 on failure.
+  int32_t BuildTwice(RenderContext* context);
   // Sets the ball of a node of one mesh unless it is known; other nodes have none.
   void KnowBall(const RenderContext* context);
   // The cell of a point of the box, clamped to the grid.
@@ -86,6 +91,14 @@ struct GridNode {
 
   // Build and TryBuild holding buildLock.
   int32_t BuildLocked(RenderContext* context);
+  // The resolution and the cell table of this node's items, made on this
+  // node (a copy of the box and lists of the node built, or the node itself
+  // under its lock); null on failure. ownBytes: the frame pool bytes the
+  // table holds for this build alone (0 for a shared block).
+  int32_t* LayOutCells(RenderContext* context, int32_t* ownBytes);
+  // Publishes the cells laid out on layout unless another build did first:
+  // 1 published, 2 given back.
+  int32_t Publish(const GridNode& layout, int32_t* table, int32_t ownBytes, RenderContext* context);
   // Build enters items through these: each entry is counted for its cell and
   // kept for the lists. 0 when the grid scratch cannot grow.
   struct Fill;
@@ -117,6 +130,26 @@ struct SharedGridBlocks {
   // table adds nothing.
   void Add(uint64_t key, const int32_t* table, int64_t words);
 };
+
+// The grids built ahead of one picture's first lines, shared by its workers
+// (in the frame pool beside the nodes).
+struct GridsAhead {
+  static constexpr int32_t kMaxHands = 16;
+  // Nodes handed out so far, and the nanoseconds one of this picture's nodes
+  // took (0 until timed).
+  std::atomic<int32_t> handedOut{0};
+  std::atomic<int32_t> nodeNanos{0};
+  // The first node of the batch each worker is on, -1 for none: the calling
+  // thread builds what is still under way once nothing is left to hand out.
+  std::atomic<int32_t> batchOf[kMaxHands];
+  GridsAhead() {
+    for (std::atomic<int32_t>& b : batchOf) b.store(-1, std::memory_order_relaxed);
+  }
+};
+
+// True for a node that may be built by two threads at once: listed, of few
+// items and without meshes (whose records and shared blocks its lock guards).
+bool MayBuildTwice(const GridNode& node, const RenderSceneData& scene);
 
 // Resolutions that give about n cells of roughly cubic shape over a box of size
 // (sx, sy, sz); a zero extent counts as 0.0001.
@@ -154,7 +187,9 @@ bool GridListsMeshes(const GridNode& node, const RenderSceneData& scene);
 // so that all workers share the builds before their first lines instead of
 // waiting for the one that entered a node first: the nodes with children and
 // those without faces. Stops at the first failure (a query then tries that
-// node again) or break request.
+// node again) or break request. The calling thread (worker 0) then builds the
+// small nodes still under way on other workers as well, so that a helper the
+// system has put aside does not hold the last of them.
 void BuildGridsAhead(RenderContext* context);
 // The boxes in red levels by depth, into the editor pane shown.
 void DrawGridNodes(const GridNode* nodes, int32_t count);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "platform/math/box.h"
 #include "platform/os/memory.h"
@@ -487,13 +488,16 @@ void GridNode::KnowBall(const RenderContext* context) {
 int32_t GridNode::Build(RenderContext* context) {
   // Another worker's build of this node takes microseconds: spin on it a
   // while before sleeping on the lock, since on a loaded machine a thread put
-  // to sleep waits milliseconds for a processor when it is woken.
+  // to sleep waits milliseconds for a processor when it is woken. A small node
+  // without meshes is then built here as well: its builder may be the one the
+  // system has put aside.
   // The lock is tried only now and then: each try takes its cache line from
   // the builder, whose own writes may lie on it.
   for (int32_t spin = 0;; ++spin) {
     if (spin % kSpinsPerTry == 0 && buildLock.try_lock()) break;
     if (cells.load(std::memory_order_acquire)) return 1;
     if (spin == kBuildSpins) {
+      if (MayBuildTwice(*this, context->scene)) return BuildTwice(context) ? 1 : 0;
       buildLock.lock();
       break;
     }
@@ -510,10 +514,108 @@ int32_t GridNode::TryBuild(RenderContext* context) {
   return BuildLocked(context);
 }
 
+namespace {
+
+// A node with the box and lists of `node`, on which a build lays out its
+// grid, so that a build that is not published writes nothing of the node.
+void CopyBoxAndLists(const GridNode& node, GridNode* layout) {
+  layout->min = node.min;
+  layout->max = node.max;
+  layout->size = node.size;
+  layout->volume = node.volume;
+  layout->parent = node.parent;
+  layout->members = node.members;
+  layout->children = node.children;
+  layout->memberCount = node.memberCount;
+  layout->childCount = node.childCount;
+  layout->listed = node.listed;
+}
+
+// The node a build lays its grid out on, one per thread and kept: making one
+// per build (its lock and atomics) cost more than a sphere's grid.
+GridNode& LayoutNode() {
+  thread_local GridNode layout;
+  return layout;
+}
+
+// Gives back the table of a build whose twin published first. A table cut
+// from the worker's stretch goes back only while it is the stretch's last.
+void GiveBackTable(RenderContext* context, int32_t* table, int32_t ownBytes) {
+  if (ownBytes <= 0) return;
+  if (ownBytes > kLargestStretchTable) {
+    void* block = table;
+    PoolFree(context->scene.pool, &block, ownBytes);
+  } else if (reinterpret_cast<char*>(table) + ownBytes == context->gridTables) {
+    context->gridTables -= ownBytes;
+    context->gridTablesLeft += ownBytes;
+  }
+}
+
+// Nodes of more items than this are waited for: their second build would
+// take about as long as the first one's rest.
+constexpr int32_t kMostItemsBuiltTwice = 64;
+
+}  // namespace
+
+bool MayBuildTwice(const GridNode& node, const RenderSceneData& scene) {
+  return node.listed && node.memberCount + node.childCount <= kMostItemsBuiltTwice && !GridListsMeshes(node, scene);
+}
+
 int32_t GridNode::BuildLocked(RenderContext* context) {
   if (cells.load(std::memory_order_acquire)) return 1;
-
   if (!MakeMembersRecords(this, context)) return 0;
+  // A node without lists finds its items by its own address: laid out in place
+  // (it is never built twice).
+  GridNode* layout = listed ? &LayoutNode() : this;
+  if (listed) CopyBoxAndLists(*this, layout);
+  int32_t ownBytes = 0;
+  int32_t* table = layout->LayOutCells(context, &ownBytes);
+  if (!table) return 0;
+  if (!ballKnown.load(std::memory_order_relaxed)) {
+    SetMeshBall(this, context);
+    ballKnown.store(true, std::memory_order_release);
+  }
+  return Publish(*layout, table, ownBytes, context) ? 1 : 0;
+}
+
+int32_t GridNode::BuildTwice(RenderContext* context) {
+  if (cells.load(std::memory_order_acquire)) return 2;
+  GridNode& layout = LayoutNode();
+  CopyBoxAndLists(*this, &layout);
+  int32_t ownBytes = 0;
+  int32_t* table = layout.LayOutCells(context, &ownBytes);
+  if (!table) return 0;
+  return Publish(layout, table, ownBytes, context);
+}
+
+int32_t GridNode::Publish(const GridNode& layout, int32_t* table, int32_t ownBytes, RenderContext* context) {
+  bool expected = false;
+  if (!claimed.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) {
+    GiveBackTable(context, table, ownBytes);
+    // The other build stores its cells right after its claim.
+    for (int32_t spin = 0; !cells.load(std::memory_order_acquire); ++spin) {
+      if (spin < kBuildSpins) {
+        SpinPause();
+      } else {
+        std::this_thread::yield();
+      }
+    }
+    return 2;
+  }
+  if (&layout != this) {
+    nx = layout.nx;
+    ny = layout.ny;
+    nz = layout.nz;
+    cellSize = layout.cellSize;
+    cellsPerUnit = layout.cellsPerUnit;
+    localMesh = layout.localMesh;
+  }
+  cells.store(table, std::memory_order_release);
+  return 1;
+}
+
+int32_t* GridNode::LayOutCells(RenderContext* context, int32_t* ownBytes) {
+  *ownBytes = 0;
   localMesh = OfOneMesh(*this, context) ? members[0] : -1;
   int64_t faces = 0;
   const int32_t items = CountItems(this, context, &faces);
@@ -521,7 +623,7 @@ int32_t GridNode::BuildLocked(RenderContext* context) {
   cellSize = Vector(size.x / float(nx), size.y / float(ny), size.z / float(nz));
   cellsPerUnit = Vector(float(nx) / size.x, float(ny) / size.y, float(nz) / size.z);
   const int64_t cellCount = int64_t(nx) * ny * nz;
-  if (cellCount * int64_t(sizeof(int32_t)) >= kMaxBlockSize) return 0;
+  if (cellCount * int64_t(sizeof(int32_t)) >= kMaxBlockSize) return nullptr;
 
   // A grid whose counts would be a system block of their own (fresh pages each
   // time: a megabyte for the root of 10,000 nodes) counts in the cell words of
@@ -536,7 +638,7 @@ int32_t GridNode::BuildLocked(RenderContext* context) {
   fill.context = context;
   fill.pass = countInTable ? Fill::Pass::kMeasure : Fill::Pass::kCount;
   // About two cells a face; a hint only, kept modest for nodes of many faces.
-  if (!fill.Take(*this, !countInTable, std::min<int64_t>(faces * 2, int64_t(1) << 22))) return 0;
+  if (!fill.Take(*this, !countInTable, std::min<int64_t>(faces * 2, int64_t(1) << 22))) return nullptr;
   const int32_t ok = EnterItems(this, &fill, context);
   int32_t* counts = fill.counts;  // where growing the entries left them
   int64_t most = cellCount;
@@ -548,13 +650,14 @@ int32_t GridNode::BuildLocked(RenderContext* context) {
   }
   MemoryPool* pool = context->scene.pool;
   const int32_t mostBytes = most * int64_t(sizeof(int32_t)) < kMaxBlockSize ? int32_t(most * int64_t(sizeof(int32_t))) : 0;
-  if (!ok || !mostBytes) return 0;
+  if (!ok || !mostBytes) return nullptr;
   // A one-mesh grid is laid out in the scratch after the entries first, and
   // takes a table of its own only when no block built before holds its words.
   bool shared = localMesh >= 0 && !countInTable && context->sharedGrids && fill.Reserve((most + 1) / 2);
   if (shared) counts = fill.counts;
   int32_t* table = shared ? reinterpret_cast<int32_t*>(fill.entries + fill.entryCount) : TakeTable(context, pool, mostBytes);
-  if (!table) return 0;
+  if (!table) return nullptr;
+  if (!shared) *ownBytes = MemoryPool::RoundSize(mostBytes);
   if (countInTable) {
     std::memset(table, 0, size_t(cellCount) * sizeof(int32_t));
     for (int64_t e = 0; e < fill.entryCount; ++e) ++table[fill.entries[e].cell];
@@ -573,7 +676,10 @@ int32_t GridNode::BuildLocked(RenderContext* context) {
   }
   if (countInTable) {
     const int32_t usedBytes = MemoryPool::RoundSize(int32_t(words * int64_t(sizeof(int32_t))));
-    if (usedBytes < MemoryPool::RoundSize(mostBytes)) GiveBackTableRest(context, pool, table, mostBytes, usedBytes);
+    if (usedBytes < MemoryPool::RoundSize(mostBytes)) {
+      GiveBackTableRest(context, pool, table, mostBytes, usedBytes);
+      *ownBytes = usedBytes;
+    }
   }
   for (int64_t e = 0; e < fill.entryCount; ++e) {
     int32_t* list = table + table[fill.entries[e].cell];
@@ -588,7 +694,7 @@ int32_t GridNode::BuildLocked(RenderContext* context) {
     const int32_t* same = blocks.Find(key, table, words);
     if (!same) {
       int32_t* own = TakeTable(context, pool, mostBytes);
-      if (!own) return 0;
+      if (!own) return nullptr;
       std::memcpy(own, table, size_t(words) * sizeof(int32_t));
       blocks.Add(key, own, words);
       same = own;
@@ -596,12 +702,7 @@ int32_t GridNode::BuildLocked(RenderContext* context) {
     // Only read from here on, by every node that shares it.
     table = const_cast<int32_t*>(same);
   }
-  if (!ballKnown.load(std::memory_order_relaxed)) {
-    SetMeshBall(this, context);
-    ballKnown.store(true, std::memory_order_release);
-  }
-  cells.store(table, std::memory_order_release);
-  return 1;
+  return table;
 }
 
 uint64_t SharedGridBlocks::Key(const int32_t* table, int64_t words) {
@@ -640,6 +741,7 @@ namespace {
 // 10,000-mesh picture).
 // Nodes taken from the shared counter at a time.
 constexpr int32_t kAheadBatch = 16;
+static_assert(GridsAhead::kMaxHands == kMaxRenderWorkers, "a batch slot for every worker");
 // Nodes for each further worker until a batch has been timed.
 constexpr int32_t kNodesPerAheadWorkerUntilTimed = 4096;
 
@@ -648,14 +750,65 @@ constexpr int32_t kNodesPerAheadWorkerUntilTimed = 4096;
 // at least one batch. The time of a node is this picture's, from the first
 // batch the building thread (or a worker) built: a preview's grids or another
 // scene's say nothing about these.
-int64_t NodesPerAheadWorker(const GridNode& root) {
-  const int64_t perNode = root.aheadNodeNanos.load(std::memory_order_relaxed);
+int64_t NodesPerAheadWorker(const GridsAhead& ahead) {
+  const int64_t perNode = ahead.nodeNanos.load(std::memory_order_relaxed);
   if (perNode <= 0) return kNodesPerAheadWorkerUntilTimed;
   return std::max<int64_t>(kAheadBatch, ThreadWakeNanos() / perNode);
 }
 
 bool WorthBuildingAhead(const GridNode& node, const RenderContext* context) {
   return !node.listed || node.childCount > 0 || !GridListsMeshes(node, context->scene);
+}
+
+// The batches other workers are still on once nothing is left to hand out:
+// their nodes not begun are built here, and the small ones being built are
+// built a second time beside their builder, which a loaded machine may have
+// put aside for milliseconds (the first build to finish publishes). A larger
+// node is left to its builder.
+void FinishBatchesUnderWay(RenderContext* context, GridsAhead* ahead) {
+  GridNode* nodes = context->gridNodes;
+  for (int32_t hand = 0; hand < GridsAhead::kMaxHands; ++hand) {
+    const int32_t first = hand == context->workerIndex ? -1 : ahead->batchOf[hand].load(std::memory_order_relaxed);
+    for (int32_t i = std::max(first, 0); first >= 0 && i < std::min(first + kAheadBatch, context->gridNodeCount); ++i) {
+      GridNode& node = nodes[i];
+      if (context->TestBreak()) return;
+      if (!WorthBuildingAhead(node, context) || node.cells.load(std::memory_order_acquire)) continue;
+      int32_t result = node.TryBuild(context);
+      if (result < 0 && MayBuildTwice(node, context->scene)) result = node.BuildTwice(context);
+      if (result == 0) return;
+    }
+  }
+}
+
+// Takes batches until none is left; false after a failure or a break request.
+bool BuildBatches(RenderContext* context, GridsAhead* ahead, std::atomic<int32_t>* batchOf) {
+  GridNode* nodes = context->gridNodes;
+  for (;;) {
+    const int32_t first = ahead->handedOut.fetch_add(kAheadBatch, std::memory_order_relaxed);
+    if (first >= context->gridNodeCount) return true;
+    if (batchOf) batchOf->store(first, std::memory_order_relaxed);
+    const bool timed = ahead->nodeNanos.load(std::memory_order_relaxed) > 0;
+    const auto start = std::chrono::steady_clock::now();
+    int32_t built = 0;
+    for (int32_t i = first; i < std::min(first + kAheadBatch, context->gridNodeCount); ++i) {
+      if (context->TestBreak()) return false;
+      // Nodes built already (by a query) cost nothing here and are not timed;
+      // the root is the calling thread's.
+      if (i == 0 && context->workerIndex != 0) continue;
+      if (!WorthBuildingAhead(nodes[i], context) || nodes[i].cells.load(std::memory_order_acquire)) continue;
+      // A node another worker is building is left to it: waiting for it here
+      // would only idle this one.
+      const int32_t result = nodes[i].TryBuild(context);
+      if (result == 0) return false;
+      if (result > 0) ++built;
+    }
+    if (!timed && 2 * built >= kAheadBatch) {
+      const int64_t nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+      int32_t unknown = 0;
+      ahead->nodeNanos.compare_exchange_strong(unknown, int32_t(std::clamp<int64_t>(nanos / built, 1, INT32_MAX)),
+                                               std::memory_order_relaxed);
+    }
+  }
 }
 
 }  // namespace
@@ -669,36 +822,27 @@ bool GridListsMeshes(const GridNode& node, const RenderSceneData& scene) {
 }
 
 void BuildGridsAhead(RenderContext* context) {
-  GridNode* nodes = context->gridNodes;
-  if (!nodes) return;
+  GridsAhead* ahead = context->gridsAhead;
+  if (!context->gridNodes || !ahead) return;
   // A further worker joins only for each full share of nodes: below that it
   // costs more in waking and in the shared counter than it saves (10,000 grids
   // of single spheres take about 8 ms on one worker, and four or more workers
   // made them slower than one). The others start their lines at once and
   // build what they meet.
-  if (int64_t(context->workerIndex) * NodesPerAheadWorker(nodes[0]) >= context->gridNodeCount) return;
-  for (;;) {
-    const int32_t first = nodes[0].handedOut.fetch_add(kAheadBatch, std::memory_order_relaxed);
-    const bool timed = nodes[0].aheadNodeNanos.load(std::memory_order_relaxed) > 0;
-    const auto start = std::chrono::steady_clock::now();
-    int32_t built = 0;
-    for (int32_t i = first; i < first + kAheadBatch; ++i) {
-      if (i >= context->gridNodeCount || context->TestBreak()) return;
-      // Nodes built already (by a query) cost nothing here and are not timed.
-      if (!WorthBuildingAhead(nodes[i], context) || nodes[i].cells.load(std::memory_order_acquire)) continue;
-      // A node another worker is building is left to it: waiting for it here
-      // would only idle this one.
-      const int32_t result = nodes[i].TryBuild(context);
-      if (result == 0) return;
-      if (result > 0) ++built;
-    }
-    if (!timed && 2 * built >= kAheadBatch) {
-      const int64_t nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
-      int32_t unknown = 0;
-      nodes[0].aheadNodeNanos.compare_exchange_strong(unknown, int32_t(std::clamp<int64_t>(nanos / built, 1, INT32_MAX)),
-                                                      std::memory_order_relaxed);
-    }
+  if (int64_t(context->workerIndex) * NodesPerAheadWorker(*ahead) >= context->gridNodeCount) return;
+  const int32_t hand = context->workerIndex;
+  // The root, the largest grid and the one every query enters first, is built
+  // by the calling thread before it takes batches: a helper that took it in
+  // the first batch and was put aside held every worker's first query.
+  GridNode& root = context->gridNodes[0];
+  if (hand == 0 && WorthBuildingAhead(root, context) && !root.cells.load(std::memory_order_acquire) &&
+      root.TryBuild(context) == 0) {
+    return;
   }
+  std::atomic<int32_t>* batchOf = hand >= 0 && hand < GridsAhead::kMaxHands ? &ahead->batchOf[hand] : nullptr;
+  const bool done = BuildBatches(context, ahead, batchOf);
+  if (batchOf) batchOf->store(-1, std::memory_order_relaxed);
+  if (done && hand == 0) FinishBatchesUnderWay(context, ahead);
 }
 
 }  // namespace vorlan

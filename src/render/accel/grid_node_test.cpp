@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <thread>
@@ -158,31 +159,166 @@ TEST(AccelerationStructure, SpheresOnlyGiveAOneCellGrid) {
   EXPECT_GT(context.gridNodes[0].nx * context.gridNodes[0].ny * context.gridNodes[0].nz, 1);
 }
 
-TEST(AccelerationStructure, ABuildInProgressIsLeftToItsBuilderOrWaitedFor) {
+TEST(AccelerationStructure, ABuildInProgressIsLeftToItsBuilderOrBuiltAgain) {
   RayTestScene scene;
   scene.AddSphere(Vector(0, 0, 0), 1);
   scene.AddSphere(Vector(50, 0, 0), 1);
+  AddBox(scene, Vector(0, 50, 0), Vector(1, 51, 1));
   scene.Finish();
   RenderContext& context = scene.Context();
-  GridNode& node = context.gridNodes[1];
-  // Another worker holds the node: building ahead passes it by, a query waits.
-  node.buildLock.lock();
-  EXPECT_EQ(node.TryBuild(&context), -1);
-  EXPECT_EQ(node.cells.load(), nullptr);
+  ASSERT_EQ(context.gridNodeCount, 4);
+  // Another worker holds a node: building ahead passes it by either way.
+  GridNode& sphere = context.gridNodes[1];
+  GridNode& mesh = context.gridNodes[3];
+  ASSERT_TRUE(MayBuildTwice(sphere, context.scene));
+  ASSERT_FALSE(MayBuildTwice(mesh, context.scene));
+  sphere.buildLock.lock();
+  EXPECT_EQ(sphere.TryBuild(&context), -1);
+  EXPECT_EQ(sphere.cells.load(), nullptr);
+  // A query builds a node of spheres itself rather than wait for the holder,
+  // whose own build then finds the cells.
+  EXPECT_EQ(sphere.Build(&context), 1);
+  ASSERT_NE(sphere.cells.load(), nullptr);
+  EXPECT_EQ(sphere.BuildLocked(&context), 1);
+  sphere.buildLock.unlock();
+  // A node of a mesh (its records and shared blocks are the lock's) is waited for.
+  mesh.buildLock.lock();
+  EXPECT_EQ(mesh.TryBuild(&context), -1);
   std::atomic<int32_t> waited{-1};
-  std::thread query([&] { waited = node.Build(&context); });
+  std::thread query([&] { waited = mesh.Build(&context); });
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(waited.load(), -1);
-  node.buildLock.unlock();
+  mesh.buildLock.unlock();
   query.join();
   EXPECT_EQ(waited.load(), 1);
-  ASSERT_NE(node.cells.load(), nullptr);
-  EXPECT_EQ(node.TryBuild(&context), 1);
+  ASSERT_NE(mesh.cells.load(), nullptr);
   // A built node answers at once, even while its lock is held.
-  node.buildLock.lock();
-  EXPECT_EQ(node.TryBuild(&context), 1);
-  EXPECT_EQ(node.Build(&context), 1);
-  node.buildLock.unlock();
+  mesh.buildLock.lock();
+  EXPECT_EQ(mesh.TryBuild(&context), 1);
+  EXPECT_EQ(mesh.Build(&context), 1);
+  mesh.buildLock.unlock();
+}
+
+// The words of a node's built grid: the cell table and every list.
+std::vector<int32_t> GridWords(const GridNode& node) {
+  const int32_t* table = node.cells.load();
+  const int64_t cells = int64_t(node.nx) * node.ny * node.nz;
+  int64_t words = cells;
+  for (int64_t c = 0; c < cells; ++c) {
+    if (table[c]) words = std::max<int64_t>(words, table[c] + 1 + table[table[c]]);
+  }
+  return std::vector<int32_t>(table, table + words);
+}
+
+// Spheres in clusters, so that some nodes hold child nodes, apart enough for
+// many nodes.
+void AddSphereClusters(RayTestScene& scene) {
+  for (int32_t x = 0; x < 5; ++x) {
+    for (int32_t z = 0; z < 5; ++z) {
+      const Vector c(30.0f * x, 0.0f, 30.0f * z);
+      scene.AddSphere(c, 4.0f);
+      for (int32_t k = 0; k < 4; ++k) scene.AddSphere(Vector(c.x + (k & 1 ? 2.5f : -2.5f), 0.3f * k, c.z + (k & 2 ? 2.5f : -2.5f)), 0.5f + 0.1f * k);
+    }
+  }
+}
+
+TEST(AccelerationStructure, NodesBuiltTwiceAtOncePublishOneGridOfTheSameWordsAndHits) {
+  constexpr int32_t kThreads = 4;
+  RayTestScene alone(160), twice(160);
+  AddSphereClusters(alone);
+  AddSphereClusters(twice);
+  alone.Finish(1);
+  twice.Finish(kThreads);
+  RenderContext& reference = alone.Context();
+  const int32_t count = twice.Context().gridNodeCount;
+  ASSERT_EQ(count, reference.gridNodeCount);
+  ASSERT_GT(count, 25);
+  for (int32_t i = 0; i < count; ++i) ASSERT_EQ(reference.gridNodes[i].Build(&reference), 1);
+  // Every thread builds every node at once from a common start: each node is
+  // published by exactly one of them, the others give their tables back.
+  std::atomic<int32_t> ready{0};
+  std::vector<std::vector<int32_t>> results(kThreads, std::vector<int32_t>(size_t(count), -1));
+  std::vector<std::thread> threads;
+  for (int32_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      ready.fetch_add(1);
+      while (ready.load() < kThreads) std::this_thread::yield();
+      RenderContext& context = twice.Context(t);
+      for (int32_t i = 0; i < count; ++i) {
+        GridNode& node = context.gridNodes[(i + t * 7) % count];
+        results[size_t(t)][size_t((i + t * 7) % count)] = node.BuildTwice(&context);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  RenderContext& context = twice.Context();
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t published = 0;
+    for (int32_t t = 0; t < kThreads; ++t) {
+      EXPECT_NE(results[size_t(t)][size_t(i)], 0) << i;
+      published += results[size_t(t)][size_t(i)] == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(published, 1) << "node " << i;
+    const GridNode& a = reference.gridNodes[i];
+    const GridNode& b = context.gridNodes[i];
+    ASSERT_NE(b.cells.load(), nullptr);
+    EXPECT_EQ(std::vector<int32_t>({a.nx, a.ny, a.nz}), std::vector<int32_t>({b.nx, b.ny, b.nz})) << i;
+    EXPECT_EQ(GridWords(a), GridWords(b)) << "node " << i;
+  }
+  // The same hits, bit for bit.
+  for (int32_t k = 0; k < 400; ++k) {
+    const Vector origin(-20.0f + 0.37f * k, 40.0f, -20.0f + 0.41f * float((k * 7) % 400));
+    const Vector direction(0.1f * float(k % 5 - 2), -1.0f, 0.07f * float(k % 7 - 3));
+    Ray r1 = MakeRay(origin, direction), r2 = MakeRay(origin, direction);
+    HitRecord h1, h2;
+    const int32_t hit1 = FindNearestHit(&reference, &r1, &h1, 0, 0, 0);
+    ASSERT_EQ(hit1, FindNearestHit(&context, &r2, &h2, 0, 0, 0)) << k;
+    if (!hit1) continue;
+    EXPECT_EQ(h1.element, h2.element) << k;
+    EXPECT_EQ(std::memcmp(&h1.point, &h2.point, sizeof(h1.point)), 0) << k;
+    EXPECT_EQ(std::memcmp(&h1.normal, &h2.normal, sizeof(h1.normal)), 0) << k;
+  }
+}
+
+TEST(AccelerationStructure, TheCallingThreadBuildsTheNodesLeftUnderWayAhead) {
+  RayTestScene scene(160);
+  AddSphereClusters(scene);
+  AddBox(scene, Vector(0, 50, 0), Vector(1, 51, 1));
+  scene.Finish(3);
+  RenderContext& context = scene.Context();
+  GridsAhead& ahead = *context.gridsAhead;
+  const int32_t count = context.gridNodeCount;
+  ASSERT_GT(count, 40);
+  // Worker 2 took the second batch and is building its first node when it is
+  // put aside; worker 1 took the third and has begun none. Nothing else is left.
+  GridNode& held = context.gridNodes[16];
+  held.buildLock.lock();
+  ahead.batchOf[2].store(16);
+  ahead.batchOf[1].store(32);
+  ahead.handedOut.store(count);
+  BuildGridsAhead(&context);
+  held.buildLock.unlock();
+  for (int32_t i = 0; i < count; ++i) {
+    // The calling thread builds the root first, then what was handed out to
+    // others; batches nobody took stay unbuilt.
+    const bool handed = i == 0 || (i >= 16 && i < 48);
+    const bool ahead = context.gridNodes[i].listed && !GridListsMeshes(context.gridNodes[i], context.scene);
+    EXPECT_EQ(context.gridNodes[i].cells.load() != nullptr, handed && ahead) << i;
+  }
+}
+
+TEST(AccelerationStructure, OnlyTheCallingThreadBuildsTheRootAhead) {
+  RayTestScene scene(160);
+  AddSphereClusters(scene);
+  scene.Finish(2);
+  RenderContext& helper = scene.Context(1);
+  // Timed nodes so slow that a helper joins for a single batch.
+  helper.gridsAhead->nodeNanos.store(std::numeric_limits<int32_t>::max());
+  BuildGridsAhead(&helper);
+  EXPECT_EQ(helper.gridNodes[0].cells.load(), nullptr);
+  for (int32_t i = 1; i < helper.gridNodeCount; ++i) EXPECT_NE(helper.gridNodes[i].cells.load(), nullptr) << i;
+  BuildGridsAhead(&scene.Context(0));
+  EXPECT_NE(helper.gridNodes[0].cells.load(), nullptr);
 }
 
 TEST(AccelerationStructure, FlatSceneKeepsOnlyTheRoot) {

@@ -30,6 +30,7 @@ class ThreadPark;
 class WorkShare;
 struct GridNode;
 struct SharedGridBlocks;
+struct GridsAhead;
 
 struct RenderContext {
   static constexpr int32_t kPathBytes = 256;
@@ -179,6 +180,9 @@ struct RenderContext {
   // The one-mesh grids' blocks by their words, shared with the nodes; null
   // where a test set the nodes up by hand (nothing is shared then).
   SharedGridBlocks* sharedGrids = nullptr;
+  // The state of the grids built ahead, shared with the nodes; null where a
+  // test set the nodes up by hand (nothing is built ahead then).
+  GridsAhead* gridsAhead = nullptr;
   // Copy of the frame's parameters, adjusted for this picture.
   RenderParams params;
   // Line hand-out: the band, the line being rendered, a last line set by the

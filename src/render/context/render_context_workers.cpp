@@ -150,6 +150,7 @@ int32_t RenderContext::CopyFrom(RenderContext* first) {
   gridNodes = first->gridNodes;
   gridNodeCount = first->gridNodeCount;
   sharedGrids = first->sharedGrids;
+  gridsAhead = first->gridsAhead;
   // Every worker lights with the same automatic light.
   autoLightDirection = first->autoLightDirection;
   for (int32_t k = 0; k < CoverageTable::kCount; ++k) coverage[k].CopyFrom(first->coverage[k]);

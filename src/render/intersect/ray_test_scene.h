@@ -96,6 +96,7 @@ class RayTestScene {
         context->gridNodes = contexts_[0]->gridNodes;
         context->gridNodeCount = contexts_[0]->gridNodeCount;
         context->sharedGrids = contexts_[0]->sharedGrids;
+        context->gridsAhead = contexts_[0]->gridsAhead;
       }
       const int32_t bytes = (context->gridNodeCount + count_ + 15) & ~15;
       context->mailbox = static_cast<uint8_t*>(PoolAlloc(pool_, bytes, true));

@@ -1,6 +1,7 @@
 #include "render/trace/render_picture.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "render/accel/grid_node.h"
 #include "render/effects/post_effects.h"
@@ -53,7 +54,8 @@ class PictureRender {
         progress_(progress),
         scene_(scene),
         breakThread_(breakThread),
-        park_(workers.park ? workers.park : &ownPark_) {}
+        park_(workers.park ? workers.park : &ownPark_),
+        marks_(workers.marks) {}
 
   int32_t Run() {
     int32_t n = processors_;
@@ -85,8 +87,15 @@ class PictureRender {
     return result;
   }
 
+  void Mark(int64_t PicturePhaseMarks::*phase) {
+    if (marks_) {
+      marks_->*phase = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+  }
+
   int32_t RunSingle() {
     if (const int32_t result = AddWorker(0, 1)) return result;
+    Mark(&PicturePhaseMarks::built);
     workers_[0]->context.SetLineRange(params_->y1, params_->y2);
     workers_[0]->Start(false, 0);
     return RENDER_FINISHED;
@@ -110,6 +119,7 @@ class PictureRender {
       workers_[i]->context.SetLineRange(first[i], last[i]);
       all[i] = workers_[i];
     }
+    Mark(&PicturePhaseMarks::built);
     // This thread begins on the grids built ahead at once, in the first
     // worker's context, instead of waiting for the workers' wake-ups, which a
     // loaded machine delays by milliseconds: the others join as they wake,
@@ -119,6 +129,7 @@ class PictureRender {
     firstWorker.contextLent.store(true, std::memory_order_relaxed);
     const int32_t started = Thread::StartAll(all, n, 0);
     if (started) BuildGridsAhead(&firstWorker.context);
+    Mark(&PicturePhaseMarks::ahead);
     firstWorker.context.SetOwner(&firstWorker);
     firstWorker.HandBackContext();
     if (!started) return RENDER_MULTIPROCESSING_FAILED;
@@ -196,6 +207,7 @@ class PictureRender {
   // Declared before the group and outliving the workers: its threads run them.
   ThreadPark ownPark_;
   ThreadPark* park_;
+  PicturePhaseMarks* marks_;
   ThreadGroup group_;
   RenderWorker* workers_[ThreadGroup::kMaxThreads] = {};
   int32_t count_ = 0;

@@ -22,11 +22,21 @@ int32_t RenderPicture(const char* documentDirectory, RenderParams* params, Dialo
 
 // What RenderPicture runs on: the processor count and the maker of workers
 // (null when short). Tests give their own, and a scene block of their own.
+// When a picture's phases ended, in steady-clock nanoseconds, for the
+// benchmarks: the first context built (preparation, node set, root grid) and
+// the calling thread's grids built ahead (0 with one worker, whose queries
+// build every grid).
+struct PicturePhaseMarks {
+  int64_t built = 0;
+  int64_t ahead = 0;
+};
+
 struct PictureWorkers {
   int32_t processors = 1;
   RenderWorker* (*make)() = nullptr;
   // The system threads to run on; null: the picture keeps its own.
   ThreadPark* park = nullptr;
+  PicturePhaseMarks* marks = nullptr;
 };
 int32_t RenderPictureOn(const PictureWorkers& workers, const char* documentDirectory, RenderParams* params,
                         DialogWindow* outputWindow, Bitmap* port, RenderProgress* progress,
