@@ -2233,9 +2233,28 @@ nilLoad : {
   *sp = ScriptValue{};
   NEXT_KEPT();
 }
-// EQ to GE on the two cells on the top.
+// EQ to GE on the two cells on the top (items, answers of calls, members by
+// name compared). Two longs before a branch whose target the step table
+// checked are answered here and the branch taken: the answer as COMPARE
+// leaves it, popped as it pops.
 stackCompare : {
   op = ip[-1];
+  if (LongPair(sp) && sp + 1 <= fp) {
+    void* const next = STEP_AT(ip);
+    if (next == &&branchFalse || next == &&branchTrue) {
+      // The comparisons' truth over less, equal and greater, by their offset from EQ.
+      static constexpr uint8_t kTruth[6] = {2, 5, 4, 6, 1, 3};
+      const int32_t a = L(sp[1]);
+      const int32_t b = L(sp[0]);
+      const uint32_t order = (a < b ? 4u : 0u) | (a == b ? 2u : 0u) | (a > b ? 1u : 0u);
+      const bool result = (kTruth[op - OP_EQ] & order) != 0;
+      StoreLong(sp[1], result);
+      ++sp;
+      ++ip;
+      ip += result == (next == &&branchTrue) ? ptrdiff_t(ip[0]) : 1;
+      NEXT();
+    }
+  }
   goto* kHandlers[op];
 }
 // BREAK of a slot the step table saw exists.
@@ -2251,8 +2270,19 @@ refGlobal : {
   ++ip;
   NEXT_KEPT();
 }
-// LREF k: the step table saw that the function has k.
+// LREF k: the step table saw that the function has k. Before SSET j of a
+// live slot (x = 0) the literal goes to both cells at once.
 literalLoad : {
+  if (ip[1] == OP_SSET && end - ip > 2) {
+    ScriptValue* const target = fp + ip[2];
+    if (target >= sp && target < stackTop) {
+      const CellBits v = LoadCell(literals->items[ip[0]]);
+      PutCell(*sp, v);
+      PutCell(*target, v);
+      ip += 3;
+      NEXT_KEPT();
+    }
+  }
   *sp = literals->items[ip[0]];
   ++ip;
   NEXT_KEPT();
@@ -2261,6 +2291,18 @@ literalLoad : {
 slotLoad : {
   const ScriptValue* cell = fp + ip[0];
   if (cell < sp || cell >= stackTop) goto plainSref;
+  // SREF k, SSET j of a live slot (a slot copied, i = j): the cell read once
+  // and stored into both, as the two instructions leave them.
+  if (ip[1] == OP_SSET && end - ip > 2) {
+    ScriptValue* const target = fp + ip[2];
+    if (target >= sp && target < stackTop) {
+      const CellParts v = PartsOf(*cell);
+      PutCell(*sp, v);
+      PutCell(*target, v);
+      ip += 3;
+      NEXT_KEPT();
+    }
+  }
   CopyCell(*sp, *cell);
   ++ip;
   NEXT_KEPT();
@@ -2405,6 +2447,17 @@ slotItem : {
     goto plainSref;
   const ScriptValue* item = FastItem(*array, *at);
   if (item == nullptr) goto plainSref;
+  // Before SSET j of a live slot (x = a[i]) the item goes to both cells at once.
+  if (ip[5] == OP_SSET && end - ip > 6) {
+    ScriptValue* const target = fp + ip[6];
+    if (target >= sp && target < stackTop) {
+      const CellBits v = LoadCell(*item);
+      PutCell(*sp, v);
+      PutCell(*target, v);
+      ip += 7;
+      NEXT_KEPT();
+    }
+  }
   *sp = *item;
   ip += 5;
   NEXT_KEPT();
@@ -2418,6 +2471,18 @@ pushItem : {
     goto plainPnil;
   const ScriptValue* item = FastItem(*array, *at);
   if (item == nullptr) goto plainPnil;
+  // Before ASET into an item within an array (b[k] = a[i]): stored there and
+  // into the array's cell, which becomes the top, as ASET leaves them.
+  if (ip[6] == OP_ASET && end - ip > 6 && sp + 1 <= fp) {
+    if (ScriptValue* const target = FastItem(sp[1], sp[0])) {
+      const CellBits v = LoadCell(*item);
+      PutCell(*target, v);
+      PutCell(sp[1], v);
+      ++sp;
+      ip += 7;
+      NEXT();
+    }
+  }
   sp[-1] = *item;
   --sp;
   ip += 6;
