@@ -613,6 +613,16 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
       {"main() {\n var a = new(array, 2), i = 3;\n a[0] = 1; a[1] = \"x\";\n i = i;\n if (a[0] == a[1]) i = 4;\n"
        " print(i, \" \");\n if (a[0] < a[1]) i = 5;\n return i;\n}\n",
        7},
+      // Answers of calls stored into slots: of every type, from natives,
+      // methods and nested calls, a call that spans lines; then a line whose
+      // error follows such a store.
+      {"class C { public: var v; Get(); }\nC::Get() { return v; }\n"
+       "id(x) { return x; }\ntwo(a, b) { return a * b; }\n"
+       "main() {\n var c = new(C), x, y, i, t = \"\";\n c->v = 2.5;\n"
+       " for (i = 0; i < 300; i++) {\n  x = id(i); y = id(2.5); x = id(\"s\"); y = id(nil); x = id(c);\n"
+       "  y = c->Get(); x = two(id(i), two(3,\n   i)); t = stradd(t, tostring(i & 3)); y = sizeof(t);\n }\n"
+       " print(x, \" \", y, \" \");\n x = id(\"q\");\n y = x * 2;\n return 0;\n}\n",
+       15},
       // Calls inside loops; strings built, so collections move the code.
       {"add(a, b) { return a + b; }\n"
        "main() {\n var i, s = 0, t = \"\";\n"
