@@ -839,7 +839,7 @@ void ScriptInterpreter::Run() {
       &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&itemStore, &&lined_native2Same,
       &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
       &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, &&lined_slotDivSet0, &&lined_slotDivSet1,
-      &&lined_slotDiv0, &&lined_slotDiv1, &&deadLine, &&stackTest,
+      &&lined_slotDiv0, &&lined_slotDiv1, &&deadLine, &&badOp,
       LS(native2Test), &&lined_pushMember, &&lined_stackAdd0, &&lined_stackAdd1, &&lined_native2Zero0,
       &&lined_native2Zero1, &&lined_native2Zero2, &&lined_native2Zero3, &&lined_pushLiteral,
       &&lined_literalLoad, &&lined_methodCall, &&lined_methodCallIn, &&lined_pushMethodCall,
@@ -2233,48 +2233,33 @@ nilLoad : {
   *sp = ScriptValue{};
   NEXT_KEPT();
 }
-// EQ to GE on the two cells on the top.
+// EQ to GE on the two cells on the top (items, answers of calls, members by
+// name compared). Two longs before a branch whose target the step table
+// checked are answered here and the branch taken: the answer as COMPARE
+// leaves it, popped as it pops.
 stackCompare : {
   op = ip[-1];
-  goto* kHandlers[op];
-}
-// The same before BRF or BRT o whose target the step table checked (items,
-// answers of calls, members by name compared): two longs are answered here,
-// into the cell below as COMPARE leaves it (a long already: its word alone),
-// popped as it pops, and the branch taken; anything else runs the single
-// comparison.
-stackTest : {
-  op = ip[-1];
-  if (!LongPair(sp) || sp + 1 > fp) goto* kHandlers[op];
-  const int32_t a = L(sp[1]);
-  const int32_t b = L(sp[0]);
-  bool result;
-  switch (op) {
-    case OP_EQ: result = a == b; break;
-    case OP_NE: result = a != b; break;
-    case OP_LT: result = a < b; break;
-    case OP_LE: result = a <= b; break;
-    case OP_GT: result = a > b; break;
-    default: result = a >= b; break;
-  }
-  sp[1].w1 = result;
-  ++sp;
-  ip += result == (ip[0] == OP_BRT) ? 1 + ptrdiff_t(ip[1]) : 2;
-  NEXT();
-}
-// BREAK of a slot the step table saw exists. Before SSET k of a live slot
-// (the BREAK after a call whose answer is stored, x = f(y)) the top goes to
-// the slot in the same step.
-line : {
-  SET_LINE(ip);
-  if (ip[2] == OP_SSET && end - ip > 3) {
-    ScriptValue* const target = fp + ip[3];
-    if (target >= sp && target < stackTop) {
-      *target = *sp;
-      ip += 4;
-      NEXT_KEPT();
+  if (LongPair(sp) && sp + 1 <= fp) {
+    void* const next = STEP_AT(ip);
+    if (next == &&branchFalse || next == &&branchTrue) {
+      // The comparisons' truth over less, equal and greater, by their offset from EQ.
+      static constexpr uint8_t kTruth[6] = {2, 5, 4, 6, 1, 3};
+      const int32_t a = L(sp[1]);
+      const int32_t b = L(sp[0]);
+      const uint32_t order = (a < b ? 4u : 0u) | (a == b ? 2u : 0u) | (a > b ? 1u : 0u);
+      const bool result = (kTruth[op - OP_EQ] & order) != 0;
+      StoreLong(sp[1], result);
+      ++sp;
+      ++ip;
+      ip += result == (next == &&branchTrue) ? ptrdiff_t(ip[0]) : 1;
+      NEXT();
     }
   }
+  goto* kHandlers[op];
+}
+// BREAK of a slot the step table saw exists.
+line : {
+  SET_LINE(ip);
   ip += 2;
   NEXT_KEPT();
 }

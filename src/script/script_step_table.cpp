@@ -272,9 +272,6 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
     else if (code[i] == OP_NOT && i + 1 < words && (code[i + 1] == OP_BRF || code[i + 1] == OP_BRT) &&
              Branches(code, words, i + 1))
       kinds[i] = uint8_t(STEP_NOT_BRANCH + (code[i + 1] == OP_BRT));
-    else if (code[i] >= OP_EQ && code[i] <= OP_GE && i + 1 < words && (code[i + 1] == OP_BRF || code[i + 1] == OP_BRT) &&
-             Branches(code, words, i + 1))
-      kinds[i] = STEP_STACK_TEST;
     else if (SingleKind(code[i]) != STEP_NONE && i + ScriptOpcodeOperands(code[i]) < words)
       kinds[i] = SingleKind(code[i]);
     else if (IsLine(code, words, i))

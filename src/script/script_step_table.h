@@ -126,10 +126,6 @@ enum ScriptStepKind : uint8_t {
   // BR to one (the end of a block before a loop's test, an else's jump); at
   // STEP_PUSH_DIV's lined number.
   STEP_DEAD_LINE = 128 + STEP_PUSH_DIV,
-  // EQ to GE of the two cells on the top, then BRF|BRT o within the code (an
-  // item, a call's answer or a member compared before a branch); at
-  // STEP_PUSH_DIV's second lined number.
-  STEP_STACK_TEST = 128 + STEP_PUSH_DIV + 1,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step (not for the kinds above
