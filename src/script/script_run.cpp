@@ -839,7 +839,7 @@ void ScriptInterpreter::Run() {
       &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&itemStore, &&lined_native2Same,
       &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
       &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, &&lined_slotDivSet0, &&lined_slotDivSet1,
-      &&lined_slotDiv0, &&lined_slotDiv1, &&deadLine, &&badOp,
+      &&lined_slotDiv0, &&lined_slotDiv1, &&deadLine, &&itemStep,
       LS(native2Test), &&lined_pushMember, &&lined_stackAdd0, &&lined_stackAdd1, &&lined_native2Zero0,
       &&lined_native2Zero1, &&lined_native2Zero2, &&lined_native2Zero3, &&lined_pushLiteral,
       &&lined_literalLoad, &&lined_methodCall, &&lined_methodCallIn, &&lined_pushMethodCall,
@@ -2424,6 +2424,38 @@ itemStore : {
   PutCell(*item, v);
   PutCell(*sp, v);
   ip += 8;
+  NEXT_KEPT();
+}
+// SREF a, PNIL, SREF|LREF i, DUP2, AREF, then INC|DEC, ASET or PNIL,
+// SREF|LREF b, ADD|SUB, ASET (a[i]++, a[i] -= b): a long item within an
+// array stepped by one or by a long b (wrapped as INC and ADD wrap), stored
+// into the item and the top as ASET leaves them. Where the pushes lack room,
+// the pops would cross the frame, an index or operand slot lies at or below
+// the top (which holds the array and the copies by then) or anything is not
+// as FastItem and the long forms take it, the single instructions run.
+itemStep : {
+  const ScriptValue* array = fp + ip[0];
+  const ScriptValue* at = ip[2] == OP_SREF ? fp + ip[3] : &literals->items[ip[3]];
+  if (array < sp || array >= stackTop || sp <= stackLimit + 3 || sp > fp ||
+      (ip[2] == OP_SREF && (at <= sp || at >= stackTop)))
+    goto plainSref;
+  ScriptValue* item = FastItem(*array, *at);
+  if (item == nullptr || item->type != SV_LONG) goto plainSref;
+  uint32_t delta;
+  ptrdiff_t words;
+  if (ip[6] != OP_PNIL) {
+    delta = ip[6] == OP_INC ? 1u : ~0u;
+    words = 8;
+  } else {
+    const ScriptValue* b = ip[7] == OP_SREF ? fp + ip[8] : &literals->items[ip[8]];
+    if ((ip[7] == OP_SREF && (b <= sp || b >= stackTop)) || b->type != SV_LONG) goto plainSref;
+    delta = ip[9] == OP_ADD ? b->w1 : 0u - b->w1;
+    words = 11;
+  }
+  const CellParts v = AddToLong(*item, delta);
+  PutCell(*item, v);
+  PutCell(*sp, v);
+  ip += words;
   NEXT_KEPT();
 }
 pushLoadAref : {

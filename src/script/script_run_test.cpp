@@ -623,6 +623,20 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        "  y = c->Get(); x = two(id(i), two(3,\n   i)); t = stradd(t, tostring(i & 3)); y = sizeof(t);\n }\n"
        " print(x, \" \", y, \" \");\n x = id(\"q\");\n y = x * 2;\n return 0;\n}\n",
        15},
+      // Items stepped in place by one, by a slot and by a literal, at slot
+      // and literal indexes, the new value used, longs that wrap, items of
+      // strings and bytes, a float item and a float step, while strings built
+      // move the arrays; then a string item stepped.
+      {"main() {\n var h = new(array, 4), s = \"abcd\", y = new(bytes, 2), i, k, v = 3, x = 0, t = \"\";\n"
+       " h[0] = 0; h[1] = 2147483646; h[2] = 0.5; h[3] = -5;\n"
+       " for (i = 0; i < 300; i++) {\n  k = i & 3;\n  if (k != 2) h[k]++;\n  h[3]--;\n  h[k] += v;\n  h[0] -= 7;\n"
+       "  x = x + ++h[1];\n  s[k]++;\n  y[i & 1] += 200;\n  h[3] += 0.25;\n  t = stradd(t, tostring(i & 7));\n }\n"
+       " print(h[0], \" \", h[1], \" \", h[2], \" \", h[3], \" \", x, \" \", s, \" \", y[0], \" \", y[1], \" \", sizeof(t), \" \");\n"
+       " h[1] = \"q\";\n h[1]++;\n return 0;\n}\n",
+       18},
+      // Items stepped at an index past the end, and by a string.
+      {"main() {\n var h = new(array, 2), i;\n h[0] = 1; h[1] = 2;\n for (i = 0; i < 3; i++)\n  h[i] += 2;\n return 0;\n}\n", 5},
+      {"main() {\n var h = new(array, 2), w = \"s\";\n h[0] = 1;\n h[0] += w;\n return 0;\n}\n", 4},
       // Calls inside loops; strings built, so collections move the code.
       {"add(a, b) { return a + b; }\n"
        "main() {\n var i, s = 0, t = \"\";\n"

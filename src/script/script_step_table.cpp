@@ -239,6 +239,14 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
              code[i + 5] == OP_PNIL && (code[i + 6] == OP_SREF || IsLiteral(code, words, literals, literalCount, i + 6)) &&
              code[i + 8] == OP_ASET)
       kinds[i] = STEP_ITEM_STORE;
+    else if (code[i] == OP_SREF && i + 8 < words && code[i + 2] == OP_PNIL &&
+             (code[i + 3] == OP_SREF || IsLiteral(code, words, literals, literalCount, i + 3)) &&
+             code[i + 5] == OP_DUP2 && code[i + 6] == OP_AREF &&
+             (((code[i + 7] == OP_INC || code[i + 7] == OP_DEC) && code[i + 8] == OP_ASET) ||
+              (code[i + 7] == OP_PNIL && i + 11 < words &&
+               (code[i + 8] == OP_SREF || IsLiteral(code, words, literals, literalCount, i + 8)) &&
+               (code[i + 10] == OP_ADD || code[i + 10] == OP_SUB) && code[i + 11] == OP_ASET)))
+      kinds[i] = STEP_ITEM_STEP;
     else if ((code[i] == OP_SREF || code[i] == OP_PNIL) && ItemKindAt(code, words, literals, literalCount, i) != STEP_NONE)
       kinds[i] = ItemKindAt(code, words, literals, literalCount, i);
     else if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF) {

@@ -126,6 +126,10 @@ enum ScriptStepKind : uint8_t {
   // BR to one (the end of a block before a loop's test, an else's jump); at
   // STEP_PUSH_DIV's lined number.
   STEP_DEAD_LINE = 128 + STEP_PUSH_DIV,
+  // SREF a, PNIL, SREF|LREF i, DUP2, AREF, then INC|DEC, ASET or PNIL,
+  // SREF|LREF b, ADD|SUB, ASET: an item stepped in place (a[i]++, a[i] += b);
+  // at STEP_PUSH_DIV's second lined number, only without a BREAK before it.
+  STEP_ITEM_STEP = 128 + STEP_PUSH_DIV + 1,
 };
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step (not for the kinds above
