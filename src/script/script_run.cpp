@@ -2273,7 +2273,7 @@ refGlobal : {
 // LREF k: the step table saw that the function has k. Before SSET j of a
 // live slot (x = 0) the literal goes to both cells at once.
 literalLoad : {
-  if (ip[1] == OP_SSET && end - ip > 2) {
+  if (end - ip > 2 && ip[1] == OP_SSET) {
     ScriptValue* const target = fp + ip[2];
     if (target >= sp && target < stackTop) {
       const CellBits v = LoadCell(literals->items[ip[0]]);
@@ -2293,7 +2293,7 @@ slotLoad : {
   if (cell < sp || cell >= stackTop) goto plainSref;
   // SREF k, SSET j of a live slot (a slot copied, i = j): the cell read once
   // and stored into both, as the two instructions leave them.
-  if (ip[1] == OP_SSET && end - ip > 2) {
+  if (end - ip > 2 && ip[1] == OP_SSET) {
     ScriptValue* const target = fp + ip[2];
     if (target >= sp && target < stackTop) {
       const CellParts v = PartsOf(*cell);
@@ -2480,7 +2480,7 @@ slotItem : {
   const ScriptValue* item = FastItem(*array, *at);
   if (item == nullptr) goto plainSref;
   // Before SSET j of a live slot (x = a[i]) the item goes to both cells at once.
-  if (ip[5] == OP_SSET && end - ip > 6) {
+  if (end - ip > 6 && ip[5] == OP_SSET) {
     ScriptValue* const target = fp + ip[6];
     if (target >= sp && target < stackTop) {
       const CellBits v = LoadCell(*item);
@@ -2505,7 +2505,7 @@ pushItem : {
   if (item == nullptr) goto plainPnil;
   // Before ASET into an item within an array (b[k] = a[i]): stored there and
   // into the array's cell, which becomes the top, as ASET leaves them.
-  if (ip[6] == OP_ASET && end - ip > 6 && sp + 1 <= fp) {
+  if (end - ip > 6 && ip[6] == OP_ASET && sp + 1 <= fp) {
     if (ScriptValue* const target = FastItem(sp[1], sp[0])) {
       const CellBits v = LoadCell(*item);
       PutCell(*target, v);
