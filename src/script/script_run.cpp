@@ -848,8 +848,11 @@ void ScriptInterpreter::Run() {
       &&lined_native2ZeroToLine0, &&lined_native2ZeroToLine1, &&lined_native2ZeroToLine2,
       &&lined_native2ZeroToLine3, &&lined_slotAddLiteral0, &&lined_slotAddLiteral1,
       &&lined_pushLoadAref,
+      // The variants (ScriptStepVariant), in their order.
+      &&slotLoadSet, &&lined_slotLoadSet, &&literalLoadSet, &&lined_literalLoadSet, &&slotItemSet,
+      &&pushItemAset, &&stackTest,
   };
-  static_assert(STEP_KIND_COUNT == 128 && kStepLined == 128 && std::size(kSteps) == 256,
+  static_assert(STEP_KIND_COUNT == 128 && kStepLined == 128 && std::size(kSteps) == kStepLabelCount,
                 "the table above lists every kind twice");
 #undef S
 #undef LS
@@ -2233,29 +2236,31 @@ nilLoad : {
   *sp = ScriptValue{};
   NEXT_KEPT();
 }
-// EQ to GE on the two cells on the top (items, answers of calls, members by
-// name compared). Two longs before a branch whose target the step table
-// checked are answered here and the branch taken: the answer as COMPARE
-// leaves it, popped as it pops.
+// EQ to GE on the two cells on the top.
 stackCompare : {
   op = ip[-1];
-  if (LongPair(sp) && sp + 1 <= fp) {
-    void* const next = STEP_AT(ip);
-    if (next == &&branchFalse || next == &&branchTrue) {
-      // The comparisons' truth over less, equal and greater, by their offset from EQ.
-      static constexpr uint8_t kTruth[6] = {2, 5, 4, 6, 1, 3};
-      const int32_t a = L(sp[1]);
-      const int32_t b = L(sp[0]);
-      const uint32_t order = (a < b ? 4u : 0u) | (a == b ? 2u : 0u) | (a > b ? 1u : 0u);
-      const bool result = (kTruth[op - OP_EQ] & order) != 0;
-      StoreLong(sp[1], result);
-      ++sp;
-      ++ip;
-      ip += result == (next == &&branchTrue) ? ptrdiff_t(ip[0]) : 1;
-      NEXT();
-    }
-  }
   goto* kHandlers[op];
+}
+// The same before BRF or BRT o whose target the step table checked (items,
+// answers of calls, members by name compared): two longs are answered here,
+// into the cell below as COMPARE leaves it (a long already: its word alone),
+// popped as it pops, and the branch taken; anything else runs the single
+// comparison.
+stackTest : {
+  op = ip[-1];
+  if (!LongPair(sp) || sp + 1 > fp) goto* kHandlers[op];
+  {
+    // The comparisons' truth over less, equal and greater, by their offset from EQ.
+    static constexpr uint8_t kTruth[6] = {2, 5, 4, 6, 1, 3};
+    const int32_t a = L(sp[1]);
+    const int32_t b = L(sp[0]);
+    const uint32_t order = (a < b ? 4u : 0u) | (a == b ? 2u : 0u) | (a > b ? 1u : 0u);
+    const bool result = (kTruth[op - OP_EQ] & order) != 0;
+    sp[1].w1 = result;
+    ++sp;
+    ip += result == (ip[0] == OP_BRT) ? 1 + ptrdiff_t(ip[1]) : 2;
+    NEXT();
+  }
 }
 // BREAK of a slot the step table saw exists.
 line : {
@@ -2270,42 +2275,52 @@ refGlobal : {
   ++ip;
   NEXT_KEPT();
 }
-// LREF k: the step table saw that the function has k. Before SSET j of a
-// live slot (x = 0) the literal goes to both cells at once.
+// LREF k: the step table saw that the function has k.
 literalLoad : {
-  if (end - ip > 2 && ip[1] == OP_SSET) {
-    ScriptValue* const target = fp + ip[2];
-    if (target >= sp && target < stackTop) {
-      const CellBits v = LoadCell(literals->items[ip[0]]);
-      PutCell(*sp, v);
-      PutCell(*target, v);
-      ip += 3;
-      NEXT_KEPT();
-    }
-  }
   *sp = literals->items[ip[0]];
   ++ip;
   NEXT_KEPT();
+}
+// The same before SSET j (x = 0): the literal goes to both cells at once
+// where the slot is live.
+literalLoadSet : {
+  ScriptValue* const target = fp + ip[2];
+  if (target < sp || target >= stackTop) goto literalLoad;
+  const CellBits v = LoadCell(literals->items[ip[0]]);
+  PutCell(*sp, v);
+  PutCell(*target, v);
+  ip += 3;
+  NEXT_KEPT();
+}
+lined_literalLoadSet : {
+  SET_LINE(ip);
+  ip += 3;
+  goto literalLoadSet;
 }
 // SREF k of a live cell; anything else raises in the single SREF.
 slotLoad : {
   const ScriptValue* cell = fp + ip[0];
   if (cell < sp || cell >= stackTop) goto plainSref;
-  // SREF k, SSET j of a live slot (a slot copied, i = j): the cell read once
-  // and stored into both, as the two instructions leave them.
-  if (end - ip > 2 && ip[1] == OP_SSET) {
-    ScriptValue* const target = fp + ip[2];
-    if (target >= sp && target < stackTop) {
-      const CellParts v = PartsOf(*cell);
-      PutCell(*sp, v);
-      PutCell(*target, v);
-      ip += 3;
-      NEXT_KEPT();
-    }
-  }
   CopyCell(*sp, *cell);
   ++ip;
   NEXT_KEPT();
+}
+// SREF k, SSET j (a slot copied, i = j): the cell read once and stored into
+// both where the slots are live, as the two instructions leave them.
+slotLoadSet : {
+  const ScriptValue* cell = fp + ip[0];
+  ScriptValue* const target = fp + ip[2];
+  if (cell < sp || cell >= stackTop || target < sp || target >= stackTop) goto slotLoad;
+  const CellParts v = PartsOf(*cell);
+  PutCell(*sp, v);
+  PutCell(*target, v);
+  ip += 3;
+  NEXT_KEPT();
+}
+lined_slotLoadSet : {
+  SET_LINE(ip);
+  ip += 3;
+  goto slotLoadSet;
 }
 // MREF m where the member is there; anything else raises in the single MREF.
 memberLoad : {
@@ -2479,19 +2494,26 @@ slotItem : {
     goto plainSref;
   const ScriptValue* item = FastItem(*array, *at);
   if (item == nullptr) goto plainSref;
-  // Before SSET j of a live slot (x = a[i]) the item goes to both cells at once.
-  if (end - ip > 6 && ip[5] == OP_SSET) {
-    ScriptValue* const target = fp + ip[6];
-    if (target >= sp && target < stackTop) {
-      const CellBits v = LoadCell(*item);
-      PutCell(*sp, v);
-      PutCell(*target, v);
-      ip += 7;
-      NEXT_KEPT();
-    }
-  }
   *sp = *item;
   ip += 5;
+  NEXT_KEPT();
+}
+// The same before SSET j (t = a[i]): the item goes to both cells at once
+// where the slot is live.
+slotItemSet : {
+  ScriptValue* const target = fp + ip[6];
+  if (target < sp || target >= stackTop) goto slotItem;
+  const ScriptValue* array = fp + ip[0];
+  const ScriptValue* at = ip[2] == OP_SREF ? fp + ip[3] : &literals->items[ip[3]];
+  if (array < sp || array >= stackTop || sp <= stackLimit || sp > fp ||
+      (ip[2] == OP_SREF && (at <= sp || at >= stackTop)))
+    goto plainSref;
+  const ScriptValue* item = FastItem(*array, *at);
+  if (item == nullptr) goto plainSref;
+  const CellBits v = LoadCell(*item);
+  PutCell(*sp, v);
+  PutCell(*target, v);
+  ip += 7;
   NEXT_KEPT();
 }
 // PNIL, SREF a, PNIL, SREF|LREF i, AREF: the same item pushed.
@@ -2503,21 +2525,28 @@ pushItem : {
     goto plainPnil;
   const ScriptValue* item = FastItem(*array, *at);
   if (item == nullptr) goto plainPnil;
-  // Before ASET into an item within an array (b[k] = a[i]): stored there and
-  // into the array's cell, which becomes the top, as ASET leaves them.
-  if (end - ip > 6 && ip[6] == OP_ASET && sp + 1 <= fp) {
-    if (ScriptValue* const target = FastItem(sp[1], sp[0])) {
-      const CellBits v = LoadCell(*item);
-      PutCell(*target, v);
-      PutCell(sp[1], v);
-      ++sp;
-      ip += 7;
-      NEXT();
-    }
-  }
   sp[-1] = *item;
   --sp;
   ip += 6;
+  NEXT();
+}
+// The same before ASET into an item within an array (b[k] = a[i]): stored
+// there and into the array's cell, which becomes the top, as ASET leaves them.
+pushItemAset : {
+  ScriptValue* const target = sp + 1 <= fp ? FastItem(sp[1], sp[0]) : nullptr;
+  if (target == nullptr) goto pushItem;
+  const ScriptValue* array = fp + ip[1];
+  const ScriptValue* at = ip[3] == OP_SREF ? fp + ip[4] : &literals->items[ip[4]];
+  if (array < sp || array >= stackTop || sp <= stackLimit + 1 || sp > fp ||
+      (ip[3] == OP_SREF && (at < sp || at >= stackTop)))
+    goto plainPnil;
+  const ScriptValue* item = FastItem(*array, *at);
+  if (item == nullptr) goto plainPnil;
+  const CellBits v = LoadCell(*item);
+  PutCell(*target, v);
+  PutCell(sp[1], v);
+  ++sp;
+  ip += 7;
   NEXT();
 }
 // SREF a, PNIL, SREF b, PNIL, SREF|LREF c, ADD or SUB, AREF: the item at the

@@ -374,6 +374,28 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
   if (!kept || e.labels.size() != e.kinds.size()) {
     e.labels.resize(e.kinds.size());
     for (std::size_t i = 0; i < e.kinds.size(); ++i) e.labels[i] = e.kinds[i] != STEP_NONE && labels_ != nullptr ? labels_[e.kinds[i]] : plain_;
+    if (labels_ != nullptr)
+      for (int32_t i = 0; i < words; ++i) {
+        // The word after the sequence at i + n, within the code.
+        auto after = [&](int32_t n, int32_t opcode) {
+          return i + n + ScriptOpcodeOperands(opcode) < words && code[i + n] == opcode;
+        };
+        int32_t variant = 0;
+        switch (e.kinds[std::size_t(i)]) {
+          case STEP_SLOT: variant = after(2, OP_SSET) ? kVariantSlotSet : 0; break;
+          case kStepLined + STEP_SLOT: variant = after(5, OP_SSET) ? kVariantLinedSlotSet : 0; break;
+          case STEP_LITERAL: variant = after(2, OP_SSET) ? kVariantLiteralSet : 0; break;
+          case kStepLined + STEP_LITERAL: variant = after(5, OP_SSET) ? kVariantLinedLiteralSet : 0; break;
+          case STEP_SLOT_ITEM: variant = after(6, OP_SSET) ? kVariantSlotItemSet : 0; break;
+          case STEP_PUSH_ITEM: variant = after(7, OP_ASET) ? kVariantPushItemAset : 0; break;
+          case STEP_STACK_COMPARE:
+            variant = i + 1 < words && (e.kinds[std::size_t(i) + 1] == STEP_BRANCH || e.kinds[std::size_t(i) + 1] == STEP_BRANCH + 1)
+                          ? kVariantStackTest : 0;
+            break;
+          default: break;
+        }
+        if (variant != 0) e.labels[std::size_t(i)] = labels_[variant];
+      }
   }
   e.function = function;
   e.collections = collections;
