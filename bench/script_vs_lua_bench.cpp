@@ -107,6 +107,14 @@ const Program kPrograms[] = {
     {"quicksort", nullptr, nullptr, "quicksort"},
     {"queens", nullptr, nullptr, "queens"},
     {"words", nullptr, nullptr, "words"},
+    {"heap_queue", nullptr, nullptr, "heap_queue"},
+    {"spectral_norm", nullptr, nullptr, "spectral_norm"},
+    {"life", nullptr, nullptr, "life"},
+    {"bank", nullptr, nullptr, "bank"},
+    {"fannkuch", nullptr, nullptr, "fannkuch"},
+    {"text_build", nullptr, nullptr, "text_build"},
+    {"expressions", nullptr, nullptr, "expressions"},
+    {"word_buckets", nullptr, nullptr, "word_buckets"},
 };
 
 const std::filesystem::path kScriptFolder = std::filesystem::path(VORLAN_BENCH_DIR) / "scripts";

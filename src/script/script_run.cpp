@@ -842,7 +842,7 @@ void ScriptInterpreter::Run() {
       &&lined_native2CallLine4, &&lined_native2CallLine5, &&lined_pushGlobal, &&itemStore, &&lined_native2Same,
       &&lined_native2SameLine1, &&lined_native2SameLine2, &&lined_native2SameLine3, &&lined_native2SameLine4,
       &&lined_native2SameLine5, &&lined_refGlobal, &&lined_memberLoad, &&lined_slotLoad, &&lined_slotDivSet0, &&lined_slotDivSet1,
-      &&lined_slotDiv0, &&lined_slotDiv1, &&deadLine, &&badOp,
+      &&lined_slotDiv0, &&lined_slotDiv1, &&deadLine, &&itemStep,
       LS(native2Test), &&lined_pushMember, &&lined_stackAdd0, &&lined_stackAdd1, &&lined_native2Zero0,
       &&lined_native2Zero1, &&lined_native2Zero2, &&lined_native2Zero3, &&lined_pushLiteral,
       &&lined_literalLoad, &&lined_methodCall, &&lined_methodCallIn, &&lined_pushMethodCall,
@@ -851,8 +851,11 @@ void ScriptInterpreter::Run() {
       &&lined_native2ZeroToLine0, &&lined_native2ZeroToLine1, &&lined_native2ZeroToLine2,
       &&lined_native2ZeroToLine3, &&lined_slotAddLiteral0, &&lined_slotAddLiteral1,
       &&lined_pushLoadAref,
+      // The variants (ScriptStepVariant), in their order.
+      &&slotLoadSet, &&lined_slotLoadSet, &&literalLoadSet, &&lined_literalLoadSet, &&slotItemSet,
+      &&pushItemAset, &&stackTest,
   };
-  static_assert(STEP_KIND_COUNT == 128 && kStepLined == 128 && std::size(kSteps) == 256,
+  static_assert(STEP_KIND_COUNT == 128 && kStepLined == 128 && std::size(kSteps) == kStepLabelCount,
                 "the table above lists every kind twice");
 #undef S
 #undef LS
@@ -2250,6 +2253,27 @@ stackCompare : {
   op = ip[-1];
   goto* kHandlers[op];
 }
+// The same before BRF or BRT o whose target the step table checked (items,
+// answers of calls, members by name compared): two longs are answered here,
+// into the cell below as COMPARE leaves it (a long already: its word alone),
+// popped as it pops, and the branch taken; anything else runs the single
+// comparison.
+stackTest : {
+  op = ip[-1];
+  if (!LongPair(sp) || sp + 1 > fp) goto* kHandlers[op];
+  {
+    // The comparisons' truth over less, equal and greater, by their offset from EQ.
+    static constexpr uint8_t kTruth[6] = {2, 5, 4, 6, 1, 3};
+    const int32_t a = L(sp[1]);
+    const int32_t b = L(sp[0]);
+    const uint32_t order = (a < b ? 4u : 0u) | (a == b ? 2u : 0u) | (a > b ? 1u : 0u);
+    const bool result = (kTruth[op - OP_EQ] & order) != 0;
+    sp[1].w1 = result;
+    ++sp;
+    ip += result == (ip[0] == OP_BRT) ? 1 + ptrdiff_t(ip[1]) : 2;
+    NEXT();
+  }
+}
 // BREAK of a slot the step table saw exists.
 line : {
   SET_LINE(ip);
@@ -2269,6 +2293,22 @@ literalLoad : {
   ++ip;
   NEXT_KEPT();
 }
+// The same before SSET j (x = 0): the literal goes to both cells at once
+// where the slot is live.
+literalLoadSet : {
+  ScriptValue* const target = fp + ip[2];
+  if (target < sp || target >= stackTop) goto literalLoad;
+  const CellBits v = LoadCell(literals->items[ip[0]]);
+  PutCell(*sp, v);
+  PutCell(*target, v);
+  ip += 3;
+  NEXT_KEPT();
+}
+lined_literalLoadSet : {
+  SET_LINE(ip);
+  ip += 3;
+  goto literalLoadSet;
+}
 // SREF k of a live cell; anything else raises in the single SREF.
 slotLoad : {
   const ScriptValue* cell = fp + ip[0];
@@ -2276,6 +2316,23 @@ slotLoad : {
   CopyCell(*sp, *cell);
   ++ip;
   NEXT_KEPT();
+}
+// SREF k, SSET j (a slot copied, i = j): the cell read once and stored into
+// both where the slots are live, as the two instructions leave them.
+slotLoadSet : {
+  const ScriptValue* cell = fp + ip[0];
+  ScriptValue* const target = fp + ip[2];
+  if (cell < sp || cell >= stackTop || target < sp || target >= stackTop) goto slotLoad;
+  const CellParts v = PartsOf(*cell);
+  PutCell(*sp, v);
+  PutCell(*target, v);
+  ip += 3;
+  NEXT_KEPT();
+}
+lined_slotLoadSet : {
+  SET_LINE(ip);
+  ip += 3;
+  goto slotLoadSet;
 }
 // MREF m where the member is there; anything else raises in the single MREF.
 memberLoad : {
@@ -2396,6 +2453,38 @@ itemStore : {
   ip += 8;
   NEXT_KEPT();
 }
+// SREF a, PNIL, SREF|LREF i, DUP2, AREF, then INC|DEC, ASET or PNIL,
+// SREF|LREF b, ADD|SUB, ASET (a[i]++, a[i] -= b): a long item within an
+// array stepped by one or by a long b (wrapped as INC and ADD wrap), stored
+// into the item and the top as ASET leaves them. Where the pushes lack room,
+// the pops would cross the frame, an index or operand slot lies at or below
+// the top (which holds the array and the copies by then) or anything is not
+// as FastItem and the long forms take it, the single instructions run.
+itemStep : {
+  const ScriptValue* array = fp + ip[0];
+  const ScriptValue* at = ip[2] == OP_SREF ? fp + ip[3] : &literals->items[ip[3]];
+  if (array < sp || array >= stackTop || sp <= stackLimit + 3 || sp > fp ||
+      (ip[2] == OP_SREF && (at <= sp || at >= stackTop)))
+    goto plainSref;
+  ScriptValue* item = FastItem(*array, *at);
+  if (item == nullptr || item->type != SV_LONG) goto plainSref;
+  uint32_t delta;
+  ptrdiff_t words;
+  if (ip[6] != OP_PNIL) {
+    delta = ip[6] == OP_INC ? 1u : ~0u;
+    words = 8;
+  } else {
+    const ScriptValue* b = ip[7] == OP_SREF ? fp + ip[8] : &literals->items[ip[8]];
+    if ((ip[7] == OP_SREF && (b <= sp || b >= stackTop)) || b->type != SV_LONG) goto plainSref;
+    delta = ip[9] == OP_ADD ? b->w1 : 0u - b->w1;
+    words = 11;
+  }
+  const CellParts v = AddToLong(*item, delta);
+  PutCell(*item, v);
+  PutCell(*sp, v);
+  ip += words;
+  NEXT_KEPT();
+}
 pushLoadAref : {
   const ScriptValue* cell = fp + ip[1];
   if (cell < sp || cell >= stackTop || sp <= stackLimit || sp > fp) goto plainPnil;
@@ -2421,6 +2510,24 @@ slotItem : {
   ip += 5;
   NEXT_KEPT();
 }
+// The same before SSET j (t = a[i]): the item goes to both cells at once
+// where the slot is live.
+slotItemSet : {
+  ScriptValue* const target = fp + ip[6];
+  if (target < sp || target >= stackTop) goto slotItem;
+  const ScriptValue* array = fp + ip[0];
+  const ScriptValue* at = ip[2] == OP_SREF ? fp + ip[3] : &literals->items[ip[3]];
+  if (array < sp || array >= stackTop || sp <= stackLimit || sp > fp ||
+      (ip[2] == OP_SREF && (at <= sp || at >= stackTop)))
+    goto plainSref;
+  const ScriptValue* item = FastItem(*array, *at);
+  if (item == nullptr) goto plainSref;
+  const CellBits v = LoadCell(*item);
+  PutCell(*sp, v);
+  PutCell(*target, v);
+  ip += 7;
+  NEXT_KEPT();
+}
 // PNIL, SREF a, PNIL, SREF|LREF i, AREF: the same item pushed.
 pushItem : {
   const ScriptValue* array = fp + ip[1];
@@ -2433,6 +2540,25 @@ pushItem : {
   sp[-1] = *item;
   --sp;
   ip += 6;
+  NEXT();
+}
+// The same before ASET into an item within an array (b[k] = a[i]): stored
+// there and into the array's cell, which becomes the top, as ASET leaves them.
+pushItemAset : {
+  ScriptValue* const target = sp + 1 <= fp ? FastItem(sp[1], sp[0]) : nullptr;
+  if (target == nullptr) goto pushItem;
+  const ScriptValue* array = fp + ip[1];
+  const ScriptValue* at = ip[3] == OP_SREF ? fp + ip[4] : &literals->items[ip[4]];
+  if (array < sp || array >= stackTop || sp <= stackLimit + 1 || sp > fp ||
+      (ip[3] == OP_SREF && (at < sp || at >= stackTop)))
+    goto plainPnil;
+  const ScriptValue* item = FastItem(*array, *at);
+  if (item == nullptr) goto plainPnil;
+  const CellBits v = LoadCell(*item);
+  PutCell(*target, v);
+  PutCell(sp[1], v);
+  ++sp;
+  ip += 7;
   NEXT();
 }
 // SREF a, PNIL, SREF b, PNIL, SREF|LREF c, ADD or SUB, AREF: the item at the

@@ -601,6 +601,57 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
        " r = f + s;\n return r;\n}\n",
        11},
       {"main() {\n var f = 1.5, n = 3, r;\n r = n * f + n;\n r = n & f;\n return r;\n}\n", 4},
+      // Slots copied, literals and items stored into slots, items compared
+      // before a branch and items stored from items, over longs, floats,
+      // strings, nil and objects, while strings built move the arrays; then
+      // an item past the end stored from.
+      {"class P { public: var v; }\n"
+       "main() {\n var a = new(array, 6), b = new(array, 6), s = \"abc\", t = \"\", i, j, x, y, n = 0;\n"
+       " a[0] = 5; a[1] = -7; a[2] = 2147483647; a[3] = 2.5; a[4] = \"q\"; a[5] = new(P);\n"
+       " for (i = 0; i < 400; i++) {\n  j = i % 6; x = a[j]; y = x; b[j] = a[5 - j]; t = stradd(t, tostring(i & 3));\n"
+       "  if (j < 3 && a[j] < a[(j + 1) % 3]) n++;\n  if (j < 3 && a[j] == b[2 - j]) n += 2;\n"
+       "  if (j < 3 && a[j] >= a[2]) n += 4;\n  if (j < 3 && a[j] != a[1]) n += 8; else n -= 1;\n"
+       "  if (j < 2 && a[j] <= a[1]) n += 16;\n  if (j < 3 && a[j] > a[0]) n += 32;\n  x = 0; y = 2.5; x = \"w\";\n"
+       "  y = s[j % 3]; x = y; n = n + (b[0] = a[0]);\n }\n"
+       " print(n, \" \", sizeof(t), \" \", b[0], \" \", b[2], \" \", b[3], \" \", x, \" \", y, \" \", a[0] < a[3], \" \");\n"
+       " if (a[3] < a[0]) print(\"f \");\n if (a[0] < a[3]) print(\"g \");\n b = \"xyz\";\n b[1] = a[0];\n print(b, \" \");\n"
+       " b[1] = a[6];\n return 0;\n}\n",
+       22},
+      // An item stored from an item into a string; then an item of a string
+      // stored into an array past its end.
+      {"main() {\n var a = new(array, 2), s = \"hello\", i;\n a[0] = 104; a[1] = \"x\";\n"
+       " for (i = 0; i < 2; i++) s[i] = a[0];\n print(s, \" \");\n a[1] = s[4];\n print(a[1], \" \");\n"
+       " a[2] = s[1];\n return 0;\n}\n",
+       8},
+      {"main() {\n var a = new(array, 2), s = \"hello\";\n a[0] = 1; a[1] = \"x\";\n s[0] = a[1];\n return 0;\n}\n", 4},
+      // Items compared where one is no number, and a slot copied into itself.
+      {"main() {\n var a = new(array, 2), i = 3;\n a[0] = 1; a[1] = \"x\";\n i = i;\n if (a[0] == a[1]) i = 4;\n"
+       " print(i, \" \");\n if (a[0] < a[1]) i = 5;\n return i;\n}\n",
+       7},
+      // Answers of calls stored into slots: of every type, from natives,
+      // methods and nested calls, a call that spans lines; then a line whose
+      // error follows such a store.
+      {"class C { public: var v; Get(); }\nC::Get() { return v; }\n"
+       "id(x) { return x; }\ntwo(a, b) { return a * b; }\n"
+       "main() {\n var c = new(C), x, y, i, t = \"\";\n c->v = 2.5;\n"
+       " for (i = 0; i < 300; i++) {\n  x = id(i); y = id(2.5); x = id(\"s\"); y = id(nil); x = id(c);\n"
+       "  y = c->Get(); x = two(id(i), two(3,\n   i)); t = stradd(t, tostring(i & 3)); y = sizeof(t);\n }\n"
+       " print(x, \" \", y, \" \");\n x = id(\"q\");\n y = x * 2;\n return 0;\n}\n",
+       15},
+      // Items stepped in place by one, by a slot and by a literal, at slot
+      // and literal indexes, the new value used, longs that wrap, items of
+      // strings and bytes, a float item and a float step, while strings built
+      // move the arrays; then a string item stepped.
+      {"main() {\n var h = new(array, 4), s = \"abcd\", y = new(bytes, 2), i, k, v = 3, x = 0, t = \"\";\n"
+       " h[0] = 0; h[1] = 2147483646; h[2] = 0.5; h[3] = -5;\n"
+       " for (i = 0; i < 300; i++) {\n  k = i & 3;\n  if (k != 2) h[k]++;\n  h[3]--;\n  h[k] += v;\n  h[0] -= 7;\n"
+       "  x = x + ++h[1];\n  s[k]++;\n  y[i & 1] += 200;\n  h[3] += 0.25;\n  t = stradd(t, tostring(i & 7));\n }\n"
+       " print(h[0], \" \", h[1], \" \", h[2], \" \", h[3], \" \", x, \" \", s, \" \", y[0], \" \", y[1], \" \", sizeof(t), \" \");\n"
+       " h[1] = \"q\";\n h[1]++;\n return 0;\n}\n",
+       18},
+      // Items stepped at an index past the end, and by a string.
+      {"main() {\n var h = new(array, 2), i;\n h[0] = 1; h[1] = 2;\n for (i = 0; i < 3; i++)\n  h[i] += 2;\n return 0;\n}\n", 5},
+      {"main() {\n var h = new(array, 2), w = \"s\";\n h[0] = 1;\n h[0] += w;\n return 0;\n}\n", 4},
       // Calls inside loops; strings built, so collections move the code.
       {"add(a, b) { return a + b; }\n"
        "main() {\n var i, s = 0, t = \"\";\n"

@@ -239,6 +239,14 @@ void FindScriptSteps(const int16_t* code, int32_t words, const ScriptValue* lite
              code[i + 5] == OP_PNIL && (code[i + 6] == OP_SREF || IsLiteral(code, words, literals, literalCount, i + 6)) &&
              code[i + 8] == OP_ASET)
       kinds[i] = STEP_ITEM_STORE;
+    else if (code[i] == OP_SREF && i + 8 < words && code[i + 2] == OP_PNIL &&
+             (code[i + 3] == OP_SREF || IsLiteral(code, words, literals, literalCount, i + 3)) &&
+             code[i + 5] == OP_DUP2 && code[i + 6] == OP_AREF &&
+             (((code[i + 7] == OP_INC || code[i + 7] == OP_DEC) && code[i + 8] == OP_ASET) ||
+              (code[i + 7] == OP_PNIL && i + 11 < words &&
+               (code[i + 8] == OP_SREF || IsLiteral(code, words, literals, literalCount, i + 8)) &&
+               (code[i + 10] == OP_ADD || code[i + 10] == OP_SUB) && code[i + 11] == OP_ASET)))
+      kinds[i] = STEP_ITEM_STEP;
     else if ((code[i] == OP_SREF || code[i] == OP_PNIL) && ItemKindAt(code, words, literals, literalCount, i) != STEP_NONE)
       kinds[i] = ItemKindAt(code, words, literals, literalCount, i);
     else if (code[i] == OP_SREF || code[i] == OP_PNIL || code[i] == OP_MREF) {
@@ -366,6 +374,28 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
   if (!kept || e.labels.size() != e.kinds.size()) {
     e.labels.resize(e.kinds.size());
     for (std::size_t i = 0; i < e.kinds.size(); ++i) e.labels[i] = e.kinds[i] != STEP_NONE && labels_ != nullptr ? labels_[e.kinds[i]] : plain_;
+    if (labels_ != nullptr)
+      for (int32_t i = 0; i < words; ++i) {
+        // The word after the sequence at i + n, within the code.
+        auto after = [&](int32_t n, int32_t opcode) {
+          return i + n + ScriptOpcodeOperands(opcode) < words && code[i + n] == opcode;
+        };
+        int32_t variant = 0;
+        switch (e.kinds[std::size_t(i)]) {
+          case STEP_SLOT: variant = after(2, OP_SSET) ? kVariantSlotSet : 0; break;
+          case kStepLined + STEP_SLOT: variant = after(5, OP_SSET) ? kVariantLinedSlotSet : 0; break;
+          case STEP_LITERAL: variant = after(2, OP_SSET) ? kVariantLiteralSet : 0; break;
+          case kStepLined + STEP_LITERAL: variant = after(5, OP_SSET) ? kVariantLinedLiteralSet : 0; break;
+          case STEP_SLOT_ITEM: variant = after(6, OP_SSET) ? kVariantSlotItemSet : 0; break;
+          case STEP_PUSH_ITEM: variant = after(7, OP_ASET) ? kVariantPushItemAset : 0; break;
+          case STEP_STACK_COMPARE:
+            variant = i + 1 < words && (e.kinds[std::size_t(i) + 1] == STEP_BRANCH || e.kinds[std::size_t(i) + 1] == STEP_BRANCH + 1)
+                          ? kVariantStackTest : 0;
+            break;
+          default: break;
+        }
+        if (variant != 0) e.labels[std::size_t(i)] = labels_[variant];
+      }
   }
   e.function = function;
   e.collections = collections;

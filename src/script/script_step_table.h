@@ -126,7 +126,25 @@ enum ScriptStepKind : uint8_t {
   // BR to one (the end of a block before a loop's test, an else's jump); at
   // STEP_PUSH_DIV's lined number.
   STEP_DEAD_LINE = 128 + STEP_PUSH_DIV,
+  // SREF a, PNIL, SREF|LREF i, DUP2, AREF, then INC|DEC, ASET or PNIL,
+  // SREF|LREF b, ADD|SUB, ASET: an item stepped in place (a[i]++, a[i] += b);
+  // at STEP_PUSH_DIV's second lined number, only without a BREAK before it.
+  STEP_ITEM_STEP = 128 + STEP_PUSH_DIV + 1,
 };
+// Labels past the kinds' 256: a sequence followed by a word that its step
+// takes in too, told apart when the view is made, so that the step need not
+// look at the word each time (the kind byte stays the sequence's own).
+enum ScriptStepVariant : int {
+  kVariantSlotSet = 256,      // STEP_SLOT then SSET j (i = j)
+  kVariantLinedSlotSet,       // the same after its BREAK
+  kVariantLiteralSet,         // STEP_LITERAL then SSET j (x = 0)
+  kVariantLinedLiteralSet,    // the same after its BREAK
+  kVariantSlotItemSet,        // STEP_SLOT_ITEM then SSET j (t = a[i])
+  kVariantPushItemAset,       // STEP_PUSH_ITEM then ASET (b[k] = a[i])
+  kVariantStackTest,          // STEP_STACK_COMPARE then a BRF or BRT of STEP_BRANCH
+  kStepLabelCount,
+};
+
 // A BREAK followed by a sequence of kind k has the kind kStepLined + k: the
 // line is set and the sequence run as one step (not for the kinds above
 // that exist only without a BREAK).
@@ -205,7 +223,7 @@ class ScriptStepTable {
   // Keeps the view of function, its kinds found in its code, and answers the kept copy.
   const ScriptCodeView* Store(uint32_t function, uint64_t collections, const int16_t* code, int32_t words,
                               const void* literals, int32_t literalCount);
-  // The loop's labels: one per kind (256), and the one of a word of none,
+  // The loop's labels: one per kind (256) and per variant, and the one of a word of none,
   // which goes through the opcode table. Views name a label per code word,
   // so that a step goes on into the next with one indirect jump.
   void SetLabels(const void* const* byKind, const void* plain) {
