@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -140,6 +141,86 @@ int32_t MeshCameraNormals(RecordBlock& records, RenderObject& o, const ViewMappi
   return 1;
 }
 
+// A face's depth bound under the central projection (the columns of its
+// corners, one more each side, since a span's ends are points of its edges
+// projected with rounding). Along a sample's ray the depth of the face's plane
+// is (dot - e across) / (across + nz), across = nx u + ny v: a ratio of affine
+// functions of the sample's u and v, so over the box of the face's columns
+// and lines it is least at a corner of the box, where numerator and divisor
+// keep their signs. A box where either comes near zero, or a corner that is
+// not plain, gets no bound. The bound lies a relative 1e-5 below the least
+// corner depth, far beyond the rounding of the depths the pass computes.
+FaceDepthBound CentralFaceDepthBound(const PerspectiveProjection& p, const Vector& n, const Vector& corner,
+                                     const int32_t* corners, int32_t count, const PointSamples* samples,
+                                     const uint8_t* plain, int32_t firstLine, int32_t lastLine) {
+  constexpr FaceDepthBound kNone{INT32_MIN, INT32_MAX, std::numeric_limits<float>::quiet_NaN()};
+  constexpr int32_t kLargestColumn = 1 << 16;  // a float sample x still exact to a hundredth
+  int32_t lo = INT32_MAX, hi = INT32_MIN;
+  for (int32_t k = 0; k < count; ++k) {
+    if (!plain[corners[k]]) return kNone;
+    lo = std::min(lo, samples[corners[k]].column);
+    hi = std::max(hi, samples[corners[k]].column);
+  }
+  if (lo <= -kLargestColumn || hi >= kLargestColumn || p.sy == 0.0f) return kNone;
+  --lo;
+  ++hi;
+  const double e = PerspectiveProjection::kEyeDistance;
+  const double dot = double(n.x) * corner.x + double(n.y) * corner.y + double(n.z) * corner.z;
+  const double u[2] = {p.ColumnU(lo), p.ColumnU(hi)};
+  const double v[2] = {(firstLine - double(p.cy)) / p.sy, (lastLine - double(p.cy)) / p.sy};
+  double least = HUGE_VAL, smallestTop = HUGE_VAL, largestTop = 0.0, smallestDen = HUGE_VAL, largestDen = 0.0;
+  int32_t positive = 0;
+  for (const double cu : u) {
+    for (const double cv : v) {
+      const double x = n.x * cu, y = n.y * cv;
+      const double across = x + y, den = across + n.z, top = dot - e * across;
+      positive += den > 0.0 ? 1 : 0;
+      if (!(top * den > 0.0)) return kNone;
+      least = std::min(least, top / den);
+      smallestTop = std::min(smallestTop, std::fabs(top));
+      largestTop = std::max(largestTop, std::fabs(dot) + e * (std::fabs(x) + std::fabs(y)));
+      smallestDen = std::min(smallestDen, std::fabs(den));
+      largestDen = std::max(largestDen, std::fabs(x) + std::fabs(y) + std::fabs(n.z));
+    }
+  }
+  if ((positive != 0 && positive != 4) || !(smallestTop > 1e-6 * largestTop) || !(smallestDen > 1e-6 * largestDen)) {
+    return kNone;
+  }
+  const double below = least - 1e-5 * least;
+  float nearest = float(below);
+  if (double(nearest) > below) nearest = std::nextafter(nearest, -HUGE_VALF);
+  return {lo, hi, nearest};
+}
+
+// The depth bounds of a mesh's faces with lines in its screen record (the
+// others are never read), from their prepared camera normals.
+int32_t MeshFaceDepthBounds(RecordBlock& records, RenderObject& o, const PerspectiveProjection& p,
+                            const PointSamples* samples, const uint8_t* plain) {
+  const int64_t bytes = (int64_t(o.triangleCount) + o.quadrangleCount) * int64_t(sizeof(FaceDepthBound));
+  if (bytes > INT32_MAX) return 0;
+  auto* bounds = static_cast<FaceDepthBound*>(records.Take(int32_t(bytes), false));
+  if (!bounds) return 0;
+  const int32_t* range = o.screen + 2;
+  for (int32_t i = 0; i < o.triangleCount; ++i, range += 2) {
+    if (range[0] < 0) continue;
+    const Triangle& t = o.triangles[i];
+    const int32_t corners[3] = {t.a, t.b, t.c};
+    bounds[i] = CentralFaceDepthBound(p, o.cameraNormals[i], o.cameraPoints[t.a], corners, 3, samples, plain,
+                                      range[0], range[1]);
+  }
+  FaceDepthBound* quadrangleBounds = bounds + o.triangleCount;
+  const Vector* quadrangleNormals = o.cameraNormals + o.triangleCount;
+  for (int32_t i = 0; i < o.quadrangleCount; ++i, range += 2) {
+    if (range[0] < 0) continue;
+    const Quadrangle& q = o.quadrangles[i];
+    const int32_t corners[4] = {q.a, q.b, q.c, q.d};
+    quadrangleBounds[i] = CentralFaceDepthBound(p, quadrangleNormals[i], o.cameraPoints[q.a], corners, 4, samples,
+                                                plain, range[0], range[1]);
+  }
+  o.faceDepthBounds = bounds;
+  return 1;
+}
+
 // The screen record of a mesh in view, over its points in camera space (kept
 // for the scan-line pass), each projected once (a temporary block) instead of
 // for every face that has it.
@@ -169,8 +250,10 @@ int32_t MeshScreen(RecordBlock& records, RenderObject& o, const ViewMapping& vie
   }
   const ProjectedFaceRange range{view, camera, samples, plain};
   if (FillMeshScreenRecord(o, camera, view.clip, view.region, range, o.screen)) GrowLines(o.screen, firstLine, lastLine);
+  int32_t made = view.normalMap ? MeshCameraNormals(records, o, view) : 1;
+  if (made && o.cameraNormals && view.perspective) made = MeshFaceDepthBounds(records, o, *view.perspective, samples, plain);
   MemFreeBlock(&samples);
-  return view.normalMap ? MeshCameraNormals(records, o, view) : 1;
+  return made;
 }
 
 // Over the mesh's whole element range: a split that waits can give fewer faces.
@@ -186,6 +269,7 @@ int32_t PrepareMesh(RecordBlock& records, RenderObject& o, const ViewMapping& vi
                     int32_t* firstLine, int32_t* lastLine) {
   o.cameraPoints = nullptr;
   o.cameraNormals = nullptr;
+  o.faceDepthBounds = nullptr;
   o.recordsDeferred = uint8_t(DefersRecords(o, trace, deferUnseen) ? 1 : 0);
   if (o.recordsDeferred) return 1;
   if (!MakePlaneRecords(records, &o)) return 0;
@@ -194,13 +278,15 @@ int32_t PrepareMesh(RecordBlock& records, RenderObject& o, const ViewMapping& vi
 }
 
 // All that PrepareMesh takes of a reserved block.
-int64_t PreparedMeshBytes(const RenderObject& o, int32_t trace, bool deferUnseen, bool cameraNormals) {
+int64_t PreparedMeshBytes(const RenderObject& o, int32_t trace, bool deferUnseen, bool cameraNormals,
+                          bool depthBounds) {
   int64_t bytes = DefersRecords(o, trace, deferUnseen) ? 0 : MeshRecordBytes(o);
   if (o.inView) {
     const int64_t faces = int64_t(o.triangleCount) + o.quadrangleCount;
     bytes += RecordBlock::RecordBytes(MeshScreenWords(o) * int64_t(sizeof(int32_t))) +
              RecordBlock::RecordBytes(int64_t(o.pointCount) * int64_t(sizeof(Vector))) +
-             (cameraNormals ? RecordBlock::RecordBytes(faces * int64_t(sizeof(Vector))) : 0);
+             (cameraNormals ? RecordBlock::RecordBytes(faces * int64_t(sizeof(Vector))) : 0) +
+             (cameraNormals && depthBounds ? RecordBlock::RecordBytes(faces * int64_t(sizeof(FaceDepthBound))) : 0);
   }
   return bytes;
 }
@@ -353,7 +439,7 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
       // A mesh in view whose split waited is split now, before its records
       // are sized.
       if (o.inView && o.splitDeferred && !SplitDeferredQuadrangles(scene.pool, &o)) return 0;
-      bytes += PreparedMeshBytes(o, trace, deferUnseen, view.normalMap != nullptr);
+      bytes += PreparedMeshBytes(o, trace, deferUnseen, view.normalMap != nullptr, view.perspective != nullptr);
     }
     RecordBlock records(scene.pool);
     if (!records.Reserve(bytes)) return 0;
