@@ -74,6 +74,14 @@ struct FaceDepthBound {
   float nearest;
 };
 
+inline constexpr FaceDepthBound kUnboundedFace{INT32_MIN, INT32_MAX, __builtin_nanf("")};
+
+// A mesh's depth bounds: one per face, then one per run of kFaceRunFaces faces
+// (over the faces of the run with lines), then one for the whole mesh.
+inline int64_t MeshDepthBoundCount(const RenderObject& mesh) {
+  return int64_t(mesh.triangleCount) + mesh.quadrangleCount + MeshFaceRuns(mesh) + 1;
+}
+
 // True when a face cannot change a one-layer line: every column it can take
 // within first..last already holds a depth no greater than any it gives, and
 // a layer is only replaced by a nearer one.
