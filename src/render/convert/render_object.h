@@ -11,7 +11,7 @@
 
 namespace vorlan {
 
-struct DepthBound;
+struct FaceDepthBound;
 struct GridNode;
 struct TextureLayer;
 struct UVCoord;
@@ -78,11 +78,10 @@ struct RenderObject {
   // Mesh in view: per face with lines in its screen record, its plane's normal
   // in camera space, made once instead of on every line the face crosses.
   Vector* cameraNormals;
-  // Mesh in view, central projection: per run of its faces, then for the
-  // whole mesh, the columns their spans can take and a depth below all they
-  // give (mesh_records.h), so that a run or mesh hidden on a line is stepped
-  // over before its faces are read.
-  DepthBound* runDepthBounds;
+  // Mesh in view, central projection: per face with lines, the columns its
+  // spans can take and the least depth they can give (mesh_records.h), so
+  // that a face hidden on a line is stepped over before its span is made.
+  FaceDepthBound* faceDepthBounds;
   int16_t* smoothNormals;     // packed, per point or per face corner
   int16_t* uvwSmoothNormals;  // the same over the UVW points
   uint8_t inView;

@@ -65,25 +65,27 @@ inline const int32_t* MeshFaceRunRanges(const RenderObject& mesh, const int32_t*
   return screen + 2 + 2 * (int64_t(mesh.triangleCount) + mesh.quadrangleCount);
 }
 
-// Where faces of a mesh in view can draw on the lines of their screen
-// record: the columns their spans can take and a depth below every one they
-// give, or NaN where none was made (they are then never taken as hidden).
-struct DepthBound {
+// Where a face of a mesh in view can draw on the lines of its screen record:
+// the columns its spans can take and a depth below every one they give, or
+// NaN where none was made (the face is then never taken as hidden).
+struct FaceDepthBound {
   int32_t firstColumn;
   int32_t lastColumn;
   float nearest;
 };
 
-inline constexpr DepthBound kUnbounded{INT32_MIN, INT32_MAX, __builtin_nanf("")};
+inline constexpr FaceDepthBound kUnboundedFace{INT32_MIN, INT32_MAX, __builtin_nanf("")};
 
-// A mesh's depth bounds: one per run of kFaceRunFaces faces (over the faces
-// of the run with lines), then one for the whole mesh.
-inline int64_t MeshDepthBoundCount(const RenderObject& mesh) { return MeshFaceRuns(mesh) + 1; }
+// A mesh's depth bounds: one per face, then one per run of kFaceRunFaces faces
+// (over the faces of the run with lines), then one for the whole mesh.
+inline int64_t MeshDepthBoundCount(const RenderObject& mesh) {
+  return int64_t(mesh.triangleCount) + mesh.quadrangleCount + MeshFaceRuns(mesh) + 1;
+}
 
-// True when faces within the bound cannot change a one-layer line: every
-// column they can take within first..last already holds a depth no greater
-// than any they give, and a layer is only replaced by a nearer one.
-inline bool HiddenOnLine(const DepthBound& bound, const float* depths, int32_t first, int32_t last) {
+// True when a face cannot change a one-layer line: every column it can take
+// within first..last already holds a depth no greater than any it gives, and
+// a layer is only replaced by a nearer one.
+inline bool FaceHiddenOnLine(const FaceDepthBound& bound, const float* depths, int32_t first, int32_t last) {
   const int32_t lo = std::max(bound.firstColumn, first), hi = std::min(bound.lastColumn, last);
   for (int32_t x = lo; x <= hi; ++x) {
     if (!(depths[x] <= bound.nearest)) return false;

@@ -158,7 +158,7 @@ struct CentralBoundTerms {
   double inverseSx, inverseSy;
 };
 
-[[gnu::always_inline]] inline DepthBound CentralFaceDepthBound(const CentralBoundTerms& p, const Vector& n,
+[[gnu::always_inline]] inline FaceDepthBound CentralFaceDepthBound(const CentralBoundTerms& p, const Vector& n,
                                                                   const Vector& corner, const int32_t* corners,
                                                                   int32_t count, const PointSamples* samples,
                                                                   const uint8_t* plain, int32_t firstLine,
@@ -171,7 +171,7 @@ struct CentralBoundTerms {
     lo = std::min(lo, samples[corners[k]].column);
     hi = std::max(hi, samples[corners[k]].column);
   }
-  if (!plainCorners || lo <= -kLargestColumn || hi >= kLargestColumn) return kUnbounded;
+  if (!plainCorners || lo <= -kLargestColumn || hi >= kLargestColumn) return kUnboundedFace;
   --lo;
   ++hi;
   const double dot = double(n.x) * corner.x + double(n.y) * corner.y + double(n.z) * corner.z;
@@ -189,7 +189,7 @@ struct CentralBoundTerms {
   } else if (denMost < -1e-6 * denScale && topMost < -1e-6 * topScale) {
     bound = topMost / denLeast;
   } else {
-    return kUnbounded;
+    return kUnboundedFace;
   }
   // A relative 2e-5 lower, so that the float nearest it still lies 1e-5 below.
   return {lo, hi, float(bound - 2e-5 * bound)};
@@ -197,10 +197,10 @@ struct CentralBoundTerms {
 
 // Widens a run's or the mesh's bound by a face's: the union of their columns
 // and the lesser depth; a face without a bound leaves none.
-void JoinDepthBound(DepthBound& joined, const DepthBound& face) {
+void JoinFaceDepthBound(FaceDepthBound& joined, const FaceDepthBound& face) {
   if (std::isnan(joined.nearest)) return;
   if (std::isnan(face.nearest)) {
-    joined = kUnbounded;
+    joined = kUnboundedFace;
     return;
   }
   joined.firstColumn = std::min(joined.firstColumn, face.firstColumn);
@@ -208,46 +208,46 @@ void JoinDepthBound(DepthBound& joined, const DepthBound& face) {
   joined.nearest = std::min(joined.nearest, face.nearest);
 }
 
-// The depth bounds of a mesh's runs of faces and of the whole mesh, over its
-// faces with lines in its screen record (the others are never drawn), from
-// their prepared camera normals. A bound per face, read on every line a face
-// crosses, cost the 100 x 100 sphere-mesh picture as much as it saved.
-int32_t MeshDepthBounds(RecordBlock& records, RenderObject& o, const PerspectiveProjection& p,
-                        const PointSamples* samples, const uint8_t* plain) {
+// The depth bounds of a mesh's faces with lines in its screen record (the
+// others are never read), from their prepared camera normals, then those of
+// its runs of faces and of the whole mesh (MeshDepthBoundCount).
+int32_t MeshFaceDepthBounds(RecordBlock& records, RenderObject& o, const PerspectiveProjection& p,
+                            const PointSamples* samples, const uint8_t* plain) {
   const int64_t faces = int64_t(o.triangleCount) + o.quadrangleCount;
-  const int64_t bytes = MeshDepthBoundCount(o) * int64_t(sizeof(DepthBound));
+  const int64_t bytes = MeshDepthBoundCount(o) * int64_t(sizeof(FaceDepthBound));
   if (bytes > INT32_MAX) return 0;
-  auto* runs = static_cast<DepthBound*>(records.Take(int32_t(bytes), false));
-  if (!runs) return 0;
-  o.runDepthBounds = runs;
-  DepthBound& whole = runs[MeshFaceRuns(o)];
+  auto* bounds = static_cast<FaceDepthBound*>(records.Take(int32_t(bytes), false));
+  if (!bounds) return 0;
+  FaceDepthBound* runs = bounds + faces;
+  FaceDepthBound& whole = runs[MeshFaceRuns(o)];
+  constexpr FaceDepthBound kEmpty{INT32_MAX, INT32_MIN, HUGE_VALF};
+  whole = kEmpty;
   if (p.sx == 0.0f || p.sy == 0.0f) {
-    std::fill(runs, runs + MeshDepthBoundCount(o), kUnbounded);
+    std::fill(bounds, bounds + MeshDepthBoundCount(o), kUnboundedFace);
+    o.faceDepthBounds = bounds;
     return 1;
   }
-  constexpr DepthBound kEmpty{INT32_MAX, INT32_MIN, HUGE_VALF};
-  whole = kEmpty;
   const CentralBoundTerms terms{PerspectiveProjection::kEyeDistance, p.cx, p.cy, 1.0 / p.sx, 1.0 / p.sy};
   const int32_t* range = o.screen + 2;
   for (int32_t f = 0; f < faces; ++f, range += 2) {
-    DepthBound& run = runs[f / kFaceRunFaces];
+    FaceDepthBound& run = runs[f / kFaceRunFaces];
     if (f % kFaceRunFaces == 0) run = kEmpty;
     if (range[0] < 0) continue;
-    DepthBound face;
     if (f < o.triangleCount) {
       const Triangle& t = o.triangles[f];
       const int32_t corners[3] = {t.a, t.b, t.c};
-      face = CentralFaceDepthBound(terms, o.cameraNormals[f], o.cameraPoints[t.a], corners, 3, samples, plain,
-                                   range[0], range[1]);
+      bounds[f] = CentralFaceDepthBound(terms, o.cameraNormals[f], o.cameraPoints[t.a], corners, 3, samples, plain,
+                                        range[0], range[1]);
     } else {
       const Quadrangle& q = o.quadrangles[f - o.triangleCount];
       const int32_t corners[4] = {q.a, q.b, q.c, q.d};
-      face = CentralFaceDepthBound(terms, o.cameraNormals[f], o.cameraPoints[q.a], corners, 4, samples, plain,
-                                   range[0], range[1]);
+      bounds[f] = CentralFaceDepthBound(terms, o.cameraNormals[f], o.cameraPoints[q.a], corners, 4, samples, plain,
+                                        range[0], range[1]);
     }
-    JoinDepthBound(run, face);
-    JoinDepthBound(whole, face);
+    JoinFaceDepthBound(run, bounds[f]);
+    JoinFaceDepthBound(whole, bounds[f]);
   }
+  o.faceDepthBounds = bounds;
   return 1;
 }
 
@@ -281,7 +281,7 @@ int32_t MeshScreen(RecordBlock& records, RenderObject& o, const ViewMapping& vie
   const ProjectedFaceRange range{view, camera, samples, plain};
   if (FillMeshScreenRecord(o, camera, view.clip, view.region, range, o.screen)) GrowLines(o.screen, firstLine, lastLine);
   int32_t made = view.normalMap ? MeshCameraNormals(records, o, view) : 1;
-  if (made && o.cameraNormals && view.perspective) made = MeshDepthBounds(records, o, *view.perspective, samples, plain);
+  if (made && o.cameraNormals && view.perspective) made = MeshFaceDepthBounds(records, o, *view.perspective, samples, plain);
   MemFreeBlock(&samples);
   return made;
 }
@@ -299,7 +299,7 @@ int32_t PrepareMesh(RecordBlock& records, RenderObject& o, const ViewMapping& vi
                     int32_t* firstLine, int32_t* lastLine) {
   o.cameraPoints = nullptr;
   o.cameraNormals = nullptr;
-  o.runDepthBounds = nullptr;
+  o.faceDepthBounds = nullptr;
   o.recordsDeferred = uint8_t(DefersRecords(o, trace, deferUnseen) ? 1 : 0);
   if (o.recordsDeferred) return 1;
   if (!MakePlaneRecords(records, &o)) return 0;
@@ -316,7 +316,7 @@ int64_t PreparedMeshBytes(const RenderObject& o, int32_t trace, bool deferUnseen
     bytes += RecordBlock::RecordBytes(MeshScreenWords(o) * int64_t(sizeof(int32_t))) +
              RecordBlock::RecordBytes(int64_t(o.pointCount) * int64_t(sizeof(Vector))) +
              (cameraNormals ? RecordBlock::RecordBytes(faces * int64_t(sizeof(Vector))) : 0) +
-             (cameraNormals && depthBounds ? RecordBlock::RecordBytes(MeshDepthBoundCount(o) * int64_t(sizeof(DepthBound))) : 0);
+             (cameraNormals && depthBounds ? RecordBlock::RecordBytes(MeshDepthBoundCount(o) * int64_t(sizeof(FaceDepthBound))) : 0);
   }
   return bytes;
 }

@@ -184,11 +184,13 @@ void DrawMesh(CameraProjection& p, const RenderObject& mesh, const Line& line) {
   const int32_t* runs = MeshFaceRunRanges(mesh, mesh.screen);
   const Vector* normals = mesh.cameraNormals;
   // On a line of one layer a face can only replace depths greater than its
-  // own: the mesh or a run of its faces whose columns all hold a layer no
-  // farther than its depth bound (behind nearer meshes drawn before it) is
-  // stepped over before its faces are read.
-  const DepthBound* bounds = normals && p.layerCount <= 1 ? mesh.runDepthBounds : nullptr;
-  if (bounds && HiddenOnLine(bounds[MeshFaceRuns(mesh)], p.depthLine, p.firstColumn, p.lastColumn)) {
+  // own: one whose columns all hold a layer no farther than its depth bound
+  // is stepped over before its span is made (behind nearer meshes drawn
+  // before it, or the back of its own mesh behind the front).
+  // The mesh's and its runs' bounds step over them whole in the same way.
+  const FaceDepthBound* bounds = normals && p.layerCount <= 1 ? mesh.faceDepthBounds : nullptr;
+  const FaceDepthBound* runBounds = bounds ? bounds + faces : nullptr;
+  if (bounds && FaceHiddenOnLine(runBounds[MeshFaceRuns(mesh)], p.depthLine, p.firstColumn, p.lastColumn)) {
     p.elementIndex = first + faces;
     return;
   }
@@ -197,10 +199,11 @@ void DrawMesh(CameraProjection& p, const RenderObject& mesh, const Line& line) {
   // prepared. A run whose faces all miss the line is stepped over whole.
   for (int32_t run = 0, begin = 0; begin < faces; ++run, begin += kFaceRunFaces) {
     if (!covers(runs + 2 * run)) continue;
-    if (bounds && HiddenOnLine(bounds[run], p.depthLine, p.firstColumn, p.lastColumn)) continue;
+    if (bounds && FaceHiddenOnLine(runBounds[run], p.depthLine, p.firstColumn, p.lastColumn)) continue;
     const int32_t end = std::min(faces, begin + kFaceRunFaces);
     for (int32_t f = begin; f < end; ++f) {
       if (!covers(mesh.screen + 2 + 2 * f)) continue;
+      if (bounds && FaceHiddenOnLine(bounds[f], p.depthLine, p.firstColumn, p.lastColumn)) continue;
       p.elementIndex = first + f;
       if (f < mesh.triangleCount) {
         const float* plane = mesh.trianglePlanes + kTrianglePlaneReals * f;

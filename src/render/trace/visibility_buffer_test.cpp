@@ -441,13 +441,13 @@ TEST(RasterizeLineTest, SkippedObjectRunsLeaveEveryLineAsTheFullWalk) {
   EXPECT_GT(drawn, 0);
 }
 
-// Meshes for the depth bounds: rows of spheres each behind the one before (their
+// Meshes for the depth bounds: rows of spheres one behind another (their
 // quadrangles bent by up to the split's tolerance), a strip of quadrangles
 // seen nearly edge-on, a sphere close to the camera and one through the
 // camera plane.
 void DepthBoundScene(TraceScene& scene, RenderMaterial* material) {
   for (int32_t i = 0; i < 12; ++i) {
-    const float x = float(i % 4) * 1.7f - 2.6f, z = 9.0f + float(i / 4) * 1.5f;
+    const float x = float(i % 4) * 1.7f - 2.6f, z = 9.0f + float(i / 4) * 1.5f + float(i % 4) * 0.2f;
     testing::TestMesh ball = testing::LatitudeSphere(
         9, 12, [i](int32_t point) { return 0.8 + 0.12 * (i % 3) + 0.0004 * double((point * 7 + i) % 5); });
     for (Vector& p : ball.points) p = Vector(p.x + x, p.y - 0.3f + 0.15f * float(i / 4), p.z + z);
@@ -469,10 +469,10 @@ void DepthBoundScene(TraceScene& scene, RenderMaterial* material) {
   scene.Mesh(through, material);
 }
 
-// Each face drawn alone on every line of its screen record takes only
-// columns within the depth bounds of its run and of its mesh and no depth
-// nearer than theirs: what a bound hides can never have covered a sample.
-TEST(RasterizeLineTest, AFaceDrawnAloneStaysWithinTheDepthBoundsOfItsRunAndMesh) {
+// Each face with a depth bound, drawn alone on every line of its screen
+// record, takes only columns within its bound's and no depth nearer than it:
+// a face its bound hides can never have covered a sample.
+TEST(RasterizeLineTest, AFaceDrawnAloneStaysWithinItsDepthBound) {
   TraceScene scene(96, 72);
   DepthBoundScene(scene, scene.AddMaterial(0));
   RenderContext* context = scene.Build();
@@ -487,30 +487,23 @@ TEST(RasterizeLineTest, AFaceDrawnAloneStaysWithinTheDepthBoundsOfItsRunAndMesh)
   for (RenderObject* mesh : meshes) firstLines.push_back(mesh->screen[0]);
   int32_t bounded = 0, unbounded = 0, drawnColumns = 0, tight = 0;
   for (RenderObject* mesh : meshes) {
-    ASSERT_NE(mesh->runDepthBounds, nullptr);
+    ASSERT_NE(mesh->faceDepthBounds, nullptr);
     const int32_t faces = mesh->triangleCount + mesh->quadrangleCount;
     const std::vector<int32_t> screen(mesh->screen, mesh->screen + MeshScreenWords(*mesh));
-    DepthBound* bounds = mesh->runDepthBounds;
-    const DepthBound& whole = bounds[MeshFaceRuns(*mesh)];
-    mesh->runDepthBounds = nullptr;
+    const FaceDepthBound* bounds = mesh->faceDepthBounds;
+    mesh->faceDepthBounds = nullptr;
     for (RenderObject* other : meshes) {
       if (other != mesh) other->screen[0] = -1;
     }
     for (int32_t f = 0; f < faces; ++f) {
       const int32_t first = screen[size_t(2 + 2 * f)], last = screen[size_t(3 + 2 * f)];
       if (first < 0) continue;
-      const DepthBound& run = bounds[f / kFaceRunFaces];
-      if (std::isnan(run.nearest)) {
+      const FaceDepthBound& bound = bounds[f];
+      if (std::isnan(bound.nearest)) {
         ++unbounded;
-        EXPECT_TRUE(std::isnan(whole.nearest));
         continue;
       }
       ++bounded;
-      // The mesh has none when one of its runs has none.
-      const bool wholeBounded = !std::isnan(whole.nearest);
-      if (wholeBounded) {
-        EXPECT_LE(whole.nearest, run.nearest);
-      }
       for (int32_t g = 0; g < faces; ++g) {
         mesh->screen[2 + 2 * g] = g == f ? first : -1;
         mesh->screen[3 + 2 * g] = g == f ? last : -1;
@@ -520,30 +513,29 @@ TEST(RasterizeLineTest, AFaceDrawnAloneStaysWithinTheDepthBoundsOfItsRunAndMesh)
         for (int32_t x = 0; x < context->width; ++x) {
           if (context->elementLine[x] != mesh->firstTriangleIndex + f) continue;
           ++drawnColumns;
-          EXPECT_GE(x, run.firstColumn) << "face " << f << " line " << y;
-          EXPECT_LE(x, run.lastColumn) << "face " << f << " line " << y;
-          EXPECT_TRUE(!wholeBounded || (x >= whole.firstColumn && x <= whole.lastColumn)) << "face " << f;
-          EXPECT_GE(context->depthLine[x], run.nearest) << "face " << f << " line " << y << " column " << x;
-          tight += context->depthLine[x] < run.nearest * 1.01f ? 1 : 0;
+          EXPECT_GE(x, bound.firstColumn) << "face " << f << " line " << y;
+          EXPECT_LE(x, bound.lastColumn) << "face " << f << " line " << y;
+          EXPECT_GE(context->depthLine[x], bound.nearest) << "face " << f << " line " << y << " column " << x;
+          tight += context->depthLine[x] < bound.nearest * 1.01f ? 1 : 0;
         }
       }
     }
     std::copy(screen.begin(), screen.end(), mesh->screen);
-    mesh->runDepthBounds = bounds;
+    mesh->faceDepthBounds = const_cast<FaceDepthBound*>(bounds);
     for (size_t k = 0; k < meshes.size(); ++k) meshes[k]->screen[0] = firstLines[k];
   }
   EXPECT_GT(bounded, 1000);
-  // The runs with a face that has a corner behind the camera plane get none.
+  // The faces with a corner behind the camera plane get none.
   EXPECT_GT(unbounded, 0);
   EXPECT_GT(drawnColumns, 2000);
   // The bounds are close enough to hide something.
-  EXPECT_GT(tight, 20);
+  EXPECT_GT(tight, 100);
 }
 
-// Meshes and runs of faces behind nearer meshes are stepped over on lines of
-// one layer; every line is the one drawn without the bounds, with one layer
+// Meshes behind nearer ones and the backs of meshes are stepped over on lines
+// of one layer; every line is the one drawn without the bounds, with one layer
 // and with several (where the bounds are not read).
-TEST(RasterizeLineTest, MeshesHiddenByTheirDepthBoundsLeaveEveryLineAsTheFullWalk) {
+TEST(RasterizeLineTest, FacesHiddenByTheirDepthBoundsLeaveEveryLineAsTheFullWalk) {
   for (const bool clear : {false, true}) {
     TraceScene scene(96, 72);
     scene.Params().rayDepth = 2;
@@ -555,38 +547,35 @@ TEST(RasterizeLineTest, MeshesHiddenByTheirDepthBoundsLeaveEveryLineAsTheFullWal
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(VisibilityLayers(context) > 1, clear);
     RenderSceneData& data = context->scene;
-    std::vector<std::pair<RenderObject*, DepthBound*>> meshes;
+    std::vector<std::pair<RenderObject*, FaceDepthBound*>> meshes;
     for (int32_t k = 0; k < data.objectCount; ++k) {
       RenderObject& o = data.objects[k];
-      if (o.kind == RENDER_MESH && o.runDepthBounds) meshes.emplace_back(&o, o.runDepthBounds);
+      if (o.kind == RENDER_MESH && o.faceDepthBounds) meshes.emplace_back(&o, o.faceDepthBounds);
     }
     ASSERT_EQ(meshes.size(), size_t(15));
     const size_t values = size_t(VisibilityLayers(context)) * size_t(context->width);
-    int32_t hiddenRuns = 0, hiddenMeshes = 0, drawn = 0;
+    int32_t hidden = 0, drawn = 0;
     for (int32_t y = 0; y < context->height; ++y) {
-      for (auto& [mesh, bounds] : meshes) mesh->runDepthBounds = nullptr;
+      for (auto& [mesh, bounds] : meshes) mesh->faceDepthBounds = nullptr;
       RasterizeSampleLine(context, y);
       const std::vector<float> depths(context->depthLine, context->depthLine + values);
       const std::vector<int32_t> ids(context->elementLine, context->elementLine + values);
-      for (auto& [mesh, bounds] : meshes) mesh->runDepthBounds = bounds;
+      for (auto& [mesh, bounds] : meshes) mesh->faceDepthBounds = bounds;
       RasterizeSampleLine(context, y);
       EXPECT_EQ(std::vector<float>(context->depthLine, context->depthLine + values), depths) << y;
       EXPECT_EQ(std::vector<int32_t>(context->elementLine, context->elementLine + values), ids) << y;
       drawn += int32_t(std::count_if(ids.begin(), ids.end(), [](int32_t id) { return id > 1; }));
       for (auto& [mesh, bounds] : meshes) {
-        if (y < mesh->screen[0] || y > mesh->screen[1]) continue;
-        hiddenMeshes += HiddenOnLine(bounds[MeshFaceRuns(*mesh)], context->depthLine, 0, context->width - 1);
-        const int32_t* runs = MeshFaceRunRanges(*mesh, mesh->screen);
-        for (int32_t r = 0; r < MeshFaceRuns(*mesh); ++r) {
-          if (runs[2 * r] < 0 || y < runs[2 * r] || y > runs[2 * r + 1]) continue;
-          hiddenRuns += HiddenOnLine(bounds[r], context->depthLine, 0, context->width - 1) ? 1 : 0;
+        for (int32_t f = 0; f < mesh->triangleCount + mesh->quadrangleCount; ++f) {
+          const int32_t* range = mesh->screen + 2 + 2 * f;
+          if (range[0] < 0 || y < range[0] || y > range[1]) continue;
+          hidden += FaceHiddenOnLine(bounds[f], context->depthLine, 0, context->width - 1) ? 1 : 0;
         }
       }
     }
     EXPECT_GT(drawn, 1000);
-    // What the one-layer walk steps over: runs and whole meshes behind nearer ones.
-    EXPECT_GT(hiddenRuns, 50);
-    EXPECT_GT(hiddenMeshes, 0);
+    // Faces the one-layer walk steps over: the backs of the spheres and those behind.
+    EXPECT_GT(hidden, 1000);
   }
 }
 
