@@ -11,6 +11,7 @@
 
 namespace vorlan {
 
+struct FaceDepthBound;
 struct GridNode;
 struct TextureLayer;
 struct UVCoord;
@@ -77,6 +78,11 @@ struct RenderObject {
   // Mesh in view: per face with lines in its screen record, its plane's normal
   // in camera space, made once instead of on every line the face crosses.
   Vector* cameraNormals;
+  // Mesh in view, central projection: per face with lines, per run of faces
+  // and for the whole mesh, the columns their spans can take and a depth below
+  // all they give (mesh_records.h), so that what is hidden on a line is stepped
+  // over before its spans are made.
+  FaceDepthBound* faceDepthBounds;
   int16_t* smoothNormals;     // packed, per point or per face corner
   int16_t* uvwSmoothNormals;  // the same over the UVW points
   uint8_t inView;

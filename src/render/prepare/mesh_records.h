@@ -65,6 +65,34 @@ inline const int32_t* MeshFaceRunRanges(const RenderObject& mesh, const int32_t*
   return screen + 2 + 2 * (int64_t(mesh.triangleCount) + mesh.quadrangleCount);
 }
 
+// Where a face of a mesh in view can draw on the lines of its screen record:
+// the columns its spans can take and a depth below every one they give, or
+// NaN where none was made (the face is then never taken as hidden).
+struct FaceDepthBound {
+  int32_t firstColumn;
+  int32_t lastColumn;
+  float nearest;
+};
+
+inline constexpr FaceDepthBound kUnboundedFace{INT32_MIN, INT32_MAX, __builtin_nanf("")};
+
+// A mesh's depth bounds: one per face, then one per run of kFaceRunFaces faces
+// (over the faces of the run with lines), then one for the whole mesh.
+inline int64_t MeshDepthBoundCount(const RenderObject& mesh) {
+  return int64_t(mesh.triangleCount) + mesh.quadrangleCount + MeshFaceRuns(mesh) + 1;
+}
+
+// True when a face cannot change a one-layer line: every column it can take
+// within first..last already holds a depth no greater than any it gives, and
+// a layer is only replaced by a nearer one.
+inline bool FaceHiddenOnLine(const FaceDepthBound& bound, const float* depths, int32_t first, int32_t last) {
+  const int32_t lo = std::max(bound.firstColumn, first), hi = std::min(bound.lastColumn, last);
+  for (int32_t x = lo; x <= hi; ++x) {
+    if (!(depths[x] <= bound.nearest)) return false;
+  }
+  return true;
+}
+
 // Fills a mesh's screen record from its camera-space points: per face its
 // first and last line clamped to the region, or (-1, -1) when it has no normal,
 // lies wholly behind the camera plane (with clip) or outside the region; then

@@ -140,6 +140,117 @@ int32_t MeshCameraNormals(RecordBlock& records, RenderObject& o, const ViewMappi
   return 1;
 }
 
+// A face's depth bound under the central projection (the columns of its
+// corners, one more each side, since a span's ends are points of its edges
+// projected with rounding). Along a sample's ray the depth of the face's plane
+// is (dot - e across) / (across + nz), across = nx u + ny v: numerator and
+// divisor are affine in the sample's u and v, so over the box of the face's
+// columns and lines each is least and greatest at corners of the box, and
+// where both keep one sign there the least numerator over the greatest
+// divisor is below every depth. A box where either comes near zero, or a
+// corner that is not plain, gets no bound. The bound lies a relative 1e-5
+// lower, far beyond the rounding of the depths the pass computes.
+struct CentralBoundTerms {
+  double eye;
+  double cx, cy;
+  // Products by these differ from the pass's quotients by a rounding, well
+  // within the margin.
+  double inverseSx, inverseSy;
+};
+
+[[gnu::always_inline]] inline FaceDepthBound CentralFaceDepthBound(const CentralBoundTerms& p, const Vector& n,
+                                                                  const Vector& corner, const int32_t* corners,
+                                                                  int32_t count, const PointSamples* samples,
+                                                                  const uint8_t* plain, int32_t firstLine,
+                                                                  int32_t lastLine) {
+  constexpr int32_t kLargestColumn = 1 << 16;  // a float sample x still exact to a hundredth
+  int32_t lo = INT32_MAX, hi = INT32_MIN;
+  bool plainCorners = true;
+  for (int32_t k = 0; k < count; ++k) {
+    plainCorners = plainCorners && plain[corners[k]];
+    lo = std::min(lo, samples[corners[k]].column);
+    hi = std::max(hi, samples[corners[k]].column);
+  }
+  if (!plainCorners || lo <= -kLargestColumn || hi >= kLargestColumn) return kUnboundedFace;
+  --lo;
+  ++hi;
+  const double dot = double(n.x) * corner.x + double(n.y) * corner.y + double(n.z) * corner.z;
+  const double x0 = n.x * ((lo - p.cx) * p.inverseSx), x1 = n.x * ((hi - p.cx) * p.inverseSx);
+  const double y0 = n.y * ((firstLine - p.cy) * p.inverseSy), y1 = n.y * ((lastLine - p.cy) * p.inverseSy);
+  // Across is least and greatest at the corners of its terms' extremes.
+  const double least = std::min(x0, x1) + std::min(y0, y1), most = std::max(x0, x1) + std::max(y0, y1);
+  const double denLeast = least + n.z, denMost = most + n.z;
+  const double topLeast = dot - p.eye * most, topMost = dot - p.eye * least;
+  const double denScale = std::fabs(x0) + std::fabs(x1) + std::fabs(y0) + std::fabs(y1) + std::fabs(n.z);
+  const double topScale = std::fabs(dot) + 2.0 * p.eye * denScale;
+  double bound;
+  if (denLeast > 1e-6 * denScale && topLeast > 1e-6 * topScale) {
+    bound = topLeast / denMost;
+  } else if (denMost < -1e-6 * denScale && topMost < -1e-6 * topScale) {
+    bound = topMost / denLeast;
+  } else {
+    return kUnboundedFace;
+  }
+  // A relative 2e-5 lower, so that the float nearest it still lies 1e-5 below.
+  return {lo, hi, float(bound - 2e-5 * bound)};
+}
+
+// Widens a run's or the mesh's bound by a face's: the union of their columns
+// and the lesser depth; a face without a bound leaves none.
+void JoinFaceDepthBound(FaceDepthBound& joined, const FaceDepthBound& face) {
+  if (std::isnan(joined.nearest)) return;
+  if (std::isnan(face.nearest)) {
+    joined = kUnboundedFace;
+    return;
+  }
+  joined.firstColumn = std::min(joined.firstColumn, face.firstColumn);
+  joined.lastColumn = std::max(joined.lastColumn, face.lastColumn);
+  joined.nearest = std::min(joined.nearest, face.nearest);
+}
+
+// The depth bounds of a mesh's faces with lines in its screen record (the
+// others are never read), from their prepared camera normals, then those of
+// its runs of faces and of the whole mesh (MeshDepthBoundCount).
+int32_t MeshFaceDepthBounds(RecordBlock& records, RenderObject& o, const PerspectiveProjection& p,
+                            const PointSamples* samples, const uint8_t* plain) {
+  const int64_t faces = int64_t(o.triangleCount) + o.quadrangleCount;
+  const int64_t bytes = MeshDepthBoundCount(o) * int64_t(sizeof(FaceDepthBound));
+  if (bytes > INT32_MAX) return 0;
+  auto* bounds = static_cast<FaceDepthBound*>(records.Take(int32_t(bytes), false));
+  if (!bounds) return 0;
+  FaceDepthBound* runs = bounds + faces;
+  FaceDepthBound& whole = runs[MeshFaceRuns(o)];
+  constexpr FaceDepthBound kEmpty{INT32_MAX, INT32_MIN, HUGE_VALF};
+  whole = kEmpty;
+  if (p.sx == 0.0f || p.sy == 0.0f) {
+    std::fill(bounds, bounds + MeshDepthBoundCount(o), kUnboundedFace);
+    o.faceDepthBounds = bounds;
+    return 1;
+  }
+  const CentralBoundTerms terms{PerspectiveProjection::kEyeDistance, p.cx, p.cy, 1.0 / p.sx, 1.0 / p.sy};
+  const int32_t* range = o.screen + 2;
+  for (int32_t f = 0; f < faces; ++f, range += 2) {
+    FaceDepthBound& run = runs[f / kFaceRunFaces];
+    if (f % kFaceRunFaces == 0) run = kEmpty;
+    if (range[0] < 0) continue;
+    if (f < o.triangleCount) {
+      const Triangle& t = o.triangles[f];
+      const int32_t corners[3] = {t.a, t.b, t.c};
+      bounds[f] = CentralFaceDepthBound(terms, o.cameraNormals[f], o.cameraPoints[t.a], corners, 3, samples, plain,
+                                        range[0], range[1]);
+    } else {
+      const Quadrangle& q = o.quadrangles[f - o.triangleCount];
+      const int32_t corners[4] = {q.a, q.b, q.c, q.d};
+      bounds[f] = CentralFaceDepthBound(terms, o.cameraNormals[f], o.cameraPoints[q.a], corners, 4, samples, plain,
+                                        range[0], range[1]);
+    }
+    JoinFaceDepthBound(run, bounds[f]);
+    JoinFaceDepthBound(whole, bounds[f]);
+  }
+  o.faceDepthBounds = bounds;
+  return 1;
+}
+
 // The screen record of a mesh in view, over its points in camera space (kept
 // for the scan-line pass), each projected once (a temporary block) instead of
 // for every face that has it.
@@ -169,8 +280,10 @@ int32_t MeshScreen(RecordBlock& records, RenderObject& o, const ViewMapping& vie
   }
   const ProjectedFaceRange range{view, camera, samples, plain};
   if (FillMeshScreenRecord(o, camera, view.clip, view.region, range, o.screen)) GrowLines(o.screen, firstLine, lastLine);
+  int32_t made = view.normalMap ? MeshCameraNormals(records, o, view) : 1;
+  if (made && o.cameraNormals && view.perspective) made = MeshFaceDepthBounds(records, o, *view.perspective, samples, plain);
   MemFreeBlock(&samples);
-  return view.normalMap ? MeshCameraNormals(records, o, view) : 1;
+  return made;
 }
 
 // Over the mesh's whole element range: a split that waits can give fewer faces.
@@ -186,6 +299,7 @@ int32_t PrepareMesh(RecordBlock& records, RenderObject& o, const ViewMapping& vi
                     int32_t* firstLine, int32_t* lastLine) {
   o.cameraPoints = nullptr;
   o.cameraNormals = nullptr;
+  o.faceDepthBounds = nullptr;
   o.recordsDeferred = uint8_t(DefersRecords(o, trace, deferUnseen) ? 1 : 0);
   if (o.recordsDeferred) return 1;
   if (!MakePlaneRecords(records, &o)) return 0;
@@ -194,13 +308,15 @@ int32_t PrepareMesh(RecordBlock& records, RenderObject& o, const ViewMapping& vi
 }
 
 // All that PrepareMesh takes of a reserved block.
-int64_t PreparedMeshBytes(const RenderObject& o, int32_t trace, bool deferUnseen, bool cameraNormals) {
+int64_t PreparedMeshBytes(const RenderObject& o, int32_t trace, bool deferUnseen, bool cameraNormals,
+                          bool depthBounds) {
   int64_t bytes = DefersRecords(o, trace, deferUnseen) ? 0 : MeshRecordBytes(o);
   if (o.inView) {
     const int64_t faces = int64_t(o.triangleCount) + o.quadrangleCount;
     bytes += RecordBlock::RecordBytes(MeshScreenWords(o) * int64_t(sizeof(int32_t))) +
              RecordBlock::RecordBytes(int64_t(o.pointCount) * int64_t(sizeof(Vector))) +
-             (cameraNormals ? RecordBlock::RecordBytes(faces * int64_t(sizeof(Vector))) : 0);
+             (cameraNormals ? RecordBlock::RecordBytes(faces * int64_t(sizeof(Vector))) : 0) +
+             (cameraNormals && depthBounds ? RecordBlock::RecordBytes(MeshDepthBoundCount(o) * int64_t(sizeof(FaceDepthBound))) : 0);
   }
   return bytes;
 }
@@ -353,7 +469,7 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
       // A mesh in view whose split waited is split now, before its records
       // are sized.
       if (o.inView && o.splitDeferred && !SplitDeferredQuadrangles(scene.pool, &o)) return 0;
-      bytes += PreparedMeshBytes(o, trace, deferUnseen, view.normalMap != nullptr);
+      bytes += PreparedMeshBytes(o, trace, deferUnseen, view.normalMap != nullptr, view.perspective != nullptr);
     }
     RecordBlock records(scene.pool);
     if (!records.Reserve(bytes)) return 0;

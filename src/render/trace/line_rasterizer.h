@@ -183,14 +183,27 @@ void DrawMesh(CameraProjection& p, const RenderObject& mesh, const Line& line) {
   const int32_t first = p.elementIndex;
   const int32_t* runs = MeshFaceRunRanges(mesh, mesh.screen);
   const Vector* normals = mesh.cameraNormals;
+  // On a line of one layer a face can only replace depths greater than its
+  // own: one whose columns all hold a layer no farther than its depth bound
+  // is stepped over before its span is made (behind nearer meshes drawn
+  // before it, or the back of its own mesh behind the front).
+  // The mesh's and its runs' bounds step over them whole in the same way.
+  const FaceDepthBound* bounds = normals && p.layerCount <= 1 ? mesh.faceDepthBounds : nullptr;
+  const FaceDepthBound* runBounds = bounds ? bounds + faces : nullptr;
+  if (bounds && FaceHiddenOnLine(runBounds[MeshFaceRuns(mesh)], p.depthLine, p.firstColumn, p.lastColumn)) {
+    p.elementIndex = first + faces;
+    return;
+  }
   // A face without a normal has no lines in the screen record, so a face on
   // the line is drawn without reading its plane when its camera normal is
   // prepared. A run whose faces all miss the line is stepped over whole.
   for (int32_t run = 0, begin = 0; begin < faces; ++run, begin += kFaceRunFaces) {
     if (!covers(runs + 2 * run)) continue;
+    if (bounds && FaceHiddenOnLine(runBounds[run], p.depthLine, p.firstColumn, p.lastColumn)) continue;
     const int32_t end = std::min(faces, begin + kFaceRunFaces);
     for (int32_t f = begin; f < end; ++f) {
       if (!covers(mesh.screen + 2 + 2 * f)) continue;
+      if (bounds && FaceHiddenOnLine(bounds[f], p.depthLine, p.firstColumn, p.lastColumn)) continue;
       p.elementIndex = first + f;
       if (f < mesh.triangleCount) {
         const float* plane = mesh.trianglePlanes + kTrianglePlaneReals * f;

@@ -14,6 +14,7 @@
 #include "render/intersect/hit_record.h"
 #include "render/intersect/ray_queries.h"
 #include "render/prepare/material_preparation.h"
+#include "render/prepare/mesh_records.h"
 #include "render/trace/trace_test_scene.h"
 
 namespace vorlan {
@@ -438,6 +439,144 @@ TEST(RasterizeLineTest, SkippedObjectRunsLeaveEveryLineAsTheFullWalk) {
     drawn += int32_t(std::count_if(ids.begin(), ids.end(), [](int32_t id) { return id > 1; }));
   }
   EXPECT_GT(drawn, 0);
+}
+
+// Meshes for the depth bounds: rows of spheres one behind another (their
+// quadrangles bent by up to the split's tolerance), a strip of quadrangles
+// seen nearly edge-on, a sphere close to the camera and one through the
+// camera plane.
+void DepthBoundScene(TraceScene& scene, RenderMaterial* material) {
+  for (int32_t i = 0; i < 12; ++i) {
+    const float x = float(i % 4) * 1.7f - 2.6f, z = 9.0f + float(i / 4) * 1.5f + float(i % 4) * 0.2f;
+    testing::TestMesh ball = testing::LatitudeSphere(
+        9, 12, [i](int32_t point) { return 0.8 + 0.12 * (i % 3) + 0.0004 * double((point * 7 + i) % 5); });
+    for (Vector& p : ball.points) p = Vector(p.x + x, p.y - 0.3f + 0.15f * float(i / 4), p.z + z);
+    scene.Mesh(ball, material);
+  }
+  testing::TestMesh strip;
+  for (int32_t k = 0; k <= 24; ++k) {
+    const float z = 2.0f + 1.5f * float(k), y = -0.05f - 0.004f * float(k) + (k % 2 ? 0.0015f : 0.0f);
+    strip.points.emplace_back(-3.0f, y, z);
+    strip.points.emplace_back(3.0f, y + 0.002f, z);
+  }
+  for (int32_t k = 0; k < 24; ++k) strip.quadrangles.push_back({2 * k, 2 * k + 2, 2 * k + 3, 2 * k + 1});
+  scene.Mesh(strip, material);
+  testing::TestMesh near = testing::LatitudeSphere(8, 10, [](int32_t) { return 0.5; });
+  for (Vector& p : near.points) p = Vector(p.x + 0.6f, p.y + 0.4f, p.z + 1.2f);
+  scene.Mesh(near, material);
+  testing::TestMesh through = testing::LatitudeSphere(8, 10, [](int32_t) { return 1.0; });
+  for (Vector& p : through.points) p = Vector(p.x - 1.4f, p.y - 0.5f, p.z + 0.3f);
+  scene.Mesh(through, material);
+}
+
+// Each face with a depth bound, drawn alone on every line of its screen
+// record, takes only columns within its bound's and no depth nearer than it:
+// a face its bound hides can never have covered a sample.
+TEST(RasterizeLineTest, AFaceDrawnAloneStaysWithinItsDepthBound) {
+  TraceScene scene(96, 72);
+  DepthBoundScene(scene, scene.AddMaterial(0));
+  RenderContext* context = scene.Build();
+  ASSERT_NE(context, nullptr);
+  RenderSceneData& data = context->scene;
+  std::vector<RenderObject*> meshes;
+  for (int32_t k = 0; k < data.objectCount; ++k) {
+    if (data.objects[k].kind == RENDER_MESH && data.objects[k].inView) meshes.push_back(&data.objects[k]);
+  }
+  ASSERT_EQ(meshes.size(), size_t(15));
+  std::vector<int32_t> firstLines;
+  for (RenderObject* mesh : meshes) firstLines.push_back(mesh->screen[0]);
+  int32_t bounded = 0, unbounded = 0, drawnColumns = 0, tight = 0;
+  for (RenderObject* mesh : meshes) {
+    ASSERT_NE(mesh->faceDepthBounds, nullptr);
+    const int32_t faces = mesh->triangleCount + mesh->quadrangleCount;
+    const std::vector<int32_t> screen(mesh->screen, mesh->screen + MeshScreenWords(*mesh));
+    const FaceDepthBound* bounds = mesh->faceDepthBounds;
+    mesh->faceDepthBounds = nullptr;
+    for (RenderObject* other : meshes) {
+      if (other != mesh) other->screen[0] = -1;
+    }
+    for (int32_t f = 0; f < faces; ++f) {
+      const int32_t first = screen[size_t(2 + 2 * f)], last = screen[size_t(3 + 2 * f)];
+      if (first < 0) continue;
+      const FaceDepthBound& bound = bounds[f];
+      if (std::isnan(bound.nearest)) {
+        ++unbounded;
+        continue;
+      }
+      ++bounded;
+      for (int32_t g = 0; g < faces; ++g) {
+        mesh->screen[2 + 2 * g] = g == f ? first : -1;
+        mesh->screen[3 + 2 * g] = g == f ? last : -1;
+      }
+      for (int32_t y = first; y <= last; ++y) {
+        RasterizeSampleLine(context, y);
+        for (int32_t x = 0; x < context->width; ++x) {
+          if (context->elementLine[x] != mesh->firstTriangleIndex + f) continue;
+          ++drawnColumns;
+          EXPECT_GE(x, bound.firstColumn) << "face " << f << " line " << y;
+          EXPECT_LE(x, bound.lastColumn) << "face " << f << " line " << y;
+          EXPECT_GE(context->depthLine[x], bound.nearest) << "face " << f << " line " << y << " column " << x;
+          tight += context->depthLine[x] < bound.nearest * 1.01f ? 1 : 0;
+        }
+      }
+    }
+    std::copy(screen.begin(), screen.end(), mesh->screen);
+    mesh->faceDepthBounds = const_cast<FaceDepthBound*>(bounds);
+    for (size_t k = 0; k < meshes.size(); ++k) meshes[k]->screen[0] = firstLines[k];
+  }
+  EXPECT_GT(bounded, 1000);
+  // The faces with a corner behind the camera plane get none.
+  EXPECT_GT(unbounded, 0);
+  EXPECT_GT(drawnColumns, 2000);
+  // The bounds are close enough to hide something.
+  EXPECT_GT(tight, 100);
+}
+
+// Meshes behind nearer ones and the backs of meshes are stepped over on lines
+// of one layer; every line is the one drawn without the bounds, with one layer
+// and with several (where the bounds are not read).
+TEST(RasterizeLineTest, FacesHiddenByTheirDepthBoundsLeaveEveryLineAsTheFullWalk) {
+  for (const bool clear : {false, true}) {
+    TraceScene scene(96, 72);
+    scene.Params().rayDepth = 2;
+    scene.Params().transparencyMode = 1;
+    RenderMaterial* material = scene.AddMaterial(clear ? VOL_TRANSPARENCY : 0);
+    scene.Floor(Vector(0, -1.2f, 0), Vector(0, 1, 0), material);
+    DepthBoundScene(scene, material);
+    RenderContext* context = scene.Build();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(VisibilityLayers(context) > 1, clear);
+    RenderSceneData& data = context->scene;
+    std::vector<std::pair<RenderObject*, FaceDepthBound*>> meshes;
+    for (int32_t k = 0; k < data.objectCount; ++k) {
+      RenderObject& o = data.objects[k];
+      if (o.kind == RENDER_MESH && o.faceDepthBounds) meshes.emplace_back(&o, o.faceDepthBounds);
+    }
+    ASSERT_EQ(meshes.size(), size_t(15));
+    const size_t values = size_t(VisibilityLayers(context)) * size_t(context->width);
+    int32_t hidden = 0, drawn = 0;
+    for (int32_t y = 0; y < context->height; ++y) {
+      for (auto& [mesh, bounds] : meshes) mesh->faceDepthBounds = nullptr;
+      RasterizeSampleLine(context, y);
+      const std::vector<float> depths(context->depthLine, context->depthLine + values);
+      const std::vector<int32_t> ids(context->elementLine, context->elementLine + values);
+      for (auto& [mesh, bounds] : meshes) mesh->faceDepthBounds = bounds;
+      RasterizeSampleLine(context, y);
+      EXPECT_EQ(std::vector<float>(context->depthLine, context->depthLine + values), depths) << y;
+      EXPECT_EQ(std::vector<int32_t>(context->elementLine, context->elementLine + values), ids) << y;
+      drawn += int32_t(std::count_if(ids.begin(), ids.end(), [](int32_t id) { return id > 1; }));
+      for (auto& [mesh, bounds] : meshes) {
+        for (int32_t f = 0; f < mesh->triangleCount + mesh->quadrangleCount; ++f) {
+          const int32_t* range = mesh->screen + 2 + 2 * f;
+          if (range[0] < 0 || y < range[0] || y > range[1]) continue;
+          hidden += FaceHiddenOnLine(bounds[f], context->depthLine, 0, context->width - 1) ? 1 : 0;
+        }
+      }
+    }
+    EXPECT_GT(drawn, 1000);
+    // Faces the one-layer walk steps over: the backs of the spheres and those behind.
+    EXPECT_GT(hidden, 1000);
+  }
 }
 
 // Only transmitted rays and the lens lights' occlusion read the layers behind
