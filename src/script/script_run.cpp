@@ -403,8 +403,10 @@ void ScriptInterpreter::Run() {
 #endif
   // Views kept beside the member cache are entered without the step table's
   // lookup: none while the test hook steps each instruction.
-  if (!fusing)
+  if (!fusing) {
     for (const ScriptCodeView*& v : memberViews) v = nullptr;
+    callView = nullptr;
+  }
   // Blocks may move whenever native code runs: take the code and literals again,
   // and continue at pc (a pc outside the code fails at the next fetch).
 #define RELOAD()                                                      \
@@ -624,7 +626,14 @@ void ScriptInterpreter::Run() {
       ENTER_VIEW(n, callee_, view_, true);                                                \
       break;                                                                              \
     }                                                                                     \
-    const ScriptCodeView* view_ = fusing ? steps->Find(callee_, state->heap.MoveCount()) : nullptr; \
+    /* The function called last from a loop that fuses (a small function called    \
+       in a loop, at every level of a sift): its view without the hash. */          \
+    const ScriptCodeView* view_ = callView;                                               \
+    if (view_ == nullptr || view_->function != callee_ ||                                 \
+        view_->collections != state->heap.MoveCount()) {                                  \
+      view_ = fusing ? steps->Find(callee_, state->heap.MoveCount()) : nullptr;           \
+      callView = view_;                                                                   \
+    }                                                                                     \
     ENTER_VIEW(n, callee_, view_, false);                                                 \
   } while (0)
   // A method found through the member cache slot at, whose view the slot
