@@ -862,7 +862,7 @@ void ScriptInterpreter::Run() {
       &&lined_pushLoadAref,
       // The variants (ScriptStepVariant), in their order.
       &&slotLoadSet, &&lined_slotLoadSet, &&literalLoadSet, &&lined_literalLoadSet, &&slotItemSet,
-      &&pushItemAset, &&stackTest,
+      &&pushItemAset, &&stackTest, &&nilRet,
   };
   static_assert(STEP_KIND_COUNT == 128 && kStepLined == 128 && std::size(kSteps) == kStepLabelCount,
                 "the table above lists every kind twice");
@@ -2256,6 +2256,13 @@ pushNil : {
 nilLoad : {
   *sp = ScriptValue{};
   NEXT_KEPT();
+}
+// NIL, RET: the return without the step between.
+nilRet : {
+  *sp = ScriptValue{};
+  ++ip;
+  op = OP_RET;
+  goto L_OP_RET;
 }
 // EQ to GE on the two cells on the top.
 stackCompare : {
