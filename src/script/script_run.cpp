@@ -1134,8 +1134,16 @@ plainWord : {
       GO_ON();
     }
     TARGET(OP_CALL) : {
-      int32_t n = operand();
+      int32_t n;
+      n = operand();
       if (n < 0 || sp + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
+#ifdef VORLAN_SCRIPT_THREADED
+      if (false) {
+      checkedCall:  // from a step that pushed the callee and the arguments below it,
+                    // whose count the step table read within the code
+        n = *ip++;
+      }
+#endif
       FAST_CALL(n, sp[n]);
       CALL_VALUE(n, sp[n], false);
       // A function opens with TSTA; a native handler's caller goes on with its
@@ -1969,7 +1977,7 @@ push2Call : {
       ip += b_ + 3; /* CALL's operand */                                                              \
       this->sp = sp;                                                                                  \
       op = OP_CALL;                                                                                   \
-      goto L_OP_CALL;                                                                                 \
+      goto checkedCall;                                                                               \
     }                                                                                                 \
     IN_PLACE_FORM(form, zeroForm_, callee, plainRef)                                                             \
     NATIVE2_ARGUMENT(a, ip + a_, plainRef)                                                            \
