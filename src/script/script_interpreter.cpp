@@ -31,6 +31,7 @@ int32_t ScriptInterpreter::Init(ScriptState* s, int32_t cells) {
   pc = 0;
   collectPeriod = 0;
   runView = nullptr;
+  callView = nullptr;
   memberCacheEpoch = UINT64_MAX;  // emptied before its first use
   finalizelessEpoch = UINT64_MAX;
   runsStarted = 0;
@@ -54,6 +55,7 @@ void ScriptInterpreter::Release() {
   stackLimit = stackTop = sp = fp = runLimit = nullptr;
   delete steps;
   steps = nullptr;
+  callView = nullptr;
   function.SetNil();
 }
 

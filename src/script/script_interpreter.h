@@ -125,6 +125,9 @@ class ScriptInterpreter {
   // Beside a method's slot: the view of the function it held when last
   // called (the view says whose it is now).
   const struct ScriptCodeView* memberViews[1 << kMemberCacheBits];
+  // The view of the script function a loop that fuses called last by CALL
+  // (the view says whose it is now, and for which collection).
+  const struct ScriptCodeView* callView;
   uint64_t memberCacheEpoch;  // the heap's lookup epoch when the cache was emptied
   // Loops started so far: a native handler after which neither this nor the
   // heap's move count changed left the calling loop's code, literals, view

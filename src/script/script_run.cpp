@@ -403,8 +403,10 @@ void ScriptInterpreter::Run() {
 #endif
   // Views kept beside the member cache are entered without the step table's
   // lookup: none while the test hook steps each instruction.
-  if (!fusing)
+  if (!fusing) {
     for (const ScriptCodeView*& v : memberViews) v = nullptr;
+    callView = nullptr;
+  }
   // Blocks may move whenever native code runs: take the code and literals again,
   // and continue at pc (a pc outside the code fails at the next fetch).
 #define RELOAD()                                                      \
@@ -624,7 +626,14 @@ void ScriptInterpreter::Run() {
       ENTER_VIEW(n, callee_, view_, true);                                                \
       break;                                                                              \
     }                                                                                     \
-    const ScriptCodeView* view_ = fusing ? steps->Find(callee_, state->heap.MoveCount()) : nullptr; \
+    /* The function called last from a loop that fuses (a small function called    \
+       in a loop, at every level of a sift): its view without the hash. */          \
+    const ScriptCodeView* view_ = callView;                                               \
+    if (view_ == nullptr || view_->function != callee_ ||                                 \
+        view_->collections != state->heap.MoveCount()) {                                  \
+      view_ = fusing ? steps->Find(callee_, state->heap.MoveCount()) : nullptr;           \
+      callView = view_;                                                                   \
+    }                                                                                     \
     ENTER_VIEW(n, callee_, view_, false);                                                 \
   } while (0)
   // A method found through the member cache slot at, whose view the slot
@@ -853,7 +862,7 @@ void ScriptInterpreter::Run() {
       &&lined_pushLoadAref,
       // The variants (ScriptStepVariant), in their order.
       &&slotLoadSet, &&lined_slotLoadSet, &&literalLoadSet, &&lined_literalLoadSet, &&slotItemSet,
-      &&pushItemAset, &&stackTest,
+      &&pushItemAset, &&stackTest, &&nilRet,
   };
   static_assert(STEP_KIND_COUNT == 128 && kStepLined == 128 && std::size(kSteps) == kStepLabelCount,
                 "the table above lists every kind twice");
@@ -1125,8 +1134,16 @@ plainWord : {
       GO_ON();
     }
     TARGET(OP_CALL) : {
-      int32_t n = operand();
+      int32_t n;
+      n = operand();
       if (n < 0 || sp + n >= stackTop) RaiseScriptError(engine, SCRIPT_ERR_STACK);
+#ifdef VORLAN_SCRIPT_THREADED
+      if (false) {
+      checkedCall:  // from a step that pushed the callee and the arguments below it,
+                    // whose count the step table read within the code
+        n = *ip++;
+      }
+#endif
       FAST_CALL(n, sp[n]);
       CALL_VALUE(n, sp[n], false);
       // A function opens with TSTA; a native handler's caller goes on with its
@@ -1960,7 +1977,7 @@ push2Call : {
       ip += b_ + 3; /* CALL's operand */                                                              \
       this->sp = sp;                                                                                  \
       op = OP_CALL;                                                                                   \
-      goto L_OP_CALL;                                                                                 \
+      goto checkedCall;                                                                               \
     }                                                                                                 \
     IN_PLACE_FORM(form, zeroForm_, callee, plainRef)                                                             \
     NATIVE2_ARGUMENT(a, ip + a_, plainRef)                                                            \
@@ -2247,6 +2264,13 @@ pushNil : {
 nilLoad : {
   *sp = ScriptValue{};
   NEXT_KEPT();
+}
+// NIL, RET: the return without the step between.
+nilRet : {
+  *sp = ScriptValue{};
+  ++ip;
+  op = OP_RET;
+  goto L_OP_RET;
 }
 // EQ to GE on the two cells on the top.
 stackCompare : {

@@ -652,6 +652,19 @@ TEST(ScriptRunTest, StepSequencesDoWhatTheSingleInstructionsDo) {
       // Items stepped at an index past the end, and by a string.
       {"main() {\n var h = new(array, 2), i;\n h[0] = 1; h[1] = 2;\n for (i = 0; i < 3; i++)\n  h[i] += 2;\n return 0;\n}\n", 5},
       {"main() {\n var h = new(array, 2), w = \"s\";\n h[0] = 1;\n h[0] += w;\n return 0;\n}\n", 4},
+      // Functions that end with no value (NIL then RET, at the end and by a
+      // bare return in the middle), their nil answers kept and used, while
+      // strings built move the code; then a nil answer added to.
+      {"put(a, i, v) {\n a[i] = v;\n}\n"
+       "swap(a, i, j) {\n var t = a[i];\n a[i] = a[j];\n a[j] = t;\n}\n"
+       "early(a, i) {\n if (i > 2) return;\n a[i] = i;\n}\n"
+       "main() {\n var a = new(array, 8), i, s = 0, t = \"\", x = 1, y = 1;\n"
+       " for (i = 0; i < 8; i++) put(a, i, 7 - i);\n"
+       " for (i = 0; i < 3000; i++) {\n  swap(a, i & 7, (i * 5) & 7);\n  y = early(a, i & 3);\n"
+       "  x = put(a, 1, a[1]);\n  t = stradd(t, tostring(i & 7));\n }\n"
+       " for (i = 0; i < 8; i++) s = s * 10 + a[i];\n"
+       " print(s, \" \", x, \" \", y, \" \", sizeof(t));\n return x + 1;\n}\n",
+       24},
       // Calls inside loops; strings built, so collections move the code.
       {"add(a, b) { return a + b; }\n"
        "main() {\n var i, s = 0, t = \"\";\n"
@@ -721,6 +734,21 @@ TEST(ScriptRunTest, CallsAndReturnsMatchTheGeneralEntry) {
        " print(s, \" \", deep(50, 7), \" \", two(1, 2.5), \" \", pair(f, 1), \" \", sizeof(t));\n return s;\n}\n",
        0, true},
       {"three(a, b, c) { return a; }\nmain() {\n var x = 1;\n x = three(x, 2);\n return x;\n}\n", 4, false},
+      // Three arguments (CALL after the pushes), one call site after another
+      // meeting other functions, each site's callee changed by a global bound
+      // anew, while strings built move the code; then a function ending with
+      // no value that recurses past the stack.
+      {"swap(a, i, j) {\n var t = a[i];\n a[i] = a[j];\n a[j] = t;\n}\n"
+       "mix(a, i, j) {\n a[i] = a[i] + a[j];\n return a[i];\n}\n"
+       "keep(a, i, j) { return i - j; }\n"
+       "main() {\n var a = new(array, 8), i, s = 0, t = \"\", f;\n for (i = 0; i < 8; i++) a[i] = i;\n"
+       " for (i = 0; i < 3000; i++) {\n  swap(a, i & 7, (i * 3) & 7);\n  swap(a, 1, 2);\n"
+       "  s = s + mix(a, i & 7, 0) + keep(a, i, 1);\n  f = (i & 1) ? swap : mix;\n  f(a, 3, 4);\n"
+       "  t = stradd(t, tostring(i & 7));\n }\n"
+       " for (i = 0; i < 8; i++) s = s * 3 + a[i];\n print(s, \" \", sizeof(t));\n return s;\n}\n",
+       0, true},
+      {"r(a, n, k) {\n a[0] = n;\n r(a, n + 1, k);\n}\nmain() {\n var a = new(array, 1);\n r(a, 0, 0);\n return 1;\n}\n",
+       2, false},
       {"r(n, k) {\n var m = n + 1;\n return r(m, k);\n}\nmain() {\n return r(0, 0);\n}\n", 3, false},
       // Methods: a recursion, one calling another, a callee that collects,
       // members read after a return, a wrong count and a stack filled.

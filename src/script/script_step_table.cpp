@@ -388,6 +388,7 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
           case kStepLined + STEP_LITERAL: variant = after(5, OP_SSET) ? kVariantLinedLiteralSet : 0; break;
           case STEP_SLOT_ITEM: variant = after(6, OP_SSET) ? kVariantSlotItemSet : 0; break;
           case STEP_PUSH_ITEM: variant = after(7, OP_ASET) ? kVariantPushItemAset : 0; break;
+          case STEP_NIL: variant = after(1, OP_RET) ? kVariantNilRet : 0; break;
           case STEP_STACK_COMPARE:
             variant = i + 1 < words && (e.kinds[std::size_t(i) + 1] == STEP_BRANCH || e.kinds[std::size_t(i) + 1] == STEP_BRANCH + 1)
                           ? kVariantStackTest : 0;

@@ -142,6 +142,7 @@ enum ScriptStepVariant : int {
   kVariantSlotItemSet,        // STEP_SLOT_ITEM then SSET j (t = a[i])
   kVariantPushItemAset,       // STEP_PUSH_ITEM then ASET (b[k] = a[i])
   kVariantStackTest,          // STEP_STACK_COMPARE then a BRF or BRT of STEP_BRANCH
+  kVariantNilRet,             // STEP_NIL then RET (a function's end with no value)
   kStepLabelCount,
 };
 
