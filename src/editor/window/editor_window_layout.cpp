@@ -217,6 +217,8 @@ void EditorWindow::TakeFirstPlaces(const ScreenRect& area, const FrameMargins& w
   PlaceFirstStart(area, window, palette, &application->layouts, MeasureFirstPlaceNeeds(window));
   layout_ = application->layouts.editor;
   WindowPlacement::Apply(this, layout_.placement, true);
+  // A quit handled while the resize stopped the drawing closed the window.
+  if (!IsOpen()) return;
   for (int32_t slot = 0; slot < kPaletteCount; ++slot) {
     PaletteWindow* palette = palettes_[slot];
     if (palette && palette->IsOpen() && layout_.palettes[slot].valid) {

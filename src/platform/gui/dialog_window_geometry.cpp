@@ -32,6 +32,9 @@ void DialogWindow::Move(int32_t x, int32_t y, int32_t width, int32_t height) {
   // The size first: a window that reacts to its move (a docking palette) then
   // sees its new frame at the new place.
   handle_->resize(std::max(width - frame.width(), 1), std::max(height - frame.height(), 1));
+  // The resize's reaction may handle events (it waits for a drawing thread
+  // with the events flowing), and one of them may have closed this window.
+  if (!handle_) return;
   handle_->move(x, y);
   handle_->update();
 }

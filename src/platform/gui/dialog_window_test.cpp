@@ -341,6 +341,35 @@ TEST_F(DialogWindowTest, CanCloseKeepsTheWindowUnlessTheProgramQuits) {
   EXPECT_EQ(window.OpenModal(nullptr), 0);
 }
 
+// Closes itself from its resize's reaction, as a quit handled while the
+// reaction waits does.
+class ClosedByResize : public RecordingWindow {
+ public:
+  ClosedByResize() : RecordingWindow(kDrawnTemplate) {}
+  bool closeOnResize = false;
+  int32_t Resized() override {
+    if (closeOnResize) Close();
+    return RecordingWindow::Resized();
+  }
+};
+
+TEST_F(DialogWindowTest, AWindowClosedByItsOwnResizeIsNotMovedAfterwards) {
+  ClosedByResize window;
+  ASSERT_NE(window.Open(), nullptr);
+  window.Show(true);
+  Settle();
+  window.closeOnResize = true;
+  window.Move(40, 30, 300, 200);
+  EXPECT_FALSE(window.IsOpen());
+  EXPECT_EQ(window.GetHwnd(), nullptr);
+  // A closed window keeps no place: moving it does nothing.
+  window.Move(50, 30, 320, 220);
+  int32_t x = -1, width = -1;
+  window.GetRect(&x, nullptr, &width, nullptr);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(width, 1);
+}
+
 class PageWindow : public RecordingWindow {
  public:
   PageWindow() : RecordingWindow(kDropTargetTemplate) { pageFlag_ = 1; }
