@@ -48,16 +48,6 @@ void NudgeCamera(Matrix* camera) {
   }
 }
 
-// A scene the preparation shares out over helper threads: more faces than one run.
-bool PreparedOnHelpers(const RenderSceneData& scene) {
-  int64_t faces = 0;
-  for (int32_t k = 0; k < scene.objectCount; ++k) {
-    const RenderObject& o = scene.objects[k];
-    if (o.kind == RENDER_MESH) faces += std::max(o.triangleCount, 0) + std::max(o.quadrangleCount, 0);
-  }
-  return faces > PreparationThreads{}.facesPerTask;
-}
-
 }  // namespace
 
 int32_t RenderContext::JoinNodeSetThread() {

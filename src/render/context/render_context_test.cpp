@@ -150,8 +150,10 @@ class CountingNodeSetContext : public RenderContext {
 // With several workers the building thread makes the node set while the
 // helpers split the quadrangles (a large scene: on a thread of its own beside
 // the splits and the element table), and the root's grid while they prepare
-// the meshes, so that no worker waits for it; with one after the objects, the
-// grids left to the queries. Either way once, and its failure fails the build.
+// the meshes, so that no worker waits for it; a small scene has no helpers to
+// build beside and leaves the root to the grids built ahead; with one worker
+// the node set comes after the objects, the grids left to the queries. Either
+// way once, and its failure fails the build.
 TEST_F(RenderContextTest, TheNodeSetIsBuiltOnceBesideThePreparationWithSeveralWorkers) {
   for (int32_t i = 0; i < 3; ++i) AddSphere(20.0f)->SetPosition(-60.0f + 60.0f * float(i), 0.0f, 300.0f);
   for (const bool large : {false, true}) {
@@ -168,8 +170,10 @@ TEST_F(RenderContextTest, TheNodeSetIsBuiltOnceBesideThePreparationWithSeveralWo
         EXPECT_EQ(context.nodeSetBuilt, workers > 1 && !fail ? 1 : 0) << where;
         EXPECT_EQ(context.nodeSetShare, nullptr) << where;
         EXPECT_EQ(context.gridNodes != nullptr, !fail) << where;
-        if (!fail && !large) {
-          EXPECT_EQ(context.gridNodes[0].cells.load() != nullptr, workers > 1) << where;
+        if (!fail) {
+          // The strip has a node of its own: the root lists no mesh.
+          ASSERT_FALSE(GridListsMeshes(context.gridNodes[0], frame)) << where;
+          EXPECT_EQ(context.gridNodes[0].cells.load() != nullptr, workers > 1 && large) << where;
         }
         context.Release();
       }

@@ -116,17 +116,20 @@ int32_t RenderContext::BuildElementTable(int32_t) {
 // The root's grid, which every query enters, is built by the building thread
 // while the helpers prepare the meshes, when it lists no meshes (whose records
 // the helpers are still writing): built by the first worker's query instead,
-// it kept the others waiting for it. Meshes out of view keep their plane
-// records and normals for the grid build that first enters them.
+// it kept the others waiting for it. Without helpers nothing runs beside it:
+// it is left to the grids built ahead, whose first grid it is, beside the
+// other workers' batches. Meshes out of view keep their plane records and
+// normals for the grid build that first enters them.
 int32_t RenderContext::PrepareObjects(int32_t trace) {
   std::function<int32_t()> rootGrid;
   if (trace && workerCount > 1) {
-    rootGrid = [this] {
+    const bool besideHelpers = PreparedOnHelpers(scene);
+    rootGrid = [this, besideHelpers] {
       // A large scene's node set may still be on its own thread, beside the
       // helpers' first meshes, which read no node.
       if (JoinNodeSetThread() && !nodeSetBuilt) return 0;
       if (!nodeSetBuilt) nodeSetBuilt = BuildAccelerationStructure();
-      if (nodeSetBuilt && gridNodes && gridNodeCount > 0 && !GridListsMeshes(gridNodes[0], scene) &&
+      if (besideHelpers && nodeSetBuilt && gridNodes && gridNodeCount > 0 && !GridListsMeshes(gridNodes[0], scene) &&
           !gridNodes[0].Build(this)) {
         return 0;
       }

@@ -63,6 +63,15 @@ int32_t DisplaceMeshesOf(RenderSceneData& scene, const ViewMapping& view, const 
   return 1;
 }
 
+bool PreparedOnHelpers(const RenderSceneData& scene, const PreparationThreads& threads) {
+  int64_t faces = 0;
+  for (int32_t k = 0; k < scene.objectCount; ++k) {
+    const RenderObject& o = scene.objects[k];
+    if (o.kind == RENDER_MESH) faces += std::max(o.triangleCount, 0) + std::max(o.quadrangleCount, 0);
+  }
+  return faces > threads.facesPerTask;
+}
+
 int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, const PreparationThreads& threads,
                            const std::function<int32_t()>& alongside,
                            const std::function<bool(const RenderObject&)>& leaveOut) {

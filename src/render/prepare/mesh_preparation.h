@@ -36,6 +36,10 @@ struct PreparationThreads {
   ThreadPark* park = nullptr;
 };
 
+// Whether helpers take part in the preparation at all: more faces than one
+// task. Work run beside them gains only then.
+bool PreparedOnHelpers(const RenderSceneData& scene, const PreparationThreads& threads = {});
+
 // Quadrangles that are not flat become triangles. 1 ok, 0 out of memory or
 // stopped. The meshes are the same for any number of threads.
 // When given, alongside() runs on the calling thread beside the helpers'
