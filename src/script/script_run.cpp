@@ -862,7 +862,7 @@ void ScriptInterpreter::Run() {
       &&lined_pushLoadAref,
       // The variants (ScriptStepVariant), in their order.
       &&slotLoadSet, &&lined_slotLoadSet, &&literalLoadSet, &&lined_literalLoadSet, &&slotItemSet,
-      &&pushItemAset, &&stackTest, &&nilRet,
+      &&pushItemAset, &&stackTest, &&nilRet, &&refCall3, &&lined_refCall3,
   };
   static_assert(STEP_KIND_COUNT == 128 && kStepLined == 128 && std::size(kSteps) == kStepLabelCount,
                 "the table above lists every kind twice");
@@ -2007,6 +2007,26 @@ NATIVE2_CALL(native2SameLine3, 3, false, true)
 NATIVE2_CALL(native2SameLine4, 4, false, true)
 NATIVE2_CALL(native2SameLine5, 5, false, true)
 #undef NATIVE2_CALL
+// REF g, then three arguments loaded straight, CALL 3: the callee and the
+// arguments pushed as the single instructions would (the room for the three
+// pushes and the slots' checks are theirs), then the call with its count
+// read within the code. Anything else runs the single REF.
+refCall3 : {
+  ScriptArrayBlock* const literals_ = literals;
+  if (sp - 2 <= stackLimit) goto refGlobal;
+  NATIVE2_ARGUMENT(a, ip + 2, refGlobal)
+  NATIVE2_ARGUMENT(b, ip + 5, refGlobal)
+  NATIVE2_ARGUMENT(c, ip + 8, refGlobal)
+  *sp = static_cast<ScriptEntry*>(ScriptAddress(literals_->items[ip[0]].w1))->value;
+  sp[-1] = *a;
+  sp[-2] = *b;
+  sp[-3] = *c;
+  sp -= 3;
+  ip += 11;  // CALL's operand
+  this->sp = sp;
+  op = OP_CALL;
+  goto checkedCall;
+}
 // The line before a two-argument native call answered in place, then the
 // callee's form and both operands (aAt and bAt from the REF's operand);
 // anything missing runs the single REF (fallback: refAfterLine, or
@@ -2142,6 +2162,7 @@ LINED(slotRet)
 LINED6(countTest)
 LINED(pushCall)
 LINED(push2Call)
+LINED(refCall3)
 LINED6(pushLoadOpAref)
 LINED(native2Call)
 LINED(native2CallLine1)

@@ -380,6 +380,17 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
         auto after = [&](int32_t n, int32_t opcode) {
           return i + n + ScriptOpcodeOperands(opcode) < words && code[i + n] == opcode;
         };
+        // Three arguments loaded straight from i + n on, then CALL 3.
+        auto call3 = [&](int32_t n) {
+          for (int32_t k = 0; k < 3; ++k, n += 3) {
+            const int32_t load = i + n + 1;
+            if (!after(n, OP_PNIL) || load + 1 >= words) return false;
+            if (code[load] != OP_SREF &&
+                (code[load] != OP_LREF || code[load + 1] < 1 || code[load + 1] >= literalCount || items == nullptr))
+              return false;
+          }
+          return after(n, OP_CALL) && code[i + n + 1] == 3;
+        };
         int32_t variant = 0;
         switch (e.kinds[std::size_t(i)]) {
           case STEP_SLOT: variant = after(2, OP_SSET) ? kVariantSlotSet : 0; break;
@@ -389,6 +400,8 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
           case STEP_SLOT_ITEM: variant = after(6, OP_SSET) ? kVariantSlotItemSet : 0; break;
           case STEP_PUSH_ITEM: variant = after(7, OP_ASET) ? kVariantPushItemAset : 0; break;
           case STEP_NIL: variant = after(1, OP_RET) ? kVariantNilRet : 0; break;
+          case STEP_REF: variant = call3(2) ? kVariantRefCall3 : 0; break;
+          case kStepLined + STEP_REF: variant = call3(5) ? kVariantLinedRefCall3 : 0; break;
           case STEP_STACK_COMPARE:
             variant = i + 1 < words && (e.kinds[std::size_t(i) + 1] == STEP_BRANCH || e.kinds[std::size_t(i) + 1] == STEP_BRANCH + 1)
                           ? kVariantStackTest : 0;

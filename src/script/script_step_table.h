@@ -143,6 +143,11 @@ enum ScriptStepVariant : int {
   kVariantPushItemAset,       // STEP_PUSH_ITEM then ASET (b[k] = a[i])
   kVariantStackTest,          // STEP_STACK_COMPARE then a BRF or BRT of STEP_BRANCH
   kVariantNilRet,             // STEP_NIL then RET (a function's end with no value)
+  // STEP_REF then PNIL, SREF|LREF a, PNIL, SREF|LREF b, PNIL, SREF|LREF c,
+  // CALL 3: the callee and its arguments pushed, then the call; and the same
+  // after its BREAK.
+  kVariantRefCall3,
+  kVariantLinedRefCall3,
   kStepLabelCount,
 };
 
