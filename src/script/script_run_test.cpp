@@ -750,6 +750,23 @@ TEST(ScriptRunTest, CallsAndReturnsMatchTheGeneralEntry) {
       {"r(a, n, k) {\n a[0] = n;\n r(a, n + 1, k);\n}\nmain() {\n var a = new(array, 1);\n r(a, 0, 0);\n return 1;\n}\n",
        2, false},
       {"r(n, k) {\n var m = n + 1;\n return r(m, k);\n}\nmain() {\n return r(0, 0);\n}\n", 3, false},
+      // Three arguments all loaded straight (slots, literals), pushed with the
+      // callee and entered in one step: script functions, one reached through
+      // a global bound anew each pass, and a native, while strings built move
+      // the code; then too many arguments, a native refusing a slot's long,
+      // and a recursion past the stack.
+      {"var g;\nadd3(a, b, c) { return a * 100 + b * 10 + c; }\nsub3(a, b, c) { return a - b - c; }\n"
+       "main() {\n var i, k, s = 0, t = \"ab\", f = 1.5, u;\n for (i = 0; i < 3000; i++) {\n"
+       "  g = (i & 1) ? add3 : sub3;\n  k = i & 1;\n  s = s + add3(i, 2, k) + g(s, i, 3) + sub3(k, f, 2);\n"
+       "  u = strmid(t, k, 2);\n  t = stradd(t, tostring(i & 7));\n  s = s + sizeof(u);\n }\n"
+       " print(s, \" \", u, \" \", add3(1, 2, f), \" \", sizeof(t));\n return s;\n}\n",
+       0, true},
+      {"two(a, b) {\n return a;\n}\nmain() {\n var x = 1;\n print(two(x, 2));\n x = two(x, 2, x);\n return x;\n}\n",
+       7, false},
+      {"main() {\n var x = 5, i = 0;\n print(strmid(\"abc\", i, 1));\n return strmid(x, i, 1);\n}\n", 4, false},
+      // (With one local and two, so that the stack runs out at other places.)
+      {"r(a, n, k) {\n var m = n + 1;\n return r(a, m, k);\n}\nmain() {\n return r(0, 0, 1);\n}\n", 3, false},
+      {"r(a, n, k) {\n var m = n + 1, p;\n return r(a, m, k);\n}\nmain() {\n return r(0, 0, 1);\n}\n", 2, false},
       // Methods: a recursion, one calling another, a callee that collects,
       // members read after a return, a wrong count and a stack filled.
       {"class T { public: var n, s; T(k); Depth(k); Grow(k); Sum(); }\n"
