@@ -108,7 +108,7 @@ const Program kPrograms[] = {
     {"queens", nullptr, nullptr, "queens"},
     {"words", nullptr, nullptr, "words"},
     {"heap_queue", nullptr, nullptr, "heap_queue"},
-    {"spectral_norm", nullptr, nullptr, "spectral_norm"},
+    {"matrix_growth", nullptr, nullptr, "matrix_growth"},
     {"life", nullptr, nullptr, "life"},
     {"bank", nullptr, nullptr, "bank"},
     {"fannkuch", nullptr, nullptr, "fannkuch"},

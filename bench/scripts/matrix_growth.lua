@@ -1,4 +1,4 @@
--- The spectral norm of an infinite matrix, approximated on n x n: power
+-- How far an infinite matrix stretches a vector, estimated on n x n: power
 -- steps of A and its transpose, each item got from a small function.
 local function a(i, j)
   local ij = i + j
