@@ -1516,8 +1516,7 @@ plainWord : {
        register and a load each.) */                                           \
     asm volatile("" ::: "memory");                                                      \
     float fa, fb;                                                                       \
-    if (index > 2 || !NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb) || LongPair2(*left, *right)) \
-      goto plainSref;                                                                   \
+    if (index > 2 || !NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb)) goto plainSref;   \
     const float value = FloatStep<index>(fa, fb);                                       \
     const uint64_t high = HighWords(*left);                                             \
     PutFloat(*sp, value, high);                                                         \
@@ -1543,7 +1542,7 @@ plainWord : {
     }                                                                                   \
     asm volatile("" ::: "memory"); /* the types read again, as above */               \
     float fa, fb;                                                                       \
-    if (index > 2 || !NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb)) goto plainSref; \
+    if (index > 2 || !NumberAsFloat(*left, fa) || !NumberAsFloat(*right, fb)) goto plainSref;   \
     chain = FloatStep<index>(fa, fb);                                                   \
     chainHigh = HighWords(*left);                                                        \
     ip += 5;                                                                            \
