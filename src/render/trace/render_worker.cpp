@@ -65,7 +65,10 @@ void RenderWorker::RenderLines() {
   if (c.firstLine > c.lastLine) return;
   const int32_t f = c.params.fields;
   const int32_t a = c.params.antialiasing;
-  c.lookBack = LookBackRows(a, f, c.firstLine, c.workerCount);
+  // The band at the region's first line looks back as a single worker does:
+  // the rows above the region are not rendered then.
+  const bool regionTop = c.firstLine - (f == 1 ? 1 : 0) <= c.params.y1;
+  c.lookBack = LookBackRows(a, f, c.firstLine, regionTop ? 1 : c.workerCount);
   {
     GlobalLockGuard lock;
     c.currentLine = c.firstLine - c.lookBack;
