@@ -42,7 +42,7 @@ int32_t ReleaseWorkers(RenderWorker** workers, int32_t count, int32_t result) {
   return result;
 }
 
-class PictureRender {
+class PictureRender : private LineHandOut {
  public:
   PictureRender(const PictureWorkers& workers, const char* directory, RenderParams* params, DialogWindow* window,
                 Bitmap* port, RenderProgress* progress, const RenderSceneData* scene, Thread* breakThread)
@@ -137,51 +137,65 @@ class PictureRender {
     return HandOut();
   }
 
+  // Under the global lock: the band that would finish last, judged by its
+  // lines left and the time its worker took for its last row (rows over the
+  // scene's objects cost many times the others), and the line its end is
+  // split at for the idle worker; null when no split would end a band sooner.
+  RenderWorker* ChooseDonor(const RenderWorker* idle, int32_t* split, int32_t* donorLast) {
+    int64_t known = 0, timed = 0;
+    for (int32_t i = 0; i < count_; ++i) {
+      if (workers_[i]->context.rowNanos > 0) {
+        known += workers_[i]->context.rowNanos;
+        ++timed;
+      }
+    }
+    // A worker that has not finished a row yet counts as the average.
+    const int64_t average = timed > 0 ? known / timed : 1;
+    RenderWorker* donor = nullptr;
+    int64_t longest = 0;
+    for (int32_t i = 0; i < count_; ++i) {
+      if (workers_[i] == idle || !workers_[i]->IsRunning()) continue;
+      RenderContext& context = workers_[i]->context;
+      int32_t current = 0, last = 0;
+      context.GetLineRange(&current, &last);
+      const int32_t line = SplitLine(params_->y1, current, last, lookBack_);
+      if (line < 0) continue;
+      const int64_t left = int64_t(last - current + 1) * (context.rowNanos > 0 ? context.rowNanos : average);
+      if (left > longest) {
+        longest = left;
+        donor = workers_[i];
+        *split = line;
+        *donorLast = last;
+      }
+    }
+    return donor;
+  }
+
+  bool TakeOver(RenderWorker* idle) override {
+    GlobalLockGuard lock;
+    int32_t split = 0, last = 0;
+    RenderWorker* donor = ChooseDonor(idle, &split, &last);
+    if (!donor) return false;
+    donor->context.SetLineLimit(split - 1);
+    idle->context.SetLineRange(split, last);
+    return true;
+  }
+
   // Each worker that finishes takes over the end of the band that would
-  // finish last, judged by its lines left and the time its worker took for
-  // its last row (rows over the scene's objects cost many times the others),
-  // until no split would end any band sooner.
+  // finish last, until no split would end any band sooner. Workers that
+  // finish once this runs take their parts themselves (TakeOver); those that
+  // ended before are started here.
   int32_t HandOut() {
     // A split line is at least a grain below the region's first line, so never line 0 or 1.
-    const int32_t lookBack = LookBackRows(params_->antialiasing, params_->fields, kBandGrain, count_);
+    lookBack_ = LookBackRows(params_->antialiasing, params_->fields, kBandGrain, count_);
+    {
+      GlobalLockGuard lock;
+      for (int32_t i = 0; i < count_; ++i) workers_[i]->handOut = this;
+    }
     for (;;) {
       auto* idle = static_cast<RenderWorker*>(group_.WaitAny());
       if (!idle) return RENDER_STOPPED;
-      EnterGlobalLock();
-      int64_t known = 0, timed = 0;
-      for (int32_t i = 0; i < count_; ++i) {
-        if (workers_[i]->context.rowNanos > 0) {
-          known += workers_[i]->context.rowNanos;
-          ++timed;
-        }
-      }
-      // A worker that has not finished a row yet counts as the average.
-      const int64_t average = timed > 0 ? known / timed : 1;
-      RenderWorker* donor = nullptr;
-      int32_t split = 0, donorLast = 0;
-      int64_t longest = 0;
-      for (int32_t i = 0; i < count_; ++i) {
-        if (!workers_[i]->IsRunning()) continue;
-        RenderContext& context = workers_[i]->context;
-        int32_t current = 0, last = 0;
-        context.GetLineRange(&current, &last);
-        const int32_t line = SplitLine(params_->y1, current, last, lookBack);
-        if (line < 0) continue;
-        const int64_t left = int64_t(last - current + 1) * (context.rowNanos > 0 ? context.rowNanos : average);
-        if (left > longest) {
-          longest = left;
-          donor = workers_[i];
-          split = line;
-          donorLast = last;
-        }
-      }
-      if (!donor) {
-        LeaveGlobalLock();
-        return RENDER_FINISHED;
-      }
-      donor->context.SetLineLimit(split - 1);
-      LeaveGlobalLock();
-      idle->context.SetLineRange(split, donorLast);
+      if (!TakeOver(idle)) return RENDER_FINISHED;
       if (!idle->Start(true, 0)) return RENDER_MULTIPROCESSING_FAILED;
     }
   }
@@ -212,6 +226,8 @@ class PictureRender {
   ThreadGroup group_;
   RenderWorker* workers_[ThreadGroup::kMaxThreads] = {};
   int32_t count_ = 0;
+  // The look-back rows of a split part, for the hand-out.
+  int32_t lookBack_ = 0;
   // Finished lines of all workers, for the progress display.
   int32_t finishedLines_ = 0;
 };

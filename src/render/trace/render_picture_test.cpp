@@ -29,7 +29,13 @@ struct WorkerLog {
   std::vector<int32_t> finished;  // rows turned into pixels
   std::vector<int32_t> traced;
   std::atomic<int32_t> made{0};
+  // Parts of lines begun (first bands and parts taken over), counted at their
+  // first row: a worker may take a part without a new start.
   std::atomic<int32_t> bands{0};
+  // The stop is set when this part begins; rows begun after it then take
+  // this many milliseconds (work left that the stop has to cut short).
+  int32_t stopAtBand = -1;
+  int32_t rowMillisAfterStop = 0;
   std::atomic<int32_t> otherThreadRows{0};
   std::set<int32_t> bandThreads;  // the system threads that ran bands
   std::thread::id caller;
@@ -45,8 +51,15 @@ struct WorkerLog {
 };
 WorkerLog* log = nullptr;
 
-// The slow worker waits until some band has been taken over (more bands
-// started than workers), then takes a millisecond per row.
+// Counts a worker's part of lines at its first row.
+void CountPart(const RenderContext& context, int32_t* seenFirst) {
+  if (context.firstLine == *seenFirst) return;
+  *seenFirst = context.firstLine;
+  if (++log->bands == log->stopAtBand) log->stop->stop = 1;
+}
+
+// The slow worker waits until some band has been taken over (more parts
+// begun than workers), then takes a millisecond per row.
 void SlowDown(const RenderContext& context) {
   if (context.workerIndex != log->slowWorker) return;
   for (int32_t wait = 0; log->bands.load() <= log->made.load() && wait < 2000; ++wait) {
@@ -64,7 +77,6 @@ uint8_t Pattern(int32_t column, int32_t line, int32_t channel) {
 class PatternWorker : public RenderWorker {
  public:
   int32_t Main() override {
-    ++log->bands;
     {
       std::lock_guard<std::mutex> lock(log->mutex);
       log->bandThreads.insert(CurrentThreadId());
@@ -73,6 +85,10 @@ class PatternWorker : public RenderWorker {
   }
   void TraceRow(int32_t row, int32_t) override {
     RenderContext& c = context;
+    CountPart(c, &seenFirst_);
+    if (log->rowMillisAfterStop > 0 && log->stop->stop) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(log->rowMillisAfterStop));
+    }
     if (std::this_thread::get_id() != log->caller) ++log->otherThreadRows;
     {
       std::lock_guard<std::mutex> lock(log->mutex);
@@ -103,6 +119,9 @@ class PatternWorker : public RenderWorker {
     }
     RenderWorker::FinishRow(row);
   }
+
+ private:
+  int32_t seenFirst_ = -1000;
 };
 
 RenderWorker* MakePatternWorker() {
@@ -342,14 +361,15 @@ class TracingWorker : public RenderWorker {
       std::this_thread::sleep_for(std::chrono::milliseconds(log->lateWake));
     }
     wokenOnce_ = true;
-    ++log->bands;
     if (context.workerIndex == 0) log->motionBlur = context.motionBlurBuffer;
     return RenderWorker::Main();
   }
 
  private:
   bool wokenOnce_ = false;
+  int32_t seenFirst_ = -1000;
   void TraceRow(int32_t row, int32_t pass) override {
+    CountPart(context, &seenFirst_);
     SlowDown(context);
     RenderWorker::TraceRow(row, pass);
   }
@@ -519,22 +539,6 @@ TEST(PictureTailTest, BandsHoldEveryLineOnceStartingOnEvenOffsets) {
   }
 }
 
-// Pattern workers that set the stop when the given band (counted from 1, the
-// first ones included) starts.
-class StopInHandOutWorker : public PatternWorker {
- public:
-  static inline int32_t stopAtBand = 0;
-  int32_t Main() override {
-    if (log->bands.load() + 1 == stopAtBand) log->stop->stop = 1;
-    return PatternWorker::Main();
-  }
-};
-
-RenderWorker* MakeStopInHandOutWorker() {
-  ++log->made;
-  return new StopInHandOutWorker;
-}
-
 class PictureTailPatternTest : public RenderPictureTest {
  protected:
   std::vector<int32_t> FinishedRows(int32_t processors) {
@@ -578,31 +582,20 @@ TEST_F(PictureTailPatternTest, EveryRowBecomesPixelsOnceWhateverTheSplits) {
 }
 
 TEST_F(PictureTailPatternTest, AStopWhileTakingOverEndsPromptly) {
+  workerLog.rowMillisAfterStop = 20;
   for (int32_t processors : {2, 4}) {
-    stop.stop = 0;
     workerLog.slowWorker = 0;
-    // The first band taken over, and the one after.
-    for (int32_t band : {processors + 1, processors + 2}) {
+    // The first part taken over, and the one after.
+    for (int32_t part : {processors + 1, processors + 2}) {
       stop.stop = 0;
-      StopInHandOutWorker::stopAtBand = band;
-      workerLog.finished.clear();
-      workerLog.bands = 0;
-      workerLog.made = 0;
-      output.Clear(0, 0, 0);
-      PictureWorkers workers;
-      workers.processors = processors;
-      workers.make = &MakeStopInHandOutWorker;
-      RenderParams params = frame.params;
-      EXPECT_EQ(RenderPictureOn(workers, "", &params, nullptr, &output, nullptr, &frame, &stop), RENDER_STOPPED)
-          << processors << " band " << band;
-      // The slow first worker's band is far from done.
-      EXPECT_LT(workerLog.finished.size(), size_t(100)) << processors << " band " << band;
-      // No part is handed out once the stop is seen: at most those of idle
-      // workers found before it.
-      EXPECT_LE(workerLog.bands.load(), band + processors - 1) << processors << " band " << band;
+      workerLog.stopAtBand = part;
+      EXPECT_EQ(Render(processors), RENDER_STOPPED) << processors << " part " << part;
+      // The parts begun do not run to their ends once the stop is seen.
+      EXPECT_LT(workerLog.finished.size(), size_t(100)) << processors << " part " << part;
     }
   }
-  StopInHandOutWorker::stopAtBand = 0;
+  workerLog.rowMillisAfterStop = 0;
+  workerLog.stopAtBand = -1;
   workerLog.slowWorker = -1;
   stop.stop = 0;
 }

@@ -12,6 +12,19 @@ namespace vorlan {
 
 inline constexpr int32_t kRenderWorkerTag = 757;
 
+class RenderWorker;
+
+// A picture's hand-out, asked by a worker whose lines are done.
+class LineHandOut {
+ public:
+  // Under the global lock: the end of another worker's band as the idle
+  // worker's new line range; false when no split would end a band sooner.
+  virtual bool TakeOver(RenderWorker* idle) = 0;
+
+ protected:
+  ~LineHandOut() = default;
+};
+
 class RenderWorker : public Thread {
  public:
   RenderWorker();
@@ -24,7 +37,8 @@ class RenderWorker : public Thread {
   // RenderLines on the context; 1.
   int32_t Main() override;
   // Renders the band from the context's first to its last line, which the
-  // hand-out may lower meanwhile.
+  // hand-out may lower meanwhile, then the parts of other bands the hand-out
+  // gives it.
   void RenderLines();
 
   // The sample lines of one pixel row into the context's buffers: caches,
@@ -39,6 +53,10 @@ class RenderWorker : public Thread {
   // together with the others instead of after that work.
   std::atomic<bool> contextLent{false};
   void HandBackContext();
+  // Under the global lock, set once the picture hands out parts: a worker
+  // whose lines are done takes the next part itself, sparing the wake-ups of
+  // the calling thread and of its own thread.
+  LineHandOut* handOut = nullptr;
 };
 
 // Rows rendered above a band starting at firstLine: they give the
