@@ -124,6 +124,11 @@ int32_t RenderContext::MakeColumnTable() {
 }
 
 int32_t RenderContext::CopyFrom(RenderContext* first) {
+  if (const int32_t result = ShareFrom(first)) return result;
+  return MakeOwnBuffers();
+}
+
+int32_t RenderContext::ShareFrom(RenderContext* first) {
   filter = first->filter;
   scene = first->scene;
   width = first->width;
@@ -158,7 +163,6 @@ int32_t RenderContext::CopyFrom(RenderContext* first) {
   media.capacity = first->media.capacity;
   media.entries = FrameArray<MediumEntry>(scene.pool, media.capacity);
   if (!media.entries) return 1;
-  if (!AllocateLineBuffers()) return 1;
   media.depth = std::min(first->media.depth, media.capacity);
   std::memcpy(media.entries, first->media.entries, size_t(media.depth) * sizeof(MediumEntry));
 
@@ -182,10 +186,11 @@ int32_t RenderContext::CopyFrom(RenderContext* first) {
       if (!object.testedFaces[workerIndex]) return 1;
     }
   }
-  if (!AllocateMailbox()) return 1;
   projection = first->projection ? first->projection->Clone() : nullptr;
   return projection ? 0 : 1;
 }
+
+int32_t RenderContext::MakeOwnBuffers() { return AllocateLineBuffers() && AllocateMailbox() ? 0 : 1; }
 
 int32_t RenderContext::Release() {
   if (ownsDepthChannel) {
