@@ -74,6 +74,10 @@ struct RenderContext {
   // The line buffers and the mailbox, which read nothing of the first
   // context: a worker makes them on its own thread. 0 ok, 1 no memory or stopped.
   int32_t MakeOwnBuffers();
+  // Bytes of the tested-face sets a copy makes for itself, reckoned over the
+  // objects by the first copy (-1 before): one walk of 10,000 objects took
+  // each copy 15 to 25 us.
+  int64_t copySetBytes = -1;
   // The line buffers from the frame pool: 1, or 0 without memory or when stopped.
   int32_t AllocateLineBuffers();
   // The projection's table of column values (CameraProjection::columnU).

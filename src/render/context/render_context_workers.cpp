@@ -173,13 +173,16 @@ int32_t RenderContext::ShareFrom(RenderContext* first) {
     // The worker's bit sets of all meshes from one pool block: one pool
     // allocation a mesh made each worker walk the pool under the memory lock
     // 10,000 times on a grid of 10,000 meshes.
-    int64_t bytes = 0;
-    for (int32_t k = 0; k < scene.objectCount; ++k) {
-      if (hasBits(scene.objects[k])) bytes += RecordBlock::RecordBytes(scene.objects[k].testedFacesBytes);
+    if (first->copySetBytes < 0) {
+      int64_t bytes = 0;
+      for (int32_t k = 0; k < scene.objectCount; ++k) {
+        if (hasBits(scene.objects[k])) bytes += RecordBlock::RecordBytes(scene.objects[k].testedFacesBytes);
+      }
+      first->copySetBytes = bytes;
     }
     RecordBlock bits(scene.pool);
-    if (!bits.Reserve(bytes)) return 1;
-    for (int32_t k = 0; k < scene.objectCount; ++k) {
+    if (!bits.Reserve(first->copySetBytes)) return 1;
+    for (int32_t k = 0; first->copySetBytes > 0 && k < scene.objectCount; ++k) {
       RenderObject& object = scene.objects[k];
       if (!hasBits(object)) continue;
       object.testedFaces[workerIndex] = static_cast<uint32_t*>(bits.Take(object.testedFacesBytes, false));
