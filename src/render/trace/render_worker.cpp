@@ -20,13 +20,7 @@ RenderWorker::RenderWorker() { SetStackBytes(kRenderStackBytes); }
 // Main reads the context: the thread ends before the member goes.
 RenderWorker::~RenderWorker() { End(); }
 
-// Asked above the pools' limit, so that the block comes from the system: the
-// general pool finds a block of this size by walking its free list, which the
-// render copy of a 10,000-object document leaves long (the further workers of
-// a picture took 0.15 to 0.3 ms there, 0.01 to 0.03 ms from the system).
-void* RenderWorker::operator new(size_t size) noexcept {
-  return MemAlloc(std::max(int32_t(size), kMemPoolLimit + 1), kRenderWorkerTag);
-}
+void* RenderWorker::operator new(size_t size) noexcept { return MemAlloc(int32_t(size), kRenderWorkerTag); }
 
 void RenderWorker::operator delete(void* block) noexcept { MemFree(block); }
 
