@@ -67,7 +67,8 @@ class PictureRender {
   }
 
  private:
-  // A new worker with its context set up: built for the first, copied for the others.
+  // A new worker with its context set up: built for the first; for the others
+  // shared here, their own buffers made by their first run.
   int32_t AddWorker(int32_t index, int32_t n) {
     RenderWorker* worker = make_();
     if (!worker) return RENDER_NO_MEMORY;
@@ -82,7 +83,8 @@ class PictureRender {
       worker->SetPark(park_);
       context.threadPark = park_;
     }
-    int32_t result = index == 0 ? context.Build() : context.CopyFrom(&workers_[0]->context);
+    int32_t result = index == 0 ? context.Build() : context.ShareFrom(&workers_[0]->context);
+    worker->buffersPending = index > 0;
     if (breakThread_ && breakThread_->TestBreak()) result = RENDER_STOPPED;
     return result;
   }
@@ -146,6 +148,8 @@ class PictureRender {
     for (;;) {
       auto* idle = static_cast<RenderWorker*>(group_.WaitAny());
       if (!idle) return RENDER_STOPPED;
+      // Its buffers could not be made: the picture ends, the others stopped.
+      if (idle->buffersFailed.load(std::memory_order_acquire)) return BuffersFailed();
       EnterGlobalLock();
       int64_t known = 0, timed = 0;
       for (int32_t i = 0; i < count_; ++i) {
@@ -185,10 +189,17 @@ class PictureRender {
     }
   }
 
+  int32_t BuffersFailed() const {
+    return breakThread_ && breakThread_->TestBreak() ? RENDER_STOPPED : RENDER_NO_MEMORY;
+  }
+
   int32_t Finish() {
     group_.WaitAll();
     for (int32_t i = 0; i < count_; ++i) {
       if (!workers_[i]->context.IsComplete()) return RENDER_STOPPED;
+    }
+    for (int32_t i = 0; i < count_; ++i) {
+      if (workers_[i]->buffersFailed.load(std::memory_order_acquire)) return BuffersFailed();
     }
     int32_t result = RunPostEffects(&workers_[0]->context, breakThread_);
     if (breakThread_ && breakThread_->TestBreak()) result = RENDER_STOPPED;
