@@ -36,7 +36,13 @@ inline void SpinPause() {
 #endif
 }
 
-// A child node counts like this many faces towards the resolution.
+// A face counts like this many items towards the resolution. Faces lie on
+// surfaces, which cross only about n^(2/3) of a grid's n cells: at one cell a
+// face each such cell listed about n^(1/3) faces (10 for a 1,000-face sphere),
+// and every ray that leaves a mesh's surface tests the faces of the cells it
+// starts in. Four items give 1.6 times the cells along each axis.
+constexpr int32_t kFaceWeight = 4;
+// A child node counts like this many items towards the resolution.
 constexpr int32_t kChildWeight = 10;
 // Spheres below this radius stay out of the grids; the rasteriser ignores them too.
 constexpr float kMinSphereRadius = 0.00001f;
@@ -407,6 +413,7 @@ int32_t CountItems(const GridNode* node, const RenderContext* context, int64_t* 
   };
   ForEachItem(node, context, object, [](int32_t) {});
   *faces = n;
+  n *= kFaceWeight;
   ForEachChild(node, context, [&](int32_t) { n += kChildWeight; });
   return int32_t(std::min<int64_t>(n, 2147483647));
 }

@@ -343,10 +343,11 @@ TEST(AccelerationStructure, WithoutObjectsThereAreNoNodes) {
 }
 
 TEST(GridNodeBuild, AFacePlaneThroughCellCornersEntersTheCellsOnBothSides) {
-  // Eight faces in the plane x = y give a 2 x 2 x 2 grid whose middle corners
-  // lie on the plane; the cells beside the diagonal touch it only there.
+  // Two faces in the plane x = y (eight items) give a 2 x 2 x 2 grid whose
+  // middle corners lie on the plane; the cells beside the diagonal touch it
+  // only there.
   RayTestScene scene;
-  std::vector<Triangle> faces(8, Triangle{0, 1, 2});
+  std::vector<Triangle> faces(2, Triangle{0, 1, 2});
   RenderObject& mesh = scene.AddMesh({{0, 0, 0}, {1, 1, 0}, {0, 0, 1}}, faces);
   scene.Finish(1, false);
   GridNode node;
@@ -359,7 +360,7 @@ TEST(GridNodeBuild, AFacePlaneThroughCellCornersEntersTheCellsOnBothSides) {
   const int32_t* cells = node.cells.load();
   for (int32_t c = 0; c < 8; ++c) {
     ASSERT_NE(cells[c], 0) << c;
-    EXPECT_EQ(cells[cells[c]], 8) << c;
+    EXPECT_EQ(cells[cells[c]], 2) << c;
   }
 }
 

@@ -65,7 +65,19 @@ struct RenderContext {
   // error, 6 stopped.
   int32_t Build();
   // A further worker's context from the built first one: 0 ok, 1 no memory.
+  // CopyFrom is ShareFrom then MakeOwnBuffers.
   int32_t CopyFrom(RenderContext* first);
+  // What the context shares with the first and copies of its state (medium
+  // stack, projection), which the first worker changes once it renders: taken
+  // before the first renders. 0 ok, 1 no memory.
+  int32_t ShareFrom(RenderContext* first);
+  // The line buffers and the mailbox, which read nothing of the first
+  // context: a worker makes them on its own thread. 0 ok, 1 no memory or stopped.
+  int32_t MakeOwnBuffers();
+  // Bytes of the tested-face sets a copy makes for itself, reckoned over the
+  // objects by the first copy (-1 before): one walk of 10,000 objects took
+  // each copy 15 to 25 us.
+  int64_t copySetBytes = -1;
   // The line buffers from the frame pool: 1, or 0 without memory or when stopped.
   int32_t AllocateLineBuffers();
   // The projection's table of column values (CameraProjection::columnU).

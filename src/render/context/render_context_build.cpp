@@ -61,6 +61,7 @@ int32_t RenderContext::JoinNodeSetThread() {
 
 int32_t RenderContext::Build() {
   nodeSetBuilt = 0;
+  copySetBytes = -1;
   PrepareTables();
   contextPool = PoolCreate();
   if (!contextPool) return kBuildNoMemory;
@@ -134,7 +135,7 @@ int32_t RenderContext::Build() {
     RenderContext* context;
     ~Dropped() { context->nodeSetShare = nullptr; }
   } dropped{this};
-  if (trace && workerCount > 1 && PreparedOnHelpers(scene)) {
+  if (trace && workerCount > 1 && PreparedOnHelpers(scene, PictureThreads(workerCount, threadPark))) {
     nodeSet.Wake(threadPark, 1, kRenderStackBytes);
     nodeSetShare = &nodeSet;
   }

@@ -535,6 +535,14 @@ TEST_F(RenderContextTest, CopiesShareTheSceneAndOwnTheirBuffers) {
   EXPECT_EQ(second.media.entries[0].visibility, 0.5f);
   EXPECT_NE(mesh.testedFaces[1], nullptr);
   EXPECT_NE(mesh.testedFaces[1], mesh.testedFaces[0]);
+  // A later copy makes its own sets from the bytes the first copy reckoned.
+  RenderContext third;
+  InitContext(&third, 2, 3);
+  ASSERT_EQ(third.CopyFrom(&first), 0);
+  EXPECT_NE(mesh.testedFaces[2], nullptr);
+  EXPECT_NE(mesh.testedFaces[2], mesh.testedFaces[1]);
+  EXPECT_NE(mesh.testedFaces[2], mesh.testedFaces[0]);
+  EXPECT_EQ(third.ReleaseCopy(), 1);
 
   second.failed = 1;
   EXPECT_EQ(second.ReleaseCopy(), 0);

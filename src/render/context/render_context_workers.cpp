@@ -124,6 +124,11 @@ int32_t RenderContext::MakeColumnTable() {
 }
 
 int32_t RenderContext::CopyFrom(RenderContext* first) {
+  if (const int32_t result = ShareFrom(first)) return result;
+  return MakeOwnBuffers();
+}
+
+int32_t RenderContext::ShareFrom(RenderContext* first) {
   filter = first->filter;
   scene = first->scene;
   width = first->width;
@@ -158,7 +163,6 @@ int32_t RenderContext::CopyFrom(RenderContext* first) {
   media.capacity = first->media.capacity;
   media.entries = FrameArray<MediumEntry>(scene.pool, media.capacity);
   if (!media.entries) return 1;
-  if (!AllocateLineBuffers()) return 1;
   media.depth = std::min(first->media.depth, media.capacity);
   std::memcpy(media.entries, first->media.entries, size_t(media.depth) * sizeof(MediumEntry));
 
@@ -169,23 +173,27 @@ int32_t RenderContext::CopyFrom(RenderContext* first) {
     // The worker's bit sets of all meshes from one pool block: one pool
     // allocation a mesh made each worker walk the pool under the memory lock
     // 10,000 times on a grid of 10,000 meshes.
-    int64_t bytes = 0;
-    for (int32_t k = 0; k < scene.objectCount; ++k) {
-      if (hasBits(scene.objects[k])) bytes += RecordBlock::RecordBytes(scene.objects[k].testedFacesBytes);
+    if (first->copySetBytes < 0) {
+      int64_t bytes = 0;
+      for (int32_t k = 0; k < scene.objectCount; ++k) {
+        if (hasBits(scene.objects[k])) bytes += RecordBlock::RecordBytes(scene.objects[k].testedFacesBytes);
+      }
+      first->copySetBytes = bytes;
     }
     RecordBlock bits(scene.pool);
-    if (!bits.Reserve(bytes)) return 1;
-    for (int32_t k = 0; k < scene.objectCount; ++k) {
+    if (!bits.Reserve(first->copySetBytes)) return 1;
+    for (int32_t k = 0; first->copySetBytes > 0 && k < scene.objectCount; ++k) {
       RenderObject& object = scene.objects[k];
       if (!hasBits(object)) continue;
       object.testedFaces[workerIndex] = static_cast<uint32_t*>(bits.Take(object.testedFacesBytes, false));
       if (!object.testedFaces[workerIndex]) return 1;
     }
   }
-  if (!AllocateMailbox()) return 1;
   projection = first->projection ? first->projection->Clone() : nullptr;
   return projection ? 0 : 1;
 }
+
+int32_t RenderContext::MakeOwnBuffers() { return AllocateLineBuffers() && AllocateMailbox() ? 0 : 1; }
 
 int32_t RenderContext::Release() {
   if (ownsDepthChannel) {

@@ -424,6 +424,103 @@ TEST(GridNodeBuild, TinySpheresStayOutOfTheGridInsteadOfFailingIt) {
   EXPECT_NE(scene.Object(0).gridNode->cells.load(), nullptr);
 }
 
+// A sphere mesh of the given segments round centre: quadrangle rings with
+// triangle fans at the poles, faces wound outward.
+void AddSphereMesh(RayTestScene& scene, const Vector& centre, float radius, int32_t segments) {
+  const int32_t rings = segments / 2;
+  std::vector<Vector> points = {Vector(centre.x, centre.y + radius, centre.z), Vector(centre.x, centre.y - radius, centre.z)};
+  for (int32_t r = 1; r < rings; ++r) {
+    const double a = 3.14159265358979 * r / rings;
+    for (int32_t s = 0; s < segments; ++s) {
+      const double b = 6.28318530717959 * s / segments;
+      points.emplace_back(centre.x + float(radius * std::sin(a) * std::cos(b)), centre.y + float(radius * std::cos(a)),
+                          centre.z + float(radius * std::sin(a) * std::sin(b)));
+    }
+  }
+  auto at = [segments](int32_t r, int32_t s) { return 2 + (r - 1) * segments + (s % segments); };
+  std::vector<Triangle> triangles;
+  std::vector<Quadrangle> quadrangles;
+  for (int32_t s = 0; s < segments; ++s) {
+    triangles.push_back({0, at(1, s + 1), at(1, s)});
+    triangles.push_back({1, at(rings - 1, s), at(rings - 1, s + 1)});
+    for (int32_t r = 1; r + 1 < rings; ++r) quadrangles.push_back({at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r + 1, s)});
+  }
+  scene.AddMesh(points, triangles, quadrangles);
+}
+
+// Faces lie on a surface, which crosses few of a grid's cells: a sphere
+// mesh's grid is fine enough that each cell the surface crosses lists a few
+// faces, so that a ray leaving the surface (every reflected and shadow ray)
+// tests a few of its own faces. Rays into the mesh still meet its far side as
+// the query over all objects does.
+TEST(GridNodeBuild, ARayLeavingASphereMeshTestsFewOfItsOwnFaces) {
+  const Vector centre(3.0f, 40.0f, -7.0f);
+  RayTestScene scene;
+  AddSphereMesh(scene, centre, 40.0f, 32);
+  scene.Finish();
+  RenderContext& context = scene.Context();
+  RenderObject& mesh = scene.Object(0);
+  ASSERT_NE(mesh.gridNode, nullptr);
+  ASSERT_EQ(mesh.gridNode->Build(&context), 1);
+  const GridNode& node = *mesh.gridNode;
+  const int32_t* cells = node.cells.load();
+  int64_t crossed = 0, entries = 0;
+  for (int32_t c = 0; c < node.nx * node.ny * node.nz; ++c) {
+    if (!cells[c]) continue;
+    ++crossed;
+    entries += cells[cells[c]];
+  }
+  ASSERT_GT(crossed, 0);
+  const double perCell = double(entries) / double(crossed);
+
+  std::mt19937 random(1670);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  const int32_t faces = mesh.triangleCount + mesh.quadrangleCount;
+  int64_t tested = 0, leaving = 0, entering = 0;
+  for (int32_t r = 0; r < 4000; ++r) {
+    const int32_t local = r % faces;
+    std::vector<Vector> corners;
+    if (local < mesh.triangleCount) {
+      const Triangle& t = mesh.triangles[local];
+      corners = {mesh.points[t.a], mesh.points[t.b], mesh.points[t.c]};
+    } else {
+      const Quadrangle& q = mesh.quadrangles[local - mesh.triangleCount];
+      corners = {mesh.points[q.a], mesh.points[q.b], mesh.points[q.c], mesh.points[q.d]};
+    }
+    Vector at(0, 0, 0);
+    for (const Vector& c : corners) at = Vector(at.x + c.x, at.y + c.y, at.z + c.z);
+    at = Vector(at.x / float(corners.size()), at.y / float(corners.size()), at.z / float(corners.size()));
+    Vector out(at.x - centre.x, at.y - centre.y, at.z - centre.z);
+    Vector::Normalized(out, out);
+    // Within about 50 degrees of the face's outward direction, or as far into the mesh.
+    Vector d(out.x + 0.6f * unit(random), out.y + 0.6f * unit(random), out.z + 0.6f * unit(random));
+    const bool inward = r % 4 == 3;
+    if (inward) d = Vector(-d.x, -d.y, -d.z);
+    Ray ray = MakeRay(at, d), all = ray;
+    HitRecord hit, allHit;
+    const int32_t found = FindNearestHit(&context, &ray, &hit, 0, mesh.firstTriangleIndex + local, 0);
+    if (!inward) {
+      ASSERT_EQ(found, 0) << r;
+      // The bits of the faces this query tested, its own face among them.
+      int32_t bits = 0;
+      for (int32_t w = 0; w < mesh.testedFacesBytes / 4; ++w) bits += __builtin_popcount(mesh.testedFaces[0][w]);
+      tested += bits - 1;
+      ++leaving;
+      continue;
+    }
+    ASSERT_EQ(found, 1) << r;
+    ASSERT_EQ(FindNearestHitAll(&context, &all, &allHit, 1), 1) << r;
+    ++entering;
+    EXPECT_EQ(hit.object, &mesh) << r;
+    EXPECT_NEAR(Distance(hit, ray), Distance(allHit, ray), 1e-3) << r;
+  }
+  EXPECT_EQ(context.failed, 0);
+  EXPECT_EQ(entering, 1000);
+  // About 3.8 and 6 (7.5 and 14 at one cell a face).
+  EXPECT_LT(perCell, 5.0);
+  EXPECT_LT(double(tested) / double(leaving), 9.0);
+}
+
 }  // namespace ray_queries_test
 }  // namespace
 }  // namespace vorlan

@@ -103,7 +103,7 @@ int32_t RenderContext::SplitQuadrangles(int32_t trace) {
     const bool shadowMaps = DrawsShadowMaps();
     leaveOut = [shadowMaps](const RenderObject& o) { return !(shadowMaps && o.castsShadows); };
   }
-  return SplitQuadranglesOf(scene, [this] { return TestBreak(); }, PreparationThreads{workerCount, PreparationThreads{}.facesPerTask, threadPark}, nodeSet,
+  return SplitQuadranglesOf(scene, [this] { return TestBreak(); }, PictureThreads(workerCount, threadPark), nodeSet,
                             leaveOut);
 }
 
@@ -123,7 +123,7 @@ int32_t RenderContext::BuildElementTable(int32_t) {
 int32_t RenderContext::PrepareObjects(int32_t trace) {
   std::function<int32_t()> rootGrid;
   if (trace && workerCount > 1) {
-    const bool besideHelpers = PreparedOnHelpers(scene);
+    const bool besideHelpers = PreparedOnHelpers(scene, PictureThreads(workerCount, threadPark));
     rootGrid = [this, besideHelpers] {
       // A large scene's node set may still be on its own thread, beside the
       // helpers' first meshes, which read no node.
@@ -137,7 +137,7 @@ int32_t RenderContext::PrepareObjects(int32_t trace) {
     };
   }
   return PrepareObjectsOf(scene, MapView(*this), trace, &geometryFirstLine, &geometryLastLine,
-                          [this] { return TestBreak(); }, PreparationThreads{workerCount, PreparationThreads{}.facesPerTask, threadPark}, rootGrid, true,
+                          [this] { return TestBreak(); }, PictureThreads(workerCount, threadPark), rootGrid, true,
                           elementTable);
 }
 

@@ -63,6 +63,16 @@ int32_t DisplaceMeshesOf(RenderSceneData& scene, const ViewMapping& view, const 
   return 1;
 }
 
+int64_t FacesPerTaskForWake(int64_t wakeNanos) {
+  return std::max(PreparationThreads{}.facesPerTask, wakeNanos / kPreparedFaceNanos);
+}
+
+PreparationThreads PictureThreads(int32_t workers, ThreadPark* park) {
+  PreparationThreads threads{std::max(workers, 1), PreparationThreads{}.facesPerTask, park};
+  if (threads.count > 1) threads.facesPerTask = FacesPerTaskForWake(ThreadWakeNanos());
+  return threads;
+}
+
 bool PreparedOnHelpers(const RenderSceneData& scene, const PreparationThreads& threads) {
   int64_t faces = 0;
   for (int32_t k = 0; k < scene.objectCount; ++k) {

@@ -36,8 +36,19 @@ struct PreparationThreads {
   ThreadPark* park = nullptr;
 };
 
+// About what one thread takes to prepare a face (its split, records and
+// table entry), from the one-worker builds of the sphere-mesh grids.
+inline constexpr int64_t kPreparedFaceNanos = 25;
+// Faces of a task when a helper takes wakeNanos to wake: a task never takes
+// less time than that wake, and has at least PreparationThreads' default.
+int64_t FacesPerTaskForWake(int64_t wakeNanos);
+// A picture's threads for its preparation: with several workers the task size
+// follows the wake measured once (ThreadWakeNanos).
+PreparationThreads PictureThreads(int32_t workers, ThreadPark* park);
+
 // Whether helpers take part in the preparation at all: more faces than one
-// task. Work run beside them gains only then.
+// task, so that each helper's task is longer than its wake. Work run beside
+// them gains only then.
 bool PreparedOnHelpers(const RenderSceneData& scene, const PreparationThreads& threads = {});
 
 // Quadrangles that are not flat become triangles. 1 ok, 0 out of memory or

@@ -97,6 +97,41 @@ TEST_F(MeshPreparationTest, OnlyMeshesWithADisplacementMaterialMove) {
   EXPECT_EQ(DisplaceMeshesOf(scene, PinholeView(), displace, [] { return 1; }), 0);
 }
 
+// Helpers take part only where each task takes longer than waking them: the
+// wake is measured once per process, so the decision is tested for given wakes.
+TEST(PreparationThreadsTest, HelpersOnlyForTasksLongerThanTheirWake) {
+  struct Case {
+    int32_t meshes;
+    int64_t wakeNanos;
+    bool helpers;
+  } cases[] = {
+      {64, 0, false},  // 61,440 faces: one task
+      {64, 50'000, false},
+      {1024, 50'000, true},
+      {1024, 1'300'000, true},
+      {1024, 40'000'000, false},  // a wake longer than all the faces take
+      {10000, 40'000'000, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<RenderObject> objects(size_t(c.meshes));
+    for (RenderObject& o : objects) {
+      o.kind = RENDER_MESH;
+      o.triangleCount = 448;
+      o.quadrangleCount = 512;
+    }
+    RenderSceneData scene;
+    scene.objects = objects.data();
+    scene.objectCount = c.meshes;
+    const PreparationThreads threads{8, FacesPerTaskForWake(c.wakeNanos)};
+    EXPECT_GE(threads.facesPerTask, PreparationThreads{}.facesPerTask);
+    EXPECT_GE(threads.facesPerTask * kPreparedFaceNanos, c.wakeNanos);
+    EXPECT_EQ(PreparedOnHelpers(scene, threads), c.helpers) << c.meshes << " meshes, wake " << c.wakeNanos;
+  }
+  // One worker has no helpers to wake.
+  EXPECT_EQ(PictureThreads(1, nullptr).count, 1);
+  EXPECT_EQ(PictureThreads(1, nullptr).facesPerTask, PreparationThreads{}.facesPerTask);
+}
+
 TEST_F(MeshPreparationTest, SplitThenElementTableCountsFacelessMeshesWithoutEntries) {
   TestMesh bent = SquareAt(5);
   bent.points[3].z = 6.0f;

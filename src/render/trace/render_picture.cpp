@@ -68,7 +68,8 @@ class PictureRender : private LineHandOut {
   }
 
  private:
-  // A new worker with its context set up: built for the first, copied for the others.
+  // A new worker with its context set up: built for the first; for the others
+  // shared here, their own buffers made by their first run.
   int32_t AddWorker(int32_t index, int32_t n) {
     RenderWorker* worker = make_();
     if (!worker) return RENDER_NO_MEMORY;
@@ -83,7 +84,8 @@ class PictureRender : private LineHandOut {
       worker->SetPark(park_);
       context.threadPark = park_;
     }
-    int32_t result = index == 0 ? context.Build() : context.CopyFrom(&workers_[0]->context);
+    int32_t result = index == 0 ? context.Build() : context.ShareFrom(&workers_[0]->context);
+    worker->buffersPending = index > 0;
     if (breakThread_ && breakThread_->TestBreak()) result = RENDER_STOPPED;
     return result;
   }
@@ -195,15 +197,24 @@ class PictureRender : private LineHandOut {
     for (;;) {
       auto* idle = static_cast<RenderWorker*>(group_.WaitAny());
       if (!idle) return RENDER_STOPPED;
+      // Its buffers could not be made: the picture ends, the others stopped.
+      if (idle->buffersFailed.load(std::memory_order_acquire)) return BuffersFailed();
       if (!TakeOver(idle)) return RENDER_FINISHED;
       if (!idle->Start(true, 0)) return RENDER_MULTIPROCESSING_FAILED;
     }
+  }
+
+  int32_t BuffersFailed() const {
+    return breakThread_ && breakThread_->TestBreak() ? RENDER_STOPPED : RENDER_NO_MEMORY;
   }
 
   int32_t Finish() {
     group_.WaitAll();
     for (int32_t i = 0; i < count_; ++i) {
       if (!workers_[i]->context.IsComplete()) return RENDER_STOPPED;
+    }
+    for (int32_t i = 0; i < count_; ++i) {
+      if (workers_[i]->buffersFailed.load(std::memory_order_acquire)) return BuffersFailed();
     }
     int32_t result = RunPostEffects(&workers_[0]->context, breakThread_);
     if (breakThread_ && breakThread_->TestBreak()) result = RENDER_STOPPED;

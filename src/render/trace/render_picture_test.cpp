@@ -48,6 +48,12 @@ struct WorkerLog {
   // Milliseconds every worker but the first sleeps before its first band: a
   // loaded machine's late wake-ups.
   int32_t lateWake = 0;
+  // This further worker's first run finds memory short, or the stop set,
+  // before it makes its own buffers; the rows it traced.
+  int32_t shortWorker = -1;
+  bool stopInstead = false;
+  std::atomic<int32_t> shortWorkerRows{0};
+  std::atomic<uint32_t> tracingWorkers{0};  // a bit per worker that traced a row
 };
 WorkerLog* log = nullptr;
 
@@ -129,6 +135,39 @@ RenderWorker* MakePatternWorker() {
   return new PatternWorker;
 }
 
+class ShortOfMemoryWorker : public PatternWorker {
+ public:
+  int32_t Main() override {
+    if (context.workerIndex == log->shortWorker && !started_) {
+      started_ = true;
+      if (log->stopInstead) {
+        log->stop->stop = 1;
+      } else {
+        // The others make their buffers too: the failure must be this one's.
+        const uint32_t others = ((1u << context.workerCount) - 1) & ~(1u << context.workerIndex);
+        for (int32_t wait = 0; (log->tracingWorkers.load() & others) != others && wait < 2000; ++wait) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        SetAllocFailureCountdown(1);
+      }
+    }
+    return PatternWorker::Main();
+  }
+  void TraceRow(int32_t row, int32_t pass) override {
+    if (context.workerIndex == log->shortWorker) ++log->shortWorkerRows;
+    log->tracingWorkers.fetch_or(1u << context.workerIndex);
+    PatternWorker::TraceRow(row, pass);
+  }
+
+ private:
+  bool started_ = false;
+};
+
+RenderWorker* MakeShortOfMemoryWorker() {
+  ++log->made;
+  return new ShortOfMemoryWorker;
+}
+
 class RenderPictureTest : public testing::ConvertFixture {
  protected:
   void SetUp() override {
@@ -154,7 +193,7 @@ class RenderPictureTest : public testing::ConvertFixture {
     frame.params.oversampling = oversampling;
     frame.params.narrowFilter = narrow;
   }
-  int32_t Render(int32_t processors, ThreadPark* park = nullptr) {
+  int32_t Render(int32_t processors, ThreadPark* park = nullptr, RenderWorker* (*make)() = &MakePatternWorker) {
     workerLog.finished.clear();
     workerLog.traced.clear();
     workerLog.made = 0;
@@ -164,7 +203,7 @@ class RenderPictureTest : public testing::ConvertFixture {
     output.Clear(0, 0, 0);
     PictureWorkers workers;
     workers.processors = processors;
-    workers.make = &MakePatternWorker;
+    workers.make = make;
     workers.park = park;
     RenderParams params = frame.params;
     return RenderPictureOn(workers, "", &params, nullptr, &output, nullptr, &frame, &stop);
@@ -350,6 +389,39 @@ TEST_F(RenderPictureTest, AFailureWhileRenderingGivesNoMemory) {
     workerLog.failAtRow = 30;
     EXPECT_EQ(Render(processors), RENDER_NO_MEMORY) << processors;
   }
+}
+
+// Further workers make their own buffers on their own threads, while the
+// others render: one that finds memory short renders nothing and the picture
+// ends without memory; a stop meanwhile still ends it. Nothing hangs.
+TEST_F(RenderPictureTest, AFurtherWorkerShortOfMemoryForItsBuffersEndsThePicture) {
+  struct Case {
+    int32_t processors, shortWorker;
+    bool stop;
+    int32_t result;
+  } cases[] = {
+      {2, 1, false, RENDER_NO_MEMORY},
+      {4, 3, false, RENDER_NO_MEMORY},
+      {4, 1, false, RENDER_NO_MEMORY},
+      {4, 2, true, RENDER_STOPPED},
+  };
+  for (const Case& c : cases) {
+    stop.stop = 0;
+    workerLog.shortWorker = c.shortWorker;
+    workerLog.stopInstead = c.stop;
+    workerLog.shortWorkerRows = 0;
+    workerLog.tracingWorkers = 0;
+    EXPECT_EQ(Render(c.processors, nullptr, &MakeShortOfMemoryWorker), c.result) << c.processors << " " << c.shortWorker;
+    SetAllocFailureCountdown(0);
+    if (!c.stop) {
+      EXPECT_EQ(workerLog.shortWorkerRows, 0) << c.processors << " " << c.shortWorker;
+    }
+  }
+  stop.stop = 0;
+  workerLog.shortWorker = -1;
+  // The same workers render whole pictures again.
+  EXPECT_EQ(Render(4, nullptr, &MakeShortOfMemoryWorker), RENDER_FINISHED);
+  EXPECT_EQ(SortedFinished(), Rows(0, 99));
 }
 
 

@@ -30,6 +30,13 @@ void RenderWorker::HandBackContext() {
 }
 
 int32_t RenderWorker::Main() {
+  // Made here rather than by the calling thread before the workers start:
+  // the further workers' buffers, each a few page faults, are made side by side.
+  if (buffersPending) {
+    buffersPending = false;
+    if (context.MakeOwnBuffers() != 0) buffersFailed.store(1, std::memory_order_release);
+  }
+  if (buffersFailed.load(std::memory_order_relaxed)) return 0;
   while (contextLent.load(std::memory_order_acquire)) contextLent.wait(true, std::memory_order_acquire);
   // The grids are built by all workers together before the first lines; a
   // band handed out later finds them done.
