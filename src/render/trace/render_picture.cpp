@@ -19,13 +19,14 @@ namespace {
 constexpr int32_t kDebugSingleWorker = 2;
 // Regions of fewer lines render in the calling thread.
 constexpr int32_t kThreadedLines = 16;
-// Bands and split lines start on multiples of this, which keeps field parity
-// and the look-back rows aligned.
-constexpr int32_t kBandAlign = 4;
+// Bands and split lines start an even number of lines after the region's
+// first line, which keeps the field parity; finer than that a part among the
+// dearest rows would be left to one worker at the end.
+constexpr int32_t kBandGrain = 2;
 
-int32_t RoundUpToBand(int32_t value) {
-  const int32_t rest = value % kBandAlign;
-  return rest > 0 ? value + kBandAlign - rest : value;
+int32_t RoundUpToGrain(int32_t value) {
+  const int32_t rest = value % kBandGrain;
+  return rest > 0 ? value + kBandGrain - rest : value;
 }
 
 RenderWorker* MakeRenderWorker() { return new RenderWorker; }
@@ -41,7 +42,7 @@ int32_t ReleaseWorkers(RenderWorker** workers, int32_t count, int32_t result) {
   return result;
 }
 
-class PictureRender {
+class PictureRender : private LineHandOut {
  public:
   PictureRender(const PictureWorkers& workers, const char* directory, RenderParams* params, DialogWindow* window,
                 Bitmap* port, RenderProgress* progress, const RenderSceneData* scene, Thread* breakThread)
@@ -138,53 +139,67 @@ class PictureRender {
     return HandOut();
   }
 
+  // Under the global lock: the band that would finish last, judged by its
+  // lines left and the time its worker took for its last row (rows over the
+  // scene's objects cost many times the others), and the line its end is
+  // split at for the idle worker; null when no split would end a band sooner.
+  RenderWorker* ChooseDonor(const RenderWorker* idle, int32_t* split, int32_t* donorLast) {
+    int64_t known = 0, timed = 0;
+    for (int32_t i = 0; i < count_; ++i) {
+      if (workers_[i]->context.rowNanos > 0) {
+        known += workers_[i]->context.rowNanos;
+        ++timed;
+      }
+    }
+    // A worker that has not finished a row yet counts as the average.
+    const int64_t average = timed > 0 ? known / timed : 1;
+    RenderWorker* donor = nullptr;
+    int64_t longest = 0;
+    for (int32_t i = 0; i < count_; ++i) {
+      if (workers_[i] == idle || !workers_[i]->IsRunning()) continue;
+      RenderContext& context = workers_[i]->context;
+      int32_t current = 0, last = 0;
+      context.GetLineRange(&current, &last);
+      const int32_t line = SplitLine(params_->y1, current, last, lookBack_);
+      if (line < 0) continue;
+      const int64_t left = int64_t(last - current + 1) * (context.rowNanos > 0 ? context.rowNanos : average);
+      if (left > longest) {
+        longest = left;
+        donor = workers_[i];
+        *split = line;
+        *donorLast = last;
+      }
+    }
+    return donor;
+  }
+
+  bool TakeOver(RenderWorker* idle) override {
+    GlobalLockGuard lock;
+    int32_t split = 0, last = 0;
+    RenderWorker* donor = ChooseDonor(idle, &split, &last);
+    if (!donor) return false;
+    donor->context.SetLineLimit(split - 1);
+    idle->context.SetLineRange(split, last);
+    return true;
+  }
+
   // Each worker that finishes takes over the end of the band that would
-  // finish last, judged by its lines left and the time its worker took for
-  // its last row (rows over the scene's objects cost many times the others),
-  // until no split would end any band sooner.
+  // finish last, until no split would end any band sooner. Workers that
+  // finish once this runs take their parts themselves (TakeOver); those that
+  // ended before are started here.
   int32_t HandOut() {
-    // A split line is a multiple of 4 after a band's first, so never line 0.
-    const int32_t lookBack = LookBackRows(params_->antialiasing, params_->fields, kBandAlign, count_);
+    // A split line is at least a grain below the region's first line, so never line 0 or 1.
+    lookBack_ = LookBackRows(params_->antialiasing, params_->fields, kBandGrain, count_);
+    {
+      GlobalLockGuard lock;
+      for (int32_t i = 0; i < count_; ++i) workers_[i]->handOut = this;
+    }
     for (;;) {
       auto* idle = static_cast<RenderWorker*>(group_.WaitAny());
       if (!idle) return RENDER_STOPPED;
       // Its buffers could not be made: the picture ends, the others stopped.
       if (idle->buffersFailed.load(std::memory_order_acquire)) return BuffersFailed();
-      EnterGlobalLock();
-      int64_t known = 0, timed = 0;
-      for (int32_t i = 0; i < count_; ++i) {
-        if (workers_[i]->context.rowNanos > 0) {
-          known += workers_[i]->context.rowNanos;
-          ++timed;
-        }
-      }
-      // A worker that has not finished a row yet counts as the average.
-      const int64_t average = timed > 0 ? known / timed : 1;
-      RenderWorker* donor = nullptr;
-      int32_t split = 0, donorLast = 0;
-      int64_t longest = 0;
-      for (int32_t i = 0; i < count_; ++i) {
-        if (!workers_[i]->IsRunning()) continue;
-        RenderContext& context = workers_[i]->context;
-        int32_t current = 0, last = 0;
-        context.GetLineRange(&current, &last);
-        const int32_t line = SplitLine(current, last, lookBack);
-        if (line < 0) continue;
-        const int64_t left = int64_t(last - current + 1) * (context.rowNanos > 0 ? context.rowNanos : average);
-        if (left > longest) {
-          longest = left;
-          donor = workers_[i];
-          split = line;
-          donorLast = last;
-        }
-      }
-      if (!donor) {
-        LeaveGlobalLock();
-        return RENDER_FINISHED;
-      }
-      donor->context.SetLineLimit(split - 1);
-      LeaveGlobalLock();
-      idle->context.SetLineRange(split, donorLast);
+      if (!TakeOver(idle)) return RENDER_FINISHED;
       if (!idle->Start(true, 0)) return RENDER_MULTIPROCESSING_FAILED;
     }
   }
@@ -222,30 +237,30 @@ class PictureRender {
   ThreadGroup group_;
   RenderWorker* workers_[ThreadGroup::kMaxThreads] = {};
   int32_t count_ = 0;
+  // The look-back rows of a split part, for the hand-out.
+  int32_t lookBack_ = 0;
   // Finished lines of all workers, for the progress display.
   int32_t finishedLines_ = 0;
 };
 
 }  // namespace
 
-int32_t SplitIntoBands(int32_t y1, int32_t y2, int32_t n, int32_t* first, int32_t* last) {
-  const int32_t band = RoundUpToBand(std::max((y2 - y1 + 1) / std::max(n, 1), 1));
-  int32_t previousLast = y1 - 1;
+void SplitIntoBands(int32_t y1, int32_t y2, int32_t n, int32_t* first, int32_t* last) {
+  n = std::max(n, 1);
+  const int64_t lines = int64_t(y2) - y1 + 1;
+  // Each band starts at its share of the lines, rounded down to the grain;
+  // bands whose start equals the next one's stay empty.
   for (int32_t i = 0; i < n; ++i) {
-    // Once a band has been stretched to y2 the later ones stay empty, so that
-    // no line is rendered twice.
-    first[i] = std::max(y1 + i * band, previousLast + 1);
-    last[i] = first[i] + band - 1;
-    if (last[i] > y2 - 4) last[i] = y2;
-    previousLast = std::max(previousLast, last[i]);
+    const int32_t offset = int32_t(lines * i / n);
+    first[i] = y1 + offset - offset % kBandGrain;
   }
-  return band;
+  for (int32_t i = 0; i < n; ++i) last[i] = i + 1 < n ? first[i + 1] - 1 : y2;
 }
 
-int32_t SplitLine(int32_t current, int32_t last, int32_t lookBack) {
+int32_t SplitLine(int32_t y1, int32_t current, int32_t last, int32_t lookBack) {
   const int32_t alone = last - current + 1;
   int32_t best = -1, bestRows = alone;
-  for (int32_t line = RoundUpToBand(current + 1); line <= last; line += kBandAlign) {
+  for (int32_t line = y1 + RoundUpToGrain(current + 1 - y1); line <= last; line += kBandGrain) {
     const int32_t rows = std::max(line - current, last - line + 1 + lookBack);
     if (rows <= bestRows && (rows < bestRows || best >= 0)) {
       best = line;

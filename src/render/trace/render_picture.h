@@ -42,16 +42,18 @@ int32_t RenderPictureOn(const PictureWorkers& workers, const char* documentDirec
                         DialogWindow* outputWindow, Bitmap* port, RenderProgress* progress,
                         const RenderSceneData* scene, Thread* breakThread);
 
-// The first band rows of n workers over lines y1 .. y2: the band height, a
-// multiple of 4, and each worker's first and last line. Bands after the one
-// that runs to y2 are empty (first > last).
-int32_t SplitIntoBands(int32_t y1, int32_t y2, int32_t n, int32_t* first, int32_t* last);
+// The first bands of n workers over lines y1 .. y2: each worker's first and
+// last line. Every line is in one band; bands start an even number of lines
+// after y1 (the field parity), their heights within 2 lines of the lines over
+// n; with fewer than 2 lines a worker some bands are empty (first > last).
+void SplitIntoBands(int32_t y1, int32_t y2, int32_t n, int32_t* first, int32_t* last);
 // The line an idle worker starts at when it takes over the rest of a band
 // whose worker is on line current and ends at last, the idle worker first
-// rendering lookBack rows above it: the multiple of 4 after current that
-// leaves both the fewest rows to render, the later one of a tie; -1 when no
-// split ends the band sooner than its worker alone would.
-int32_t SplitLine(int32_t current, int32_t last, int32_t lookBack);
+// rendering lookBack rows above it: the line after current an even number of
+// lines below y1, the region's first, that leaves both the fewest rows to
+// render, the later one of a tie; -1 when no split ends the band sooner than
+// its worker alone would.
+int32_t SplitLine(int32_t y1, int32_t current, int32_t last, int32_t lookBack);
 
 // Makes RenderPicture the picture stage.
 void RegisterPictureStage();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <numeric>
 #include <set>
@@ -28,7 +29,13 @@ struct WorkerLog {
   std::vector<int32_t> finished;  // rows turned into pixels
   std::vector<int32_t> traced;
   std::atomic<int32_t> made{0};
+  // Parts of lines begun (first bands and parts taken over), counted at their
+  // first row: a worker may take a part without a new start.
   std::atomic<int32_t> bands{0};
+  // The stop is set when this part begins; rows begun after it then take
+  // this many milliseconds (work left that the stop has to cut short).
+  int32_t stopAtBand = -1;
+  int32_t rowMillisAfterStop = 0;
   std::atomic<int32_t> otherThreadRows{0};
   std::set<int32_t> bandThreads;  // the system threads that ran bands
   std::thread::id caller;
@@ -50,8 +57,15 @@ struct WorkerLog {
 };
 WorkerLog* log = nullptr;
 
-// The slow worker waits until some band has been taken over (more bands
-// started than workers), then takes a millisecond per row.
+// Counts a worker's part of lines at its first row.
+void CountPart(const RenderContext& context, int32_t* seenFirst) {
+  if (context.firstLine == *seenFirst) return;
+  *seenFirst = context.firstLine;
+  if (++log->bands == log->stopAtBand) log->stop->stop = 1;
+}
+
+// The slow worker waits until some band has been taken over (more parts
+// begun than workers), then takes a millisecond per row.
 void SlowDown(const RenderContext& context) {
   if (context.workerIndex != log->slowWorker) return;
   for (int32_t wait = 0; log->bands.load() <= log->made.load() && wait < 2000; ++wait) {
@@ -69,7 +83,6 @@ uint8_t Pattern(int32_t column, int32_t line, int32_t channel) {
 class PatternWorker : public RenderWorker {
  public:
   int32_t Main() override {
-    ++log->bands;
     {
       std::lock_guard<std::mutex> lock(log->mutex);
       log->bandThreads.insert(CurrentThreadId());
@@ -78,6 +91,10 @@ class PatternWorker : public RenderWorker {
   }
   void TraceRow(int32_t row, int32_t) override {
     RenderContext& c = context;
+    CountPart(c, &seenFirst_);
+    if (log->rowMillisAfterStop > 0 && log->stop->stop) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(log->rowMillisAfterStop));
+    }
     if (std::this_thread::get_id() != log->caller) ++log->otherThreadRows;
     {
       std::lock_guard<std::mutex> lock(log->mutex);
@@ -108,6 +125,9 @@ class PatternWorker : public RenderWorker {
     }
     RenderWorker::FinishRow(row);
   }
+
+ private:
+  int32_t seenFirst_ = -1000;
 };
 
 RenderWorker* MakePatternWorker() {
@@ -207,20 +227,23 @@ class RenderPictureTest : public testing::ConvertFixture {
   WorkerLog workerLog;
 };
 
-TEST(RenderBandsTest, BandsStartOnMultiplesOfFourAndTheLastRunsToTheEnd) {
+TEST(RenderBandsTest, BandsStartOnEvenOffsetsAndTheLastRunsToTheEnd) {
   struct Case {
-    int32_t y1, y2, n, band;
+    int32_t y1, y2, n;
     std::vector<int32_t> first, last;
   } cases[] = {
-      {0, 99, 4, 28, {0, 28, 56, 84}, {27, 55, 83, 99}},
-      {0, 99, 2, 52, {0, 52}, {51, 99}},
-      {10, 29, 3, 8, {10, 18, 26}, {17, 25, 29}},
-      // A band stretched to the end leaves nothing for the bands after it.
-      {0, 20, 16, 4, {0, 4, 8, 12, 16, 21, 24, 28}, {3, 7, 11, 15, 20, 20, 20, 20}},
+      {0, 99, 4, {0, 24, 50, 74}, {23, 49, 73, 99}},
+      {0, 99, 2, {0, 50}, {49, 99}},
+      {10, 29, 3, {10, 16, 22}, {15, 21, 29}},
+      {1, 30, 4, {1, 7, 15, 23}, {6, 14, 22, 30}},  // odd first line: odd starts
+      // 39 lines by 8: bands of 4 rounded up would leave 32-38 to nobody.
+      {0, 38, 8, {0, 4, 8, 14, 18, 24, 28, 34}, {3, 7, 13, 17, 23, 27, 33, 38}},
+      // Under 2 lines a worker: equal starts leave bands empty.
+      {0, 20, 16, {0, 0, 2, 2}, {-1, 1, 1, 3}},
   };
   for (const Case& c : cases) {
     std::vector<int32_t> first(size_t(c.n)), last(size_t(c.n));
-    EXPECT_EQ(SplitIntoBands(c.y1, c.y2, c.n, first.data(), last.data()), c.band);
+    SplitIntoBands(c.y1, c.y2, c.n, first.data(), last.data());
     first.resize(c.first.size());
     last.resize(c.last.size());
     EXPECT_EQ(first, c.first) << c.y1 << "-" << c.y2 << " by " << c.n;
@@ -228,22 +251,23 @@ TEST(RenderBandsTest, BandsStartOnMultiplesOfFourAndTheLastRunsToTheEnd) {
   }
 }
 
-TEST(RenderBandsTest, StealsSplitAtAMultipleOfFourThatEvensTheRowsLeft) {
+TEST(RenderBandsTest, StealsSplitAtAnEvenOffsetThatEvensTheRowsLeft) {
   struct Case {
-    int32_t current, last, lookBack, line;
+    int32_t y1, current, last, lookBack, line;
   } cases[] = {
-      {10, 60, 2, 36},  // the donor keeps 10-35 (26 rows), the taker 34-60 (27)
-      {0, 9, 0, 4},
-      {0, 11, 0, 8},    // 4 and 8 leave 8 rows each: the later one
-      {60, 67, 2, 64},  // 4 rows against 2 + 4
-      {61, 64, 2, 64},  // 3 rows against 2 + 1, both below 4
-      {50, 56, 2, 56},
-      {60, 63, 2, -1},  // no multiple of 4 after the current line
-      {62, 64, 2, -1},  // 2 + 1 rows are no sooner than 3 alone
-      {60, 64, 8, -1},
+      {0, 10, 60, 2, 36},  // the donor keeps 10-35 (26 rows), the taker 34-60 (27)
+      {1, 10, 60, 2, 37},  // lines an even number below an odd first line
+      {0, 0, 9, 0, 6},     // 4 and 6 leave 6 rows each: the later one
+      {0, 60, 67, 2, 66},  // 6 rows against 2 + 2
+      {0, 61, 64, 2, 64},  // 3 rows against 2 + 1
+      {0, 54, 59, 2, 58},  // 4 dear rows against 2 + 2, not 6 alone
+      {0, 60, 63, 2, -1},  // 2 + 2 rows are no sooner than 4 alone
+      {0, 62, 64, 2, -1},
+      {0, 60, 64, 8, -1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SplitLine(c.current, c.last, c.lookBack), c.line) << c.current << "-" << c.last << " " << c.lookBack;
+    EXPECT_EQ(SplitLine(c.y1, c.current, c.last, c.lookBack), c.line)
+        << c.y1 << ": " << c.current << "-" << c.last << " " << c.lookBack;
   }
 }
 
@@ -409,14 +433,15 @@ class TracingWorker : public RenderWorker {
       std::this_thread::sleep_for(std::chrono::milliseconds(log->lateWake));
     }
     wokenOnce_ = true;
-    ++log->bands;
     if (context.workerIndex == 0) log->motionBlur = context.motionBlurBuffer;
     return RenderWorker::Main();
   }
 
  private:
   bool wokenOnce_ = false;
+  int32_t seenFirst_ = -1000;
   void TraceRow(int32_t row, int32_t pass) override {
+    CountPart(context, &seenFirst_);
     SlowDown(context);
     RenderWorker::TraceRow(row, pass);
   }
@@ -560,6 +585,119 @@ TEST_F(LensPictureTest, FlaresShowInWholePicturesAlikeForEveryWorkerCount) {
     ASSERT_EQ(Trace(processors), RENDER_FINISHED);
     EXPECT_EQ(PictureBytes(), flared) << processors;
   }
+}
+
+
+// The end of the bands: bands and taken-over parts start on any even offset
+// from the region's first line, and the picture never shows where.
+
+TEST(PictureTailTest, BandsHoldEveryLineOnceStartingOnEvenOffsets) {
+  for (int32_t y1 : {0, 1, 6}) {
+    for (int32_t lines = 17; lines <= 130; ++lines) {
+      for (int32_t n = 1; n <= 16; ++n) {
+        int32_t first[16], last[16];
+        SplitIntoBands(y1, y1 + lines - 1, n, first, last);
+        int32_t next = y1;
+        for (int32_t i = 0; i < n; ++i) {
+          if (first[i] > last[i]) continue;
+          ASSERT_EQ(first[i], next) << y1 << "+" << lines << " by " << n << " band " << i;
+          ASSERT_EQ((first[i] - y1) % 2, 0) << y1 << "+" << lines << " by " << n << " band " << i;
+          ASSERT_LE(std::abs((last[i] - first[i] + 1) * n - lines), 2 * n) << y1 << "+" << lines << " by " << n;
+          next = last[i] + 1;
+        }
+        ASSERT_EQ(next, y1 + lines) << y1 << "+" << lines << " by " << n;
+      }
+    }
+  }
+}
+
+class PictureTailPatternTest : public RenderPictureTest {
+ protected:
+  std::vector<int32_t> FinishedRows(int32_t processors) {
+    EXPECT_EQ(Render(processors), RENDER_FINISHED) << processors;
+    return SortedFinished();
+  }
+};
+
+TEST_F(PictureTailPatternTest, EveryRowBecomesPixelsOnceWhateverTheSplits) {
+  // Odd first lines keep each part's field; 39 lines by 8 once left 32-38
+  // out; a region below line 1 once gave its first band look-back rows above
+  // the region with several workers.
+  struct Case {
+    int32_t y1, y2;
+  } regions[] = {{0, 99}, {1, 38}, {0, 38}, {3, 60}};
+  for (const Case& r : regions) {
+    for (int32_t fields : {0, 1, 2}) {
+      for (int32_t kind : {0, 1}) {
+        Antialiasing(kind, kind ? 2 : 1, 0);
+        frame.params.y1 = r.y1;
+        frame.params.y2 = r.y2;
+        frame.params.fields = fields;
+        workerLog.slowWorker = -1;
+        const std::vector<int32_t> single = FinishedRows(1);
+        const std::vector<uint8_t> picture = PictureBytes();
+        ASSERT_FALSE(single.empty());
+        for (int32_t processors : {2, 3, 8}) {
+          for (int32_t slow : {-1, 0, 1}) {
+            workerLog.slowWorker = slow;
+            EXPECT_EQ(FinishedRows(processors), single)
+                << r.y1 << "-" << r.y2 << " fields " << fields << " aa " << kind << " by " << processors << " slow " << slow;
+            EXPECT_EQ(PictureBytes(), picture)
+                << r.y1 << "-" << r.y2 << " fields " << fields << " aa " << kind << " by " << processors << " slow " << slow;
+          }
+        }
+      }
+    }
+  }
+  workerLog.slowWorker = -1;
+  frame.params.fields = 0;
+}
+
+TEST_F(PictureTailPatternTest, AStopWhileTakingOverEndsPromptly) {
+  workerLog.rowMillisAfterStop = 20;
+  for (int32_t processors : {2, 4}) {
+    workerLog.slowWorker = 0;
+    // The first part taken over, and the one after.
+    for (int32_t part : {processors + 1, processors + 2}) {
+      stop.stop = 0;
+      workerLog.stopAtBand = part;
+      EXPECT_EQ(Render(processors), RENDER_STOPPED) << processors << " part " << part;
+      // The parts begun do not run to their ends once the stop is seen.
+      EXPECT_LT(workerLog.finished.size(), size_t(100)) << processors << " part " << part;
+    }
+  }
+  workerLog.rowMillisAfterStop = 0;
+  workerLog.stopAtBand = -1;
+  workerLog.slowWorker = -1;
+  stop.stop = 0;
+}
+
+class PictureTailTracedTest : public TracedPictureTest {};
+
+TEST_F(PictureTailTracedTest, PartsOnAnyEvenOffsetGiveByteIdenticalPictures) {
+  // 3 workers start bands at 20 and 42, which no multiple of 4 reaches.
+  struct Case {
+    int32_t kind, oversampling, narrow;
+  } cases[] = {{1, 2, 0}, {2, 3, 1}};
+  for (const Case& c : cases) {
+    for (int32_t fields : {0, 1, 2}) {
+      Antialiasing(c.kind, c.oversampling, c.narrow);
+      frame.params.fields = fields;
+      workerLog.slowWorker = -1;
+      ASSERT_EQ(Trace(1), RENDER_FINISHED);
+      const std::vector<uint8_t> single = PictureBytes();
+      for (int32_t processors : {2, 3, 8}) {
+        for (int32_t slow : {-1, 0, 1}) {
+          workerLog.slowWorker = slow;
+          ASSERT_EQ(Trace(processors), RENDER_FINISHED);
+          EXPECT_EQ(PictureBytes(), single)
+              << c.kind << " fields " << fields << " by " << processors << " slow " << slow;
+        }
+      }
+    }
+  }
+  workerLog.slowWorker = -1;
+  frame.params.fields = 0;
 }
 
 }  // namespace render_picture_test

@@ -72,37 +72,45 @@ void RenderWorker::RenderLines() {
   if (c.firstLine > c.lastLine) return;
   const int32_t f = c.params.fields;
   const int32_t a = c.params.antialiasing;
-  c.lookBack = LookBackRows(a, f, c.firstLine, c.workerCount);
-  {
-    GlobalLockGuard lock;
-    c.currentLine = c.firstLine - c.lookBack;
-  }
-  int32_t pass = c.lookBack == 1 ? 1 : 0;
-  if (c.currentLine > c.lastLine) return;
   // Without antialiasing a field render skips the other field's rows.
   const int32_t step = f != 0 && a == 0 ? 2 : 1;
   const int32_t rows = c.params.y2 - c.params.y1 + 1;
   const double total = rows > 0 ? double(rows) : 1.0;
-  for (;;) {
-    const int32_t current = c.currentLine;
-    if (f == 2 && current >= c.lastLine) break;
-    if (c.TestBreak() || c.failed) break;
-    if (c.progress && c.sharedWord) c.progress->SetPercent(std::atomic_ref<int32_t>(*c.sharedWord).load() / total);
-    const auto start = std::chrono::steady_clock::now();
-    TraceRow(current, pass);
-    if (current >= c.firstLine && (f == 0 || pass == 0)) FinishRow(current);
-    if (current >= c.firstLine && c.sharedWord) std::atomic_ref<int32_t>(*c.sharedWord).fetch_add(step);
-    const int64_t nanos =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
-    GlobalLockGuard lock;
-    c.rowNanos = std::max<int64_t>(nanos, 1);
-    c.currentLine = current + step;
-    if (f != 0 && a != 0) pass ^= 1;
-    if (c.pendingLimit != -1) {
-      c.lastLine = c.pendingLimit;
-      c.pendingLimit = -1;
+  for (bool part = true; part;) {
+    // The band at the region's first line looks back as a single worker does:
+    // the rows above the region are not rendered then.
+    const bool regionTop = c.firstLine - (f == 1 ? 1 : 0) <= c.params.y1;
+    c.lookBack = LookBackRows(a, f, c.firstLine, regionTop ? 1 : c.workerCount);
+    {
+      GlobalLockGuard lock;
+      c.currentLine = c.firstLine - c.lookBack;
     }
-    if (c.currentLine > c.lastLine) break;
+    int32_t pass = c.lookBack == 1 ? 1 : 0;
+    if (c.currentLine > c.lastLine) return;
+    for (;;) {
+      const int32_t current = c.currentLine;
+      if (f == 2 && current >= c.lastLine) break;
+      if (c.TestBreak() || c.failed) return;
+      if (c.progress && c.sharedWord) c.progress->SetPercent(std::atomic_ref<int32_t>(*c.sharedWord).load() / total);
+      const auto start = std::chrono::steady_clock::now();
+      TraceRow(current, pass);
+      if (current >= c.firstLine && (f == 0 || pass == 0)) FinishRow(current);
+      if (current >= c.firstLine && c.sharedWord) std::atomic_ref<int32_t>(*c.sharedWord).fetch_add(step);
+      const int64_t nanos =
+          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+      GlobalLockGuard lock;
+      c.rowNanos = std::max<int64_t>(nanos, 1);
+      c.currentLine = current + step;
+      if (f != 0 && a != 0) pass ^= 1;
+      if (c.pendingLimit != -1) {
+        c.lastLine = c.pendingLimit;
+        c.pendingLimit = -1;
+      }
+      if (c.currentLine > c.lastLine) break;
+    }
+    if (c.TestBreak()) return;
+    GlobalLockGuard lock;
+    part = handOut && handOut->TakeOver(this);
   }
 }
 

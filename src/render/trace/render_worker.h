@@ -12,6 +12,19 @@ namespace vorlan {
 
 inline constexpr int32_t kRenderWorkerTag = 757;
 
+class RenderWorker;
+
+// A picture's hand-out, asked by a worker whose lines are done.
+class LineHandOut {
+ public:
+  // Under the global lock: the end of another worker's band as the idle
+  // worker's new line range; false when no split would end a band sooner.
+  virtual bool TakeOver(RenderWorker* idle) = 0;
+
+ protected:
+  ~LineHandOut() = default;
+};
+
 class RenderWorker : public Thread {
  public:
   RenderWorker();
@@ -24,7 +37,8 @@ class RenderWorker : public Thread {
   // RenderLines on the context; 1.
   int32_t Main() override;
   // Renders the band from the context's first to its last line, which the
-  // hand-out may lower meanwhile.
+  // hand-out may lower meanwhile, then the parts of other bands the hand-out
+  // gives it.
   void RenderLines();
 
   // The sample lines of one pixel row into the context's buffers: caches,
@@ -44,6 +58,10 @@ class RenderWorker : public Thread {
   // failed; the worker then renders nothing, in that run or a later one.
   bool buffersPending = false;
   std::atomic<int32_t> buffersFailed{0};
+  // Under the global lock, set once the picture hands out parts: a worker
+  // whose lines are done takes the next part itself, sparing the wake-ups of
+  // the calling thread and of its own thread.
+  LineHandOut* handOut = nullptr;
 };
 
 // Rows rendered above a band starting at firstLine: they give the
