@@ -154,6 +154,10 @@ bool MayBuildTwice(const GridNode& node, const RenderSceneData& scene);
 // Resolutions that give about n cells of roughly cubic shape over a box of size
 // (sx, sy, sz); a zero extent counts as 0.0001.
 void ChooseGridResolution(int32_t n, float sx, float sy, float sz, int32_t* nx, int32_t* ny, int32_t* nz);
+// A node's grid over its own mesh faces and its child nodes: finer than one
+// cell an item for faces, up to a bound on the cells.
+void ChooseNodeResolution(int64_t faces, int32_t children, float sx, float sy, float sz, int32_t* nx, int32_t* ny,
+                          int32_t* nz);
 float BoxVolume(const Vector& size);
 
 // The node set. Only min, max, size and volume are read before the parents are

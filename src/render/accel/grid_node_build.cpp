@@ -44,6 +44,11 @@ inline void SpinPause() {
 constexpr int32_t kFaceWeight = 4;
 // A child node counts like this many items towards the resolution.
 constexpr int32_t kChildWeight = 10;
+// Beyond this many cells a face counts once: four times the cells of a mesh of
+// millions of faces (ten cells an item on a flat one) would cost more memory
+// than the tests they save, and bring its table four times nearer the block
+// limit, where the picture would fail.
+constexpr int64_t kMostWeightedCells = int64_t(1) << 24;
 // Spheres below this radius stay out of the grids; the rasteriser ignores them too.
 constexpr float kMinSphereRadius = 0.00001f;
 
@@ -403,19 +408,18 @@ int32_t MakeMembersRecords(const GridNode* node, RenderContext* context) {
   return ForEachItem(node, context, object, [](int32_t) {}) ? 1 : 0;
 }
 
-// The weight for the resolution; faces: the node's own faces.
-int32_t CountItems(const GridNode* node, const RenderContext* context, int64_t* faces) {
-  int64_t n = 0;
+// The node's own faces and its children.
+int64_t CountItems(const GridNode* node, const RenderContext* context, int32_t* children) {
+  int64_t faces = 0;
   auto object = [&](int32_t k) {
     const RenderObject& o = context->scene.objects[k];
-    if (o.kind == RENDER_MESH) n += o.triangleCount + o.quadrangleCount;
+    if (o.kind == RENDER_MESH) faces += o.triangleCount + o.quadrangleCount;
     return true;
   };
   ForEachItem(node, context, object, [](int32_t) {});
-  *faces = n;
-  n *= kFaceWeight;
-  ForEachChild(node, context, [&](int32_t) { n += kChildWeight; });
-  return int32_t(std::min<int64_t>(n, 2147483647));
+  *children = 0;
+  ForEachChild(node, context, [&](int32_t) { ++*children; });
+  return faces;
 }
 
 bool MayHaveBall(const GridNode& node) { return node.listed && node.memberCount == 1 && node.childCount == 0; }
@@ -564,6 +568,15 @@ constexpr int32_t kMostItemsBuiltTwice = 64;
 
 }  // namespace
 
+void ChooseNodeResolution(int64_t faces, int32_t children, float sx, float sy, float sz, int32_t* nx, int32_t* ny,
+                          int32_t* nz) {
+  auto items = [&](int64_t faceWeight) {
+    return int32_t(std::min<int64_t>(faces * faceWeight + int64_t(children) * kChildWeight, INT32_MAX));
+  };
+  ChooseGridResolution(items(kFaceWeight), sx, sy, sz, nx, ny, nz);
+  if (int64_t(*nx) * *ny * *nz > kMostWeightedCells) ChooseGridResolution(items(1), sx, sy, sz, nx, ny, nz);
+}
+
 bool MayBuildTwice(const GridNode& node, const RenderSceneData& scene) {
   return node.listed && node.memberCount + node.childCount <= kMostItemsBuiltTwice && !GridListsMeshes(node, scene);
 }
@@ -624,9 +637,9 @@ int32_t GridNode::Publish(const GridNode& layout, int32_t* table, int32_t ownByt
 int32_t* GridNode::LayOutCells(RenderContext* context, int32_t* ownBytes) {
   *ownBytes = 0;
   localMesh = OfOneMesh(*this, context) ? members[0] : -1;
-  int64_t faces = 0;
-  const int32_t items = CountItems(this, context, &faces);
-  ChooseGridResolution(items, size.x, size.y, size.z, &nx, &ny, &nz);
+  int32_t children = 0;
+  const int64_t faces = CountItems(this, context, &children);
+  ChooseNodeResolution(faces, children, size.x, size.y, size.z, &nx, &ny, &nz);
   cellSize = Vector(size.x / float(nx), size.y / float(ny), size.z / float(nz));
   cellsPerUnit = Vector(float(nx) / size.x, float(ny) / size.y, float(nz) / size.z);
   const int64_t cellCount = int64_t(nx) * ny * nz;

@@ -58,6 +58,37 @@ TEST(ChooseGridResolution, AboutOneCellPerItemOfCubicShape) {
   }
 }
 
+// Faces count four times toward a node's grid, children ten times; a grid that
+// would pass 2^24 cells so counts its faces once: a mesh of millions of faces,
+// flat ones above all (ten cells an item), keeps the grid and the block limit
+// it had with one cell a face.
+TEST(ChooseNodeResolution, FacesWeighFourUntilTheGridGrowsLarge) {
+  struct Case {
+    int64_t faces;
+    int32_t children;
+    float sx, sy, sz;
+    int32_t itemsAsked;  // what ChooseGridResolution is given
+  } cases[] = {
+      {960, 0, 1, 1, 1, 3840},
+      {250, 0, 1, 1, 1, 1000},
+      {0, 100, 1, 1, 1, 1000},
+      {100, 10, 1, 1, 1, 500},
+      {3'000'000, 0, 1, 1, 1, 12'000'000},
+      {5'000'000, 0, 1, 1, 1, 5'000'000},
+      {1'000'000, 0, 100, 100, 0, 1'000'000},
+      {7'000'000, 0, 100, 100, 0, 7'000'000},
+  };
+  for (const Case& c : cases) {
+    int32_t nx, ny, nz, ex, ey, ez;
+    ChooseNodeResolution(c.faces, c.children, c.sx, c.sy, c.sz, &nx, &ny, &nz);
+    ChooseGridResolution(c.itemsAsked, c.sx, c.sy, c.sz, &ex, &ey, &ez);
+    EXPECT_EQ(nx, ex) << c.faces;
+    EXPECT_EQ(ny, ey) << c.faces;
+    EXPECT_EQ(nz, ez) << c.faces;
+    EXPECT_LT(int64_t(nx) * ny * nz * int64_t(sizeof(int32_t)), int64_t(1) << 30) << c.faces;
+  }
+}
+
 TEST(GridNodeClipSegment, TouchingSurvivesAndBothBeyondOnePlaneIsRefused) {
   GridNode node;
   node.min = Vector(0, 0, 0);

@@ -197,14 +197,16 @@ class PictureRender : private LineHandOut {
     for (;;) {
       auto* idle = static_cast<RenderWorker*>(group_.WaitAny());
       if (!idle) return RENDER_STOPPED;
-      // Its buffers could not be made: the picture ends, the others stopped.
-      if (idle->buffersFailed.load(std::memory_order_acquire)) return BuffersFailed();
+      // Its buffers could not be made, or it ran out of memory while rendering:
+      // the picture ends, the others stopped, rather than handing it parts it
+      // would leave unrendered.
+      if (idle->buffersFailed.load(std::memory_order_acquire) || idle->context.failed) return WorkerFailed();
       if (!TakeOver(idle)) return RENDER_FINISHED;
       if (!idle->Start(true, 0)) return RENDER_MULTIPROCESSING_FAILED;
     }
   }
 
-  int32_t BuffersFailed() const {
+  int32_t WorkerFailed() const {
     return breakThread_ && breakThread_->TestBreak() ? RENDER_STOPPED : RENDER_NO_MEMORY;
   }
 
@@ -214,7 +216,7 @@ class PictureRender : private LineHandOut {
       if (!workers_[i]->context.IsComplete()) return RENDER_STOPPED;
     }
     for (int32_t i = 0; i < count_; ++i) {
-      if (workers_[i]->buffersFailed.load(std::memory_order_acquire)) return BuffersFailed();
+      if (workers_[i]->buffersFailed.load(std::memory_order_acquire)) return WorkerFailed();
     }
     int32_t result = RunPostEffects(&workers_[0]->context, breakThread_);
     if (breakThread_ && breakThread_->TestBreak()) result = RENDER_STOPPED;

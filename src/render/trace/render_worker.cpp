@@ -108,7 +108,7 @@ void RenderWorker::RenderLines() {
       }
       if (c.currentLine > c.lastLine) break;
     }
-    if (c.TestBreak()) return;
+    if (c.TestBreak() || c.failed) return;
     GlobalLockGuard lock;
     part = handOut && handOut->TakeOver(this);
   }
