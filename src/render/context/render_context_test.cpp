@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -20,6 +21,8 @@
 #include "render/camera/central_projection.h"
 #include "render/convert/convert_test_support.h"
 #include "render/convert/render_light.h"
+#include "render/prepare/mesh_preparation.h"
+#include "render/prepare/preparation_tasks.h"
 #include "render/shadow/shadow_map.h"
 #include "render/render_log_record.h"
 
@@ -99,6 +102,11 @@ class RenderContextTest : public testing::ConvertFixture {
     for (int32_t k = 0; k + 2 < int32_t(points.size()); ++k) faces.push_back({k, k + 1, k + 2});
     AddMesh(points, faces);
   }
+  // More triangles than one preparation task takes, whose size follows the
+  // wake measured in this process (larger on a loaded machine).
+  static int32_t LargeStripTriangles() {
+    return int32_t(std::max<int64_t>(70000, FacesPerTaskForWake(ThreadWakeNanos()) + 1));
+  }
   void InitContext(RenderContext* context, int32_t index = 0, int32_t count = 1) {
     context->Init(index, count, "/scenes", &frame.params, nullptr, &output, nullptr, &frame, &sharedWord);
   }
@@ -157,7 +165,7 @@ class CountingNodeSetContext : public RenderContext {
 TEST_F(RenderContextTest, TheNodeSetIsBuiltOnceBesideThePreparationWithSeveralWorkers) {
   for (int32_t i = 0; i < 3; ++i) AddSphere(20.0f)->SetPosition(-60.0f + 60.0f * float(i), 0.0f, 300.0f);
   for (const bool large : {false, true}) {
-    if (large) AddLargeStrip(70000);
+    if (large) AddLargeStrip(LargeStripTriangles());
     ConvertFrame();
     for (const int32_t workers : {1, 4}) {
       for (const int32_t fail : {0, 1}) {
@@ -184,7 +192,7 @@ TEST_F(RenderContextTest, TheNodeSetIsBuiltOnceBesideThePreparationWithSeveralWo
 // A step failing while the node set's helper runs ends the build only once
 // that helper has ended; a node set not begun by then is left undone.
 TEST_F(RenderContextTest, AFailedSplitWaitsForTheNodeSetsHelper) {
-  AddLargeStrip(70000);
+  AddLargeStrip(LargeStripTriangles());
   ConvertFrame();
   CountingNodeSetContext context;
   InitContext(&context, 0, 4);
@@ -221,7 +229,7 @@ class LatePark : public ThreadPark {
 // nothing to do.
 TEST_F(RenderContextTest, HelpersThatWakeLateLeaveTheBuildToTheBuildingThread) {
   for (int32_t i = 0; i < 3; ++i) AddSphere(20.0f)->SetPosition(-60.0f + 60.0f * float(i), 0.0f, 300.0f);
-  for (int32_t k = 0; k < 3; ++k) AddLargeStrip(70000);
+  for (int32_t k = 0; k < 3; ++k) AddLargeStrip(LargeStripTriangles());
   ConvertFrame();
   LatePark park;
   CountingNodeSetContext context;

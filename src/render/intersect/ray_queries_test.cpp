@@ -256,28 +256,29 @@ TEST(GridNodeBuild, RaysMissingAnUnbuiltMeshNodesBallLeaveItsGridUnbuilt) {
   EXPECT_EQ(context.failed, 0);
 }
 
-// A ball of quadrangles round centre, with triangle fans at the poles; its
-// coordinates are multiples of 1/64, so that copies moved by whole numbers
-// hold exactly moved points.
-void AddBallMesh(RayTestScene& scene, const Vector& centre, bool reversed) {
-  constexpr int32_t kRings = 8, kSegments = 12;
-  auto snap = [](double v) { return float(std::round(v * 64.0) / 64.0); };
-  std::vector<Vector> points = {Vector(centre.x, centre.y + 5.0f, centre.z), Vector(centre.x, centre.y - 5.0f, centre.z)};
-  for (int32_t r = 1; r < kRings; ++r) {
-    const double a = 3.14159265 * r / kRings;
-    for (int32_t s = 0; s < kSegments; ++s) {
-      const double b = 6.2831853 * s / kSegments;
-      points.emplace_back(centre.x + snap(5.0 * std::sin(a) * std::cos(b)), centre.y + snap(5.0 * std::cos(a)),
-                          centre.z + snap(5.0 * std::sin(a) * std::sin(b)));
+// A sphere mesh round centre: quadrangle rings with triangle fans at the
+// poles, faces wound outward. Snapped, its coordinates are multiples of 1/64,
+// so that copies moved by whole numbers hold exactly moved points.
+void AddSphereMesh(RayTestScene& scene, const Vector& centre, float radius, int32_t rings, int32_t segments,
+                   bool snapped = false, bool reversed = false) {
+  auto coordinate = [snapped](double v) { return snapped ? float(std::round(v * 64.0) / 64.0) : float(v); };
+  std::vector<Vector> points = {Vector(centre.x, centre.y + radius, centre.z), Vector(centre.x, centre.y - radius, centre.z)};
+  for (int32_t r = 1; r < rings; ++r) {
+    const double a = 3.14159265358979 * r / rings;
+    for (int32_t s = 0; s < segments; ++s) {
+      const double b = 6.28318530717959 * s / segments;
+      points.emplace_back(centre.x + coordinate(radius * std::sin(a) * std::cos(b)),
+                          centre.y + coordinate(radius * std::cos(a)),
+                          centre.z + coordinate(radius * std::sin(a) * std::sin(b)));
     }
   }
-  auto at = [](int32_t r, int32_t s) { return 2 + (r - 1) * kSegments + (s % kSegments); };
+  auto at = [segments](int32_t r, int32_t s) { return 2 + (r - 1) * segments + (s % segments); };
   std::vector<Triangle> triangles;
   std::vector<Quadrangle> quadrangles;
-  for (int32_t s = 0; s < kSegments; ++s) {
+  for (int32_t s = 0; s < segments; ++s) {
     triangles.push_back({0, at(1, s + 1), at(1, s)});
-    triangles.push_back({1, at(kRings - 1, s), at(kRings - 1, s + 1)});
-    for (int32_t r = 1; r + 1 < kRings; ++r) quadrangles.push_back({at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r + 1, s)});
+    triangles.push_back({1, at(rings - 1, s), at(rings - 1, s + 1)});
+    for (int32_t r = 1; r + 1 < rings; ++r) quadrangles.push_back({at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r + 1, s)});
   }
   if (reversed) std::reverse(quadrangles.begin(), quadrangles.end());
   scene.AddMesh(points, triangles, quadrangles);
@@ -290,7 +291,7 @@ void AddBallMesh(RayTestScene& scene, const Vector& centre, bool reversed) {
 TEST(GridNodeBuild, CopiesOfOneMeshShareTheirGridBlockWithoutChangingAHit) {
   constexpr int32_t kCopies = 6;
   auto build = [](RayTestScene& scene) {
-    for (int32_t k = 0; k < kCopies; ++k) AddBallMesh(scene, Vector(float(16 * k), 0, float(8 * (k % 2))), k == kCopies - 1);
+    for (int32_t k = 0; k < kCopies; ++k) AddSphereMesh(scene, Vector(float(16 * k), 0, float(8 * (k % 2))), 5.0f, 8, 12, true, k == kCopies - 1);
     scene.AddSphere(Vector(40.0f, -30.0f, 0.0f), 3.0f);
     scene.Finish();
   };
@@ -424,30 +425,6 @@ TEST(GridNodeBuild, TinySpheresStayOutOfTheGridInsteadOfFailingIt) {
   EXPECT_NE(scene.Object(0).gridNode->cells.load(), nullptr);
 }
 
-// A sphere mesh of the given segments round centre: quadrangle rings with
-// triangle fans at the poles, faces wound outward.
-void AddSphereMesh(RayTestScene& scene, const Vector& centre, float radius, int32_t segments) {
-  const int32_t rings = segments / 2;
-  std::vector<Vector> points = {Vector(centre.x, centre.y + radius, centre.z), Vector(centre.x, centre.y - radius, centre.z)};
-  for (int32_t r = 1; r < rings; ++r) {
-    const double a = 3.14159265358979 * r / rings;
-    for (int32_t s = 0; s < segments; ++s) {
-      const double b = 6.28318530717959 * s / segments;
-      points.emplace_back(centre.x + float(radius * std::sin(a) * std::cos(b)), centre.y + float(radius * std::cos(a)),
-                          centre.z + float(radius * std::sin(a) * std::sin(b)));
-    }
-  }
-  auto at = [segments](int32_t r, int32_t s) { return 2 + (r - 1) * segments + (s % segments); };
-  std::vector<Triangle> triangles;
-  std::vector<Quadrangle> quadrangles;
-  for (int32_t s = 0; s < segments; ++s) {
-    triangles.push_back({0, at(1, s + 1), at(1, s)});
-    triangles.push_back({1, at(rings - 1, s), at(rings - 1, s + 1)});
-    for (int32_t r = 1; r + 1 < rings; ++r) quadrangles.push_back({at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r + 1, s)});
-  }
-  scene.AddMesh(points, triangles, quadrangles);
-}
-
 // Faces lie on a surface, which crosses few of a grid's cells: a sphere
 // mesh's grid is fine enough that each cell the surface crosses lists a few
 // faces, so that a ray leaving the surface (every reflected and shadow ray)
@@ -456,7 +433,7 @@ void AddSphereMesh(RayTestScene& scene, const Vector& centre, float radius, int3
 TEST(GridNodeBuild, ARayLeavingASphereMeshTestsFewOfItsOwnFaces) {
   const Vector centre(3.0f, 40.0f, -7.0f);
   RayTestScene scene;
-  AddSphereMesh(scene, centre, 40.0f, 32);
+  AddSphereMesh(scene, centre, 40.0f, 16, 32);
   scene.Finish();
   RenderContext& context = scene.Context();
   RenderObject& mesh = scene.Object(0);
