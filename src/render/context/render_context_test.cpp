@@ -105,7 +105,7 @@ class RenderContextTest : public testing::ConvertFixture {
   // More triangles than one preparation task takes, whose size follows the
   // wake measured in this process (larger on a loaded machine).
   static int32_t LargeStripTriangles() {
-    return int32_t(std::max<int64_t>(70000, FacesPerTaskForWake(ThreadWakeNanos()) + 1));
+    return int32_t(std::max<int64_t>(70000, FacesPerTaskForWake(ThreadWakeNanos()) + 1000));
   }
   void InitContext(RenderContext* context, int32_t index = 0, int32_t count = 1) {
     context->Init(index, count, "/scenes", &frame.params, nullptr, &output, nullptr, &frame, &sharedWord);
