@@ -69,7 +69,7 @@ int64_t FacesPerTaskForWake(int64_t wakeNanos) {
 
 PreparationThreads PictureThreads(int32_t workers, ThreadPark* park) {
   PreparationThreads threads{std::max(workers, 1), PreparationThreads{}.facesPerTask, park};
-  if (threads.count > 1) threads.facesPerTask = FacesPerTaskForWake(ThreadWakeNanos());
+  if (threads.count > 1) threads.facesPerTask = FacesPerTaskForWake(ThreadWakeNanos(park));
   return threads;
 }
 

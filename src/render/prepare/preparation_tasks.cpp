@@ -23,8 +23,9 @@ class WakeProbe : public Thread {
   std::chrono::steady_clock::time_point begun;
 };
 
-int64_t MeasureWake() {
-  ThreadPark park;
+int64_t MeasureWake(ThreadPark* given) {
+  ThreadPark own;
+  ThreadPark& park = given ? *given : own;
   WakeProbe probe;
   probe.SetStackBytes(kRenderStackBytes);
   probe.SetPark(&park);
@@ -43,8 +44,8 @@ int64_t MeasureWake() {
 
 }  // namespace
 
-int64_t ThreadWakeNanos() {
-  static const int64_t nanos = MeasureWake();
+int64_t ThreadWakeNanos(ThreadPark* park) {
+  static const int64_t nanos = MeasureWake(park);
   return nanos;
 }
 

@@ -24,8 +24,10 @@ int32_t RunPreparationTasks(int32_t threads, int32_t taskCount, const std::funct
                             ThreadPark* park = nullptr);
 
 // The time a kept render thread takes from its start until its work begins,
-// measured once per process on first use (the least of a few wakes).
-int64_t ThreadWakeNanos();
+// measured once per process on first use (the least of a few wakes). The
+// first caller's park, when given, keeps the thread made for it, which the
+// picture's workers then run on instead of making another.
+int64_t ThreadWakeNanos(ThreadPark* park = nullptr);
 
 // Cuts items 0 .. itemCount - 1 into runs of consecutive items, each closed
 // once its weight reaches share: the first item of each run, then itemCount.

@@ -108,7 +108,7 @@ class PictureRender : private LineHandOut {
     if (!group_.Init(breakThread_)) return RENDER_MULTIPROCESSING_FAILED;
     // Measured here, before any worker runs, rather than by the first worker
     // that asks while the others load the processors.
-    ThreadWakeNanos();
+    ThreadWakeNanos(park_);
     for (int32_t i = 0; i < n; ++i) {
       if (const int32_t result = AddWorker(i, n)) return result;
     }
