@@ -471,13 +471,14 @@ class TracedPictureTest : public RenderPictureTest {
     workerLog.caller = std::this_thread::get_id();
     workerLog.stop = &stop;
   }
-  int32_t Trace(int32_t processors) {
+  // make null: the renderer's own workers.
+  int32_t Trace(int32_t processors, RenderWorker* (*make)() = &MakeTracingWorker) {
     workerLog.made = 0;
     workerLog.bands = 0;
     output.Clear(0, 0, 0);
     PictureWorkers workers;
     workers.processors = processors;
-    workers.make = &MakeTracingWorker;
+    workers.make = make;
     RenderParams params = frame.params;
     return RenderPictureOn(workers, "", &params, nullptr, &output, nullptr, &frame, &stop);
   }
@@ -513,6 +514,27 @@ TEST_F(TracedPictureTest, PicturesAreByteIdenticalForEveryWorkerCount) {
     }
   }
   workerLog.slowWorker = -1;
+}
+
+// The renderer's own workers keep their records for the next picture: a
+// record that came back with anything of its last picture in it (a stop, a
+// band, a buffer) would show in the next one.
+TEST_F(TracedPictureTest, KeptWorkerRecordsRenderLikeNewOnes) {
+  Antialiasing(1, 2, 0);
+  ASSERT_EQ(Trace(1), RENDER_FINISHED);
+  const std::vector<uint8_t> single = PictureBytes();
+  ASSERT_EQ(Trace(4, nullptr), RENDER_FINISHED);
+  EXPECT_EQ(PictureBytes(), single);
+  EXPECT_GE(MemGetTagUsage(kRenderWorkerTag).blocks, 4);
+  stop.stop = 1;
+  EXPECT_EQ(Trace(4, nullptr), RENDER_STOPPED);
+  stop.stop = 0;
+  for (int32_t processors : {4, 2, 16, 4}) {
+    ASSERT_EQ(Trace(processors, nullptr), RENDER_FINISHED) << processors;
+    EXPECT_EQ(PictureBytes(), single) << processors;
+  }
+  // No more records than a picture can have workers stay behind.
+  EXPECT_LE(MemGetTagUsage(kRenderWorkerTag).blocks, kMaxRenderWorkers);
 }
 
 // Workers that wake late (the first one starts once the calling thread has

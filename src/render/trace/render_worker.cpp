@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <mutex>
 
 #include "platform/os/memory.h"
 #include "render/accel/grid_node.h"
@@ -20,9 +22,50 @@ RenderWorker::RenderWorker() { SetStackBytes(kRenderStackBytes); }
 // Main reads the context: the thread ends before the member goes.
 RenderWorker::~RenderWorker() { End(); }
 
-void* RenderWorker::operator new(size_t size) noexcept { return MemAlloc(int32_t(size), kRenderWorkerTag); }
+namespace {
 
-void RenderWorker::operator delete(void* block) noexcept { MemFree(block); }
+// The records of ended workers, kept for the next picture's: made anew from
+// the general pool, the further workers' records cost a small picture more
+// than its context build, and many times that after a large document was freed.
+class RecordStore {
+ public:
+  void* Take() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return count_ > 0 ? blocks_[--count_] : nullptr;
+  }
+  bool Keep(void* block) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (count_ == kMaxRenderWorkers) return false;
+    blocks_[count_++] = block;
+    return true;
+  }
+
+ private:
+  std::mutex lock_;
+  void* blocks_[kMaxRenderWorkers] = {};
+  int32_t count_ = 0;
+};
+
+RecordStore& Records() {
+  static RecordStore store;
+  return store;
+}
+
+}  // namespace
+
+// Only records of this class's own size are kept; those of derived workers go.
+void* RenderWorker::operator new(size_t size) noexcept {
+  if (size == sizeof(RenderWorker)) {
+    // Zeroed as a new block is: the context's members rely on it.
+    if (void* block = Records().Take()) return std::memset(block, 0, size);
+  }
+  return MemAlloc(int32_t(size), kRenderWorkerTag);
+}
+
+void RenderWorker::operator delete(void* block, size_t size) noexcept {
+  if (block && size == sizeof(RenderWorker) && Records().Keep(block)) return;
+  MemFree(block);
+}
 
 void RenderWorker::HandBackContext() {
   contextLent.store(false, std::memory_order_release);

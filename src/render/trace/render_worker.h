@@ -30,9 +30,10 @@ class RenderWorker : public Thread {
   RenderWorker();
   ~RenderWorker() override;
 
-  // Tracked memory under kRenderWorkerTag; null when short.
+  // Tracked memory under kRenderWorkerTag; null when short. Records of ended
+  // workers are kept for the next ones.
   static void* operator new(size_t size) noexcept;
-  static void operator delete(void* block) noexcept;
+  static void operator delete(void* block, size_t size) noexcept;
 
   // RenderLines on the context; 1.
   int32_t Main() override;
