@@ -54,8 +54,9 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start) {
 // of the same document would show another scene.
 // cpu, when given, gets the CPU seconds of all threads over the timed part;
 // phases, when given, the times of the copy, the conversion and the freeing.
-// park, when given, runs the workers on threads kept across pictures, as the
-// render job's frame loop does; without it each picture makes its own.
+// park, when given, runs the workers on its threads, as a render job does on
+// its own; without it they run on the threads kept for pictures without a
+// park (SharedPictureThreads), which the process's first picture makes.
 inline double RenderPictureOnce(Document* source, int32_t processors, Bitmap* picture, double* cpu = nullptr,
                                 JobPhases* phases = nullptr, ThreadPark* park = nullptr) {
   JobPhases times;

@@ -53,7 +53,8 @@ class RenderFrame : public RenderSceneData {
   int32_t lensIndex = 0;
   int32_t objectIndex = 0;
   Thread* breakThread = nullptr;
-  // Threads kept by the render job across its pictures; null: the picture keeps its own.
+  // Threads kept by the render job across its pictures; null: the threads kept
+  // for pictures without a park (SharedPictureThreads).
   ThreadPark* threadPark = nullptr;
 
   RenderParams params;

@@ -55,7 +55,7 @@ class PictureRender : private LineHandOut {
         progress_(progress),
         scene_(scene),
         breakThread_(breakThread),
-        park_(workers.park ? workers.park : &ownPark_),
+        park_(workers.park ? workers.park : &SharedPictureThreads()),
         marks_(workers.marks) {}
 
   int32_t Run() {
@@ -232,8 +232,6 @@ class PictureRender : private LineHandOut {
   RenderProgress* progress_;
   const RenderSceneData* scene_;
   Thread* breakThread_;
-  // Declared before the group and outliving the workers: its threads run them.
-  ThreadPark ownPark_;
   ThreadPark* park_;
   PicturePhaseMarks* marks_;
   ThreadGroup group_;
@@ -246,6 +244,12 @@ class PictureRender : private LineHandOut {
 };
 
 }  // namespace
+
+ThreadPark& SharedPictureThreads() {
+  // Never destroyed, so that no picture still running at exit loses its threads.
+  static ThreadPark* park = new ThreadPark;
+  return *park;
+}
 
 void SplitIntoBands(int32_t y1, int32_t y2, int32_t n, int32_t* first, int32_t* last) {
   n = std::max(n, 1);

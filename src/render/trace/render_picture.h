@@ -34,10 +34,16 @@ struct PicturePhaseMarks {
 struct PictureWorkers {
   int32_t processors = 1;
   RenderWorker* (*make)() = nullptr;
-  // The system threads to run on; null: the picture keeps its own.
+  // The system threads to run on; null: the threads kept for the process
+  // for pictures without a park of their own.
   ThreadPark* park = nullptr;
   PicturePhaseMarks* marks = nullptr;
 };
+// The threads of pictures rendered without a park of their own (previews, a
+// picture outside a render job), kept for the process: each system thread
+// made cost a picture 0.2 to 0.7 ms.
+ThreadPark& SharedPictureThreads();
+
 int32_t RenderPictureOn(const PictureWorkers& workers, const char* documentDirectory, RenderParams* params,
                         DialogWindow* outputWindow, Bitmap* port, RenderProgress* progress,
                         const RenderSceneData* scene, Thread* breakThread);

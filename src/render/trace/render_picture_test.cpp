@@ -338,6 +338,20 @@ TEST_F(RenderPictureTest, PicturesOfOneParkShareItsThreads) {
   workerLog.slowWorker = -1;
 }
 
+// Pictures without a park (previews) share the threads kept for the process.
+TEST_F(RenderPictureTest, PicturesWithoutAParkShareTheProcessThreads) {
+  ASSERT_EQ(Render(4), RENDER_FINISHED);
+  const std::vector<uint8_t> picture = PictureBytes();
+  const int32_t made = SharedPictureThreads().ThreadCount();
+  EXPECT_GE(made, 4);
+  for (int32_t k = 0; k < 3; ++k) {
+    ASSERT_EQ(Render(4), RENDER_FINISHED);
+    EXPECT_EQ(workerLog.bandThreads.size(), 4u);
+    EXPECT_EQ(PictureBytes(), picture);
+  }
+  EXPECT_EQ(SharedPictureThreads().ThreadCount(), made);
+}
+
 TEST_F(RenderPictureTest, SmallRegionsAndOneProcessorRenderInTheCallingThread) {
   struct Case {
     int32_t processors, y2, debugFlags, singleThread;
