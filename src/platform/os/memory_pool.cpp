@@ -114,7 +114,7 @@ void* MemoryPool::NewChunk(int32_t size) {
     chunk->size = int32_t(std::min<size_t>(mapped, size_t(kMaxBlockSize)));
     chunk->mapped = mapped;
   } else {
-    const int32_t dataSize = std::max(size, kChunkBytes);
+    const int32_t dataSize = wanted;
     void* memory = SystemTryAlloc(sizeof(Chunk) + size_t(dataSize));
     if (!memory) return nullptr;
     chunk = static_cast<Chunk*>(memory);

@@ -571,6 +571,17 @@ TEST(LargeMappingTest, AGivenBackMappingServesTheNextOfItsLengthUntilTrimmed) {
   MemTrim();
 }
 
+// Below the large chunks' size a pool's own chunk size holds as well.
+TEST(PrivatePoolTest, ChunksBetweenTheStandardAndTheLargeSizeHoldThePoolsSize) {
+  const int32_t chunkBytes = MemoryPool::kChunkBytes + MemoryPool::kChunkBytes / 2;
+  ASSERT_LT(chunkBytes, MemoryPool::kLargeRequestBytes);
+  MemoryPool pool(chunkBytes);
+  ASSERT_NE(pool.Alloc(16), nullptr);
+  EXPECT_EQ(pool.NewestChunkBytes(), chunkBytes);
+  ASSERT_NE(pool.Alloc(chunkBytes - 16), nullptr);
+  EXPECT_EQ(pool.ChunkCount(), 1);
+}
+
 TEST(PrivatePoolTest, APoolOfLargeChunksPutsSmallRequestsOnAlignedLargePages) {
   MemoryPool* pool = PoolCreate(kLargePoolChunkBytes);
   ASSERT_NE(pool, nullptr);
