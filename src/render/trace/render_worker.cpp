@@ -47,8 +47,9 @@ class RecordStore {
 };
 
 RecordStore& Records() {
-  static RecordStore store;
-  return store;
+  // Never destroyed: a picture ending during the program's exit still keeps its records.
+  static RecordStore* store = new RecordStore;
+  return *store;
 }
 
 }  // namespace
