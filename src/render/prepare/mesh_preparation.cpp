@@ -64,7 +64,7 @@ int32_t DisplaceMeshesOf(RenderSceneData& scene, const ViewMapping& view, const 
 }
 
 int64_t FacesPerTaskForWake(int64_t wakeNanos) {
-  return std::max(PreparationThreads{}.facesPerTask, wakeNanos / kPreparedFaceNanos);
+  return std::max(kLeastSharedFacesPerTask, wakeNanos / kPreparedFaceNanos);
 }
 
 PreparationThreads PictureThreads(int32_t workers, ThreadPark* park) {

@@ -39,8 +39,15 @@ struct PreparationThreads {
 // About what one thread takes to prepare a face (its split, records and
 // table entry), from the one-worker builds of the sphere-mesh grids.
 inline constexpr int64_t kPreparedFaceNanos = 25;
+// The least faces of a task that helpers share: the 8 x 8 sphere-mesh grid
+// (61,440 faces) in eight tasks. In tasks of 65,536 its object step stayed on
+// the building thread (2.7 ms with one worker, 3.8 with all, whose helpers'
+// reads left its records in other processors' caches), in tasks of 8,192 it
+// takes 1.6 ms. Smaller tasks lost under load: more of them per step, each a
+// pool block taken under the memory lock.
+inline constexpr int64_t kLeastSharedFacesPerTask = 8192;
 // Faces of a task when a helper takes wakeNanos to wake: a task never takes
-// less time than that wake, and has at least PreparationThreads' default.
+// less time than that wake, and has at least kLeastSharedFacesPerTask.
 int64_t FacesPerTaskForWake(int64_t wakeNanos);
 // A picture's threads for its preparation: with several workers the task size
 // follows the wake measured once (ThreadWakeNanos).

@@ -105,8 +105,10 @@ TEST(PreparationThreadsTest, HelpersOnlyForTasksLongerThanTheirWake) {
     int64_t wakeNanos;
     bool helpers;
   } cases[] = {
-      {64, 0, false},  // 61,440 faces: one task
-      {64, 50'000, false},
+      {8, 0, false},  // 7,680 faces: one task
+      {64, 0, true},  // 61,440 faces: eight tasks
+      {64, 50'000, true},
+      {64, 2'000'000, false},  // 80,000 faces a task to outlast the wake
       {1024, 50'000, true},
       {1024, 1'300'000, true},
       {1024, 40'000'000, false},  // a wake longer than all the faces take
@@ -123,7 +125,7 @@ TEST(PreparationThreadsTest, HelpersOnlyForTasksLongerThanTheirWake) {
     scene.objects = objects.data();
     scene.objectCount = c.meshes;
     const PreparationThreads threads{8, FacesPerTaskForWake(c.wakeNanos)};
-    EXPECT_GE(threads.facesPerTask, PreparationThreads{}.facesPerTask);
+    EXPECT_GE(threads.facesPerTask, kLeastSharedFacesPerTask);
     EXPECT_GE(threads.facesPerTask * kPreparedFaceNanos, c.wakeNanos);
     EXPECT_EQ(PreparedOnHelpers(scene, threads), c.helpers) << c.meshes << " meshes, wake " << c.wakeNanos;
   }
