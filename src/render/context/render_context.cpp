@@ -11,8 +11,8 @@ namespace {
 // Below this the adaptive antialiasing would sample nearly everywhere.
 constexpr float kMinThreshold = 0.003f;
 
-void AssignDefaultMaterial(RenderObject* record, RenderMaterial* material) {
-  if (record) AssignDefaultMaterial(record->layers, record->layerCount, material);
+void AssignDefaultMaterial(RenderObject* record, RenderMaterial* material, ProjectingMaterialMemo* memo) {
+  if (record) AssignDefaultMaterial(record->layers, record->layerCount, material, memo);
 }
 
 }  // namespace
@@ -24,15 +24,16 @@ void RenderContext::PrepareTables() {
   ClampFocusAndSampling(&scene, &params);
 
   // Records sharing an owner's layers visit them again, which changes nothing.
+  ProjectingMaterialMemo memo;
   for (int32_t k = 0; scene.objects && k < scene.objectCount; ++k) {
-    AssignDefaultMaterial(&scene.objects[k], &defaultMaterial);
+    AssignDefaultMaterial(&scene.objects[k], &defaultMaterial, &memo);
   }
   for (int32_t k = 0; scene.lights && k < scene.lightCount; ++k) {
-    AssignDefaultMaterial(scene.lights[k].layers, scene.lights[k].layerCount, &defaultMaterial);
+    AssignDefaultMaterial(scene.lights[k].layers, scene.lights[k].layerCount, &defaultMaterial, &memo);
   }
-  AssignDefaultMaterial(scene.sky, &defaultMaterial);
-  AssignDefaultMaterial(scene.foreground, &defaultMaterial);
-  AssignDefaultMaterial(scene.background, &defaultMaterial);
+  AssignDefaultMaterial(scene.sky, &defaultMaterial, &memo);
+  AssignDefaultMaterial(scene.foreground, &defaultMaterial, &memo);
+  AssignDefaultMaterial(scene.background, &defaultMaterial, &memo);
 
   if (!(params.threshold >= kMinThreshold)) params.threshold = kMinThreshold;
   // With fog the sky and background are not rendered.

@@ -118,12 +118,23 @@ void ClampFocusAndSampling(RenderSceneData* scene, RenderParams* p) {
   }
 }
 
-void AssignDefaultMaterial(TextureLayer* layers, int32_t count, RenderMaterial* defaultMaterial) {
+bool ProjectingMaterialMemo::Projects(RenderMaterial* material) {
+  if (material != last_) {
+    last_ = material;
+    projects_ = (material->GetRenderFlags() & VOL_SURFACE) != 0;
+  }
+  return projects_;
+}
+
+void AssignDefaultMaterial(TextureLayer* layers, int32_t count, RenderMaterial* defaultMaterial,
+                           ProjectingMaterialMemo* memo) {
   if (!layers) return;
+  ProjectingMaterialMemo own;
+  if (!memo) memo = &own;
   for (int32_t k = 0; k < count; ++k) {
     TextureLayer& layer = layers[k];
     if (!layer.material) layer.material = defaultMaterial;
-    if (layer.material && !(layer.material->GetRenderFlags() & VOL_SURFACE)) layer.projection = kProjectionNone;
+    if (layer.material && !memo->Projects(layer.material)) layer.projection = kProjectionNone;
   }
 }
 

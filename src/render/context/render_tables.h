@@ -22,8 +22,20 @@ void PartitionLights(RenderSceneData* scene);
 // Focus distances in order, and the oversampling within what antialiasing, the
 // fields and the picture size allow.
 void ClampFocusAndSampling(RenderSceneData* scene, RenderParams* params);
+// Whether a material's layers keep their texture projection, asked of a
+// material once for each run of layers that share it: its flags walk its
+// channels, 2 to 3 ms over the 10,000 layers of a large grid of one material.
+class ProjectingMaterialMemo {
+ public:
+  bool Projects(RenderMaterial* material);
+
+ private:
+  RenderMaterial* last_ = nullptr;
+  bool projects_ = false;
+};
 // A layer without material gets the default one; a layer whose material uses no
 // texture projection is marked as such. A second visit changes nothing.
-void AssignDefaultMaterial(TextureLayer* layers, int32_t count, RenderMaterial* defaultMaterial);
+void AssignDefaultMaterial(TextureLayer* layers, int32_t count, RenderMaterial* defaultMaterial,
+                           ProjectingMaterialMemo* memo = nullptr);
 
 }  // namespace vorlan

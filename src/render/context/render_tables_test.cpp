@@ -180,6 +180,36 @@ TEST(RenderTablesTest, LayersGetTheDefaultMaterialOrLoseTheirProjection) {
   }
 }
 
+// Across the layer arrays of many records a material is asked for its flags
+// once for each run of layers that share it, with the same results.
+TEST(RenderTablesTest, TheMemoAsksEachRunsMaterialOnce) {
+  struct Counted : ScriptedMaterial {
+    using ScriptedMaterial::ScriptedMaterial;
+    int32_t GetRenderFlags() override {
+      ++asked;
+      return ScriptedMaterial::GetRenderFlags();
+    }
+    int32_t asked = 0;
+  };
+  Counted projecting(VOL_SURFACE | VOL_COLOR), plain(VOL_COLOR);
+  DefaultMaterial fallback;
+  TextureLayer layers[6] = {};
+  RenderMaterial* materials[6] = {&projecting, &projecting, &plain, &plain, &projecting, nullptr};
+  for (int32_t k = 0; k < 6; ++k) {
+    layers[k].material = materials[k];
+    layers[k].projection = PROJECTION_CUBIC;
+  }
+  ProjectingMaterialMemo memo;
+  AssignDefaultMaterial(layers, 3, &fallback, &memo);
+  AssignDefaultMaterial(layers + 3, 3, &fallback, &memo);
+  const int32_t expected[6] = {PROJECTION_CUBIC, PROJECTION_CUBIC, kProjectionNone,
+                               kProjectionNone,  PROJECTION_CUBIC, kProjectionNone};
+  for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(layers[k].projection, expected[k]) << "layer " << k;
+  EXPECT_EQ(layers[5].material, &fallback);
+  EXPECT_EQ(projecting.asked, 2);
+  EXPECT_EQ(plain.asked, 1);
+}
+
 TEST(RenderTablesTest, PrepareTablesWorksOnTheContextsOwnCopies) {
   TextureLayer objectLayers[1] = {}, lightLayers[1] = {}, skyLayers[1] = {};
   std::vector<RenderObject> objects(2);
