@@ -41,10 +41,10 @@ struct PreparationThreads {
 inline constexpr int64_t kPreparedFaceNanos = 25;
 // The least faces of a task that helpers share: the 8 x 8 sphere-mesh grid
 // (61,440 faces) in eight tasks. In tasks of 65,536 its object step stayed on
-// the building thread (2.7 ms with one worker, 3.8 with all, whose helpers'
-// reads left its records in other processors' caches), in tasks of 8,192 it
-// takes 1.6 ms. Smaller tasks lost under load: more of them per step, each a
-// pool block taken under the memory lock.
+// the building thread: 2.7 ms with one worker, 3.8 with all, where the previous
+// picture's workers had read its records last; in tasks of 8,192 it takes 1.6
+// ms. Smaller tasks lost under load: more of them per step, each a pool block
+// taken under the memory lock.
 inline constexpr int64_t kLeastSharedFacesPerTask = 8192;
 // Faces of a task when a helper takes wakeNanos to wake: a task never takes
 // less time than that wake, and has at least kLeastSharedFacesPerTask.
