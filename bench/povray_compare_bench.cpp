@@ -239,7 +239,7 @@ void BM_GrowthBesidePovRay(benchmark::State& state) {
     state.SkipWithError("povray not installed: scripts/install-deps bench");
     return;
   }
-  std::vector<double> growth, povrayGrowth, quotient;
+  std::vector<double> growth, povrayGrowth, quotient, small8, large100, povSmall, povLarge;
   for (auto _ : state) {
     const double ours8 = bench::RenderPictureOnce(&*small, workers, &picture);
     const Seconds pov8 = PovRayTraceSeconds(8, mesh, workers);
@@ -251,6 +251,10 @@ void BM_GrowthBesidePovRay(benchmark::State& state) {
     }
     state.SetIterationTime(ours8 + ours100);
     growth.push_back(ours100 / ours8);
+    small8.push_back(ours8);
+    large100.push_back(ours100);
+    povSmall.push_back(pov8.wall);
+    povLarge.push_back(pov100.wall);
     povrayGrowth.push_back(pov100.wall / pov8.wall);
     quotient.push_back(growth.back() / povrayGrowth.back());
   }
@@ -258,6 +262,10 @@ void BM_GrowthBesidePovRay(benchmark::State& state) {
   state.counters["growth"] = Median(growth);
   state.counters["povray_growth"] = Median(povrayGrowth);
   state.counters["over_povray"] = Median(quotient);
+  state.counters["small_s"] = Median(small8);
+  state.counters["large_s"] = Median(large100);
+  state.counters["povray_small_s"] = Median(povSmall);
+  state.counters["povray_large_s"] = Median(povLarge);
   char hash[32];
   std::snprintf(hash, sizeof(hash), "picture %08x", unsigned(PictureHash(picture)));
   state.SetLabel(std::string(mesh ? "mesh spheres, 100 x 100 " : "perfect spheres, 100 x 100 ") + hash);

@@ -108,7 +108,7 @@ int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, c
     o.reservedElements = waits ? int32_t(MostSplitFaces(o)) : 0;
     return waits ? 0 : quadrangles(i);
   });
-  auto split = [&](int32_t t) -> int32_t {
+  auto split = [&](int32_t t, int32_t) -> int32_t {
     const int32_t begin = taskStart[size_t(t)], end = taskStart[size_t(t) + 1];
     int32_t largest = 1;
     for (int32_t i = begin; i < end; ++i) largest = std::max(largest, int32_t(quadrangles(i)));

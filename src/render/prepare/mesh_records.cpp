@@ -31,7 +31,7 @@ bool HasSmoothNormals(const RenderObject& mesh) {
 }
 
 // The UVW-space smooth normals, over compact face normals in temporary blocks.
-int16_t* UvwSmoothNormals(RecordBlock& records, const RenderObject& mesh) {
+int16_t* UvwSmoothNormals(RecordBlock& records, const RenderObject& mesh, PrepareScratch* scratch) {
   int32_t triangleBytes = 0, quadrangleBytes = 0;
   if (!MemArraySize(mesh.triangleCount, int32_t(sizeof(Vector)), &triangleBytes) ||
       !MemArraySize(mesh.quadrangleCount, int32_t(sizeof(Vector)), &quadrangleBytes))
@@ -45,7 +45,8 @@ int16_t* UvwSmoothNormals(RecordBlock& records, const RenderObject& mesh) {
     ComputeFaceNormals(mesh.uvwData, mesh.triangles, mesh.triangleCount, mesh.quadrangles, mesh.quadrangleCount,
                        triangleNormals, quadrangleNormals, 1);
     result = ComputeSmoothNormals(records, mesh.pointCount, mesh.triangles, mesh.triangleCount, mesh.quadrangles,
-                                  mesh.quadrangleCount, triangleNormals, quadrangleNormals, 1, mesh.smoothingAngle);
+                                  mesh.quadrangleCount, triangleNormals, quadrangleNormals, 1, mesh.smoothingAngle,
+                                  scratch);
   }
   MemFreeBlock(&quadrangleNormals);
   MemFreeBlock(&triangleNormals);
@@ -63,14 +64,14 @@ int32_t MakePlaneRecords(RecordBlock& records, RenderObject* mesh) {
   return 1;
 }
 
-int32_t MakeSmoothNormals(RecordBlock& records, RenderObject* mesh) {
+int32_t MakeSmoothNormals(RecordBlock& records, RenderObject* mesh, PrepareScratch* scratch) {
   if (!HasSmoothNormals(*mesh)) return 1;
   mesh->smoothNormals = ComputeSmoothNormals(records, mesh->pointCount, mesh->triangles, mesh->triangleCount,
                                              mesh->quadrangles, mesh->quadrangleCount, mesh->trianglePlanes,
-                                             mesh->quadranglePlanes, 0, mesh->smoothingAngle);
+                                             mesh->quadranglePlanes, 0, mesh->smoothingAngle, scratch);
   if (!mesh->smoothNormals) return 0;
   if (!mesh->uvwData) return 1;
-  mesh->uvwSmoothNormals = UvwSmoothNormals(records, *mesh);
+  mesh->uvwSmoothNormals = UvwSmoothNormals(records, *mesh, scratch);
   return mesh->uvwSmoothNormals != nullptr;
 }
 

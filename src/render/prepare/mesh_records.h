@@ -13,6 +13,7 @@
 namespace vorlan {
 
 class MemoryPool;
+class PrepareScratch;
 class RecordBlock;
 
 // The bytes of a tested-face bit set over faces faces: whole 32-bit words.
@@ -24,8 +25,8 @@ int32_t MakePlaneRecords(RecordBlock& records, RenderObject* mesh);
 // For a smoothed mesh with faces: the smooth normals over its plane records,
 // and with UVW points the same over the faces spanned by them. 1 ok (also
 // when there is nothing to smooth), 0 out of memory; temporary blocks are
-// freed on every path.
-int32_t MakeSmoothNormals(RecordBlock& records, RenderObject* mesh);
+// freed on every path, or kept in scratch when given.
+int32_t MakeSmoothNormals(RecordBlock& records, RenderObject* mesh, PrepareScratch* scratch = nullptr);
 
 // What MakePlaneRecords and MakeSmoothNormals take of a reserved RecordBlock.
 int64_t MeshRecordBytes(const RenderObject& mesh);

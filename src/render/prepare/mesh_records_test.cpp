@@ -83,7 +83,9 @@ TEST_F(MeshRecordsTest, SmoothNormalsPerCornerAndOverUvwPoints) {
         return ok;
       });
   EXPECT_TRUE(runs.succeeded);
-  EXPECT_GE(runs.failed, 10);
+  // Plane records, the corner block and normals of the points, the UVW face
+  // normals, the corner block and normals of the UVW points.
+  EXPECT_GE(runs.failed, 6);
 }
 
 }  // namespace mesh_records_test

@@ -9,6 +9,7 @@
 
 #include "platform/math/matrix.h"
 #include "platform/os/memory.h"
+#include "platform/os/thread.h"
 #include "render/camera/central_projection.h"
 #include "render/convert/render_object.h"
 #include "render/convert/texture_layer.h"
@@ -16,7 +17,7 @@
 #include "render/prepare/mesh_faces.h"
 #include "render/prepare/mesh_preparation.h"
 #include "render/prepare/mesh_records.h"
-#include "render/prepare/prepare_blocks.h"
+#include "render/prepare/prepare_scratch.h"
 #include "render/prepare/preparation_tasks.h"
 #include "render/prepare/record_block.h"
 #include "render/prepare/view_mapping.h"
@@ -255,7 +256,7 @@ int32_t MeshFaceDepthBounds(RecordBlock& records, RenderObject& o, const Perspec
 // for the scan-line pass), each projected once (a temporary block) instead of
 // for every face that has it.
 int32_t MeshScreen(RecordBlock& records, RenderObject& o, const ViewMapping& view, int32_t* firstLine,
-                   int32_t* lastLine) {
+                   int32_t* lastLine, PrepareScratch& scratch) {
   o.screen = ScreenRecord(records, MeshScreenWords(o), false);
   int32_t bytes = 0;
   if (!o.screen || !MemArraySize(o.pointCount, int32_t(sizeof(Vector)), &bytes)) return 0;
@@ -263,10 +264,9 @@ int32_t MeshScreen(RecordBlock& records, RenderObject& o, const ViewMapping& vie
   if (bytes && !camera) return 0;
   o.cameraPoints = camera;
   // The sample bounds, then a plain byte per point.
-  const int64_t scratch = int64_t(std::max(o.pointCount, 0)) * int64_t(sizeof(PointSamples) + 1);
-  if (scratch > INT32_MAX) return 0;
-  auto* samples =
-      static_cast<PointSamples*>(MemAllocBlock(int32_t(std::max<int64_t>(scratch, 1)), kPrepareBlockTag));
+  const int64_t bytesOfSamples = int64_t(std::max(o.pointCount, 0)) * int64_t(sizeof(PointSamples) + 1);
+  if (bytesOfSamples > INT32_MAX) return 0;
+  auto* samples = static_cast<PointSamples*>(scratch.Cleared(bytesOfSamples));
   if (!samples) return 0;
   auto* plain = reinterpret_cast<uint8_t*>(samples + std::max(o.pointCount, 0));
   if (const PerspectiveProjection* p = view.perspective) {
@@ -282,7 +282,6 @@ int32_t MeshScreen(RecordBlock& records, RenderObject& o, const ViewMapping& vie
   if (FillMeshScreenRecord(o, camera, view.clip, view.region, range, o.screen)) GrowLines(o.screen, firstLine, lastLine);
   int32_t made = view.normalMap ? MeshCameraNormals(records, o, view) : 1;
   if (made && o.cameraNormals && view.perspective) made = MeshFaceDepthBounds(records, o, *view.perspective, samples, plain);
-  MemFreeBlock(&samples);
   return made;
 }
 
@@ -296,15 +295,15 @@ bool DefersRecords(const RenderObject& o, int32_t trace, bool deferUnseen) {
 }
 
 int32_t PrepareMesh(RecordBlock& records, RenderObject& o, const ViewMapping& view, int32_t trace, bool deferUnseen,
-                    int32_t* firstLine, int32_t* lastLine) {
+                    int32_t* firstLine, int32_t* lastLine, PrepareScratch& scratch) {
   o.cameraPoints = nullptr;
   o.cameraNormals = nullptr;
   o.faceDepthBounds = nullptr;
   o.recordsDeferred = uint8_t(DefersRecords(o, trace, deferUnseen) ? 1 : 0);
   if (o.recordsDeferred) return 1;
   if (!MakePlaneRecords(records, &o)) return 0;
-  if (o.inView && !MeshScreen(records, o, view, firstLine, lastLine)) return 0;
-  return MakeSmoothNormals(records, &o);
+  if (o.inView && !MeshScreen(records, o, view, firstLine, lastLine, scratch)) return 0;
+  return MakeSmoothNormals(records, &o, &scratch);
 }
 
 // All that PrepareMesh takes of a reserved block.
@@ -457,7 +456,9 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
   // Each task prepares its meshes and keeps its own line range; the ranges
   // are joined afterwards, so the order the tasks ran in does not matter.
   std::vector<std::pair<int32_t, int32_t>> lines(size_t(tasks), {kSampleBoxEmpty, -kSampleBoxEmpty});
-  auto prepareTask = [&](int32_t task) -> int32_t {
+  // Each thread's temporary block, kept from mesh to mesh.
+  PrepareScratch scratch[ThreadGroup::kMaxThreads];
+  auto prepareTask = [&](int32_t task, int32_t hand) -> int32_t {
     auto& [first, last] = lines[size_t(task)];
     const int32_t begin = taskStart[size_t(task)], end = taskStart[size_t(task) + 1];
     // One pool block for the records of all the task's meshes.
@@ -475,7 +476,9 @@ int32_t PrepareObjectsOf(RenderSceneData& scene, const ViewMapping& view, int32_
     if (!records.Reserve(bytes)) return 0;
     for (int32_t i = begin; i < end; ++i) {
       RenderObject& o = scene.objects[i];
-      if (PreparesFaces(o, trace) && !PrepareMesh(records, o, view, trace, deferUnseen, &first, &last)) return 0;
+      if (PreparesFaces(o, trace) && !PrepareMesh(records, o, view, trace, deferUnseen, &first, &last, scratch[hand])) {
+        return 0;
+      }
     }
     if (table) {
       fillEntries(begin, end);

@@ -348,8 +348,9 @@ TEST_F(ObjectPreparationTest, AllocationFailuresAnswerZeroAndFreeTheCameraPoints
       });
   EXPECT_TRUE(runs.succeeded);
   // The spheres' block, the tested-face sets, the task's block for all mesh
-  // records, the camera points and the three blocks of the corner lists.
-  EXPECT_EQ(runs.failed, 7);
+  // records, the temporary block for the projected points and again, larger,
+  // for the corner lists.
+  EXPECT_EQ(runs.failed, 5);
   RenderSceneData scene = s.Scene();
   scene.pool = pool;
   EXPECT_EQ(PrepareObjectsOf(scene, PinholeView(), 1, &first, &last, [] { return 1; }), 0);
@@ -357,19 +358,20 @@ TEST_F(ObjectPreparationTest, AllocationFailuresAnswerZeroAndFreeTheCameraPoints
 
 // However many meshes a task holds, their records (planes, screen records,
 // smooth normals over points, corners and UVW points) come from one pool
-// block sized up front, and the tested-face sets of all meshes from one more; only the temporary blocks grow with the
-// meshes: the camera points, per point sums or three corner blocks, and with
-// UVW points two blocks of face normals and the sums or corner blocks again.
+// block sized up front, and the tested-face sets of all meshes from one more.
+// The thread's temporary block (projected points, per point sums, corner
+// lists) is kept from mesh to mesh and only taken again when a mesh needs
+// more; only the UVW points' two blocks of face normals come per mesh.
 TEST_F(ObjectPreparationTest, ATaskTakesOnePoolBlockForAllItsMeshes) {
   std::deque<TestMesh> meshes;
   std::vector<Vector> uvw;
   for (int32_t count : {1, 25}) {
-    int32_t temporaries = 0;
+    int32_t uvwBlocks = 0;
     const test::FailureRuns runs = test::FailEachAllocation(
         [&] {
           s.objects.clear();
           meshes.clear();
-          temporaries = 0;
+          uvwBlocks = 0;
           for (int32_t i = 0; i < count; ++i) {
             TestMesh& m = meshes.emplace_back(testing::LatitudeSphere(4, 6, [](int32_t) { return 1.0; }));
             for (Vector& p : m.points) p.z += 10.0f;
@@ -377,19 +379,19 @@ TEST_F(ObjectPreparationTest, ATaskTakesOnePoolBlockForAllItsMeshes) {
             RenderObject& o = AddMesh(m);
             o.smooth = 1;
             o.smoothingAngle = i % 2 ? 0.5f : 0.0f;
-            const int32_t smoothBlocks = i % 2 ? 3 : 1;
-            temporaries += 1 + smoothBlocks;
             if (i % 3 == 0) {
               o.uvwData = uvw.data();
-              temporaries += 2 + smoothBlocks;
+              uvwBlocks += 2;
             }
           }
         },
         [&] { return Prepare(1); }, [](int32_t, int32_t ok) { return ok == 1; });
     EXPECT_TRUE(runs.succeeded);
-    // The task's block, the temporaries, the tested-face sets and the block of
-    // the objects' line runs.
-    EXPECT_EQ(runs.failed, 3 + temporaries) << count << " meshes";
+    // The task's block, the tested-face sets, the block of the objects' line
+    // runs, the UVW blocks and the temporary block: taken for the projected
+    // points, again for the larger sums and, with an angle, for the corner lists.
+    const int32_t temporary = count == 1 ? 2 : 3;
+    EXPECT_EQ(runs.failed, 3 + uvwBlocks + temporary) << count << " meshes";
   }
 }
 

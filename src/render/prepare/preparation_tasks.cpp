@@ -49,10 +49,11 @@ int64_t ThreadWakeNanos(ThreadPark* park) {
   return nanos;
 }
 
-int32_t RunPreparationTasks(int32_t threads, int32_t taskCount, const std::function<int32_t(int32_t task)>& run,
+int32_t RunPreparationTasks(int32_t threads, int32_t taskCount,
+                            const std::function<int32_t(int32_t task, int32_t hand)>& run,
                             const std::function<int32_t()>& stop, const std::function<int32_t()>& first,
                             ThreadPark* park) {
-  WorkShare share(taskCount, [&run](int32_t task, int32_t) { return run(task) != 0; });
+  WorkShare share(taskCount, [&run](int32_t task, int32_t hand) { return run(task, hand) != 0; });
   // Never more threads than tasks, nor than a picture has workers.
   const int32_t helpers = std::clamp(std::min(threads, taskCount), 1, ThreadGroup::kMaxThreads) - 1;
   share.Wake(park, helpers, kRenderStackBytes);

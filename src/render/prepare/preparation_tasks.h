@@ -10,16 +10,18 @@ namespace vorlan {
 
 class ThreadPark;
 
-// Runs run(0) .. run(taskCount - 1), each once, on the calling thread and up
-// to threads - 1 helper threads, in no fixed order (a WorkShare). run answers
-// 1 done, 0 failed. The calling thread asks stop() before each task it takes;
+// Runs run(0, hand) .. run(taskCount - 1, hand), each once, on the calling
+// thread (hand 0) and up to threads - 1 helper threads (hands 1, 2, ..., below
+// ThreadGroup::kMaxThreads), in no fixed order (a WorkShare). run answers 1
+// done, 0 failed. The calling thread asks stop() before each task it takes;
 // after a failure or a stop no task starts any more. Returns once every
 // started task has ended, not waiting for helpers that had not woken by then:
 // 1 when all ran and answered 1. A helper that cannot be started leaves its
 // share to the others. When given, first() runs on the calling thread once the
 // helpers are woken, before it takes tasks; its 0 ends the taking like a failed
 // task. With a park the helpers run on its threads.
-int32_t RunPreparationTasks(int32_t threads, int32_t taskCount, const std::function<int32_t(int32_t task)>& run,
+int32_t RunPreparationTasks(int32_t threads, int32_t taskCount,
+                            const std::function<int32_t(int32_t task, int32_t hand)>& run,
                             const std::function<int32_t()>& stop, const std::function<int32_t()>& first = {},
                             ThreadPark* park = nullptr);
 

@@ -5,7 +5,7 @@
 #include "platform/math/vector.h"
 #include "platform/os/memory.h"
 #include "render/prepare/face_normals.h"
-#include "render/prepare/prepare_blocks.h"
+#include "render/prepare/prepare_scratch.h"
 #include "render/prepare/record_block.h"
 
 namespace vorlan {
@@ -165,12 +165,12 @@ void PackLaneSum(const LaneSum& sum, int16_t* packed) {
   for (int32_t c = 0; c < 3; ++c) packed[c] = static_cast<int16_t>(static_cast<int32_t>(scaled[c]));
 }
 
-int16_t* PerPointNormals(RecordBlock& records, int32_t pointCount, const CornerMesh& mesh) {
+int16_t* PerPointNormals(RecordBlock& records, int32_t pointCount, const CornerMesh& mesh, PrepareScratch& scratch) {
   int32_t sumBytes = 0, resultBytes = 0;
   if (!MemArraySize(pointCount, int32_t(sizeof(LaneSum)), &sumBytes) ||
       !MemArraySize(pointCount, 3 * int32_t(sizeof(int16_t)), &resultBytes))
     return nullptr;
-  auto* sums = static_cast<LaneSum*>(MemAllocBlock(sumBytes, kPrepareBlockTag));
+  auto* sums = static_cast<LaneSum*>(scratch.Cleared(sumBytes));
   if (!sums) return nullptr;
   auto* result = static_cast<int16_t*>(records.Take(resultBytes, false));
   if (result) {
@@ -197,7 +197,6 @@ int16_t* PerPointNormals(RecordBlock& records, int32_t pointCount, const CornerM
     }
     for (int32_t i = 0; i < pointCount; ++i) PackLaneSum(sums[i], result + int64_t(i) * 3);
   }
-  MemFreeBlock(&sums);
   return result;
 }
 
@@ -206,10 +205,12 @@ int16_t* PerPointNormals(RecordBlock& records, int32_t pointCount, const CornerM
 int16_t* ComputeSmoothNormals(RecordBlock& records, int32_t pointCount, const Triangle* triangles,
                               int32_t triangleCount, const Quadrangle* quadrangles, int32_t quadrangleCount,
                               const float* triangleRecords, const float* quadrangleRecords, int32_t compact,
-                              float angle) {
+                              float angle, PrepareScratch* scratch) {
   const CornerMesh mesh{triangles, triangleCount, quadrangles, quadrangleCount, triangleRecords, quadrangleRecords,
                         compact};
-  if (angle == 0.0f) return PerPointNormals(records, pointCount, mesh);
+  PrepareScratch own;
+  PrepareScratch& temporary = scratch ? *scratch : own;
+  if (angle == 0.0f) return PerPointNormals(records, pointCount, mesh, temporary);
 
   const int64_t corners = mesh.CornerCount();
   if (corners > INT32_MAX) return nullptr;
@@ -218,19 +219,17 @@ int16_t* ComputeSmoothNormals(RecordBlock& records, int32_t pointCount, const Tr
       !MemArraySize(int32_t(corners), int32_t(sizeof(int32_t)), &listBytes) ||
       !MemArraySize(int32_t(corners), 3 * int32_t(sizeof(int16_t)), &resultBytes))
     return nullptr;
-  auto* pointIndex = static_cast<int32_t*>(MemAllocBlock(indexBytes, kPrepareBlockTag));
-  auto* cornerList = static_cast<int32_t*>(MemAllocBlock(listBytes, kPrepareBlockTag));
-  auto* flips = static_cast<uint8_t*>(MemAllocBlock(int32_t(corners), kPrepareBlockTag));
-  int16_t* result = nullptr;
-  if (pointIndex && cornerList && flips) result = static_cast<int16_t*>(records.Take(resultBytes, false));
+  // The point index, the corner list and the flip bytes in one block.
+  auto* pointIndex = static_cast<int32_t*>(temporary.Cleared(int64_t(indexBytes) + listBytes + corners));
+  if (!pointIndex) return nullptr;
+  int32_t* cornerList = pointIndex + pointCount;
+  auto* flips = reinterpret_cast<uint8_t*>(cornerList + corners);
+  auto* result = static_cast<int16_t*>(records.Take(resultBytes, false));
   if (result) {
     BuildCornerLists(pointIndex, cornerList, pointCount, triangles, triangleCount, quadrangles, quadrangleCount);
     SmoothCornerNormals(pointIndex, cornerList, pointCount, triangles, triangleCount, quadrangles,
                         quadrangleCount, triangleRecords, quadrangleRecords, compact, angle, result, flips);
   }
-  MemFreeBlock(&flips);
-  MemFreeBlock(&cornerList);
-  MemFreeBlock(&pointIndex);
   return result;
 }
 

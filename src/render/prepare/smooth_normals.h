@@ -10,16 +10,17 @@
 
 namespace vorlan {
 
+class PrepareScratch;
 class RecordBlock;
 
 // The packed normals from records (three int16 per point, or per corner when
 // angle is not 0), or null without memory. Face records are plane records, or
 // bare normals with compact set; only their normals are read. The mesh must
-// have faces.
+// have faces. The temporary sums and lists come from scratch when given.
 int16_t* ComputeSmoothNormals(RecordBlock& records, int32_t pointCount, const Triangle* triangles,
                               int32_t triangleCount, const Quadrangle* quadrangles, int32_t quadrangleCount,
                               const float* triangleRecords, const float* quadrangleRecords, int32_t compact,
-                              float angle);
+                              float angle, PrepareScratch* scratch = nullptr);
 
 // Counting sort of the corners by point. Afterwards the corners of point k lie
 // in cornerList from pointIndex[k] + 1 up to pointIndex[k + 1] (the last point:

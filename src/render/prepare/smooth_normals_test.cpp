@@ -171,11 +171,11 @@ TEST(CornerListTest, EachPointHoldsItsCornersInFallingOrder) {
 TEST_F(SmoothNormalsTest, AllocationFailuresAnswerNullAndFreeTheBlocks) {
   testing::TestMesh cube = testing::Cube();
   // Without an angle the per-point sums and the result are made; with one the
-  // point index, the corner list, the flips and the result.
+  // point index, the corner list and the flips in one block, and the result.
   const struct {
     float angle;
     int32_t blocks;
-  } cases[] = {{0.0f, 2}, {60.0f * kDegree, 4}};
+  } cases[] = {{0.0f, 2}, {60.0f * kDegree, 2}};
   for (const auto& c : cases) {
     const test::FailureRuns runs = test::FailEachAllocation(
         [&] { return Smooth(cube, c.angle); },
