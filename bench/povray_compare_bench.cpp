@@ -221,7 +221,8 @@ void BM_PictureBesidePovRay(benchmark::State& state) {
 // both, one after the other, so that a load that changes during the run
 // stretches both sizes alike. Argument: sphere form (0 perfect, 1 mesh).
 // growth and povray_growth are the medians of the iterations' ratios,
-// over_povray the median of their quotients.
+// over_povray the median of their quotients; small_s and large_s (and
+// POV-Ray's) the medians of each grid's time, which show the size that moved.
 void BM_GrowthBesidePovRay(benchmark::State& state) {
   InitThreads();
   InstallIlluminationServices();
