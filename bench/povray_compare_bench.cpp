@@ -18,7 +18,8 @@
 // grids ahead (`ahead_s`, with its wake of the workers) and the bands with the
 // rest (`bands_s`).
 // BM_GrowthBesidePovRay gives the growth from 8 x 8 to 100 x 100 from pairs of
-// renders taken close together, which a changing load disturbs less.
+// renders taken close together, which a changing load disturbs less;
+// BM_BuildAfterEachKind the build with one and all workers in turn.
 // POV-Ray's antialiasing closest to "1.5 Edge" at 3 x 3: +A0.3 +AM1 +R3.
 // Without POV-Ray (scripts/install-deps bench installs it) the cases say so.
 #include <benchmark/benchmark.h>
@@ -271,6 +272,60 @@ void BM_GrowthBesidePovRay(benchmark::State& state) {
   std::snprintf(hash, sizeof(hash), "picture %08x", unsigned(PictureHash(picture)));
   state.SetLabel(std::string(mesh ? "mesh spheres, 100 x 100 " : "perfect spheres, 100 x 100 ") + hash);
 }
+// The first context's build with one worker and with all, each after a
+// picture of each kind: 40 pictures of one grid in one process, in the order
+// one, all, all, one, ..., so that each kind follows each kind equally often.
+// Arguments: spheres per row, sphere form (0 perfect, 1 mesh). Counters, the
+// medians in ms: one_after_one, one_after_all, all_after_one, all_after_all.
+// What the all-worker build adds of its own is all_after_one against
+// one_after_one; a build after an all-worker picture writes memory the
+// workers' processors wrote last, which one_after_all shows. BM_PictureBesidePovRay
+// compares one_after_one with all_after_all.
+void BM_BuildAfterEachKind(benchmark::State& state) {
+  InitThreads();
+  InstallIlluminationServices();
+  const bool mesh = state.range(1) != 0;
+  std::optional<Document> holder;
+  Bitmap picture;
+  if (!bench::BuildRenderScene(&holder.emplace(), mesh ? bench::SphereForm::kMesh : bench::SphereForm::kPerfect,
+                               int32_t(state.range(0))) ||
+      picture.Init(bench::kSceneWidth, bench::kSceneHeight, 24) != 1) {
+    state.SkipWithError("the scene could not be made");
+    return;
+  }
+  constexpr int32_t kPictures = 40;
+  const int32_t workers[2] = {1, GetProcessorCount()};
+  std::vector<double> builds[2][2];  // by the previous picture's kind, then this one's
+  for (auto _ : state) {
+    double total = 0.0;
+    int32_t previous = -1;
+    for (int32_t k = 0; k < kPictures; ++k) {
+      const int32_t kind = (k + 1) / 2 % 2;
+      bench::JobPhases phases;
+      const double seconds = bench::RenderPictureOnce(&*holder, workers[kind], &picture, nullptr, &phases);
+      if (seconds < 0.0) {
+        state.SkipWithError("the render failed");
+        return;
+      }
+      total += seconds;
+      if (previous >= 0) builds[previous][kind].push_back(phases.build);
+      previous = kind;
+    }
+    state.SetIterationTime(total);
+  }
+  state.counters["one_after_one"] = 1e3 * Median(builds[0][0]);
+  state.counters["one_after_all"] = 1e3 * Median(builds[1][0]);
+  state.counters["all_after_one"] = 1e3 * Median(builds[0][1]);
+  state.counters["all_after_all"] = 1e3 * Median(builds[1][1]);
+  state.SetLabel(mesh ? "mesh spheres" : "perfect spheres");
+}
+BENCHMARK(BM_BuildAfterEachKind)
+    ->ArgsProduct({{8, 32, 100}, {0, 1}})
+    ->ArgNames({"side", "mesh"})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_GrowthBesidePovRay)
     ->Arg(0)
     ->Arg(1)
