@@ -72,13 +72,18 @@ struct RenderContext {
   // before the first renders. 0 ok, 1 no memory.
   int32_t ShareFrom(RenderContext* first);
   // The line buffers and the mailbox, which read nothing of the first
-  // context: a worker makes them on its own thread. 0 ok, 1 no memory or stopped.
+  // context: a worker makes them on its own thread. The first context keeps
+  // the mailbox its build made. 0 ok, 1 no memory. No stop is tested here:
+  // the first worker makes them while the calling thread still owns its context.
   int32_t MakeOwnBuffers();
+  // Set before the build when the first worker makes its line buffers on its
+  // own thread (MakeOwnBuffers), beside the grids built ahead in its context.
+  bool lineBuffersLater = false;
   // Bytes of the tested-face sets a copy makes for itself, reckoned over the
   // objects by the first copy (-1 before): one walk of 10,000 objects took
   // each copy 15 to 25 us.
   int64_t copySetBytes = -1;
-  // The line buffers from the frame pool: 1, or 0 without memory or when stopped.
+  // The line buffers from the frame pool: 1, or 0 without memory.
   int32_t AllocateLineBuffers();
   // The projection's table of column values (CameraProjection::columnU).
   int32_t MakeColumnTable();

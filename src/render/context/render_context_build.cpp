@@ -118,7 +118,7 @@ int32_t RenderContext::Build() {
   if (params.objectMotionBlur && !AllocateMotionBlur()) return kBuildNoMemory;
   if (params.glow && !AllocateGlowImage()) return kBuildNoMemory;
 
-  if (!AllocateLineBuffers() || !MakeColumnTable()) return kBuildNoMemory;
+  if ((!lineBuffersLater && !AllocateLineBuffers()) || !MakeColumnTable()) return kBuildNoMemory;
   if (TestBreak()) return kBuildStopped;
   if (!DisplaceMeshes()) return kBuildNoMemory;
   // The node set reads only the objects' boxes, which neither the splits nor

@@ -108,7 +108,7 @@ int32_t RenderContext::AllocateLineBuffers() {
     elementLineBelow = FrameArray<int32_t>(pool, int64_t(width) * layers);
     if (!elementLineAbove || !elementLineBelow) return 0;
   }
-  return TestBreak() ? 0 : 1;
+  return 1;
 }
 
 int32_t RenderContext::MakeColumnTable() {
@@ -193,7 +193,9 @@ int32_t RenderContext::ShareFrom(RenderContext* first) {
   return projection ? 0 : 1;
 }
 
-int32_t RenderContext::MakeOwnBuffers() { return AllocateLineBuffers() && AllocateMailbox() ? 0 : 1; }
+int32_t RenderContext::MakeOwnBuffers() {
+  return AllocateLineBuffers() && (mailbox || AllocateMailbox()) ? 0 : 1;
+}
 
 int32_t RenderContext::Release() {
   if (ownsDepthChannel) {

@@ -69,7 +69,8 @@ class PictureRender : private LineHandOut {
 
  private:
   // A new worker with its context set up: built for the first; for the others
-  // shared here, their own buffers made by their first run.
+  // shared here. With several workers each makes its line buffers in its
+  // first run, the first one beside the grids built ahead in its context.
   int32_t AddWorker(int32_t index, int32_t n) {
     RenderWorker* worker = make_();
     if (!worker) return RENDER_NO_MEMORY;
@@ -84,8 +85,9 @@ class PictureRender : private LineHandOut {
       worker->SetPark(park_);
       context.threadPark = park_;
     }
+    context.lineBuffersLater = n > 1;
     int32_t result = index == 0 ? context.Build() : context.ShareFrom(&workers_[0]->context);
-    worker->buffersPending = index > 0;
+    worker->buffersPending = n > 1;
     if (breakThread_ && breakThread_->TestBreak()) result = RENDER_STOPPED;
     return result;
   }

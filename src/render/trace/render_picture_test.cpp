@@ -405,10 +405,10 @@ TEST_F(RenderPictureTest, AFailureWhileRenderingGivesNoMemory) {
   }
 }
 
-// Further workers make their own buffers on their own threads, while the
+// With several workers each makes its own buffers on its own thread, while the
 // others render: one that finds memory short renders nothing and the picture
 // ends without memory; a stop meanwhile still ends it. Nothing hangs.
-TEST_F(RenderPictureTest, AFurtherWorkerShortOfMemoryForItsBuffersEndsThePicture) {
+TEST_F(RenderPictureTest, AWorkerShortOfMemoryForItsBuffersEndsThePicture) {
   struct Case {
     int32_t processors, shortWorker;
     bool stop;
@@ -417,6 +417,7 @@ TEST_F(RenderPictureTest, AFurtherWorkerShortOfMemoryForItsBuffersEndsThePicture
       {2, 1, false, RENDER_NO_MEMORY},
       {4, 3, false, RENDER_NO_MEMORY},
       {4, 1, false, RENDER_NO_MEMORY},
+      {4, 0, false, RENDER_NO_MEMORY},
       {4, 2, true, RENDER_STOPPED},
   };
   for (const Case& c : cases) {

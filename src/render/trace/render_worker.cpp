@@ -75,7 +75,9 @@ void RenderWorker::HandBackContext() {
 
 int32_t RenderWorker::Main() {
   // Made here rather than by the calling thread before the workers start:
-  // the further workers' buffers, each a few page faults, are made side by side.
+  // the workers' buffers, each a few page faults, are made side by side, the
+  // first worker's while the calling thread builds grids in its context. They
+  // then also lie in memory this worker's processor wrote last.
   if (buffersPending) {
     buffersPending = false;
     if (context.MakeOwnBuffers() != 0) buffersFailed.store(1, std::memory_order_release);

@@ -54,9 +54,9 @@ class RenderWorker : public Thread {
   // together with the others instead of after that work.
   std::atomic<bool> contextLent{false};
   void HandBackContext();
-  // Set for a further worker whose context shares the first's already: its
-  // first run makes the context's own buffers, on its own thread. 1 once that
-  // failed; the worker then renders nothing, in that run or a later one.
+  // Set for each worker of several: its first run makes the context's own
+  // buffers, on its own thread. 1 once that failed; the worker then renders
+  // nothing, in that run or a later one.
   bool buffersPending = false;
   std::atomic<int32_t> buffersFailed{0};
   // Under the global lock, set once the picture hands out parts: a worker
