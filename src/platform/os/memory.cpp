@@ -369,12 +369,16 @@ void* PoolAlloc(MemoryPool* pool, int32_t size, bool clear) {
   if (!pool || size <= 0 || size > kMaxBlockSize - MemoryPool::kGranule) return nullptr;
   if (InjectedFailure()) return nullptr;
   for (int32_t attempt = 0;; ++attempt) {
+    void* block;
     {
       std::lock_guard<std::recursive_mutex> guard(State().lock);
-      if (void* block = pool->Alloc(size)) {
-        if (clear) std::memset(block, 0, size_t(size));
-        return block;
-      }
+      block = pool->Alloc(size);
+    }
+    // Cleared outside the lock: a picture's workers make their line buffers
+    // side by side.
+    if (block) {
+      if (clear) std::memset(block, 0, size_t(size));
+      return block;
     }
     if (!RetryAfterRefusal(attempt)) return nullptr;
   }
