@@ -69,7 +69,8 @@ struct RenderContext {
   int32_t CopyFrom(RenderContext* first);
   // What the context shares with the first and copies of its state (medium
   // stack, projection), which the first worker changes once it renders: taken
-  // before the first renders. 0 ok, 1 no memory.
+  // before the first renders. Reads the first context only, so that several
+  // workers share side by side. 0 ok, 1 no memory.
   int32_t ShareFrom(RenderContext* first);
   // The line buffers and the mailbox, which read nothing of the first
   // context: a worker makes them on its own thread. The first context keeps
@@ -79,10 +80,11 @@ struct RenderContext {
   // Set before the build when the first worker makes its line buffers on its
   // own thread (MakeOwnBuffers), beside the grids built ahead in its context.
   bool lineBuffersLater = false;
-  // Bytes of the tested-face sets a copy makes for itself, reckoned over the
-  // objects by the first copy (-1 before): one walk of 10,000 objects took
-  // each copy 15 to 25 us.
+  // Bytes of the tested-face sets a copy makes for itself (CopySetBytes),
+  // reckoned by the build when it has fewer sets than workers, else -1: one
+  // walk of 10,000 objects took each copy 15 to 25 us.
   int64_t copySetBytes = -1;
+  int64_t CopySetBytes() const;
   // The line buffers from the frame pool: 1, or 0 without memory.
   int32_t AllocateLineBuffers();
   // The projection's table of column values (CameraProjection::columnU).

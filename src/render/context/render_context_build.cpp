@@ -149,6 +149,9 @@ int32_t RenderContext::Build() {
   projection->firstLine = firstRegionLine;
   if (params.shadowMode != 0 && !BuildShadowMaps()) return kBuildNoMemory;
   NumberGlowMaterials();
+  // Reckoned here, before the workers share side by side; without sets (no
+  // mesh faces) there is nothing to walk for.
+  copySetBytes = scene.testedSetWorkers > 0 && workerCount > scene.testedSetWorkers ? CopySetBytes() : 0;
   if (projection->clipFlag) FindCameraMedia();
   if (failed) return kBuildNoMemory;
   if (progress) progress->SetStatus(0, nullptr);

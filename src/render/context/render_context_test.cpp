@@ -505,6 +505,10 @@ TEST_F(RenderContextTest, CopiesShareTheSceneAndOwnTheirBuffers) {
   ASSERT_EQ(mesh.kind, RENDER_MESH);
   mesh.testedFacesBytes = 4;
   mesh.testedFaces[0] = static_cast<uint32_t*>(PoolAlloc(frame.pool, 4, true));
+  // The build reckons the copies' set bytes once, as it would over that set.
+  ASSERT_EQ(first.copySetBytes, 0);
+  first.copySetBytes = first.CopySetBytes();
+  EXPECT_GT(first.copySetBytes, 0);
   RenderObject* table[4] = {};
   first.elementTable = table;
   first.media.depth = 1;
@@ -543,7 +547,7 @@ TEST_F(RenderContextTest, CopiesShareTheSceneAndOwnTheirBuffers) {
   EXPECT_EQ(second.media.entries[0].visibility, 0.5f);
   EXPECT_NE(mesh.testedFaces[1], nullptr);
   EXPECT_NE(mesh.testedFaces[1], mesh.testedFaces[0]);
-  // A later copy makes its own sets from the bytes the first copy reckoned.
+  // A later copy makes its own sets from the same bytes.
   RenderContext third;
   InitContext(&third, 2, 3);
   ASSERT_EQ(third.CopyFrom(&first), 0);

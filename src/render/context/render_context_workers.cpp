@@ -26,6 +26,9 @@ T* FrameArray(MemoryPool* pool, int64_t count, int64_t size = int64_t(sizeof(T))
   return static_cast<T*>(PoolAlloc(pool, int32_t(bytes), true));
 }
 
+// A mesh whose faces the first worker's queries mark as tested.
+bool HasTestedSet(const RenderObject& o) { return o.kind == RENDER_MESH && o.testedFaces[0] && o.testedFacesBytes > 0; }
+
 }  // namespace
 
 RenderContext::RenderContext() {
@@ -139,7 +142,6 @@ int32_t RenderContext::ShareFrom(RenderContext* first) {
   glowImage = first->glowImage;
   samplesPerPixel = first->samplesPerPixel;
   ringSize = first->ringSize;
-  bytesPerSample = first->bytesPerSample;
   params = first->params;
   filmX = first->filmX;
   filmY = first->filmY;
@@ -167,30 +169,29 @@ int32_t RenderContext::ShareFrom(RenderContext* first) {
   std::memcpy(media.entries, first->media.entries, size_t(media.depth) * sizeof(MediumEntry));
 
   if (workerIndex >= scene.testedSetWorkers && workerIndex > 0 && workerIndex < kMaxRenderWorkers && scene.objects) {
-    auto hasBits = [](const RenderObject& o) {
-      return o.kind == RENDER_MESH && o.testedFaces[0] && o.testedFacesBytes > 0;
-    };
     // The worker's bit sets of all meshes from one pool block: one pool
     // allocation a mesh made each worker walk the pool under the memory lock
     // 10,000 times on a grid of 10,000 meshes.
-    if (first->copySetBytes < 0) {
-      int64_t bytes = 0;
-      for (int32_t k = 0; k < scene.objectCount; ++k) {
-        if (hasBits(scene.objects[k])) bytes += RecordBlock::RecordBytes(scene.objects[k].testedFacesBytes);
-      }
-      first->copySetBytes = bytes;
-    }
+    const int64_t setBytes = first->copySetBytes >= 0 ? first->copySetBytes : CopySetBytes();
     RecordBlock bits(scene.pool);
-    if (!bits.Reserve(first->copySetBytes)) return 1;
-    for (int32_t k = 0; first->copySetBytes > 0 && k < scene.objectCount; ++k) {
+    if (!bits.Reserve(setBytes)) return 1;
+    for (int32_t k = 0; setBytes > 0 && k < scene.objectCount; ++k) {
       RenderObject& object = scene.objects[k];
-      if (!hasBits(object)) continue;
+      if (!HasTestedSet(object)) continue;
       object.testedFaces[workerIndex] = static_cast<uint32_t*>(bits.Take(object.testedFacesBytes, false));
       if (!object.testedFaces[workerIndex]) return 1;
     }
   }
   projection = first->projection ? first->projection->Clone() : nullptr;
   return projection ? 0 : 1;
+}
+
+int64_t RenderContext::CopySetBytes() const {
+  int64_t bytes = 0;
+  for (int32_t k = 0; scene.objects && k < scene.objectCount; ++k) {
+    if (HasTestedSet(scene.objects[k])) bytes += RecordBlock::RecordBytes(scene.objects[k].testedFacesBytes);
+  }
+  return bytes;
 }
 
 int32_t RenderContext::MakeOwnBuffers() {

@@ -68,9 +68,10 @@ class PictureRender : private LineHandOut {
   }
 
  private:
-  // A new worker with its context set up: built for the first; for the others
-  // shared here. With several workers each makes its line buffers in its
-  // first run, the first one beside the grids built ahead in its context.
+  // A new worker with its context set up: built for the first. With several
+  // workers each makes its line buffers in its first run, the first one
+  // beside the grids built ahead in its context, and the others share the
+  // first context there too (RenderWorker::SettleShare).
   int32_t AddWorker(int32_t index, int32_t n) {
     RenderWorker* worker = make_();
     if (!worker) return RENDER_NO_MEMORY;
@@ -86,7 +87,12 @@ class PictureRender : private LineHandOut {
       context.threadPark = park_;
     }
     context.lineBuffersLater = n > 1;
-    int32_t result = index == 0 ? context.Build() : context.ShareFrom(&workers_[0]->context);
+    int32_t result = 0;
+    if (index == 0) {
+      result = context.Build();
+    } else {
+      worker->ShareLater(&workers_[0]->context);
+    }
     worker->buffersPending = n > 1;
     if (breakThread_ && breakThread_->TestBreak()) result = RENDER_STOPPED;
     return result;
@@ -135,6 +141,9 @@ class PictureRender : private LineHandOut {
     const int32_t started = Thread::StartAll(all, n, 0);
     if (started) BuildGridsAhead(&firstWorker.context);
     Mark(&PicturePhaseMarks::ahead);
+    // Workers not woken yet are shared from here, before the first one
+    // renders and so changes its context.
+    for (int32_t i = 1; i < n; ++i) workers_[i]->SettleShare();
     firstWorker.context.SetOwner(&firstWorker);
     firstWorker.HandBackContext();
     if (!started) return RENDER_MULTIPROCESSING_FAILED;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <set>
@@ -52,6 +53,9 @@ struct WorkerLog {
   // before it makes its own buffers; the rows it traced.
   int32_t shortWorker = -1;
   bool stopInstead = false;
+  // Memory runs out for good as soon as the short worker wakes, the shares
+  // still under way, instead of just for its buffers.
+  bool shortForGood = false;
   std::atomic<int32_t> shortWorkerRows{0};
   std::atomic<uint32_t> tracingWorkers{0};  // a bit per worker that traced a row
 };
@@ -142,6 +146,8 @@ class ShortOfMemoryWorker : public PatternWorker {
       started_ = true;
       if (log->stopInstead) {
         log->stop->stop = 1;
+      } else if (log->shortForGood) {
+        SetAllocFailureCountdown(1, -1);
       } else {
         // The others make their buffers too: the failure must be this one's.
         const uint32_t others = ((1u << context.workerCount) - 1) & ~(1u << context.workerIndex);
@@ -405,25 +411,28 @@ TEST_F(RenderPictureTest, AFailureWhileRenderingGivesNoMemory) {
   }
 }
 
-// With several workers each makes its own buffers on its own thread, while the
-// others render: one that finds memory short renders nothing and the picture
-// ends without memory; a stop meanwhile still ends it. Nothing hangs.
+// With several workers each makes its own buffers (and a further one its share
+// of the first context) on its own thread, while the others render: one that
+// finds memory short renders nothing and the picture ends without memory; a
+// stop meanwhile still ends it. Nothing hangs.
 TEST_F(RenderPictureTest, AWorkerShortOfMemoryForItsBuffersEndsThePicture) {
   struct Case {
     int32_t processors, shortWorker;
-    bool stop;
+    bool stop, forGood;
     int32_t result;
   } cases[] = {
-      {2, 1, false, RENDER_NO_MEMORY},
-      {4, 3, false, RENDER_NO_MEMORY},
-      {4, 1, false, RENDER_NO_MEMORY},
-      {4, 0, false, RENDER_NO_MEMORY},
-      {4, 2, true, RENDER_STOPPED},
+      {2, 1, false, false, RENDER_NO_MEMORY},
+      {4, 3, false, false, RENDER_NO_MEMORY},
+      {4, 1, false, false, RENDER_NO_MEMORY},
+      {4, 0, false, false, RENDER_NO_MEMORY},
+      {4, 2, false, true, RENDER_NO_MEMORY},
+      {4, 2, true, false, RENDER_STOPPED},
   };
   for (const Case& c : cases) {
     stop.stop = 0;
     workerLog.shortWorker = c.shortWorker;
     workerLog.stopInstead = c.stop;
+    workerLog.shortForGood = c.forGood;
     workerLog.shortWorkerRows = 0;
     workerLog.tracingWorkers = 0;
     EXPECT_EQ(Render(c.processors, nullptr, &MakeShortOfMemoryWorker), c.result) << c.processors << " " << c.shortWorker;
@@ -434,11 +443,56 @@ TEST_F(RenderPictureTest, AWorkerShortOfMemoryForItsBuffersEndsThePicture) {
   }
   stop.stop = 0;
   workerLog.shortWorker = -1;
+  workerLog.shortForGood = false;
   // The same workers render whole pictures again.
   EXPECT_EQ(Render(4, nullptr, &MakeShortOfMemoryWorker), RENDER_FINISHED);
   EXPECT_EQ(SortedFinished(), Rows(0, 99));
 }
 
+// A further worker's share of the first context is made once, by whichever
+// thread settles it first (the worker as it wakes, or the starting thread
+// before the first worker renders); one short of memory marks the worker
+// failed and is not made again.
+TEST_F(RenderPictureTest, AWorkersShareIsMadeOnceByWhicheverThreadSettlesIt) {
+  int32_t shared = 0;
+  RenderParams params = frame.params;
+  std::unique_ptr<RenderWorker> workers[3];
+  for (int32_t i = 0; i < 3; ++i) {
+    workers[i].reset(new RenderWorker);
+    ASSERT_NE(workers[i], nullptr);
+    workers[i]->context.Init(i, 3, "", &params, nullptr, &output, nullptr, &frame, &shared);
+  }
+  RenderContext& first = workers[0]->context;
+  ASSERT_EQ(first.Build(), 0);
+  for (int32_t i = 1; i < 3; ++i) workers[i]->ShareLater(&first);
+
+  RenderWorker& racing = *workers[1];
+  std::thread other([&racing] { racing.SettleShare(); });
+  racing.SettleShare();
+  other.join();
+  EXPECT_EQ(racing.buffersFailed.load(), 0);
+  ASSERT_NE(racing.context.projection, nullptr);
+  EXPECT_NE(racing.context.projection, first.projection);
+  EXPECT_EQ(racing.context.gridNodes, first.gridNodes);
+  EXPECT_EQ(racing.context.ringSize, first.ringSize);
+
+  RenderWorker& starved = *workers[2];
+  SetAllocFailureCountdown(1);
+  starved.SettleShare();
+  EXPECT_EQ(starved.buffersFailed.load(), 1);
+  EXPECT_EQ(starved.context.projection, nullptr);
+  // Settled: neither thread tries again, so the next failure is still armed.
+  SetAllocFailureCountdown(1);
+  starved.SettleShare();
+  racing.SettleShare();
+  void* probe = MemAlloc(16, 0);
+  EXPECT_EQ(probe, nullptr);
+  MemFree(probe);
+  SetAllocFailureCountdown(0);
+
+  for (int32_t i = 1; i < 3; ++i) EXPECT_EQ(workers[i]->context.ReleaseCopy(), 1);
+  EXPECT_EQ(first.Release(), 1);
+}
 
 // Workers that trace for real, one of them slowed down.
 class TracingWorker : public RenderWorker {
@@ -553,7 +607,8 @@ TEST_F(TracedPictureTest, KeptWorkerRecordsRenderLikeNewOnes) {
 }
 
 // Workers that wake late (the first one starts once the calling thread has
-// left the grids ahead) give the same picture, whoever rendered which lines.
+// left the grids ahead, which has shared the others' contexts by then) give
+// the same picture, whoever rendered which lines.
 TEST_F(TracedPictureTest, LateWakingWorkersChangeNothing) {
   Antialiasing(1, 2, 0);
   ASSERT_EQ(Trace(1), RENDER_FINISHED);

@@ -73,14 +73,37 @@ void RenderWorker::HandBackContext() {
   contextLent.notify_one();
 }
 
+void RenderWorker::ShareLater(RenderContext* first) {
+  shareSource_ = first;
+  share_.store(kSharePending, std::memory_order_relaxed);
+}
+
+void RenderWorker::SettleShare() {
+  int32_t state = kSharePending;
+  if (share_.compare_exchange_strong(state, kShareUnderWay, std::memory_order_acquire)) {
+    if (context.ShareFrom(shareSource_) != 0) buffersFailed.store(1, std::memory_order_release);
+    share_.store(kShared, std::memory_order_release);
+    share_.notify_all();
+    return;
+  }
+  while (state == kShareUnderWay) {
+    share_.wait(kShareUnderWay, std::memory_order_acquire);
+    state = share_.load(std::memory_order_acquire);
+  }
+}
+
 int32_t RenderWorker::Main() {
   // Made here rather than by the calling thread before the workers start:
-  // the workers' buffers, each a few page faults, are made side by side, the
-  // first worker's while the calling thread builds grids in its context. They
-  // then also lie in memory this worker's processor wrote last.
+  // the further workers' shares and every worker's buffers, each a few pool
+  // blocks and page faults, are made side by side, the first worker's while
+  // the calling thread builds grids in its context. They then also lie in
+  // memory this worker's processor wrote last.
   if (buffersPending) {
     buffersPending = false;
-    if (context.MakeOwnBuffers() != 0) buffersFailed.store(1, std::memory_order_release);
+    SettleShare();
+    if (!buffersFailed.load(std::memory_order_acquire) && context.MakeOwnBuffers() != 0) {
+      buffersFailed.store(1, std::memory_order_release);
+    }
   }
   if (buffersFailed.load(std::memory_order_relaxed)) return 0;
   while (contextLent.load(std::memory_order_acquire)) contextLent.wait(true, std::memory_order_acquire);

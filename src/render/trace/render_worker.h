@@ -55,14 +55,27 @@ class RenderWorker : public Thread {
   std::atomic<bool> contextLent{false};
   void HandBackContext();
   // Set for each worker of several: its first run makes the context's own
-  // buffers, on its own thread. 1 once that failed; the worker then renders
-  // nothing, in that run or a later one.
+  // buffers, on its own thread. 1 once that or its share failed; the worker
+  // then renders nothing, in that run or a later one.
   bool buffersPending = false;
   std::atomic<int32_t> buffersFailed{0};
+  // A further worker's context to share from the first (ShareFrom), set
+  // before the workers start. Whichever thread comes first shares it: the
+  // worker in its first run, or the starting thread before it hands the first
+  // context back, after which the first worker changes what is shared.
+  void ShareLater(RenderContext* first);
+  // Shares the context unless that is done or under way on another thread,
+  // whose share it then waits for.
+  void SettleShare();
   // Under the global lock, set once the picture hands out parts: a worker
   // whose lines are done takes the next part itself, sparing the wake-ups of
   // the calling thread and of its own thread.
   LineHandOut* handOut = nullptr;
+
+ private:
+  enum : int32_t { kShared, kSharePending, kShareUnderWay };
+  RenderContext* shareSource_ = nullptr;
+  std::atomic<int32_t> share_{kShared};
 };
 
 // Rows rendered above a band starting at firstLine: they give the
