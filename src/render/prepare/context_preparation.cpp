@@ -81,29 +81,21 @@ Vector RenderContext::DisplacePoint(RenderObject* object, const Vector& point, c
 }
 
 // The other workers are not running yet: their processors help with the
-// quadrangles, the table and the meshes. The node set reads only the objects'
-// boxes, which the splits leave alone: with trace the building thread makes
-// it while the helpers split, so that only the root's grid is left for the
-// object step. A large scene has it made by a helper of its own already
-// (Build), which the object step waits for.
+// quadrangles, the table and the meshes. A scene with work enough for them
+// has its node set made by a helper of its own (Build), which the object step
+// waits for; a smaller one has it made after the object step, as with one
+// worker (PrepareObjects).
 // With trace, no mesh is split here unless a shadow map draws it: a mesh in
 // view is split by the object step's task that prepares it (its data read
 // once), one out of view only when a ray first reaches it
 // (MakeDeferredMeshRecords).
 int32_t RenderContext::SplitQuadrangles(int32_t trace) {
-  std::function<int32_t()> nodeSet;
-  if (trace && workerCount > 1 && !nodeSetShare) {
-    nodeSet = [this] {
-      nodeSetBuilt = BuildAccelerationStructure();
-      return nodeSetBuilt;
-    };
-  }
   std::function<bool(const RenderObject&)> leaveOut;
   if (trace && !eagerSplits) {
     const bool shadowMaps = DrawsShadowMaps();
     leaveOut = [shadowMaps](const RenderObject& o) { return !(shadowMaps && o.castsShadows); };
   }
-  return SplitQuadranglesOf(scene, [this] { return TestBreak(); }, PictureThreads(workerCount, threadPark), nodeSet,
+  return SplitQuadranglesOf(scene, [this] { return TestBreak(); }, PictureThreads(workerCount, threadPark), {},
                             leaveOut);
 }
 
@@ -117,9 +109,10 @@ int32_t RenderContext::BuildElementTable(int32_t) {
 // while the helpers prepare the meshes, when it lists no meshes (whose records
 // the helpers are still writing): built by the first worker's query instead,
 // it kept the others waiting for it. Without helpers nothing runs beside it:
-// it is left to the grids built ahead, whose first grid it is, beside the
-// other workers' batches. Meshes out of view keep their plane records and
-// normals for the grid build that first enters them.
+// the node set follows the objects, and the root is left to the grids built
+// ahead, whose first grid it is, beside the other workers' batches. Meshes
+// out of view keep their plane records and normals for the grid build that
+// first enters them.
 int32_t RenderContext::PrepareObjects(int32_t trace) {
   std::function<int32_t()> rootGrid;
   if (trace && workerCount > 1) {

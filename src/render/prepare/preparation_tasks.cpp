@@ -57,7 +57,9 @@ int32_t RunPreparationTasks(int32_t threads, int32_t taskCount,
   // Never more threads than tasks, nor than a picture has workers.
   const int32_t helpers = std::clamp(std::min(threads, taskCount), 1, ThreadGroup::kMaxThreads) - 1;
   share.Wake(park, helpers, kRenderStackBytes);
-  if (first && !first()) share.Halt();
+  // Alone, the caller's own work follows the tasks, as it would without a
+  // share: run first, it only pushed the tasks' data out of the cache.
+  if (helpers > 0 && first && !first()) share.Halt();
   for (;;) {
     if (stop()) {
       share.Halt();
@@ -66,6 +68,7 @@ int32_t RunPreparationTasks(int32_t threads, int32_t taskCount,
     if (!share.TakeOne()) break;
   }
   share.Finish();
+  if (helpers == 0 && !share.Halted() && first && !first()) return 0;
   return share.Halted() ? 0 : 1;
 }
 

@@ -19,7 +19,9 @@ class ThreadPark;
 // 1 when all ran and answered 1. A helper that cannot be started leaves its
 // share to the others. When given, first() runs on the calling thread once the
 // helpers are woken, before it takes tasks; its 0 ends the taking like a failed
-// task. With a park the helpers run on its threads.
+// task. Without helpers it runs after the tasks, unless they failed or were
+// stopped, and its 0 is then the answer. With a park the helpers run on its
+// threads.
 int32_t RunPreparationTasks(int32_t threads, int32_t taskCount,
                             const std::function<int32_t(int32_t task, int32_t hand)>& run,
                             const std::function<int32_t()>& stop, const std::function<int32_t()>& first = {},

@@ -73,7 +73,8 @@ TEST(PreparationTasks, AFailureOrAStopStartsNoFurtherTask) {
 }
 
 // The calling thread's own work runs once, on that thread, while helpers take
-// tasks; with one thread before its first task. Its failure ends the taking.
+// tasks, and its failure ends the taking; with one thread after the tasks,
+// unless one failed, and its failure is the answer.
 TEST(PreparationTasks, TheCallersOwnWorkRunsOnItsThreadBesideTheTasks) {
   const std::thread::id caller = std::this_thread::get_id();
   for (const int32_t threads : {1, 4}) {
@@ -92,18 +93,23 @@ TEST(PreparationTasks, TheCallersOwnWorkRunsOnItsThreadBesideTheTasks) {
     EXPECT_TRUE(onCaller) << threads;
     EXPECT_EQ(ran.load(), 200) << threads;
     if (threads == 1) {
-      EXPECT_EQ(tasksBefore, 0);
+      EXPECT_EQ(tasksBefore, 200);
     }
   }
   // No task at all still runs it.
   int32_t firstRuns = 0;
   EXPECT_EQ(RunPreparationTasks(4, 0, [](int32_t, int32_t) { return 1; }, [] { return 0; }, [&] { return ++firstRuns; }), 1);
   EXPECT_EQ(firstRuns, 1);
-  // A failure ends the taking: one thread starts no task after it.
-  int32_t ran = 0;
-  auto count = [&ran](int32_t, int32_t) { return ++ran, 1; };
+  // Its failure: with helpers no task starts after it; alone it fails the run.
+  std::atomic<int32_t> ran{0};
+  auto count = [&ran](int32_t, int32_t) { return ran.fetch_add(1), 1; };
   EXPECT_EQ(RunPreparationTasks(1, 100, count, [] { return 0; }, [] { return 0; }), 0);
-  EXPECT_EQ(ran, 0);
+  EXPECT_EQ(ran.load(), 100);
+  ran = 0;
+  firstRuns = 0;
+  auto failing = [&](int32_t task, int32_t) { return ran.fetch_add(1), task == 3 ? 0 : 1; };
+  EXPECT_EQ(RunPreparationTasks(1, 100, failing, [] { return 0; }, [&] { return ++firstRuns; }), 0);
+  EXPECT_EQ(firstRuns, 0);
 }
 
 TEST(PreparationTasks, CutsRunsByWeightAndSkipsLeadingWeightlessItems) {
