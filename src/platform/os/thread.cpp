@@ -380,7 +380,10 @@ Thread* ThreadGroup::WaitAny() {
     for (int32_t i = 0; i < count_; ++i) {
       if (!threads_[i]->IsRunning()) return threads_[i];
     }
-    WaitForAnyFinish(std::chrono::milliseconds(100), [this] {
+    // Slices as short as WaitAll's: the workers see a stop only once the
+    // controller's break test ends them, and in 100 ms slices a worker of
+    // slow rows ran its part to the end after the stop.
+    WaitForAnyFinish(std::chrono::milliseconds(10), [this] {
       for (int32_t i = 0; i < count_; ++i) {
         if (!threads_[i]->IsRunning()) return true;
       }
