@@ -81,8 +81,9 @@ struct RenderContext {
   // own thread (MakeOwnBuffers), beside the grids built ahead in its context.
   bool lineBuffersLater = false;
   // Bytes of the tested-face sets a copy makes for itself (CopySetBytes),
-  // reckoned by the build when it has fewer sets than workers, else -1: one
-  // walk of 10,000 objects took each copy 15 to 25 us.
+  // reckoned by the build when it made fewer sets than workers, else 0 (-1
+  // before a build, when ShareFrom walks for them): one walk of 10,000
+  // objects took each copy 15 to 25 us.
   int64_t copySetBytes = -1;
   int64_t CopySetBytes() const;
   // The line buffers from the frame pool: 1, or 0 without memory.
