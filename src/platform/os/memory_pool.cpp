@@ -17,20 +17,33 @@ void* MemoryPool::Alloc(int32_t size) {
     allocations_ = 0;
   }
 
-  // Best fit among the free blocks; the block is cut from the end of the free one.
+  // Best fit among the free blocks; the block is cut from the end of the free
+  // one. A request larger than any of them (most, once the list holds only
+  // the scraps between used blocks) skips the walk; a whole walk learns the
+  // largest size again.
   FreeBlock** bestLink = nullptr;
-  for (FreeBlock** link = &freeList_; *link; link = &(*link)->next) {
-    const int32_t rest = (*link)->size - size;
-    if (rest < 0) continue;
-    if (!bestLink || rest < (*bestLink)->size - size) {
-      bestLink = link;
-      if (rest == 0) break;
+  if (size <= freeBound_) {
+    int32_t largest = 0;
+    bool whole = true;
+    for (FreeBlock** link = &freeList_; *link; link = &(*link)->next) {
+      largest = std::max(largest, (*link)->size);
+      const int32_t rest = (*link)->size - size;
+      if (rest < 0) continue;
+      if (!bestLink || rest < (*bestLink)->size - size) {
+        bestLink = link;
+        if (rest == 0) {
+          whole = false;
+          break;
+        }
+      }
     }
+    if (whole) freeBound_ = largest;
   }
   if (bestLink) {
     FreeBlock* best = *bestLink;
     if (best->size == size) {
       *bestLink = best->next;
+      if (best == finger_) finger_ = nullptr;
       return best;
     }
     best->size -= size;
@@ -91,6 +104,18 @@ bool MemoryPool::IndexesAgree() const {
     if (sharedEnds_ == 0 && (end == byUnusedEnd_.end() || end->second != chunk)) return false;
   }
   return byRoom_.size() == count && (sharedEnds_ != 0 || byUnusedEnd_.size() == count);
+}
+
+bool MemoryPool::FreeListAgrees() const {
+  bool fingerFound = !finger_;
+  for (const FreeBlock* free = freeList_; free; free = free->next) {
+    if (free->size <= 0 || free->size % kGranule || free->size > freeBound_) return false;
+    if (free->next && reinterpret_cast<const char*>(free) + free->size > reinterpret_cast<const char*>(free->next)) {
+      return false;
+    }
+    if (free == finger_) fingerFound = true;
+  }
+  return fingerFound;
 }
 
 void* MemoryPool::NewChunk(int32_t size) {
@@ -157,8 +182,20 @@ void MemoryPool::Free(void* block, int32_t size) {
   size = RoundSize(size);
   char* start = static_cast<char*>(block);
 
+  // The list is in address order. Releases often come near the last one (a
+  // thread cache's surplus, a structure's blocks in turn), so the walk starts
+  // at the block the last release ended at when that lies below this one.
   FreeBlock** link = &freeList_;
   FreeBlock* previous = nullptr;
+  if (finger_ && reinterpret_cast<char*>(finger_) < start) {
+    if (reinterpret_cast<char*>(finger_) + finger_->size == start) {
+      finger_->size += size;
+      freeBound_ = std::max(freeBound_, finger_->size);
+      return;
+    }
+    previous = finger_;
+    link = &finger_->next;
+  }
   while (*link) {
     FreeBlock* free = *link;
     char* freeStart = reinterpret_cast<char*>(free);
@@ -167,14 +204,19 @@ void MemoryPool::Free(void* block, int32_t size) {
       previous->size += free->size;
       previous->next = free->next;
       link = &previous->next;
-      if (reinterpret_cast<char*>(previous) + previous->size == start) {
-        previous->size += size;
+      const bool touches = reinterpret_cast<char*>(previous) + previous->size == start;
+      if (touches) previous->size += size;
+      freeBound_ = std::max(freeBound_, previous->size);
+      if (touches) {
+        finger_ = previous;
         return;
       }
       continue;
     }
     if (freeStart + free->size == start) {
       free->size += size;
+      freeBound_ = std::max(freeBound_, free->size);
+      finger_ = free;
       return;
     }
     if (start + size == freeStart) {
@@ -182,6 +224,8 @@ void MemoryPool::Free(void* block, int32_t size) {
       merged->size = size + free->size;
       merged->next = free->next;
       *link = merged;
+      freeBound_ = std::max(freeBound_, merged->size);
+      finger_ = merged;
       return;
     }
     if (freeStart >= start) break;
@@ -189,6 +233,8 @@ void MemoryPool::Free(void* block, int32_t size) {
     link = &free->next;
   }
 
+  // The walk may have merged the block it started at into another.
+  finger_ = previous;
   if (Chunk* chunk = ChunkWithUnusedEndAt(start)) {
     SetUnused(chunk, chunk->unused + size);
     return;
@@ -197,6 +243,8 @@ void MemoryPool::Free(void* block, int32_t size) {
   inserted->size = size;
   inserted->next = *link;
   *link = inserted;
+  freeBound_ = std::max(freeBound_, size);
+  finger_ = inserted;
 }
 
 void MemoryPool::MergeFreeNeighbours() {
@@ -204,6 +252,7 @@ void MemoryPool::MergeFreeNeighbours() {
     if (reinterpret_cast<char*>(free) + free->size == reinterpret_cast<char*>(free->next)) {
       free->size += free->next->size;
       free->next = free->next->next;
+      freeBound_ = std::max(freeBound_, free->size);
     } else {
       free = free->next;
     }
@@ -211,9 +260,10 @@ void MemoryPool::MergeFreeNeighbours() {
 }
 
 void MemoryPool::Compact() {
+  finger_ = nullptr;
   MergeFreeNeighbours();
-  // Free blocks at the end of a chunk's unused part go back into it; a chunk
-  // that is wholly unused then goes back to the system. Rescan after each move.
+  // Free blocks at the end of a chunk's unused part go back into it. Rescan
+  // after each move.
   bool moved = true;
   while (moved) {
     moved = false;
@@ -223,17 +273,20 @@ void MemoryPool::Compact() {
       if (!chunk) continue;
       *link = free->next;
       SetUnused(chunk, chunk->unused + free->size);
-      if (chunk->unused == chunk->size) {
-        for (Chunk** chunkLink = &chunks_; *chunkLink; chunkLink = &(*chunkLink)->next) {
-          if (*chunkLink != chunk) continue;
-          *chunkLink = chunk->next;
-          break;
-        }
-        ReleaseChunk(chunk);
-      }
       moved = true;
       break;
     }
+  }
+  // Then every wholly unused chunk goes back to the system, also one that a
+  // release emptied on its own.
+  for (Chunk** chunkLink = &chunks_; *chunkLink;) {
+    Chunk* chunk = *chunkLink;
+    if (chunk->unused != chunk->size) {
+      chunkLink = &chunk->next;
+      continue;
+    }
+    *chunkLink = chunk->next;
+    ReleaseChunk(chunk);
   }
 }
 
@@ -244,6 +297,8 @@ void MemoryPool::FreeAll() {
     chunks_ = next;
   }
   freeList_ = nullptr;
+  finger_ = nullptr;
+  freeBound_ = 0;
   byRoom_.clear();
   byUnusedEnd_.clear();
   sharedEnds_ = 0;

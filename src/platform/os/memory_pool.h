@@ -53,6 +53,10 @@ class MemoryPool {
   bool Owns(const void* block) const;
   // True when both chunk indexes hold every chunk under its present keys.
   bool IndexesAgree() const;
+  // True when the free blocks lie in address order without overlapping, none
+  // is above the size a request skips the list for, and the release walk's
+  // starting block is one of them.
+  bool FreeListAgrees() const;
 
   static int32_t RoundSize(int32_t size) { return (size + kGranule - 1) & ~(kGranule - 1); }
   // System bytes of a chunk made for requests up to kChunkBytes.
@@ -96,6 +100,11 @@ class MemoryPool {
   void SetUnused(Chunk* chunk, int32_t unused);
 
   FreeBlock* freeList_ = nullptr;
+  // A block of the list where the last release ended, or null; any change
+  // that may take a block out of the list forgets it.
+  FreeBlock* finger_ = nullptr;
+  // No free block is larger than this.
+  int32_t freeBound_ = 0;
   Chunk* chunks_ = nullptr;  // newest first
   int32_t allocations_ = 0;
   int32_t chunkBytes_ = kChunkBytes;

@@ -453,6 +453,7 @@ TEST_F(MemoryPoolTest, CarvesAndReturnsKeepBothChunkIndexesInStep) {
     }
     if (step % 700 == 0) pool.Compact();
     ASSERT_TRUE(pool.IndexesAgree()) << step;
+    ASSERT_TRUE(pool.FreeListAgrees()) << step;
   }
   std::sort(live.begin(), live.end());
   for (size_t k = 1; k < live.size(); ++k) {
@@ -463,6 +464,49 @@ TEST_F(MemoryPoolTest, CarvesAndReturnsKeepBothChunkIndexesInStep) {
   pool.Compact();
   EXPECT_TRUE(pool.IndexesAgree());
   EXPECT_EQ(pool.FreeBlockCount(), 0);
+}
+
+// A release starts its walk where the last one ended when it lies above it.
+// Whatever the order (a thread cache gives back its surplus newest first, a
+// structure its blocks in turn), with requests between that take the walk's
+// starting block or cut it, the list stays in order, no free block is larger
+// than the size requests skip the list for, and everything merges back.
+TEST_F(MemoryPoolTest, ReleasesInAnyOrderKeepTheListInOrderAndMergeBack) {
+  enum Order { kAscending, kDescending, kEvensThenOdds, kShuffled };
+  for (Order order : {kAscending, kDescending, kEvensThenOdds, kShuffled}) {
+    std::vector<std::pair<char*, int32_t>> blocks;
+    std::mt19937 random(31 + int(order));
+    for (int32_t i = 0; i < 2000; ++i) {
+      const int32_t size = 16 * (1 + int32_t(random() % 40));
+      blocks.emplace_back(static_cast<char*>(pool.Alloc(size)), size);
+      ASSERT_NE(blocks.back().first, nullptr);
+    }
+    std::sort(blocks.begin(), blocks.end());
+    std::vector<size_t> sequence(blocks.size());
+    for (size_t i = 0; i < sequence.size(); ++i) sequence[i] = i;
+    if (order == kDescending) std::reverse(sequence.begin(), sequence.end());
+    if (order == kEvensThenOdds) {
+      std::stable_partition(sequence.begin(), sequence.end(), [](size_t i) { return i % 2 == 0; });
+    }
+    if (order == kShuffled) std::shuffle(sequence.begin(), sequence.end(), random);
+    std::vector<std::pair<char*, int32_t>> retaken;
+    for (size_t k = 0; k < sequence.size(); ++k) {
+      pool.Free(blocks[sequence[k]].first, blocks[sequence[k]].second);
+      if (k % 7 == 3) {
+        // Of the size just given back: often that very block, the walk's start.
+        const int32_t size = blocks[sequence[k]].second;
+        char* block = static_cast<char*>(pool.Alloc(size));
+        ASSERT_NE(block, nullptr);
+        retaken.emplace_back(block, size);
+      }
+      ASSERT_TRUE(pool.FreeListAgrees()) << order << " " << k;
+    }
+    for (const auto& [block, size] : retaken) pool.Free(block, size);
+    ASSERT_TRUE(pool.FreeListAgrees()) << order;
+    pool.Compact();
+    EXPECT_EQ(pool.ChunkCount(), 0) << order;
+    EXPECT_EQ(pool.FreeBlockCount(), 0) << order;
+  }
 }
 
 TEST_F(MemoryPoolTest, ReleasingAWholeChunkAndCompactingGivesItBack) {
