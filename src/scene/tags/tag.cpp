@@ -1,9 +1,10 @@
 #include "scene/tags/tag.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/os/debug_trace.h"
 #include "platform/os/memory.h"
@@ -32,12 +33,80 @@ bool ShareableType(int32_t type) {
   return type == TAG_POINT || type == TAG_EDGE || type == TAG_TRIANGLE || type == TAG_QUADRANGLE || type == TAG_UV;
 }
 
+// Counts by array, in one block with linear probing: a render copy of a large
+// scene counts tens of thousands of arrays and lets go of them again, and a
+// map of linked nodes spent several cache misses on each.
+class ShareCounts {
+ public:
+  // The count of key, or null.
+  int32_t* Find(const void* key) {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = Home(key);; i = (i + 1) & Mask()) {
+      if (slots_[i].key == key) return &slots_[i].count;
+      if (!slots_[i].key) return nullptr;
+    }
+  }
+  // The count of key, 0 when it is new.
+  int32_t& operator[](const void* key) {
+    if (int32_t* count = Find(key)) return *count;
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    size_t i = Home(key);
+    while (slots_[i].key) i = (i + 1) & Mask();
+    slots_[i] = Slot{key, 0};
+    ++used_;
+    return slots_[i].count;
+  }
+  // Takes out a key that is there; the entries after it that its slot kept
+  // from their home move back, so that no search stops short.
+  void Erase(const void* key) {
+    size_t hole = Home(key);
+    while (slots_[hole].key != key) hole = (hole + 1) & Mask();
+    slots_[hole].key = nullptr;
+    --used_;
+    for (size_t j = (hole + 1) & Mask(); slots_[j].key; j = (j + 1) & Mask()) {
+      const size_t home = Home(slots_[j].key);
+      const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+      if (stays) continue;
+      slots_[hole] = slots_[j];
+      slots_[j].key = nullptr;
+      hole = j;
+    }
+  }
+
+ private:
+  struct Slot {
+    const void* key = nullptr;
+    int32_t count = 0;
+  };
+  size_t Mask() const { return slots_.size() - 1; }
+  size_t Home(const void* key) const {
+    // Arrays lie 16 bytes apart at least; the multiply spreads the rest.
+    return size_t(((uint64_t(reinterpret_cast<uintptr_t>(key)) >> 4) * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  void Grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    const size_t size = std::max<size_t>(1024, 2 * old.size());
+    slots_.resize(size);
+    shift_ = 64;
+    for (size_t n = size; n > 1; n >>= 1) --shift_;
+    used_ = 0;
+    for (const Slot& slot : old) {
+      if (slot.key) (*this)[slot.key] = slot.count;
+    }
+  }
+
+  std::vector<Slot> slots_;  // a power of two long, or empty
+  size_t used_ = 0;
+  int32_t shift_ = 64;
+};
+
 // How many tags hold each shared array. The tags of one array may live in
 // different threads (the document's and the render job's copy), so counts
 // change under the lock.
 struct ShareTable {
   std::mutex lock;
-  std::unordered_map<const void*, int32_t> holders;
+  ShareCounts holders;
 };
 
 ShareTable& Shares() {
@@ -57,10 +126,10 @@ struct ElementAccess : Tag {
 void DropShare(void** data) {
   ShareTable& table = Shares();
   std::lock_guard<std::mutex> guard(table.lock);
-  const auto found = table.holders.find(*data);
-  if (found == table.holders.end()) return;
-  if (--found->second == 0) {
-    table.holders.erase(found);
+  int32_t* count = table.holders.Find(*data);
+  if (!count) return;
+  if (--*count == 0) {
+    table.holders.Erase(*data);
   } else {
     *data = nullptr;
   }
@@ -71,16 +140,16 @@ void DropShare(void** data) {
 bool TakeOwnership(void** data, int32_t count, int32_t size) {
   ShareTable& table = Shares();
   std::lock_guard<std::mutex> guard(table.lock);
-  const auto found = table.holders.find(*data);
-  if (found == table.holders.end()) return true;
-  if (found->second == 1) {
-    table.holders.erase(found);
+  int32_t* held = table.holders.Find(*data);
+  if (!held) return true;
+  if (*held == 1) {
+    table.holders.Erase(*data);
     return true;
   }
   void* own = MemAllocArray(count, size, kElementsTag);
   if (!own) return false;
   std::memcpy(own, *data, size_t(count) * size_t(size));
-  --found->second;
+  --*held;
   *data = own;
   return true;
 }
@@ -103,8 +172,8 @@ bool TagSharesElements(Tag* tag) {
   if (!tag || !ElementAccess::Data(tag)) return false;
   ShareTable& table = Shares();
   std::lock_guard<std::mutex> guard(table.lock);
-  const auto found = table.holders.find(ElementAccess::Data(tag));
-  return found != table.holders.end() && found->second > 1;
+  const int32_t* count = table.holders.Find(ElementAccess::Data(tag));
+  return count && *count > 1;
 }
 
 Tag::~Tag() {

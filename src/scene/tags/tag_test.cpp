@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -287,6 +289,41 @@ TEST_F(TagTest, OnlyPointAndFaceArraysAreSharedAndOnlyWhereAsked) {
   EXPECT_EQ(Values(second), (std::vector<int32_t>{1, 2, 3}));  // takes it over: faces alone is left
   EXPECT_FALSE(TagSharesElements(faces));
   for (Tag* t : {faces, other, unshared, otherCopy, second, after}) t->Delete(1);
+}
+
+// A render copy of a large scene shares tens of thousands of arrays at once:
+// the counts stay right through the table's growth and through letting go of
+// sources and copies in a shuffled order (an array's last holder takes its
+// count out of the table), and every array is freed once (the fixture).
+TEST_F(TagTest, ManySharedArraysKeepTheirCountsWhateverOrderTheirHoldersGoIn) {
+  constexpr int32_t kArrays = 3000;
+  std::vector<std::pair<Tag*, int32_t>> holders;  // with their array's number
+  std::vector<int32_t> held(kArrays, 0);
+  {
+    SharedElementCopies sharing;
+    for (int32_t i = 0; i < kArrays; ++i) {
+      Tag* source = LongTag({i, -i}, true);
+      holders.emplace_back(source, i);
+      for (int32_t c = 0; c <= i % 3; ++c) holders.emplace_back(source->Clone(nullptr, 0), i);
+      held[i] = 2 + i % 3;
+    }
+  }
+  std::mt19937 random(5);
+  std::shuffle(holders.begin(), holders.end(), random);
+  for (size_t k = 0; k < holders.size(); ++k) {
+    if (k % 997 == 0) {
+      for (size_t rest = k; rest < holders.size(); ++rest) {
+        const auto [tag, i] = holders[rest];
+        ASSERT_EQ(TagSharesElements(tag), held[i] > 1) << k << " " << i;
+      }
+    }
+    const auto [tag, i] = holders[k];
+    const auto* values = static_cast<const int32_t*>(ReadTagElements(tag));
+    ASSERT_EQ(values[0], i);
+    ASSERT_EQ(values[1], -i);
+    tag->Delete(1);
+    --held[i];
+  }
 }
 
 TEST_F(TagTest, ASharedArrayStaysSharedWhenItsCopyCannotBeMade) {
