@@ -14,9 +14,9 @@
 // picture together (`job_s`) beside POV-Ray's parse, bounding and trace
 // (`povray_job_s`), and the copy with its freeing over the picture (`copy_share`).
 // The picture's own phases: the first context's build (`build_s`: preparation
-// runs, node set, with several workers the root's grid), the calling thread's
-// grids ahead (`ahead_s`, with its wake of the workers) and the bands with the
-// rest (`bands_s`).
+// runs and node set), with several workers the calling thread's grids ahead
+// (`ahead_s`: the root's first, beside the workers' wake-up; a lone worker
+// builds its grids as its rays meet them) and the bands with the rest (`bands_s`).
 // BM_GrowthBesidePovRay gives the growth from 8 x 8 to 100 x 100 from pairs of
 // renders taken close together, which a changing load disturbs less;
 // BM_BuildAfterEachKind the build with one and all workers in turn.
