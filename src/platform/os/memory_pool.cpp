@@ -79,6 +79,7 @@ void MemoryPool::SetUnused(Chunk* chunk, int32_t unused) {
   const auto found = byUnusedEnd_.find(chunk->data + chunk->unused);
   if (found != byUnusedEnd_.end() && found->second == chunk) end = byUnusedEnd_.extract(found);
   chunk->unused = unused;
+  if (unused == chunk->size) emptied_ = true;
   if (room.empty()) {
     byRoom_.emplace(RoomOf(chunk), chunk);
   } else {
@@ -279,6 +280,8 @@ void MemoryPool::Compact() {
   }
   // Then every wholly unused chunk goes back to the system, also one that a
   // release emptied on its own.
+  if (!emptied_) return;
+  emptied_ = false;
   for (Chunk** chunkLink = &chunks_; *chunkLink;) {
     Chunk* chunk = *chunkLink;
     if (chunk->unused != chunk->size) {
@@ -299,6 +302,7 @@ void MemoryPool::FreeAll() {
   freeList_ = nullptr;
   finger_ = nullptr;
   freeBound_ = 0;
+  emptied_ = false;
   byRoom_.clear();
   byUnusedEnd_.clear();
   sharedEnds_ = 0;

@@ -105,6 +105,8 @@ class MemoryPool {
   FreeBlock* finger_ = nullptr;
   // No free block is larger than this.
   int32_t freeBound_ = 0;
+  // A chunk may be wholly unused since the last Compact.
+  bool emptied_ = false;
   Chunk* chunks_ = nullptr;  // newest first
   int32_t allocations_ = 0;
   int32_t chunkBytes_ = kChunkBytes;
