@@ -124,12 +124,30 @@ int32_t TypeRegistry::Next(int32_t* iterator, TypeEntry** entry) {
 int32_t TypeRegistry::FreeId(int16_t* id) { return Table().FreeId(id); }
 
 namespace {
-// Render threads create nodes too, so the counter is atomic.
+// Render threads create nodes too, so the counter is atomic. Each thread takes
+// a run of stamps at a time: a locked add for every node held a copy of many
+// nodes up until all its stores before had reached the cache.
 std::atomic<uint64_t> stampCounter{0};
+// Counts SetStampCounter calls, which end every thread's run.
+std::atomic<uint64_t> stampEra{0};
+constexpr uint64_t kStampRun = 256;
+struct StampRun {
+  uint64_t next = 0;
+  uint64_t end = 0;
+  uint64_t era = 0;
+};
+thread_local StampRun stampRun;
 }  // namespace
 
 Stamp NewStamp(Stamp* out) {
-  const uint64_t value = stampCounter.fetch_add(1) + 1;
+  StampRun& run = stampRun;
+  const uint64_t era = stampEra.load(std::memory_order_acquire);
+  if (run.next == run.end || run.era != era) {
+    run.next = stampCounter.fetch_add(kStampRun) + 1;
+    run.end = run.next + kStampRun;
+    run.era = era;
+  }
+  const uint64_t value = run.next++;
   Stamp stamp;
   stamp.low = uint32_t(value);
   stamp.high = uint32_t(value >> 32);
@@ -143,6 +161,9 @@ int32_t StampEqual(const Stamp& a, const Stamp& b) {
 
 int32_t StampDiffer(const Stamp& a, const Stamp& b) { return !StampEqual(a, b); }
 
-void SetStampCounter(uint64_t value) { stampCounter.store(value); }
+void SetStampCounter(uint64_t value) {
+  stampCounter.store(value);
+  stampEra.fetch_add(1, std::memory_order_release);
+}
 
 }  // namespace vorlan

@@ -77,13 +77,16 @@ struct Stamp {
   uint64_t Value() const { return (uint64_t(high) << 32) | low; }
 };
 
-// Next value of the process-wide counter (the first is 1); safe from any thread.
+// A value of the process-wide counter no other call gets (the first is 1);
+// safe from any thread. A thread's stamps rise; between threads they follow
+// no order.
 Stamp NewStamp(Stamp* stamp = nullptr);
 // 1 when both stamps are set and equal.
 int32_t StampEqual(const Stamp& a, const Stamp& b);
 // Exactly !StampEqual: two zero stamps differ.
 int32_t StampDiffer(const Stamp& a, const Stamp& b);
-// Test hook: the counter value that the next NewStamp increments.
+// Test hook: the counter value that the calling thread's next NewStamp
+// increments.
 void SetStampCounter(uint64_t value);
 
 }  // namespace vorlan

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -181,6 +182,30 @@ TEST(StampTest, CountsUpFromOneAndCarriesIntoHighWord) {
   Stamp carried = NewStamp();
   EXPECT_EQ(carried.low, 0u);
   EXPECT_EQ(carried.high, 1u);
+}
+
+// Each thread takes a run of stamps at a time: threads creating nodes side by
+// side (render workers, the editor) never get the same stamp, and a thread's
+// own stamps rise.
+TEST(StampTest, ThreadsCreatingSideBySideNeverShareAStamp) {
+  constexpr int32_t kThreads = 8;
+  constexpr int32_t kEach = 5000;
+  std::vector<std::vector<uint64_t>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int32_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&made, t] {
+      for (int32_t i = 0; i < kEach; ++i) made[t].push_back(NewStamp().Value());
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::vector<uint64_t> all;
+  for (const auto& own : made) {
+    EXPECT_TRUE(std::is_sorted(own.begin(), own.end()));
+    all.insert(all.end(), own.begin(), own.end());
+  }
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+  EXPECT_NE(all.front(), 0u);
 }
 
 TEST(StampTest, EqualNeedsTwoSetStampsAndDifferIsItsNegation) {
