@@ -509,6 +509,7 @@ void SceneObject::CopyBaseTo(SceneObject* destination, int32_t flags) const {
 }
 
 int32_t SceneObject::CloneTagsTo(SceneObject* destination, RemapTable* table, int32_t flags) const {
+  PrefetchShareCounts(GetFirstTag());
   Tag* previous = nullptr;
   for (Tag* tag = GetFirstTag(); tag; tag = tag->GetNext()) {
     if (flags & COPY_SHOWN_TAGS_ONLY) {

@@ -32,6 +32,9 @@ class SharedElementCopies {
 const void* ReadTagElements(Tag* tag);
 // True while the tag's array is shared with another tag.
 bool TagSharesElements(Tag* tag);
+// Starts loading the share counts of the arrays of first and the tags after
+// it: copying or freeing a large document otherwise waits for each in turn.
+void PrefetchShareCounts(Tag* first);
 
 // The arrays of the object's first point, edge, triangle and quadrangle tag
 // for reading only (drawing, hit tests, boxes): a shared array stays shared,

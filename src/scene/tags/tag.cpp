@@ -1,6 +1,7 @@
 #include "scene/tags/tag.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -33,11 +34,27 @@ bool ShareableType(int32_t type) {
   return type == TAG_POINT || type == TAG_EDGE || type == TAG_TRIANGLE || type == TAG_QUADRANGLE || type == TAG_UV;
 }
 
+// Where a key's search begins in a table of 2^(64 - shift) slots. Arrays lie
+// 16 bytes apart at least; the multiply spreads the rest.
+size_t HomeSlot(const void* key, int32_t shift) {
+  return size_t(((uint64_t(reinterpret_cast<uintptr_t>(key)) >> 4) * 0x9E3779B97F4A7C15ull) >> shift);
+}
+
+// The table's slots and shift as last grown, for prefetches made without the
+// lock: a stale pair only loads a line that is not needed.
+std::atomic<const void*> publishedSlots{nullptr};
+std::atomic<int32_t> publishedShift{64};
+
 // Counts by array, in one block with linear probing: a render copy of a large
 // scene counts tens of thousands of arrays and lets go of them again, and a
 // map of linked nodes spent several cache misses on each.
 class ShareCounts {
  public:
+  struct Slot {
+    const void* key = nullptr;
+    int32_t count = 0;
+  };
+
   // The count of key, or null.
   int32_t* Find(const void* key) {
     if (slots_.empty()) return nullptr;
@@ -74,15 +91,8 @@ class ShareCounts {
   }
 
  private:
-  struct Slot {
-    const void* key = nullptr;
-    int32_t count = 0;
-  };
   size_t Mask() const { return slots_.size() - 1; }
-  size_t Home(const void* key) const {
-    // Arrays lie 16 bytes apart at least; the multiply spreads the rest.
-    return size_t(((uint64_t(reinterpret_cast<uintptr_t>(key)) >> 4) * 0x9E3779B97F4A7C15ull) >> shift_);
-  }
+  size_t Home(const void* key) const { return HomeSlot(key, shift_); }
   void Grow() {
     std::vector<Slot> old;
     old.swap(slots_);
@@ -94,6 +104,8 @@ class ShareCounts {
     for (const Slot& slot : old) {
       if (slot.key) (*this)[slot.key] = slot.count;
     }
+    publishedSlots.store(slots_.data(), std::memory_order_relaxed);
+    publishedShift.store(shift_, std::memory_order_relaxed);
   }
 
   std::vector<Slot> slots_;  // a power of two long, or empty
@@ -174,6 +186,16 @@ bool TagSharesElements(Tag* tag) {
   std::lock_guard<std::mutex> guard(table.lock);
   const int32_t* count = table.holders.Find(ElementAccess::Data(tag));
   return count && *count > 1;
+}
+
+void PrefetchShareCounts(Tag* first) {
+  const auto* slots = static_cast<const char*>(publishedSlots.load(std::memory_order_relaxed));
+  const int32_t shift = publishedShift.load(std::memory_order_relaxed);
+  if (!slots) return;
+  for (Tag* tag = first; tag; tag = tag->GetNext()) {
+    const void* data = ElementAccess::Data(tag);
+    if (data) __builtin_prefetch(slots + HomeSlot(data, shift) * sizeof(ShareCounts::Slot));
+  }
 }
 
 Tag::~Tag() {

@@ -1,5 +1,7 @@
 #include "scene/tags/tag_list_head.h"
 
+#include "scene/tags/element_sharing.h"
+
 namespace vorlan {
 
 TagListHead::~TagListHead() {
@@ -15,6 +17,7 @@ SceneObject* TagListHead::GetObject() {
 }
 
 void TagListHead::Clear() {
+  PrefetchShareCounts(GetNext());
   while (Tag* tag = GetNext()) tag->Delete(1);
 }
 
