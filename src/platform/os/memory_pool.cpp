@@ -13,7 +13,7 @@ void* MemoryPool::Alloc(int32_t size) {
   if (size <= 0 || size > kMaxBlockSize) return nullptr;
   size = RoundSize(size);
   if (++allocations_ > kCompactEvery) {
-    Compact();
+    ReturnFreeBlocks();
     allocations_ = 0;
   }
 
@@ -120,7 +120,7 @@ bool MemoryPool::FreeListAgrees() const {
 }
 
 void* MemoryPool::NewChunk(int32_t size) {
-  Compact();
+  ReturnFreeBlocks();
   Chunk* chunk = nullptr;
   const int32_t wanted = std::max(size, chunkBytes_);
   if (wanted >= kLargeRequestBytes) {
@@ -260,11 +260,11 @@ void MemoryPool::MergeFreeNeighbours() {
   }
 }
 
-void MemoryPool::Compact() {
+void MemoryPool::ReturnFreeBlocks() {
   finger_ = nullptr;
   MergeFreeNeighbours();
-  // Free blocks at the end of a chunk's unused part go back into it. Rescan
-  // after each move.
+  // Free blocks at the end of a chunk's unused part go back into it; a chunk
+  // that is wholly unused then goes back to the system. Rescan after each move.
   bool moved = true;
   while (moved) {
     moved = false;
@@ -274,12 +274,26 @@ void MemoryPool::Compact() {
       if (!chunk) continue;
       *link = free->next;
       SetUnused(chunk, chunk->unused + free->size);
+      if (chunk->unused == chunk->size) {
+        for (Chunk** chunkLink = &chunks_; *chunkLink; chunkLink = &(*chunkLink)->next) {
+          if (*chunkLink != chunk) continue;
+          *chunkLink = chunk->next;
+          break;
+        }
+        ReleaseChunk(chunk);
+      }
       moved = true;
       break;
     }
   }
-  // Then every wholly unused chunk goes back to the system, also one that a
-  // release emptied on its own.
+}
+
+void MemoryPool::Compact() {
+  ReturnFreeBlocks();
+  // Then every other wholly unused chunk: one that releases emptied on their
+  // own (into its unused part) stays between the pool's own compactions, for
+  // the next requests, and goes when a caller asks (a closed document, a
+  // request the system refused).
   if (!emptied_) return;
   emptied_ = false;
   for (Chunk** chunkLink = &chunks_; *chunkLink;) {

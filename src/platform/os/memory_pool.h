@@ -92,6 +92,9 @@ class MemoryPool {
   void* NewChunk(int32_t size);
   void ReleaseChunk(Chunk* chunk);
   void MergeFreeNeighbours();
+  // Compact's part that the pool runs on its own: merges, moves free blocks
+  // into their chunks' unused parts and gives back chunks that fills.
+  void ReturnFreeBlocks();
   Chunk* ChunkWithUnusedEndAt(const char* address) const;
   // Every change of a chunk's unused room goes through these, which keep the
   // indexes.
