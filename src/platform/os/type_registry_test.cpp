@@ -184,30 +184,6 @@ TEST(StampTest, CountsUpFromOneAndCarriesIntoHighWord) {
   EXPECT_EQ(carried.high, 1u);
 }
 
-// Each thread takes a run of stamps at a time: threads creating nodes side by
-// side (render workers, the editor) never get the same stamp, and a thread's
-// own stamps rise.
-TEST(StampTest, ThreadsCreatingSideBySideNeverShareAStamp) {
-  constexpr int32_t kThreads = 8;
-  constexpr int32_t kEach = 5000;
-  std::vector<std::vector<uint64_t>> made(kThreads);
-  std::vector<std::thread> threads;
-  for (int32_t t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&made, t] {
-      for (int32_t i = 0; i < kEach; ++i) made[t].push_back(NewStamp().Value());
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-  std::vector<uint64_t> all;
-  for (const auto& own : made) {
-    EXPECT_TRUE(std::is_sorted(own.begin(), own.end()));
-    all.insert(all.end(), own.begin(), own.end());
-  }
-  std::sort(all.begin(), all.end());
-  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
-  EXPECT_NE(all.front(), 0u);
-}
-
 TEST(StampTest, EqualNeedsTwoSetStampsAndDifferIsItsNegation) {
   const Stamp zero{};
   const Stamp a{5, 0};
@@ -239,7 +215,11 @@ TEST(StampTest, StampsDrawnFromManyThreadsAreUnique) {
   }
   for (std::thread& thread : threads) thread.join();
   std::set<uint64_t> all;
-  for (const auto& values : drawn) all.insert(values.begin(), values.end());
+  for (const auto& values : drawn) {
+    // Each thread takes its stamps in runs: its own rise.
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    all.insert(values.begin(), values.end());
+  }
   EXPECT_EQ(all.size(), size_t(kThreads * kEach));
   EXPECT_EQ(all.count(0), 0u);
 }
