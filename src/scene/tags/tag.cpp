@@ -104,8 +104,8 @@ class ShareCounts {
     for (const Slot& slot : old) {
       if (slot.key) (*this)[slot.key] = slot.count;
     }
-    publishedSlots.store(slots_.data(), std::memory_order_relaxed);
     publishedShift.store(shift_, std::memory_order_relaxed);
+    publishedSlots.store(slots_.data(), std::memory_order_relaxed);
   }
 
   std::vector<Slot> slots_;  // a power of two long, or empty
@@ -191,7 +191,8 @@ bool TagSharesElements(Tag* tag) {
 void PrefetchShareCounts(Tag* first) {
   const auto* slots = static_cast<const char*>(publishedSlots.load(std::memory_order_relaxed));
   const int32_t shift = publishedShift.load(std::memory_order_relaxed);
-  if (!slots) return;
+  // Read apart from each other, the two may not match yet on the first growth.
+  if (!slots || shift >= 64) return;
   for (Tag* tag = first; tag; tag = tag->GetNext()) {
     const void* data = ElementAccess::Data(tag);
     if (data) __builtin_prefetch(slots + HomeSlot(data, shift) * sizeof(ShareCounts::Slot));
