@@ -95,8 +95,7 @@ int32_t RenderContext::SplitQuadrangles(int32_t trace) {
     const bool shadowMaps = DrawsShadowMaps();
     leaveOut = [shadowMaps](const RenderObject& o) { return !(shadowMaps && o.castsShadows); };
   }
-  return SplitQuadranglesOf(scene, [this] { return TestBreak(); }, PictureThreads(workerCount, threadPark), {},
-                            leaveOut);
+  return SplitQuadranglesOf(scene, [this] { return TestBreak(); }, PictureThreads(workerCount, threadPark), leaveOut);
 }
 
 // The entries are written by the object step's tasks (PrepareObjects), which

@@ -83,7 +83,6 @@ bool PreparedOnHelpers(const RenderSceneData& scene, const PreparationThreads& t
 }
 
 int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, const PreparationThreads& threads,
-                           const std::function<int32_t()>& alongside,
                            const std::function<bool(const RenderObject&)>& leaveOut) {
   auto quadrangles = [&scene](int32_t i) -> int64_t {
     const RenderObject& o = scene.objects[i];
@@ -122,7 +121,7 @@ int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, c
     MemFreeBlock(&fates);
     return ok;
   };
-  if (!RunPreparationTasks(threads.count, int32_t(taskStart.size()) - 1, split, testBreak, alongside, threads.park)) return 0;
+  if (!RunPreparationTasks(threads.count, int32_t(taskStart.size()) - 1, split, testBreak, {}, threads.park)) return 0;
   return testBreak() ? 0 : 1;
 }
 

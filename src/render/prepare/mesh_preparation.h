@@ -59,9 +59,7 @@ PreparationThreads PictureThreads(int32_t workers, ThreadPark* park);
 bool PreparedOnHelpers(const RenderSceneData& scene, const PreparationThreads& threads = {});
 
 // Quadrangles that are not flat become triangles. 1 ok, 0 out of memory or
-// stopped. The meshes are the same for any number of threads.
-// When given, alongside() runs on the calling thread beside the helpers'
-// splits (see RunPreparationTasks); its 0 fails the step. A mesh with
+// stopped. The meshes are the same for any number of threads. A mesh with
 // quadrangles that leaveOut (when given) answers true for is not split here:
 // it gets splitDeferred and reserves the most element indices its split can
 // give (reservedElements), and is split with its deferred records
@@ -69,7 +67,6 @@ bool PreparedOnHelpers(const RenderSceneData& scene, const PreparationThreads& t
 // When the reserved ranges would not fit the element table, every mesh is
 // split here.
 int32_t SplitQuadranglesOf(RenderSceneData& scene, const BreakTest& testBreak, const PreparationThreads& threads = {},
-                           const std::function<int32_t()>& alongside = {},
                            const std::function<bool(const RenderObject&)>& leaveOut = {});
 
 // The element table's block from the frame pool into table, its entries not

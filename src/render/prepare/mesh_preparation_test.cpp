@@ -316,7 +316,7 @@ TEST_F(MeshPreparationTest, SplitsLeftOutWaitForTheirRecordsWithinTheirRanges) {
   s.AddObject(RENDER_SPHERE).centre.z = 20.0f;
   s.objects[1].centre.z = s.objects[4].centre.z = -10.0f;
   RenderSceneData scene = Scene();
-  ASSERT_EQ(SplitQuadranglesOf(scene, NoBreak, {}, {}, behind), 1);
+  ASSERT_EQ(SplitQuadranglesOf(scene, NoBreak, {}, behind), 1);
   EXPECT_EQ(FacesOf(s.objects[2]), bentFaces);
   EXPECT_EQ(std::vector<int32_t>({s.objects[1].quadrangleCount, s.objects[1].splitDeferred,
                                   s.objects[1].reservedElements, s.objects[4].quadrangleCount,

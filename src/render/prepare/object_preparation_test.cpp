@@ -136,7 +136,7 @@ TEST_F(ObjectPreparationTest, TheObjectStepSplitsTheMeshesInViewWhoseSplitWaited
   AddMesh(behind);
   RenderSceneData scene = s.Scene();
   scene.pool = pool;
-  ASSERT_EQ(SplitQuadranglesOf(scene, NoBreak, {}, {}, [](const RenderObject&) { return true; }), 1);
+  ASSERT_EQ(SplitQuadranglesOf(scene, NoBreak, {}, [](const RenderObject&) { return true; }), 1);
   ASSERT_EQ(Prepare(1, PinholeView(), {}, true), 1);
   const RenderObject& a = s.objects[0];
   EXPECT_EQ(a.inView, 1);
