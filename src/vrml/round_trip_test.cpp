@@ -116,9 +116,12 @@ const Format kFormats[] = {
     {"Document", "vlx", SaveDocument, LoadDocument, true, Kept::kColours, true, false, Names::kSame, false, false},
     {"Wavefront", "obj", SaveWavefront, LoadWavefront, false, Kept::kNames, true, false, Names::kExact, true, false},
     {"Studio3ds", "3ds", SaveStudio3ds, LoadStudio3ds, false, Kept::kColours, true, true, Names::kCut10, true, false},
+    // No reader of ours: assimp reads it, and its Wavefront export comes back.
     {"DirectX", "x", SaveDirectX, nullptr, false, Kept::kColours, true, false, Names::kNone, true, false},
     // assimp reads the POLYLINE faces the writer makes by default as lines.
     {"Dxf", "dxf", SaveDxf, LoadDxf, false, Kept::kNothing, true, false, Names::kLayer, false, false},
+    // Objects come back as "Part n", one per Mesh: a big one in Meshes of at
+    // most the Maximum points, so faces are compared per colour only.
     {"QuickDraw3D", "3dmf", SaveQuickDraw3D, LoadQuickDraw3D, false, Kept::kColours, false, true, Names::kNone, false, false},
     // Matrices with three decimals, each relative to the sibling before.
     {"Vrml1", "wrl", SaveVrml1, LoadVrml1, false, Kept::kColours, true, false, Names::kIdentifier, false, true, 1.0f},
