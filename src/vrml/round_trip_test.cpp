@@ -49,11 +49,11 @@
 #include "scene/files/file_context.h"
 #include "scene/material.h"
 #include "scene/settings/preferences_record.h"
+#include "scene/time.h"
 #include "scene/tracks/key.h"
 #include "scene/tracks/psr_key_data.h"
 #include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
-#include "scene/time.h"
 #include "vrml/vrml1/vrml1_reader.h"
 #include "vrml/vrml1/vrml1_writer.h"
 #include "vrml/vrml2/vrml2_load.h"
@@ -90,8 +90,8 @@ struct Format {
   bool objects;                      // keeps one object per object written
   bool pieces;                       // writes big meshes in parts (the Pieces scene runs only here)
   Names names;
-  bool assimp;    // assimp reads the format
-  bool tovrml;    // tovrmlx3d reads the format
+  bool assimp;              // assimp reads the format
+  bool tovrml;              // tovrmlx3d reads the format
   float precision = 0.02f;  // how near a point comes back, in units
 };
 
@@ -113,19 +113,27 @@ FileResult LoadDocument(FileContext* context) {
 }
 
 const Format kFormats[] = {
-    {"Document", "vlx", SaveDocument, LoadDocument, true, Kept::kColours, true, false, Names::kSame, false, false},
-    {"Wavefront", "obj", SaveWavefront, LoadWavefront, false, Kept::kNames, true, false, Names::kExact, true, false},
-    {"Studio3ds", "3ds", SaveStudio3ds, LoadStudio3ds, false, Kept::kColours, true, true, Names::kCut10, true, false},
+    {"Document", "vlx", SaveDocument, LoadDocument, true, Kept::kColours, true, false, Names::kSame,
+     false, false},
+    {"Wavefront", "obj", SaveWavefront, LoadWavefront, false, Kept::kNames, true, false,
+     Names::kExact, true, false},
+    {"Studio3ds", "3ds", SaveStudio3ds, LoadStudio3ds, false, Kept::kColours, true, true,
+     Names::kCut10, true, false},
     // No reader of ours: assimp reads it, and its Wavefront export comes back.
-    {"DirectX", "x", SaveDirectX, nullptr, false, Kept::kColours, true, false, Names::kNone, true, false},
+    {"DirectX", "x", SaveDirectX, nullptr, false, Kept::kColours, true, false, Names::kNone, true,
+     false},
     // assimp reads the POLYLINE faces the writer makes by default as lines.
-    {"Dxf", "dxf", SaveDxf, LoadDxf, false, Kept::kNothing, true, false, Names::kLayer, false, false},
+    {"Dxf", "dxf", SaveDxf, LoadDxf, false, Kept::kNothing, true, false, Names::kLayer, false,
+     false},
     // Objects come back as "Part n", one per Mesh: a big one in Meshes of at
     // most the Maximum points, so faces are compared per colour only.
-    {"QuickDraw3D", "3dmf", SaveQuickDraw3D, LoadQuickDraw3D, false, Kept::kColours, false, true, Names::kNone, false, false},
+    {"QuickDraw3D", "3dmf", SaveQuickDraw3D, LoadQuickDraw3D, false, Kept::kColours, false, true,
+     Names::kNone, false, false},
     // Matrices with three decimals, each relative to the sibling before.
-    {"Vrml1", "wrl", SaveVrml1, LoadVrml1, false, Kept::kColours, true, false, Names::kIdentifier, false, true, 1.0f},
-    {"Vrml2", "wrl", SaveVrml2, LoadVrml2, true, Kept::kColours, true, false, Names::kIdentifier, false, true},
+    {"Vrml1", "wrl", SaveVrml1, LoadVrml1, false, Kept::kColours, true, false, Names::kIdentifier,
+     false, true, 1.0f},
+    {"Vrml2", "wrl", SaveVrml2, LoadVrml2, true, Kept::kColours, true, false, Names::kIdentifier,
+     false, true},
 };
 
 // ---------------------------------------------------------------- what a scene holds
@@ -172,7 +180,8 @@ void TakeMeshes(SceneObject* first, std::vector<MeshShot>* out) {
       shot.name = object->GetName();
       shot.material = MaterialOf(object);
       const Vector* p = mesh->GetPoints();
-      for (int32_t i = 0; i < mesh->GetPointCount(); ++i) shot.points.push_back(MatrixPointOf(m, p[i]));
+      for (int32_t i = 0; i < mesh->GetPointCount(); ++i)
+        shot.points.push_back(MatrixPointOf(m, p[i]));
       const auto& w = shot.points;
       for (int32_t i = 0; i < mesh->GetTriangleCount(); ++i) {
         const Triangle& t = mesh->GetTriangles()[i];
@@ -199,8 +208,9 @@ void Dump(SceneObject* first, int32_t depth = 0) {
     Matrix m;
     o->GetGlobalMatrix(m);
     const Vector c = ColourOf(MaterialOf(o));
-    std::printf("%*s%s [%d] at %g %g %g, %d points, colour %g %g %g\n", 2 * depth, "", o->GetName(), o->GetType(),
-                m.offset.x, m.offset.y, m.offset.z, o->GetPointCount(), c.x, c.y, c.z);
+    std::printf("%*s%s [%d] at %g %g %g, %d points, colour %g %g %g\n", 2 * depth, "", o->GetName(),
+                o->GetType(), m.offset.x, m.offset.y, m.offset.z, o->GetPointCount(), c.x, c.y,
+                c.z);
     Dump(o->GetDown(), depth + 1);
   }
 }
@@ -333,8 +343,8 @@ void AddKeys(SceneObject* object, int32_t type, const Vector& from, const Vector
     Key* key = AllocKey(track);
     key->SetTime(Seconds(t));
     const float f = float(t / 2);
-    static_cast<PSRKey*>(key)->data.value =
-        Vector(from.x + f * (to.x - from.x), from.y + f * (to.y - from.y), from.z + f * (to.z - from.z));
+    static_cast<PSRKey*>(key)->data.value = Vector(
+        from.x + f * (to.x - from.x), from.y + f * (to.y - from.y), from.z + f * (to.z - from.z));
     ASSERT_EQ(sequence->InsertKey(key), 1);
   }
   ASSERT_EQ(AddImportedTrack(object, track), 1);
@@ -352,11 +362,24 @@ void BuildNames(Document* d) {
     const char* name;
     Material* material;
   } boxes[] = {
-      {"A.0001", red},      {"A_0001", green},     {"A", blue},          {"A", grey},
-      {"Box", yellow},      {"box", red},          {"BOX", green},       {"B", blue},
-      {"FACESET_B", grey},  {"MAT_Grey", yellow},  {"Grey", red},        {"TooBig0000", green},
-      {"Transform", blue},  {"", grey},            {"Teil", yellow},     {"2nd box", red},
-      {"LongNameOfTheFirstObjectHere_1", green},   {"LongNameOfTheFirstObjectHere_2", blue},
+      {"A.0001", red},
+      {"A_0001", green},
+      {"A", blue},
+      {"A", grey},
+      {"Box", yellow},
+      {"box", red},
+      {"BOX", green},
+      {"B", blue},
+      {"FACESET_B", grey},
+      {"MAT_Grey", yellow},
+      {"Grey", red},
+      {"TooBig0000", green},
+      {"Transform", blue},
+      {"", grey},
+      {"Teil", yellow},
+      {"2nd box", red},
+      {"LongNameOfTheFirstObjectHere_1", green},
+      {"LongNameOfTheFirstObjectHere_2", blue},
       {"LongNameOfTheFirstObjectHere_1 copy", grey},
   };
   float x = 0;
@@ -392,8 +415,8 @@ void BuildPlacements(Document* d) {
   AddBox(d, "AfterTurnedFlat", 3.5f, Vector(0, 30, 0));
 
   // Exact half turns about each axis and a diagonal one.
-  const Vector halfTurns[] = {{3.14159265f, 0, 0}, {0, 3.14159265f, 0}, {0, 0, 3.14159265f},
-                              {3.14159265f, 3.14159265f, 0}};
+  const Vector halfTurns[] = {
+      {3.14159265f, 0, 0}, {0, 3.14159265f, 0}, {0, 0, 3.14159265f}, {3.14159265f, 3.14159265f, 0}};
   float x = 200;
   for (const Vector& r : halfTurns) {
     SceneObject* half = AddBox(d, "HalfTurn", 1 + x / 100, Vector(x, 0, 0));
@@ -406,8 +429,8 @@ void BuildPlacements(Document* d) {
   SceneObject* parent = nullptr;
   for (int32_t level = 0; level < 12; ++level) {
     const std::string name = "Level" + std::to_string(level);
-    SceneObject* box = AddBox(d, name.c_str(), 1 + 0.1f * float(level), level ? Vector(5, 1, 0) : Vector(0, 0, -50),
-                              parent);
+    SceneObject* box = AddBox(d, name.c_str(), 1 + 0.1f * float(level),
+                              level ? Vector(5, 1, 0) : Vector(0, 0, -50), parent);
     box->SetRotation(0.2f * float(level % 3), 0.15f, -0.1f * float(level % 2));
     box->SetScale(1.05f, 0.95f, level % 4 == 3 ? -1.0f : 1.0f);
     parent = box;
@@ -435,13 +458,15 @@ void BuildHolders(Document* d) {
   SceneObject* bone = AddOfType(d, OBJECT_BONE, "Bone", Vector(-100, 0, 0));
   bone->SetRotation(0.2f, 0.2f, 0.2f);
   AddBox(d, "UnderBone", 4, Vector(5, 5, 5), bone);
-  auto* bezier = static_cast<BezierObject*>(AddOfType(d, OBJECT_BEZIER_NURBS, "Patch", Vector(0, -100, 0)));
+  auto* bezier =
+      static_cast<BezierObject*>(AddOfType(d, OBJECT_BEZIER_NURBS, "Patch", Vector(0, -100, 0)));
   bezier->data.n = bezier->data.m = 3;
   ASSERT_EQ(bezier->BuildGrid(), 1);
   bezier->SetRotation(0.4f, 0, 0);
   bezier->SetTextureMaterial(red);
   AddLeaning(d, "UnderPatch", 5, Vector(0, 10, 0), bezier);
-  auto* lone = static_cast<BezierObject*>(AddOfType(d, OBJECT_BEZIER_NURBS, "LonePatch", Vector(300, 50, 0)));
+  auto* lone = static_cast<BezierObject*>(
+      AddOfType(d, OBJECT_BEZIER_NURBS, "LonePatch", Vector(300, 50, 0)));
   lone->data.n = lone->data.m = 4;
   ASSERT_EQ(lone->BuildGrid(), 1);
   lone->SetScale(2, 1, 1);
@@ -485,14 +510,13 @@ void BuildAnimated(Document* d) {
 }
 
 const Scene kScenes[] = {
-    {"Names", BuildNames, false},
-    {"Placements", BuildPlacements, false},
-    {"Holders", BuildHolders, false},
-    {"Pieces", BuildPieces, false},
+    {"Names", BuildNames, false},      {"Placements", BuildPlacements, false},
+    {"Holders", BuildHolders, false},  {"Pieces", BuildPieces, false},
     {"Animated", BuildAnimated, true},
 };
 
-// ---------------------------------------------------------------- rows the fixes have not reached yet
+// ---------------------------------------------------------------- rows the fixes have not reached
+// yet
 
 struct Pending {
   const char* format;
@@ -508,16 +532,20 @@ const Pending kPending[] = {
     {"Studio3ds", "Names", "item 2: a renamed material is not compared with the names before it"},
     {"Studio3ds", "Pieces", "item 3: part names meet the object named TooBig0000"},
     {"Studio3ds", "Placements",
-     "items 7 and 8 (flattened objects move, mirrors are lost); not listed: a sheared nest (Level2) "
+     "items 7 and 8 (flattened objects move, mirrors are lost); not listed: a sheared nest "
+     "(Level2) "
      "reads back unsheared"},
     {"Studio3ds", "Animated", "item 8: a mirrored child comes back unmirrored"},
-    {"Studio3ds", "Holders", "not listed: children of cameras, lights, splines and bones land elsewhere"},
-    {"DirectX", "Holders", "item 5: children of lights, cameras, splines and bones and a lone generator"},
+    {"Studio3ds", "Holders",
+     "not listed: children of cameras, lights, splines and bones land elsewhere"},
+    {"DirectX", "Holders",
+     "item 5: children of lights, cameras, splines and bones and a lone generator"},
     {"DirectX", "Animated", "item 5: the child of a light"},
     {"Dxf", "Names", "item 4: names that differ in case or a mapped character share a layer"},
     {"Vrml1", "Placements", "item 6: a flattened sibling flattens the ones after it"},
     {"Vrml1", "Names", "not listed: an object named MAT_Grey meets the DEF of the material Grey"},
-    {"Vrml2", "Names", "item 1: DEF names meet (MAT_Grey: an object and the material Grey's appearance)"},
+    {"Vrml2", "Names",
+     "item 1: DEF names meet (MAT_Grey: an object and the material Grey's appearance)"},
     {"Vrml2", "Placements", "item 9: a flattened object gets an invented rotation"},
 };
 
@@ -555,11 +583,16 @@ std::string Layer(const std::string& name) {
 std::string ExpectedName(Names rule, const std::string& name) {
   switch (rule) {
     case Names::kSame:
-    case Names::kExact: return name;
-    case Names::kCut10: return name.substr(0, 10);
-    case Names::kLayer: return Layer(name);
-    case Names::kIdentifier: return Identifier(name);
-    case Names::kNone: break;
+    case Names::kExact:
+      return name;
+    case Names::kCut10:
+      return name.substr(0, 10);
+    case Names::kLayer:
+      return Layer(name);
+    case Names::kIdentifier:
+      return Identifier(name);
+    case Names::kNone:
+      break;
   }
   return std::string();
 }
@@ -581,8 +614,8 @@ struct Compared {
 // Each written mesh must come back as one mesh of the same points and area (or,
 // where the format writes parts, as parts whose points are its own and whose
 // areas add up to its area).
-Compared Match(const std::vector<MeshShot>& written, const std::vector<MeshShot>& read, const Format& format,
-               bool perObject, const std::string& where) {
+Compared Match(const std::vector<MeshShot>& written, const std::vector<MeshShot>& read,
+               const Format& format, bool perObject, const std::string& where) {
   Compared result;
   std::vector<bool> taken(read.size(), false);
   std::vector<const MeshShot*> unmatched;
@@ -620,7 +653,8 @@ Compared Match(const std::vector<MeshShot>& written, const std::vector<MeshShot>
       const double gap = std::hypot(d.x - c.x, d.y - c.y, d.z - c.z);
       if (gap >= best) continue;
       best = gap;
-      nearest = "\"" + r.name + "\" centred " + std::to_string(gap) + " away, area " + std::to_string(r.area);
+      nearest = "\"" + r.name + "\" centred " + std::to_string(gap) + " away, area " +
+                std::to_string(r.area);
     }
     EXPECT_TRUE(parts > 0 && triangles == w->triangles && SameArea(area, w->area))
         << where << ": \"" << w->name << "\" (" << w->triangles << " triangles, area " << w->area
@@ -634,8 +668,8 @@ Compared Match(const std::vector<MeshShot>& written, const std::vector<MeshShot>
 
 // The faces of all meshes together, per material: the same points, areas and
 // counts. What a format that merges or splits objects must still keep.
-void CompareByMaterial(const std::vector<MeshShot>& written, const std::vector<MeshShot>& read, Kept kept,
-                       const std::string& where) {
+void CompareByMaterial(const std::vector<MeshShot>& written, const std::vector<MeshShot>& read,
+                       Kept kept, const std::string& where) {
   struct Sum {
     std::vector<Vector> points;
     double area = 0;
@@ -645,7 +679,8 @@ void CompareByMaterial(const std::vector<MeshShot>& written, const std::vector<M
     std::map<std::tuple<int, int, int>, Sum> sums;
     for (const MeshShot& s : shots) {
       const Vector c = byColour ? ColourOf(s.material) : Vector(0, 0, 0);
-      Sum& to = sums[{int(std::lround(c.x * 50)), int(std::lround(c.y * 50)), int(std::lround(c.z * 50))}];
+      Sum& to = sums[{int(std::lround(c.x * 50)), int(std::lround(c.y * 50)),
+                      int(std::lround(c.z * 50))}];
       to.points.insert(to.points.end(), s.points.begin(), s.points.end());
       to.area += s.area;
       to.triangles += s.triangles;
@@ -674,12 +709,14 @@ void CompareByMaterial(const std::vector<MeshShot>& written, const std::vector<M
   for (const auto& [colour, s] : a) {
     auto it = b.find(colour);
     if (it == b.end()) {
-      ADD_FAILURE() << where << ": no faces of colour " << std::get<0>(colour) << "," << std::get<1>(colour) << ","
-                    << std::get<2>(colour) << " read back (" << s.triangles << " written)";
+      ADD_FAILURE() << where << ": no faces of colour " << std::get<0>(colour) << ","
+                    << std::get<1>(colour) << "," << std::get<2>(colour) << " read back ("
+                    << s.triangles << " written)";
       continue;
     }
     EXPECT_EQ(it->second.triangles, s.triangles) << where << ": triangles of a colour";
-    EXPECT_TRUE(SameArea(it->second.area, s.area)) << where << ": area " << it->second.area << " for " << s.area;
+    EXPECT_TRUE(SameArea(it->second.area, s.area))
+        << where << ": area " << it->second.area << " for " << s.area;
     EXPECT_TRUE(SamePoints(s.points, it->second.points)) << where << ": points of a colour";
   }
 }
@@ -705,8 +742,8 @@ void CompareNames(const Format& format, const Compared& compared, const std::str
       continue;
     }
     auto [at, fresh] = seen.emplace(got, w->name);
-    EXPECT_TRUE(fresh) << where << ": \"" << w->name << "\" and \"" << at->second << "\" both read back as \"" << got
-                       << "\"";
+    EXPECT_TRUE(fresh) << where << ": \"" << w->name << "\" and \"" << at->second
+                       << "\" both read back as \"" << got << "\"";
     const std::string expected = ExpectedName(format.names, w->name);
     if (mapped[expected] == 1 && Stem(w->name) == w->name && !w->name.empty()) {
       EXPECT_EQ(got, expected) << where;
@@ -727,10 +764,12 @@ void CompareMaterials(const Format& format, const Compared& compared, const std:
   for (const auto& [w, r] : compared.pairs) {
     if (!w->material) continue;
     auto [f, freshF] = forward.emplace(w->material, r->material);
-    EXPECT_EQ(f->second, r->material) << where << ": \"" << w->name << "\" lost its shared material";
+    EXPECT_EQ(f->second, r->material)
+        << where << ": \"" << w->name << "\" lost its shared material";
     if (!r->material) continue;
     auto [b, freshB] = backward.emplace(r->material, w->material);
-    EXPECT_EQ(b->second, w->material) << where << ": \"" << w->name << "\" reads back with another object's material";
+    EXPECT_EQ(b->second, w->material)
+        << where << ": \"" << w->name << "\" reads back with another object's material";
     const Vector cr = ColourOf(r->material), cw = ColourOf(w->material);
     if (format.materials == Kept::kColours) {
       EXPECT_NEAR(cr.x, cw.x, 0.02) << where << ": colour of \"" << w->name << "\"";
@@ -773,8 +812,8 @@ class RoundTripTest : public ::testing::TestWithParam<Row> {
     return load(&context);
   }
 
-  void Compare(const Format& format, const std::vector<MeshShot>& written, const std::vector<MeshShot>& read,
-               bool perObject, const std::string& where) {
+  void Compare(const Format& format, const std::vector<MeshShot>& written,
+               const std::vector<MeshShot>& read, bool perObject, const std::string& where) {
     CompareByMaterial(written, read, format.materials, where);
     const Compared compared = Match(written, read, format, perObject, where);
     if (!perObject) return;
@@ -796,7 +835,8 @@ TEST_P(RoundTripTest, WorldPointsObjectsNamesAndMaterialsComeBack) {
   scene.build(&document);
   // Formats without tracks write the scene as it stands: at a time in the middle.
   const bool frames = scene.animated && format.animation;
-  const std::vector<double> times = frames ? std::vector<double>{0, 0.75, 2} : std::vector<double>{0.75};
+  const std::vector<double> times =
+      frames ? std::vector<double>{0, 0.75, 2} : std::vector<double>{0.75};
   std::vector<std::vector<MeshShot>> written;
   for (double t : times) written.push_back(Take(&document, t));
   document.SetTime(Seconds(times.back()), 0, 1, 0, 0);
@@ -804,7 +844,8 @@ TEST_P(RoundTripTest, WorldPointsObjectsNamesAndMaterialsComeBack) {
   const std::string path = folder.Path((std::string("scene.") + format.suffix).c_str());
   ASSERT_EQ(Save(format, &document, path), 0);
   if (const char* keep = std::getenv("ROUND_TRIP_KEEP")) {
-    RunTool("cp '" + path + "' '" + keep + "/" + format.name + "_" + scene.name + "." + format.suffix + "'");
+    RunTool("cp '" + path + "' '" + keep + "/" + format.name + "_" + scene.name + "." +
+            format.suffix + "'");
   }
 
   if (format.load) {
@@ -812,7 +853,8 @@ TEST_P(RoundTripTest, WorldPointsObjectsNamesAndMaterialsComeBack) {
     ASSERT_EQ(Load(format.load, &back, path), 0);
     Dump(back.GetFirstObject());
     for (size_t i = 0; i < times.size(); ++i) {
-      const std::string where = std::string(format.name) + " " + scene.name + " at " + std::to_string(times[i]) + " s";
+      const std::string where =
+          std::string(format.name) + " " + scene.name + " at " + std::to_string(times[i]) + " s";
       Compare(format, written[i], Take(&back, frames ? times[i] : 0), format.objects, where);
     }
   }
@@ -840,7 +882,8 @@ TEST_P(RoundTripTest, WorldPointsObjectsNamesAndMaterialsComeBack) {
 }
 
 std::string RowName(const ::testing::TestParamInfo<Row>& info) {
-  return std::string(kFormats[std::get<0>(info.param)].name) + "_" + kScenes[std::get<1>(info.param)].name;
+  return std::string(kFormats[std::get<0>(info.param)].name) + "_" +
+         kScenes[std::get<1>(info.param)].name;
 }
 
 // Every writer with every scene; the big mesh only for writers that cut meshes
