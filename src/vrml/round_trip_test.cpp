@@ -549,8 +549,30 @@ const Pending kPending[] = {
     {"Vrml2", "Placements", "item 9: a flattened object gets an invented rotation"},
 };
 
-const char* PendingReason(const char* format, const char* scene) {
-  for (const Pending& p : kPending) {
+// Second trips through our own writer and reader.
+const Pending kPendingSecond[] = {
+    {"Vrml1", "Names", "item 12: MAT_ grows on each trip, a group and its mesh get one name"},
+    {"Vrml2", "Names", "item 12: FACESET_ and MAT_ grow and a group level is added on each trip"},
+    {"Vrml1", "Placements", "item 12: MAT_ grows on each trip, a group and its mesh get one name"},
+    {"Vrml2", "Placements",
+     "item 12: FACESET_ and MAT_ grow and a group level is added on each trip"},
+    {"Vrml1", "Holders", "item 12: MAT_ grows on each trip, a group and its mesh get one name"},
+    {"Vrml2", "Holders", "item 12: FACESET_ and MAT_ grow and a group level is added on each trip"},
+    {"Vrml1", "Animated", "item 12: MAT_ grows on each trip, a group and its mesh get one name"},
+    {"Vrml2", "Animated",
+     "item 12: FACESET_ and MAT_ grow and a group level is added on each trip"},
+    {"Wavefront", "Names", "item 10: names after the next group, objects merged"},
+    {"Wavefront", "Holders", "item 10: names after the next group, objects merged"},
+    {"Wavefront", "Animated", "item 10: names after the next group, objects merged"},
+    {"Studio3ds", "Names",
+     "not listed (with item 2): copies cut to ten characters swap their numbers"},
+    {"Studio3ds", "Pieces", "item 3: part names meet TooBig0000"},
+    {"Studio3ds", "Placements", "not listed: a sheared nest drifts further; copy numbers swap"},
+};
+
+template <size_t N>
+const char* PendingReason(const char* format, const char* scene, const Pending (&list)[N]) {
+  for (const Pending& p : list) {
     if (std::strcmp(p.format, format) == 0 && std::strcmp(p.scene, scene) == 0) return p.reason;
   }
   return nullptr;
@@ -828,7 +850,7 @@ class RoundTripTest : public ::testing::TestWithParam<Row> {
 TEST_P(RoundTripTest, WorldPointsObjectsNamesAndMaterialsComeBack) {
   const Format& format = kFormats[std::get<0>(GetParam())];
   const Scene& scene = kScenes[std::get<1>(GetParam())];
-  if (const char* reason = PendingReason(format.name, scene.name)) GTEST_SKIP() << reason;
+  if (const char* reason = PendingReason(format.name, scene.name, kPending)) GTEST_SKIP() << reason;
   kPointTolerance = format.precision;
 
   Document document;
@@ -879,6 +901,54 @@ TEST_P(RoundTripTest, WorldPointsObjectsNamesAndMaterialsComeBack) {
     ASSERT_EQ(RunTool("tovrmlx3d '" + path + "' > /dev/null 2> '" + err + "'"), 0) << path;
     EXPECT_EQ(ReadFileText(err), "") << format.name << " " << scene.name;
   }
+}
+
+// The tree as names, types and depths (siblings in name order), and the
+// materials' names: what a second round trip must give back unchanged.
+std::string Outline(SceneObject* first) {
+  std::vector<std::string> siblings;
+  for (SceneObject* o = first; o; o = o->GetNext()) {
+    siblings.push_back(std::string(o->GetName()) + " [" + std::to_string(o->GetType()) + "]" +
+                       (o->GetDown() ? " {" + Outline(o->GetDown()) + "}" : ""));
+  }
+  std::sort(siblings.begin(), siblings.end());
+  std::string out;
+  for (const std::string& s : siblings) out += s + "; ";
+  return out;
+}
+std::string Outline(Document* document) {
+  std::vector<std::string> names;
+  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext())
+    names.push_back(m->GetName());
+  std::sort(names.begin(), names.end());
+  std::string out = Outline(document->GetFirstObject()) + "materials:";
+  for (const std::string& n : names) out += " " + n;
+  return out;
+}
+
+// Export, import, export, import gives what the first export and import gave.
+TEST_P(RoundTripTest, SecondTripKeepsWhatTheFirstGave) {
+  const Format& format = kFormats[std::get<0>(GetParam())];
+  const Scene& scene = kScenes[std::get<1>(GetParam())];
+  if (!format.load) GTEST_SKIP() << "no reader of ours";
+  if (const char* reason = PendingReason(format.name, scene.name, kPendingSecond)) {
+    GTEST_SKIP() << reason;
+  }
+  kPointTolerance = format.precision;
+  Document document;
+  scene.build(&document);
+  // One file name for both, as readers name a root after the file.
+  const std::string path = folder.Path((std::string("scene.") + format.suffix).c_str());
+  ASSERT_EQ(Save(format, &document, path), 0);
+  Document once, twice;
+  ASSERT_EQ(Load(format.load, &once, path), 0);
+  ASSERT_EQ(Save(format, &once, path), 0);
+  ASSERT_EQ(Load(format.load, &twice, path), 0);
+  const std::string where = std::string(format.name) + " " + scene.name + ", second trip";
+  EXPECT_EQ(Outline(&twice), Outline(&once)) << where;
+  Format same = format;
+  same.names = Names::kSame;
+  Compare(same, Take(&once, 0), Take(&twice, 0), format.objects, where);
 }
 
 std::string RowName(const ::testing::TestParamInfo<Row>& info) {
