@@ -53,6 +53,58 @@ Vector Unit(const Vector& v) {
   return Vector::Normalized(out, v);
 }
 
+// A flattened object (scale 0 on an axis) has a mesh matrix without inverse;
+// its points lie in the plane of the other axes. A unit axis at right angles
+// takes the lost one's place, so that the inverse brings those points into
+// object space unchanged in the plane instead of leaving them where they were.
+Matrix Invertible(const Matrix& m) {
+  Vector* axes[3] = {nullptr, nullptr, nullptr};
+  Matrix out = m;
+  axes[0] = &out.v1, axes[1] = &out.v2, axes[2] = &out.v3;
+  constexpr double kFlat = 1e-6;  // of the volume the axes' lengths would span
+  const float l1 = Vector::Length(m.v1), l2 = Vector::Length(m.v2), l3 = Vector::Length(m.v3);
+  const float longest = std::max({l1, l2, l3});
+  Vector cross;
+  VectorCross(cross, m.v1, m.v2);
+  if (std::fabs(double(VectorDot(cross, m.v3))) > kFlat * double(l1) * double(l2) * double(l3)) return m;
+  if (!(longest > 0.0f)) {
+    out.v1 = Vector(1, 0, 0), out.v2 = Vector(0, 1, 0), out.v3 = Vector(0, 0, 1);
+    return out;
+  }
+  // Keep the longest axis, then the next one that stands apart from it.
+  int32_t keep = 0;
+  for (int32_t k = 1; k < 3; ++k) {
+    if (Vector::Length(*axes[k]) > Vector::Length(*axes[keep])) keep = k;
+  }
+  const int32_t next = (keep + 1) % 3, last = (keep + 2) % 3;
+  const Vector a = Unit(*axes[keep]);
+  auto apart = [&](const Vector& v) {
+    Vector c;
+    VectorCross(c, a, v);
+    return double(Vector::Length(c)) > kFlat * double(Vector::Length(v));
+  };
+  if (!apart(*axes[next]) && !apart(*axes[last])) {
+    // Only one direction is left: any two at right angles to it.
+    const Vector helper = std::fabs(a.x) < 0.9f ? Vector(1, 0, 0) : Vector(0, 1, 0);
+    Vector b, c;
+    VectorCross(b, helper, a);
+    *axes[next] = Unit(b);
+    VectorCross(c, a, *axes[next]);
+    *axes[last] = Unit(c);
+    return out;
+  }
+  // Two directions are left: the third at right angles to both, keeping the
+  // turn of the axes where the two given ones allow it.
+  if (apart(*axes[next])) {
+    VectorCross(cross, *axes[keep], *axes[next]);
+    *axes[last] = Unit(cross);
+  } else {
+    VectorCross(cross, *axes[last], *axes[keep]);
+    *axes[next] = Unit(cross);
+  }
+  return out;
+}
+
 }  // namespace
 
 Matrix& Studio3dsRotationMatrix(Matrix& out, const Vector& axis, float angle) {
@@ -191,7 +243,7 @@ void Studio3dsReader::InsertTrackKey(Sequence* sequence, Key* key, int32_t frame
     if (time.Get() > sequence->GetEnd().Get()) sequence->SetEnd(time);
   }
   try {
-    heldKeys_.push_back({frame, key});
+    heldKeys_.push_back({frame, key, extend});
   } catch (const std::bad_alloc&) {
     key->Delete(1);
   }
@@ -206,13 +258,18 @@ void Studio3dsReader::PlaceTrackKeys(Sequence* sequence) {
     return a.frame < b.frame;
   });
   Key* last = nullptr;
-  for (size_t i = 0; i < heldKeys_.size(); ++i) {
-    ++steps;
-    Key* key = heldKeys_[i].key;
-    if (i + 1 < heldKeys_.size() && heldKeys_[i + 1].frame == heldKeys_[i].frame) {
-      key->Delete(1);  // replaced by a later key at its time
-      continue;
+  for (size_t run = 0, end = 0; run < heldKeys_.size(); run = end) {
+    // Of the keys at one frame the last of the file stays; a step of a divided
+    // turn only where the file has no key.
+    size_t kept = run;
+    for (end = run; end < heldKeys_.size() && heldKeys_[end].frame == heldKeys_[run].frame; ++end) {
+      ++steps;
+      if (heldKeys_[end].fromFile || !heldKeys_[kept].fromFile) kept = end;
     }
+    for (size_t i = run; i < end; ++i) {
+      if (i != kept) heldKeys_[i].key->Delete(1);
+    }
+    Key* key = heldKeys_[kept].key;
     if (last ? sequence->InsertKeyAfter(key, last) : sequence->InsertKey(key)) {
       last = key;
     } else {
@@ -312,7 +369,8 @@ void Studio3dsReader::ReadTrack(int32_t id, int32_t contentLength, SceneObject* 
         }
         const float stepAngle = float(angle / steps);
         const int32_t frameStep = int32_t((frame - previousFrame) / steps);
-        for (double j = 1; j < steps; ++j, ++intermediates) {
+        // Keys closer than the steps leave no frame for a step between them.
+        for (double j = 1; j < steps && frameStep != 0; ++j, ++intermediates) {
           Matrix partial, m;
           Studio3dsRotationMatrix(partial, axis, float(j) * stepAngle);
           MatrixMul(m, partial, accumulated);
@@ -355,7 +413,7 @@ void Studio3dsReader::ApplyMeshMatrix(SceneObject* object, const Matrix& m) {
 
 void Studio3dsReader::PlaceMesh(SceneObject* object, const Matrix& m, const Matrix& parentGlobal) {
   Matrix inverse;
-  MatrixInvert(inverse, m);
+  MatrixInvert(inverse, Invertible(m));
   if (object->GetType() == OBJECT_POLYGON && object->GetPointCount() > 0) {
     Vector* points = object->GetPoints();
     for (int32_t i = 0, n = object->GetPointCount(); i < n; ++i) {
@@ -364,7 +422,7 @@ void Studio3dsReader::PlaceMesh(SceneObject* object, const Matrix& m, const Matr
     }
   }
   Matrix toParent, local;
-  MatrixInvert(toParent, parentGlobal);
+  MatrixInvert(toParent, Invertible(parentGlobal));
   object->SetMl(MatrixMul(local, toParent, m));
   object->Update();
   // The material-group children keep their place: global G becomes G inverse(M).

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -141,7 +143,7 @@ TEST_F(KeyframerTest, LargeRotationKeysAreDividedOthersNot) {
   } cases[] = {
       {3.0f, 3, "3.0 rad: one intermediate key"},
       {-3.0f, 2, "negative angles are not divided"},
-      {130.0f, 2 + 67, "130 rad: 68 steps"},
+      {130.0f, 2, "130 rad: 68 steps, but only 20 frames for them"},
       {1.0f, 2, "below 110 degrees"},
       {std::nanf(""), 1, "NaN is dropped"},
       {INFINITY, 1, "inf is dropped"},
@@ -170,14 +172,10 @@ TEST_F(KeyframerTest, LargeRotationKeysAreDividedOthersNot) {
       EXPECT_NEAR(std::fabs(mid.x), 1.5f, 1e-4) << "half the rotation";
       EXPECT_NEAR(std::fabs(end.x - mid.x), 1.5f, 1e-4) << "no jump of a full turn";
     }
-    if (c.angle == 130.0f) {
-      // frameStep = 20 / 68 = 0 frames: the steps meet at time 0 and replace each
-      // other there, then the key itself at 0.8 s.
-      EXPECT_LE(times.size(), c.keys);
-      EXPECT_EQ(times.back(), 0.8f);
-    } else {
-      EXPECT_EQ(times.size(), c.keys) << c.what;
-    }
+    // 130 rad: the step would be 20 / 68 = 0 frames, so no step is made and the
+    // file's own keys stay.
+    EXPECT_EQ(times.size(), c.keys) << c.what;
+    EXPECT_EQ(times.back(), 0.8f) << c.what;
   }
 }
 
@@ -871,6 +869,108 @@ TEST_F(KeyframerTest, BadNodesAndCutsEndCleanly) {
     Document into;
     const FileResult result = LoadFile(path, &into);
     EXPECT_TRUE(result == FILE_RESULT_OK || result == FILE_RESULT_READ) << cut << " " << result;
+  }
+}
+
+// A turn above 110 degrees one frame after the previous key leaves no frame for
+// its steps: none is made, and no step ever takes the place of a key of the file.
+TEST_F(KeyframerTest, StepsOfADividedTurnNeverReplaceAKeyOfTheFile) {
+  const struct {
+    std::vector<std::pair<uint32_t, std::string>> keys;
+    std::vector<float> times;
+    float headingAtFrame10;
+    const char* what;
+  } cases[] = {
+      {{{0, Rot(0, 0, 0, 1)}, {10, Rot(0.1f, 0, 0, 1)}, {11, Rot(6.229f, 0, 0, 1)}},
+       {0.0f, 0.4f, 0.44f},
+       0.1f,
+       "a 6.229 rad turn one frame later"},
+      {{{10, Rot(0, 0, 0, 1)}, {0, Rot(0.1f, 0, 0, 1)}, {20, Rot(3.0f, 0, 0, 1)}},
+       {0.0f, 0.4f, 0.8f},
+       0.0f,
+       "a step at the frame of an earlier key"},
+  };
+  for (const auto& c : cases) {
+    Document into;
+    const std::string path = Path("turn.3ds");
+    std::ofstream(path, std::ios::binary) << FileWith(
+        Mesh("Box", {0, 0, 0, 1, 0, 0, 0, 1, 0}), Keyframer(Node(0xB002, 0, "Box", -1, Track3ds(0xB021, c.keys))));
+    ASSERT_EQ(LoadFile(path, &into), FILE_RESULT_OK) << c.what;
+    Track* track = FindIn(into.GetFirstObject(), "Box")->FindTrack(TRACK_DIRECTION);
+    ASSERT_NE(track, nullptr) << c.what;
+    EXPECT_EQ(KeyTimes(track), c.times) << c.what;
+    for (Key* k = track->GetFirstSequence()->GetFirstKey(); k; k = k->GetNext()) {
+      if (std::fabs(k->GetTime().Get() - 0.4f) > 1e-6f) continue;
+      EXPECT_NEAR(std::fabs(static_cast<PSRKey*>(k)->data.value.x), c.headingAtFrame10, 1e-4) << c.what;
+    }
+  }
+}
+
+// World points of every object, by name, at the current state.
+std::map<std::string, std::vector<Vector>> WorldPoints(SceneObject* first) {
+  std::map<std::string, std::vector<Vector>> out;
+  std::function<void(SceneObject*)> walk = [&](SceneObject* list) {
+    for (SceneObject* o = list; o; o = o->GetNext()) {
+      for (int32_t i = 0; i < o->GetPointCount(); ++i) out[o->GetName()].push_back(World(o, o->GetPoints()[i]));
+      walk(o->GetDown());
+    }
+  };
+  walk(first);
+  return out;
+}
+
+// A track holds no reflection, and a flattened object has a mesh matrix without
+// inverse: mirrored objects (at the first level, turned or not, below a turned
+// parent, as a parent) and flattened ones read back with every point in place.
+TEST_F(KeyframerTest, MirroredAndFlattenedObjectsReadBackInPlace) {
+  struct Placement {
+    Vector position, rotation, scale;
+  };
+  const struct {
+    Placement parent;  // scale 0 0 0: no parent
+    Placement object;
+    const char* what;
+  } cases[] = {
+      {{{}, {}, {0, 0, 0}}, {{5, 0, 0}, {0, 0, 0}, {-1, 1, 1}}, "mirrored in x"},
+      {{{}, {}, {0, 0, 0}}, {{5, 1, 2}, {0.4f, 0.3f, 0.2f}, {1, -2, 1}}, "turned, mirrored in y"},
+      {{{5, 0, 0}, {0.5f, 0.2f, 0}, {1, 1, 1}}, {{1, 2, 3}, {0.1f, 0, 0.3f}, {1, 1, -1}}, "below a turned parent"},
+      {{{5, 0, 0}, {0.5f, 0.2f, 0}, {1, -1, 1}}, {{1, 2, 3}, {0.1f, 0, 0.3f}, {1, 1, 1}}, "below a mirrored parent"},
+      {{{5, 0, 0}, {0.5f, 0.2f, 0}, {-1, 1, 1}}, {{1, 2, 3}, {0.1f, 0, 0.3f}, {1, -1, 1}}, "mirrored twice"},
+      {{{}, {}, {0, 0, 0}}, {{100, 0, 0}, {0, 0, 0}, {1, 0, 1}}, "flattened"},
+      {{{}, {}, {0, 0, 0}}, {{100, 0, 0}, {0.3f, 0.2f, 0.1f}, {0, 1, 0}}, "flattened onto a line"},
+      {{{10, 0, 0}, {0.2f, 0, 0}, {0, 1, 1}}, {{1, 2, 3}, {0.1f, 0, 0.3f}, {1, 1, 1}}, "below a flattened parent"},
+  };
+  auto place = [](SceneObject* o, const Placement& p) {
+    o->SetPosition(p.position.x, p.position.y, p.position.z);
+    o->SetRotation(p.rotation.x, p.rotation.y, p.rotation.z);
+    o->SetScale(p.scale.x, p.scale.y, p.scale.z);
+    o->Update();
+  };
+  for (const auto& c : cases) {
+    Document scene;
+    SceneObject* parent = nullptr;
+    if (c.parent.scale.x != 0 || c.parent.scale.y != 0 || c.parent.scale.z != 0) {
+      parent = testing::AddMesh(&scene, "Parent", {{0, 0, 0}, {2, 0, 0}, {0, 3, 1}});
+      place(parent, c.parent);
+    }
+    SceneObject* object = testing::AddMesh(&scene, "Object", {{0, 0, 0}, {4, 1, 0}, {1, 2, 3}}, parent);
+    place(object, c.object);
+    const auto before = WorldPoints(scene.GetFirstObject());
+    ASSERT_FALSE(SaveBytes(&scene).empty()) << c.what;
+    Document back;
+    ASSERT_EQ(LoadFile(Path("out.3ds"), &back), FILE_RESULT_OK) << c.what;
+    const auto after = WorldPoints(back.GetFirstObject());
+    for (const auto& [name, points] : before) {
+      ASSERT_EQ(after.count(name), 1u) << c.what << " " << name;
+      ASSERT_EQ(after.at(name).size(), points.size()) << c.what << " " << name;
+      for (size_t i = 0; i < points.size(); ++i) {
+        const Vector& a = points[i];
+        const Vector& b = after.at(name)[i];
+        EXPECT_NEAR(a.x, b.x, 1e-3) << c.what << " " << name << " " << i;
+        EXPECT_NEAR(a.y, b.y, 1e-3) << c.what << " " << name << " " << i;
+        EXPECT_NEAR(a.z, b.z, 1e-3) << c.what << " " << name << " " << i;
+      }
+    }
   }
 }
 
