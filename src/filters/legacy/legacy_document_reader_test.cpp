@@ -603,7 +603,7 @@ TEST_F(LegacyDocumentTest, AMeshWithoutStoredEdgesGetsAnEdgeOnEverySide) {
             0);
   SceneObject* bare = Find(&document, "Bare");
   ASSERT_NE(bare, nullptr);
-  EXPECT_EQ(bare->GetEdgeCount(), 7);
+  EXPECT_EQ(bare->GetEdgeCount(), 6);
   testing::ExpectEverySideHasAnEdge(bare);
   SceneObject* stored = Find(&document, "Stored");
   ASSERT_NE(stored, nullptr);

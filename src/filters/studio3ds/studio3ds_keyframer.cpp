@@ -8,6 +8,7 @@
 
 #include "animation/path_tracks.h"
 #include "animation/psr_tracks.h"
+#include "filters/kit/axis_angle.h"
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/primitive_meshes.h"
@@ -51,58 +52,6 @@ bool Finite(const Vector& v) {
 Vector Unit(const Vector& v) {
   Vector out;
   return Vector::Normalized(out, v);
-}
-
-// A flattened object (scale 0 on an axis) has a mesh matrix without inverse;
-// its points lie in the plane of the other axes. A unit axis at right angles
-// takes the lost one's place, so that the inverse brings those points into
-// object space unchanged in the plane instead of leaving them where they were.
-Matrix Invertible(const Matrix& m) {
-  Vector* axes[3] = {nullptr, nullptr, nullptr};
-  Matrix out = m;
-  axes[0] = &out.v1, axes[1] = &out.v2, axes[2] = &out.v3;
-  constexpr double kFlat = 1e-6;  // of the volume the axes' lengths would span
-  const float l1 = Vector::Length(m.v1), l2 = Vector::Length(m.v2), l3 = Vector::Length(m.v3);
-  const float longest = std::max({l1, l2, l3});
-  Vector cross;
-  VectorCross(cross, m.v1, m.v2);
-  if (std::fabs(double(VectorDot(cross, m.v3))) > kFlat * double(l1) * double(l2) * double(l3)) return m;
-  if (!(longest > 0.0f)) {
-    out.v1 = Vector(1, 0, 0), out.v2 = Vector(0, 1, 0), out.v3 = Vector(0, 0, 1);
-    return out;
-  }
-  // Keep the longest axis, then the next one that stands apart from it.
-  int32_t keep = 0;
-  for (int32_t k = 1; k < 3; ++k) {
-    if (Vector::Length(*axes[k]) > Vector::Length(*axes[keep])) keep = k;
-  }
-  const int32_t next = (keep + 1) % 3, last = (keep + 2) % 3;
-  const Vector a = Unit(*axes[keep]);
-  auto apart = [&](const Vector& v) {
-    Vector c;
-    VectorCross(c, a, v);
-    return double(Vector::Length(c)) > kFlat * double(Vector::Length(v));
-  };
-  if (!apart(*axes[next]) && !apart(*axes[last])) {
-    // Only one direction is left: any two at right angles to it.
-    const Vector helper = std::fabs(a.x) < 0.9f ? Vector(1, 0, 0) : Vector(0, 1, 0);
-    Vector b, c;
-    VectorCross(b, helper, a);
-    *axes[next] = Unit(b);
-    VectorCross(c, a, *axes[next]);
-    *axes[last] = Unit(c);
-    return out;
-  }
-  // Two directions are left: the third at right angles to both, keeping the
-  // turn of the axes where the two given ones allow it.
-  if (apart(*axes[next])) {
-    VectorCross(cross, *axes[keep], *axes[next]);
-    *axes[last] = Unit(cross);
-  } else {
-    VectorCross(cross, *axes[last], *axes[keep]);
-    *axes[next] = Unit(cross);
-  }
-  return out;
 }
 
 }  // namespace
@@ -413,7 +362,7 @@ void Studio3dsReader::ApplyMeshMatrix(SceneObject* object, const Matrix& m) {
 
 void Studio3dsReader::PlaceMesh(SceneObject* object, const Matrix& m, const Matrix& parentGlobal) {
   Matrix inverse;
-  MatrixInvert(inverse, Invertible(m));
+  MatrixInvert(inverse, RegularAxes(m));
   if (object->GetType() == OBJECT_POLYGON && object->GetPointCount() > 0) {
     Vector* points = object->GetPoints();
     for (int32_t i = 0, n = object->GetPointCount(); i < n; ++i) {
@@ -422,7 +371,7 @@ void Studio3dsReader::PlaceMesh(SceneObject* object, const Matrix& m, const Matr
     }
   }
   Matrix toParent, local;
-  MatrixInvert(toParent, Invertible(parentGlobal));
+  MatrixInvert(toParent, RegularAxes(parentGlobal));
   object->SetMl(MatrixMul(local, toParent, m));
   object->Update();
   // The material-group children keep their place: global G becomes G inverse(M).

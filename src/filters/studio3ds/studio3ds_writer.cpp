@@ -739,7 +739,8 @@ void Studio3dsWriter::WriteRotationTrack(const Matrix& local) {
   WriteTrackHeader();
   Vector axis;
   float angle = 0.0f;
-  AxesToAxisAngle(local, &axis, &angle);
+  // A flattened object's lost axis would read as an invented turn.
+  AxesToAxisAngle(RegularAxes(local), &axis, &angle);
   WriteFloat(angle);
   WriteVector(axis);
   EndChunk();

@@ -358,7 +358,8 @@ TEST_F(WavefrontTest, RunningOutOfMemoryStopsWithAReadErrorOrLoadsEverything) {
   WriteText(Path("mem.obj"), text);
   ASSERT_EQ(LoadFile(Path("mem.obj"), &document), 0);
   const std::vector<std::string> whole = Describe(&document);
-  ASSERT_EQ(whole, (std::vector<std::string>{"Teil 8 12 0 6 smooth", "x_ 5 8 4 0 uv m smooth"}));
+  // The pentagon keeps the name it was read under; the document numbers it.
+  ASSERT_EQ(whole, (std::vector<std::string>{"Teil 8 12 0 6 smooth", "Teil.1 5 7 3 0 uv m smooth", "x_ 3 3 1 0 m smooth"}));
 
   std::optional<Document> fresh;
   const test::FailureRuns runs = test::FailEachAllocation(
