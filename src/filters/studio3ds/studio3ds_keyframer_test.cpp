@@ -906,6 +906,33 @@ TEST_F(KeyframerTest, StepsOfADividedTurnNeverReplaceAKeyOfTheFile) {
   }
 }
 
+// assimp's RotatingCube.3DS turns 6.229 rad one frame after a key: no key one
+// frame from another may jump by more than the file turns the cube there.
+TEST_F(KeyframerTest, TheRotatingCubeTurnsSmoothlyFromKeyToKey) {
+  const std::string sample = std::string(testing::kAssimpModels) + "/3DS/RotatingCube.3DS";
+  if (!std::ifstream(sample)) GTEST_SKIP() << "assimp-testmodels is not installed";
+  ASSERT_EQ(LoadFile(sample, &document), FILE_RESULT_OK);
+  int32_t tracks = 0;
+  std::function<void(SceneObject*)> walk = [&](SceneObject* first) {
+    for (SceneObject* o = first; o; o = o->GetNext()) {
+      if (Track* track = o->FindTrack(TRACK_DIRECTION)) {
+        ++tracks;
+        for (Key* k = track->GetFirstSequence()->GetFirstKey(); k && k->GetNext(); k = k->GetNext()) {
+          const float step = k->GetNext()->GetTime().Get() - k->GetTime().Get();
+          if (step > 1.5f / 25.0f) continue;
+          const Vector& a = static_cast<PSRKey*>(k)->data.value;
+          const Vector& b = static_cast<PSRKey*>(k->GetNext())->data.value;
+          EXPECT_LT(std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z), 0.2f)
+              << o->GetName() << " at " << k->GetTime().Get();
+        }
+      }
+      walk(o->GetDown());
+    }
+  };
+  walk(document.GetFirstObject());
+  EXPECT_GT(tracks, 0);
+}
+
 // World points of every object, by name, at the current state.
 std::map<std::string, std::vector<Vector>> WorldPoints(SceneObject* first) {
   std::map<std::string, std::vector<Vector>> out;
