@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -987,6 +988,30 @@ TEST_F(KeyframerTest, MirroredAndFlattenedObjectsReadBackInPlace) {
     Document back;
     ASSERT_EQ(LoadFile(Path("out.3ds"), &back), FILE_RESULT_OK) << c.what;
     const auto after = WorldPoints(back.GetFirstObject());
+    // assimp places mirrored objects too: its world points (through its OBJ
+    // export, in its y-up frame: scene x, y, -z) are ours. It cannot invert a
+    // flattened object's matrix, so those are left to our reader.
+    const bool flat = std::string(c.what).find("flat") != std::string::npos;
+    if (!flat && HaveTool("assimp") &&
+        RunTool("assimp export '" + Path("out.3ds") + "' '" + Path("out.obj") + "' > /dev/null 2>&1") == 0) {
+      std::vector<Vector> outside;
+      std::istringstream lines(ReadFileText(Path("out.obj")));
+      for (std::string line; std::getline(lines, line);) {
+        Vector v;
+        if (std::sscanf(line.c_str(), "v %f %f %f", &v.x, &v.y, &v.z) == 3) outside.push_back(Vector(v.x, v.y, -v.z));
+      }
+      size_t expected = 0;
+      for (const auto& [name, points] : before) {
+        expected += points.size();
+        for (const Vector& p : points) {
+          const bool found = std::any_of(outside.begin(), outside.end(), [&](const Vector& q) {
+            return std::fabs(p.x - q.x) < 1e-3 && std::fabs(p.y - q.y) < 1e-3 && std::fabs(p.z - q.z) < 1e-3;
+          });
+          EXPECT_TRUE(found) << c.what << " " << name << " " << p.x << " " << p.y << " " << p.z;
+        }
+      }
+      EXPECT_EQ(outside.size(), expected) << c.what;
+    }
     for (const auto& [name, points] : before) {
       ASSERT_EQ(after.count(name), 1u) << c.what << " " << name;
       ASSERT_EQ(after.at(name).size(), points.size()) << c.what << " " << name;
