@@ -349,17 +349,17 @@ FileResult XFileWriter::Write() {
 void XFileWriter::WriteFrames(SceneObject* first) {
   for (SceneObject* object = first; object && error_ == FILE_RESULT_OK; object = object->GetNext()) {
     Progress();
-    const int32_t type = object->GetType();
-    bool frame = type == OBJECT_SPHERE;
-    if (type == OBJECT_POLYGON || IsGenerator(type)) {
-      frame = frame || object->GetDown() ||
-              (object->GetPointCount() >= 2 && object->GetTriangleCount() + object->GetQuadrangleCount() > 0);
-    }
+    MeshSource mesh(object);
+    // Whatever holds a mesh or children gets a frame, so that its placement
+    // reaches them: a generator's mesh lies in its own frame, and the children
+    // of lights, cameras, splines and bones would stand in the wrong place.
+    const SceneObject* p = mesh.polygon;
+    const bool frame = object->GetType() == OBJECT_SPHERE || object->GetDown() ||
+                       (p && p->GetPointCount() >= 2 && p->GetTriangleCount() + p->GetQuadrangleCount() > 0);
     if (frame) {
       OpenBlock("Frame", GetExportName(object));
       WriteFrameMatrix(object);
     }
-    MeshSource mesh(object);
     if (mesh.polygon) WriteMesh(mesh.polygon, object);
     WriteFrames(object->GetDown());
     if (frame) CloseBlock();

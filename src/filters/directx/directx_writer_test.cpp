@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -12,6 +14,9 @@
 #include "filters/kit/kit_test_support.h"
 #include "geometry/primitives/primitive_meshes.h"
 #include "materials/standard_material.h"
+#include "objects/nurbs/bezier_object.h"
+#include "objects/object_types.h"
+#include "scene/object_type_ids.h"
 #include "platform/os/memory.h"
 #include "platform/os/text.h"
 #include "platform/pictures/outside_tool_support.h"
@@ -217,6 +222,51 @@ TEST_F(DirectXWriterTest, SingleMeshModeNumbersOnAcrossObjects) {
   EXPECT_EQ(info.meshes, 2) << "assimp splits the mesh by material";
   EXPECT_EQ(info.faces, 12);
   EXPECT_NE(info.materials.find("'VLXMAT_Red'"), std::string::npos);
+}
+
+// Objects that hold a mesh or children get a frame: the child of a light and a
+// generator without children stand where they are in the world, as assimp
+// reads them (world vertices through its OBJ export).
+TEST_F(DirectXWriterTest, ChildrenOfLightsAndChildlessGeneratorsStandInTheirWorldPlace) {
+  ASSERT_EQ(RegisterObjectTypes(), 1);
+  settings.directX.factor = 100.0f;
+  SceneObject* light = AllocObject(OBJECT_LIGHT);
+  light->SetName("Lamp");
+  light->SetPosition(100, 0, 0);
+  Place(&document, light, nullptr);
+  SceneObject* tri = testing::AddMesh(&document, "Tri", {{10, 0, 0}, {11, 0, 0}, {10, 1, 0}}, light);
+  tri->Update();
+  auto* bezier = static_cast<BezierObject*>(AllocObject(OBJECT_BEZIER_NURBS));
+  ASSERT_NE(bezier, nullptr);
+  ASSERT_EQ(bezier->BuildGrid(), 1);
+  bezier->SetName("Patch");
+  bezier->SetPosition(0, 0, 1000);
+  bezier->Update();
+  Place(&document, bezier, nullptr);
+  const std::string text = Save();
+  ASSERT_FALSE(text.empty());
+  for (const char* frame : {"Frame Lamp {", "Frame Tri {", "Frame Patch {"})
+    EXPECT_NE(text.find(frame), std::string::npos) << frame;
+  if (RunTool("assimp export '" + saved + "' '" + folder.Path("out.obj") + "' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "assimp missing";
+  std::vector<Vector> vertices;
+  for (const std::string& line : Lines(ReadFileText(folder.Path("out.obj")))) {
+    Vector v;
+    if (std::sscanf(line.c_str(), "v %f %f %f", &v.x, &v.y, &v.z) == 3) vertices.push_back(v);
+  }
+  SceneObject* patch = bezier->MakePolygonObject(bezier, 0, nullptr);
+  ASSERT_NE(patch, nullptr);
+  const size_t patchPoints = size_t(patch->GetPointCount());
+  patch->Delete(1);
+  ASSERT_EQ(vertices.size(), 3 + patchPoints);
+  int32_t near110 = 0, near1000 = 0;
+  for (const Vector& v : vertices) {
+    // x stays x; assimp may turn z round on reading a left-handed file.
+    near110 += std::fabs(v.x - 1.1f) < 0.02f && std::fabs(v.z) < 0.02f;
+    near1000 += std::fabs(std::fabs(v.z) - 10.0f) < 2.0f;
+  }
+  EXPECT_EQ(near110, 3) << "the triangle at x 110..111";
+  EXPECT_EQ(near1000, int32_t(vertices.size()) - 3) << "the patch around z 1000";
 }
 
 // Every allocation the save makes fails once in turn; a failed save must say

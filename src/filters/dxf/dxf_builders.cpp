@@ -7,6 +7,7 @@
 #include <new>
 
 #include "filters/dxf/dxf_geometry.h"
+#include "filters/kit/import_cleanup.h"
 #include "geometry/mesh/mesh_utilities.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
@@ -134,7 +135,7 @@ void BuildDxfFaceGroup(DxfReader* reader, DxfFaceGroup* group) {
     k += corners;
   }
   // Points merge first, so that faces which then coincide or collapse are cleaned.
-  if (!OptimisePoints(object) || !CleanPolygons(object) || !BuildEdges(object)) {
+  if (!OptimisePoints(object) || !CleanPolygonsAndBuildEdges(object)) {
     object->Delete(1);
     reader->result = FILE_RESULT_MEMORY;
     return;

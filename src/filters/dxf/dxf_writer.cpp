@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "filters/dxf/dxf_geometry.h"
@@ -15,6 +17,7 @@
 #include "platform/os/file_table.h"
 #include "platform/os/memory.h"
 #include "platform/os/number_text.h"
+#include "platform/os/text.h"
 #include "scene/documents/document.h"
 #include "scene/files/file_context.h"
 #include "scene/object_type_ids.h"
@@ -36,6 +39,7 @@ enum : int32_t { kFormPolyline = 0, kFormSolid = 1, kForm3dFace = 2 };
 struct WrittenObject {
   SceneObject* source;
   SceneObject* mesh;
+  std::string layer;
 };
 
 class DxfWriter {
@@ -50,6 +54,7 @@ class DxfWriter {
 
  private:
   void Collect(SceneObject* first);
+  void NameLayers();
   void Pair(int32_t code, const char* value);
   void PairLong(int32_t code, int32_t value);
   void PairReal(int32_t code, float value, int32_t decimals);
@@ -79,6 +84,13 @@ void LayerName(SceneObject* object, char* out) {
           u == '_'))
       *c = '_';
   }
+}
+
+std::string UpperCase(const char* text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return out;
 }
 
 float Dot(const Vector& a, const Vector& b) {
@@ -128,11 +140,30 @@ void DxfWriter::Collect(SceneObject* first) {
         if (type == source) mesh = object->MakePolygonObject(object, 0, nullptr);
     }
     if (mesh && mesh->GetTriangleCount() + mesh->GetQuadrangleCount() > 0) {
-      objects_.push_back({object, mesh});
+      objects_.push_back({object, mesh, {}});
     } else if (mesh && mesh != object) {
       mesh->Delete(1);
     }
     Collect(object->GetDown());
+  }
+}
+
+// Layer names ignore case, and the mapping to R12's characters can make two
+// export names one: a layer taken already gets "_" and a number.
+void DxfWriter::NameLayers() {
+  std::unordered_set<std::string> taken;
+  char layer[kLayerNameLimit + 1];
+  for (WrittenObject& o : objects_) {
+    LayerName(o.source, layer);
+    const size_t length = std::strlen(layer);
+    for (int32_t number = 1; taken.count(UpperCase(layer)); ++number) {
+      char suffix[16] = "_";
+      StrAppendNumber4(suffix, number);
+      layer[std::min(length, size_t(kLayerNameLimit) - std::strlen(suffix))] = 0;
+      std::strcat(layer, suffix);
+    }
+    taken.insert(UpperCase(layer));
+    o.layer = layer;
   }
 }
 
@@ -142,11 +173,9 @@ void DxfWriter::WriteTables() {
   Pair(0, "TABLE");
   Pair(2, "LAYER");
   PairLong(70, int32_t(objects_.size()));
-  char layer[kLayerNameLimit + 1];
   for (const WrittenObject& o : objects_) {
-    LayerName(o.source, layer);
     Pair(0, "LAYER");
-    Pair(2, layer);
+    Pair(2, o.layer.c_str());
     PairLong(70, 0);
     PairLong(62, 7);
     Pair(6, "CONTINUOUS");
@@ -242,7 +271,13 @@ FileResult DxfWriter::Write(Document* document) {
     RemoveExportNames(document);
     return FILE_RESULT_MEMORY;
   }
-  Collect(document->GetFirstObject());
+  try {
+    Collect(document->GetFirstObject());
+    NameLayers();
+  } catch (const std::bad_alloc&) {
+    RemoveExportNames(document);
+    return FILE_RESULT_MEMORY;
+  }
   Pair(0, "SECTION");
   Pair(2, "HEADER");
   Pair(9, "$ACADVER");
@@ -251,11 +286,7 @@ FileResult DxfWriter::Write(Document* document) {
   WriteTables();
   Pair(0, "SECTION");
   Pair(2, "ENTITIES");
-  char layer[kLayerNameLimit + 1];
-  for (const WrittenObject& o : objects_) {
-    LayerName(o.source, layer);
-    WriteMesh(o, layer);
-  }
+  for (const WrittenObject& o : objects_) WriteMesh(o, o.layer.c_str());
   Pair(0, "ENDSEC");
   Pair(0, "EOF");
   Flush();

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "geometry/spline/spline_object.h"
 #include "platform/math/matrix.h"
 #include "platform/os/text.h"
+#include "platform/pictures/outside_tool_support.h"
 #include "python_script.h"
 #include "scene/documents/document.h"
 #include "scene/files/file_context.h"
@@ -190,6 +192,42 @@ TEST_F(DxfWriterTest, OurReaderReadsTheCubeBack) {
       EXPECT_EQ(points, 8);
     }
   }
+}
+
+// Layer names ignore case and take fewer characters than object names: names
+// that differ only in case or in a character the layer name maps keep layers
+// of their own, and a name that a changed one then meets is passed over too.
+TEST_F(DxfWriterTest, EveryObjectKeepsALayerOfItsOwn) {
+  const char* names[] = {"Box", "box", "box_0001", "A.B", "A_B", "A B"};
+  for (int32_t i = 0; i < 6; ++i) {
+    SceneObject* box = MakeBoxMesh(names[i], 10, 10, 10);
+    box->SetPosition(float(100 * i), 0.0f, 0.0f);
+    box->Update();
+    testing::Place(&document, box, nullptr);
+  }
+  const std::string path = folder.Path("layers.dxf");
+  ASSERT_EQ(Save(path, 2), 0);
+  std::istringstream file(ReadFileText(path));
+  std::vector<std::string> table;
+  for (std::string code, value, previous; std::getline(file, code) && std::getline(file, value);) {
+    if (previous == "LAYER" && code == "  2") table.push_back(value);
+    if (code == "  0") previous = value;
+  }
+  EXPECT_EQ(table, (std::vector<std::string>{"Cube", "Box", "box_0001", "box_0001_0001", "A_B", "A_B_0001", "A_B_0002"}));
+
+  const test::PythonResult result = test::RunPythonScript(kReadScript, path + "\n");
+  ASSERT_TRUE(result.ran) << result.problem;
+  std::istringstream lines(result.output);
+  std::string word, kind, layer, rest;
+  int32_t errors = -1;
+  lines >> word >> errors;
+  EXPECT_EQ(errors, 0) << result.output;
+  std::set<std::string> layers;
+  while (lines >> kind >> layer && std::getline(lines, rest)) {
+    for (char& c : layer) c = char(std::toupper(static_cast<unsigned char>(c)));
+    layers.insert(layer);
+  }
+  EXPECT_EQ(layers.size(), 7u) << result.output;
 }
 
 TEST_F(DxfWriterTest, AnEmptyDocumentGivesAValidDrawingWithoutEntities) {

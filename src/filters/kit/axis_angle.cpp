@@ -1,5 +1,6 @@
 #include "filters/kit/axis_angle.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorlan {
@@ -31,6 +32,11 @@ Vector HalfTurnAxis(const Matrix& m) {
   Vector out;
   Vector::Normalized(out, Vector(float(axis[0]), float(axis[1]), float(axis[2])));
   return out;
+}
+
+Vector UnitOf(const Vector& v) {
+  Vector out;
+  return Vector::Normalized(out, v);
 }
 
 }  // namespace
@@ -72,5 +78,54 @@ Matrix AxisAngleToAxes(Vector axis, float angle) {
   m.v3 = Vector(t * a.x * a.z - s * a.y, t * a.y * a.z + s * a.x, c + t * a.z * a.z);
   return m;
 }
+
+Matrix RegularAxes(const Matrix& m) {
+  Vector* axes[3] = {nullptr, nullptr, nullptr};
+  Matrix out = m;
+  axes[0] = &out.v1, axes[1] = &out.v2, axes[2] = &out.v3;
+  constexpr double kFlat = 1e-6;  // of the volume the axes' lengths would span
+  const float l1 = Vector::Length(m.v1), l2 = Vector::Length(m.v2), l3 = Vector::Length(m.v3);
+  const float longest = std::max({l1, l2, l3});
+  Vector cross;
+  VectorCross(cross, m.v1, m.v2);
+  if (std::fabs(double(VectorDot(cross, m.v3))) > kFlat * double(l1) * double(l2) * double(l3)) return m;
+  if (!(longest > 0.0f)) {
+    out.v1 = Vector(1, 0, 0), out.v2 = Vector(0, 1, 0), out.v3 = Vector(0, 0, 1);
+    return out;
+  }
+  // Keep the longest axis, then the next one that stands apart from it.
+  int32_t keep = 0;
+  for (int32_t k = 1; k < 3; ++k) {
+    if (Vector::Length(*axes[k]) > Vector::Length(*axes[keep])) keep = k;
+  }
+  const int32_t next = (keep + 1) % 3, last = (keep + 2) % 3;
+  const Vector a = UnitOf(*axes[keep]);
+  auto apart = [&](const Vector& v) {
+    Vector c;
+    VectorCross(c, a, v);
+    return double(Vector::Length(c)) > kFlat * double(Vector::Length(v));
+  };
+  if (!apart(*axes[next]) && !apart(*axes[last])) {
+    // Only one direction is left: any two at right angles to it.
+    const Vector helper = std::fabs(a.x) < 0.9f ? Vector(1, 0, 0) : Vector(0, 1, 0);
+    Vector b, c;
+    VectorCross(b, helper, a);
+    *axes[next] = UnitOf(b);
+    VectorCross(c, a, *axes[next]);
+    *axes[last] = UnitOf(c);
+    return out;
+  }
+  // Two directions are left: the third at right angles to both, keeping the
+  // turn of the axes where the two given ones allow it.
+  if (apart(*axes[next])) {
+    VectorCross(cross, *axes[keep], *axes[next]);
+    *axes[last] = UnitOf(cross);
+  } else {
+    VectorCross(cross, *axes[last], *axes[keep]);
+    *axes[next] = UnitOf(cross);
+  }
+  return out;
+}
+
 
 }  // namespace vorlan

@@ -95,6 +95,35 @@ for m in mats:
     print(' '.join('%.9g' % v for v in list(m.T.flatten()) + list(r) + list(back.T.flatten())))
 )";
 
+// Flat frames get unit axes at right angles in place of the lost ones, turning
+// the right way round; frames with an inverse stay as they are.
+TEST(AxisAngleTest, RegularAxesReplaceOnlyLostAxes) {
+  const float c = std::cos(0.5f), s = std::sin(0.5f);
+  const struct {
+    Matrix in;
+    Matrix expected;
+    const char* what;
+  } cases[] = {
+      {Columns({2, 0, 0}, {0, 3, 0}, {0, 0, -4}), Columns({2, 0, 0}, {0, 3, 0}, {0, 0, -4}), "mirrored, kept"},
+      {Columns({1, 0, 0}, {0, 0, 0}, {0, 0, 1}), Columns({1, 0, 0}, {0, 1, 0}, {0, 0, 1}), "y lost"},
+      {Columns({c, s, 0}, {-2 * s, 2 * c, 0}, {0, 0, 0}), Columns({c, s, 0}, {-2 * s, 2 * c, 0}, {0, 0, 1}),
+       "turned, z lost"},
+      {Columns({0, 0, 0}, {0, 5, 0}, {0, 0, 0}), Columns({1, 0, 0}, {0, 5, 0}, {0, 0, 1}), "only y left"},
+      {Columns({0, 0, 0}, {0, 0, 0}, {0, 0, 0}), Columns({1, 0, 0}, {0, 1, 0}, {0, 0, 1}), "nothing left"},
+  };
+  for (const auto& k : cases) {
+    const Matrix out = RegularAxes(k.in);
+    EXPECT_EQ(out.offset.x, 7.0f) << k.what;
+    const Vector* got[3] = {&out.v1, &out.v2, &out.v3};
+    const Vector* want[3] = {&k.expected.v1, &k.expected.v2, &k.expected.v3};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(got[i]->x, want[i]->x, 1e-6) << k.what << " axis " << i;
+      EXPECT_NEAR(got[i]->y, want[i]->y, 1e-6) << k.what << " axis " << i;
+      EXPECT_NEAR(got[i]->z, want[i]->z, 1e-6) << k.what << " axis " << i;
+    }
+  }
+}
+
 TEST(AxisAngleScipyTest, AgreesWithScipysRotationVectors) {
   constexpr int32_t kRandom = 200;
   const test::PythonResult result = test::RunPythonScript(kScipyScript, std::to_string(kRandom));

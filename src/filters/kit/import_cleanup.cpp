@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "geometry/mesh/mesh_utilities.h"
+#include "geometry/polygon/polygon_creation.h"
 #include "materials/standard_material.h"
 #include "platform/os/platform_text.h"
 #include "scene/scene_object.h"
@@ -96,6 +98,10 @@ void ImportedPathToName(char* path) {
   if (!cut) cut = std::strrchr(path, ':');
   if (cut) std::memmove(path, cut + 1, std::strlen(cut + 1) + 1);
   FileNameFromPlatform(kForeignPathKind, path);
+}
+
+int32_t CleanPolygonsAndBuildEdges(SceneObject* object) {
+  return CleanPolygons(object) && BuildEdges(object) ? 1 : 0;
 }
 
 }  // namespace vorlan

@@ -25,6 +25,10 @@ int32_t TextureAnglesEqual(Vector a, Vector b);
 // Every first texture tag of the tree gets the default spherical frame; seamless,
 // mix and the material stay.
 void ResetTextureTags(SceneObject* list);
+// Degenerate and double faces removed (CleanPolygons), then the edges built from
+// what is left, so every side of every face has one: a quadrangle with a corner
+// on a side comes out a triangle with a new side. 0 when memory runs out.
+int32_t CleanPolygonsAndBuildEdges(SceneObject* object);
 // In place: the text after the last '/', else after the last ':', as a name of
 // the platform that wrote it.
 void ImportedPathToName(char* path);

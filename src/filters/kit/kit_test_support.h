@@ -3,13 +3,18 @@
 // and small helpers that make named objects in a document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <set>
+#include <utility>
 
 #include "filters/scene_formats.h"
 #include "materials/mesh_test_scene.h"
 #include "materials/standard_material.h"
 #include "scene/object_type_ids.h"
+#include "scene/polygon_elements.h"
+#include "scene/scene_object.h"
 
 namespace vorlan::testing {
 
@@ -33,6 +38,27 @@ inline SceneObject* AddThing(Document* document, const char* name, SceneObject* 
   auto* object = new (kKitTestMemoryTag) KitThing();
   object->SetName(name);
   return Place(document, object, parent);
+}
+
+// Every side of every triangle and quadrangle has an edge (modelling commands
+// such as Subdivide and Boolean work along them).
+inline void ExpectEverySideHasAnEdge(SceneObject* object) {
+  std::set<std::pair<int32_t, int32_t>> edges;
+  for (int32_t i = 0; i < object->GetEdgeCount(); ++i) {
+    const Edge& e = object->GetEdges()[i];
+    edges.insert({std::min(e.a, e.b), std::max(e.a, e.b)});
+  }
+  auto side = [&](int32_t a, int32_t b) {
+    EXPECT_EQ(edges.count({std::min(a, b), std::max(a, b)}), 1u) << object->GetName() << ": " << a << "-" << b;
+  };
+  for (int32_t i = 0; i < object->GetTriangleCount(); ++i) {
+    const Triangle& t = object->GetTriangles()[i];
+    side(t.a, t.b), side(t.b, t.c), side(t.c, t.a);
+  }
+  for (int32_t i = 0; i < object->GetQuadrangleCount(); ++i) {
+    const Quadrangle& q = object->GetQuadrangles()[i];
+    side(q.a, q.b), side(q.b, q.c), side(q.c, q.d), side(q.d, q.a);
+  }
 }
 
 }  // namespace vorlan::testing

@@ -588,6 +588,28 @@ TEST_F(LegacyDocumentTest, EmptyChildLevelGivesOneEmptyPolygonObject) {
   for (int32_t type : {TAG_POINT, TAG_EDGE, TAG_TRIANGLE, TAG_QUADRANGLE}) EXPECT_NE(child->GetTag(type), nullptr);
 }
 
+// A mesh stored without edges gets them; stored edges stay as they are.
+TEST_F(LegacyDocumentTest, AMeshWithoutStoredEdgesGetsAnEdgeOnEverySide) {
+  std::string points;
+  for (float f : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 1.f, 1.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f}) points += Real(f);
+  auto words = [](std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out += std::string{char(v >> 8), char(v & 0xFF)};
+    return out;
+  };
+  const std::string faces = Record(16, points) + Record(18, words({0, 1, 2, 3})) + Record(17, words({0, 1, 4}));
+  ASSERT_EQ(Load(Form(Chunk("OBJ5", Object(Base("Bare", 0x01) + faces) + Object(Base("Stored") + faces +
+                                                                         Record(19, words({0, 1})))))),
+            0);
+  SceneObject* bare = Find(&document, "Bare");
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->GetEdgeCount(), 6);
+  testing::ExpectEverySideHasAnEdge(bare);
+  SceneObject* stored = Find(&document, "Stored");
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->GetEdgeCount(), 1);
+}
+
 // Every prefix of a full document, and every byte of it changed, ends with a
 // documented code, keeps what was inserted before and reads nothing past a
 // record or the file (checked under AddressSanitizer).

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "filters/legacy/legacy_document_reader.h"
+#include "geometry/polygon/polygon_creation.h"
 #include "geometry/spline/spline_data.h"
 #include "geometry/spline/spline_eval.h"
 #include "materials/material_preview_thread.h"
@@ -357,6 +358,13 @@ SceneObject* FinishObject(LegacyReadState* state, PendingObject* pending) {
         Fail(state, FILE_RESULT_MEMORY);
         return nullptr;
       }
+    }
+    // A mesh stored without edges gets them, as the modelling commands work
+    // along edges.
+    if (object->GetEdgeCount() == 0 && object->GetTriangleCount() + object->GetQuadrangleCount() > 0 &&
+        !BuildEdges(object)) {
+      Fail(state, FILE_RESULT_MEMORY);
+      return nullptr;
     }
   }
   if (object->GetType() == OBJECT_SPHERE && object->GetPoints() && object->GetPointCount() > 0) {

@@ -8,6 +8,7 @@
 
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/grow_array.h"
+#include "filters/kit/import_cleanup.h"
 #include "filters/kit/progress_percent.h"
 #include "filters/lightwave/lightwave_fields.h"
 #include "filters/lightwave/lightwave_surface.h"
@@ -375,8 +376,7 @@ void LwobReader::MakePart(int32_t from, int32_t to) {
     if (c[3] < 0) *triangle++ = Triangle{newIndex_[c[0]], newIndex_[c[1]], newIndex_[c[2]]};
     else *quadrangle++ = Quadrangle{newIndex_[c[0]], newIndex_[c[1]], newIndex_[c[2]], newIndex_[c[3]]};
   }
-  CleanPolygons(part);
-  if (!BuildEdges(part)) SetError(FILE_RESULT_MEMORY);
+  if (!CleanPolygonsAndBuildEdges(part)) SetError(FILE_RESULT_MEMORY);
   part->Update();
 }
 

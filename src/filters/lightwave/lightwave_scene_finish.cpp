@@ -219,7 +219,7 @@ void FinishLightwaveScene(LightwaveSceneState* s) {
   // Children of a pivoted item move against the pivot.
   for (int32_t i = 1; i <= count; ++i) {
     const Vector& pivot = items[i].pivot;
-    if (pivot.x == 1e7f && pivot.y == 1e7f && pivot.z == 1e7f) continue;
+    if (!HasPivot(items[i])) continue;
     for (SceneObject* child = items[i].object->GetDown(); child; child = child->GetNext()) {
       Sequence* sequence = FirstSequence(child, TRACK_POSITION);
       for (Key* key = sequence ? sequence->GetFirstKey() : nullptr; key; key = key->GetNext())

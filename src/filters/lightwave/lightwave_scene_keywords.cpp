@@ -143,6 +143,7 @@ void PivotPoint(LightwaveSceneState* s) {
       !ParseSceneRealChecked(s->tokens[2], &pivot.y) || !ParseSceneRealChecked(s->tokens[3], &pivot.z))
     return;
   pivot.Scale(s->settings.factor);
+  if (!HasPivot(*item)) item->axisAsRead = item->object->GetPosition();
   PlaceObjectAxis(item->object, pivot);
   item->pivot = pivot;
 }
@@ -384,6 +385,8 @@ void LoadSceneObject(LightwaveSceneState* s) {
     if (!s->items[i].name[0] || StrCompareNoCase(s->items[i].name, name) != 0) continue;
     SceneObject* clone = s->items[i].object->Clone(1, nullptr, 0);
     if (clone) clone->KillAllTracks();
+    // The copy starts as the file was read, before the first one's pivot.
+    if (clone && HasPivot(s->items[i])) PlaceObjectAxis(clone, s->items[i].axisAsRead);
     if (SceneItemEntry* item = s->NewItem(clone)) {
       CopyStringBounded(item->name, name, kSceneNameBytes);
       s->lastLoaded = s->itemCount;

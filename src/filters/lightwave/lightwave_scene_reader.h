@@ -26,8 +26,13 @@ struct SceneItemEntry {
   int32_t parent = 0;             // from "ParentObject", 0 none
   int32_t bone = 0;
   Vector pivot{1e7f, 1e7f, 1e7f};  // 1e7 in each component: none
+  Vector axisAsRead;               // the object's axis before its pivot moved it
   char name[kSceneNameBytes] = {};  // the file named by "LoadObject"
 };
+
+inline bool HasPivot(const SceneItemEntry& item) {
+  return !(item.pivot.x == 1e7f && item.pivot.y == 1e7f && item.pivot.z == 1e7f);
+}
 
 // 1 when the head's first line is exactly "LWSC".
 int32_t RecognizeLightwaveScene(const char* path, const uint8_t* head, int32_t headLength, int32_t user);

@@ -18,6 +18,7 @@
 #include "objects/enviroment_object.h"
 #include "objects/light_object.h"
 #include "platform/gui/file_requester.h"
+#include "platform/math/matrix.h"
 #include "platform/gui/system_file_requester.h"
 #include "platform/gui/window_test_support.h"
 #include "scene/settings/render_settings.h"
@@ -260,6 +261,30 @@ TEST_F(LightwaveTest, ParentsBonesAndPivots) {
   SceneObject* other = Find("Other");
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(other->GetUp(), child) << "other items count only items that are not bones";
+}
+
+// An object file named again is a copy of the object as read: the first
+// copy's pivot must not move the second copy's points.
+TEST_F(LightwaveTest, ASecondCopyOfAPivotedObjectStandsWhereItsKeysPutIt) {
+  Write("box.lwo", TriangleObject());
+  ASSERT_EQ(LoadScene("LWSC\nLoadObject box.lwo\nPivotPoint 1 0 0\nLoadObject box.lwo\n" +
+                      Motion("ObjectMotion", {{"1 0 0 0 0 0 1 1 1", 0}})),
+            0);
+  std::vector<SceneObject*> objects = Objects();
+  ASSERT_EQ(objects.size(), 2u);
+  // Siblings end up in reverse file order: the copy comes first.
+  SceneObject* copy = objects[0];
+  ASSERT_EQ(copy->GetPointCount(), 3);
+  Matrix global;
+  copy->GetGlobalMatrix(global);
+  const Vector expected[] = {{10, 0, 0}, {20, 0, 0}, {10, 10, 0}};
+  for (int32_t i = 0; i < 3; ++i) {
+    Vector world;
+    MatrixMulVector(world, global, copy->GetPoints()[i]);
+    EXPECT_NEAR(world.x, expected[i].x, 1e-4) << i;
+    EXPECT_NEAR(world.y, expected[i].y, 1e-4) << i;
+    EXPECT_NEAR(world.z, expected[i].z, 1e-4) << i;
+  }
 }
 
 TEST_F(LightwaveTest, MissingObjectsAskWhatToDo) {

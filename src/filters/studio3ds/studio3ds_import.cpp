@@ -5,6 +5,7 @@
 #include <new>
 
 #include "filters/kit/bounded_strings.h"
+#include "filters/kit/import_cleanup.h"
 #include "filters/kit/material_routines.h"
 #include "filters/studio3ds/studio3ds_chunks.h"
 #include "filters/studio3ds/studio3ds_reader.h"
@@ -388,8 +389,7 @@ void Studio3dsReader::FinishMesh(SceneObject* mesh, int32_t materialIndex, bool 
       }
     }
   }
-  BuildEdges(mesh);
-  CleanPolygons(mesh);
+  CleanPolygonsAndBuildEdges(mesh);
   if (smoothing_) mesh->SetSmoothing(1, kSmoothingAngle);
 }
 

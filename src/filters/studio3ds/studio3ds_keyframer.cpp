@@ -8,6 +8,7 @@
 
 #include "animation/path_tracks.h"
 #include "animation/psr_tracks.h"
+#include "filters/kit/axis_angle.h"
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/primitive_meshes.h"
@@ -191,7 +192,7 @@ void Studio3dsReader::InsertTrackKey(Sequence* sequence, Key* key, int32_t frame
     if (time.Get() > sequence->GetEnd().Get()) sequence->SetEnd(time);
   }
   try {
-    heldKeys_.push_back({frame, key});
+    heldKeys_.push_back({frame, key, extend});
   } catch (const std::bad_alloc&) {
     key->Delete(1);
   }
@@ -206,13 +207,18 @@ void Studio3dsReader::PlaceTrackKeys(Sequence* sequence) {
     return a.frame < b.frame;
   });
   Key* last = nullptr;
-  for (size_t i = 0; i < heldKeys_.size(); ++i) {
-    ++steps;
-    Key* key = heldKeys_[i].key;
-    if (i + 1 < heldKeys_.size() && heldKeys_[i + 1].frame == heldKeys_[i].frame) {
-      key->Delete(1);  // replaced by a later key at its time
-      continue;
+  for (size_t run = 0, end = 0; run < heldKeys_.size(); run = end) {
+    // Of the keys at one frame the last of the file stays; a step of a divided
+    // turn only where the file has no key.
+    size_t kept = run;
+    for (end = run; end < heldKeys_.size() && heldKeys_[end].frame == heldKeys_[run].frame; ++end) {
+      ++steps;
+      if (heldKeys_[end].fromFile || !heldKeys_[kept].fromFile) kept = end;
     }
+    for (size_t i = run; i < end; ++i) {
+      if (i != kept) heldKeys_[i].key->Delete(1);
+    }
+    Key* key = heldKeys_[kept].key;
     if (last ? sequence->InsertKeyAfter(key, last) : sequence->InsertKey(key)) {
       last = key;
     } else {
@@ -312,7 +318,8 @@ void Studio3dsReader::ReadTrack(int32_t id, int32_t contentLength, SceneObject* 
         }
         const float stepAngle = float(angle / steps);
         const int32_t frameStep = int32_t((frame - previousFrame) / steps);
-        for (double j = 1; j < steps; ++j, ++intermediates) {
+        // Keys closer than the steps leave no frame for a step between them.
+        for (double j = 1; j < steps && frameStep != 0; ++j, ++intermediates) {
           Matrix partial, m;
           Studio3dsRotationMatrix(partial, axis, float(j) * stepAngle);
           MatrixMul(m, partial, accumulated);
@@ -355,7 +362,7 @@ void Studio3dsReader::ApplyMeshMatrix(SceneObject* object, const Matrix& m) {
 
 void Studio3dsReader::PlaceMesh(SceneObject* object, const Matrix& m, const Matrix& parentGlobal) {
   Matrix inverse;
-  MatrixInvert(inverse, m);
+  MatrixInvert(inverse, RegularAxes(m));
   if (object->GetType() == OBJECT_POLYGON && object->GetPointCount() > 0) {
     Vector* points = object->GetPoints();
     for (int32_t i = 0, n = object->GetPointCount(); i < n; ++i) {
@@ -364,7 +371,7 @@ void Studio3dsReader::PlaceMesh(SceneObject* object, const Matrix& m, const Matr
     }
   }
   Matrix toParent, local;
-  MatrixInvert(toParent, parentGlobal);
+  MatrixInvert(toParent, RegularAxes(parentGlobal));
   object->SetMl(MatrixMul(local, toParent, m));
   object->Update();
   // The material-group children keep their place: global G becomes G inverse(M).

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -141,7 +144,7 @@ TEST_F(KeyframerTest, LargeRotationKeysAreDividedOthersNot) {
   } cases[] = {
       {3.0f, 3, "3.0 rad: one intermediate key"},
       {-3.0f, 2, "negative angles are not divided"},
-      {130.0f, 2 + 67, "130 rad: 68 steps"},
+      {130.0f, 2, "130 rad: 68 steps, but only 20 frames for them"},
       {1.0f, 2, "below 110 degrees"},
       {std::nanf(""), 1, "NaN is dropped"},
       {INFINITY, 1, "inf is dropped"},
@@ -170,14 +173,10 @@ TEST_F(KeyframerTest, LargeRotationKeysAreDividedOthersNot) {
       EXPECT_NEAR(std::fabs(mid.x), 1.5f, 1e-4) << "half the rotation";
       EXPECT_NEAR(std::fabs(end.x - mid.x), 1.5f, 1e-4) << "no jump of a full turn";
     }
-    if (c.angle == 130.0f) {
-      // frameStep = 20 / 68 = 0 frames: the steps meet at time 0 and replace each
-      // other there, then the key itself at 0.8 s.
-      EXPECT_LE(times.size(), c.keys);
-      EXPECT_EQ(times.back(), 0.8f);
-    } else {
-      EXPECT_EQ(times.size(), c.keys) << c.what;
-    }
+    // 130 rad: the step would be 20 / 68 = 0 frames, so no step is made and the
+    // file's own keys stay.
+    EXPECT_EQ(times.size(), c.keys) << c.what;
+    EXPECT_EQ(times.back(), 0.8f) << c.what;
   }
 }
 
@@ -871,6 +870,159 @@ TEST_F(KeyframerTest, BadNodesAndCutsEndCleanly) {
     Document into;
     const FileResult result = LoadFile(path, &into);
     EXPECT_TRUE(result == FILE_RESULT_OK || result == FILE_RESULT_READ) << cut << " " << result;
+  }
+}
+
+// A turn above 110 degrees one frame after the previous key leaves no frame for
+// its steps: none is made, and no step ever takes the place of a key of the file.
+TEST_F(KeyframerTest, StepsOfADividedTurnNeverReplaceAKeyOfTheFile) {
+  const struct {
+    std::vector<std::pair<uint32_t, std::string>> keys;
+    std::vector<float> times;
+    float headingAtFrame10;
+    const char* what;
+  } cases[] = {
+      {{{0, Rot(0, 0, 0, 1)}, {10, Rot(0.1f, 0, 0, 1)}, {11, Rot(6.229f, 0, 0, 1)}},
+       {0.0f, 0.4f, 0.44f},
+       0.1f,
+       "a 6.229 rad turn one frame later"},
+      {{{10, Rot(0, 0, 0, 1)}, {0, Rot(0.1f, 0, 0, 1)}, {20, Rot(3.0f, 0, 0, 1)}},
+       {0.0f, 0.4f, 0.8f},
+       0.0f,
+       "a step at the frame of an earlier key"},
+  };
+  for (const auto& c : cases) {
+    Document into;
+    const std::string path = Path("turn.3ds");
+    std::ofstream(path, std::ios::binary) << FileWith(
+        Mesh("Box", {0, 0, 0, 1, 0, 0, 0, 1, 0}), Keyframer(Node(0xB002, 0, "Box", -1, Track3ds(0xB021, c.keys))));
+    ASSERT_EQ(LoadFile(path, &into), FILE_RESULT_OK) << c.what;
+    Track* track = FindIn(into.GetFirstObject(), "Box")->FindTrack(TRACK_DIRECTION);
+    ASSERT_NE(track, nullptr) << c.what;
+    EXPECT_EQ(KeyTimes(track), c.times) << c.what;
+    for (Key* k = track->GetFirstSequence()->GetFirstKey(); k; k = k->GetNext()) {
+      if (std::fabs(k->GetTime().Get() - 0.4f) > 1e-6f) continue;
+      EXPECT_NEAR(std::fabs(static_cast<PSRKey*>(k)->data.value.x), c.headingAtFrame10, 1e-4) << c.what;
+    }
+  }
+}
+
+// assimp's RotatingCube.3DS turns 6.229 rad one frame after a key: no key one
+// frame from another may jump by more than the file turns the cube there.
+TEST_F(KeyframerTest, TheRotatingCubeTurnsSmoothlyFromKeyToKey) {
+  const std::string sample = std::string(testing::kAssimpModels) + "/3DS/RotatingCube.3DS";
+  if (!std::ifstream(sample)) GTEST_SKIP() << "assimp-testmodels is not installed";
+  ASSERT_EQ(LoadFile(sample, &document), FILE_RESULT_OK);
+  int32_t tracks = 0;
+  std::function<void(SceneObject*)> walk = [&](SceneObject* first) {
+    for (SceneObject* o = first; o; o = o->GetNext()) {
+      if (Track* track = o->FindTrack(TRACK_DIRECTION)) {
+        ++tracks;
+        for (Key* k = track->GetFirstSequence()->GetFirstKey(); k && k->GetNext(); k = k->GetNext()) {
+          const float step = k->GetNext()->GetTime().Get() - k->GetTime().Get();
+          if (step > 1.5f / 25.0f) continue;
+          const Vector& a = static_cast<PSRKey*>(k)->data.value;
+          const Vector& b = static_cast<PSRKey*>(k->GetNext())->data.value;
+          EXPECT_LT(std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z), 0.2f)
+              << o->GetName() << " at " << k->GetTime().Get();
+        }
+      }
+      walk(o->GetDown());
+    }
+  };
+  walk(document.GetFirstObject());
+  EXPECT_GT(tracks, 0);
+}
+
+// World points of every object, by name, at the current state.
+std::map<std::string, std::vector<Vector>> WorldPoints(SceneObject* first) {
+  std::map<std::string, std::vector<Vector>> out;
+  std::function<void(SceneObject*)> walk = [&](SceneObject* list) {
+    for (SceneObject* o = list; o; o = o->GetNext()) {
+      for (int32_t i = 0; i < o->GetPointCount(); ++i) out[o->GetName()].push_back(World(o, o->GetPoints()[i]));
+      walk(o->GetDown());
+    }
+  };
+  walk(first);
+  return out;
+}
+
+// A track holds no reflection, and a flattened object has a mesh matrix without
+// inverse: mirrored objects (at the first level, turned or not, below a turned
+// parent, as a parent) and flattened ones read back with every point in place.
+TEST_F(KeyframerTest, MirroredAndFlattenedObjectsReadBackInPlace) {
+  struct Placement {
+    Vector position, rotation, scale;
+  };
+  const struct {
+    Placement parent;  // scale 0 0 0: no parent
+    Placement object;
+    const char* what;
+  } cases[] = {
+      {{{}, {}, {0, 0, 0}}, {{5, 0, 0}, {0, 0, 0}, {-1, 1, 1}}, "mirrored in x"},
+      {{{}, {}, {0, 0, 0}}, {{5, 1, 2}, {0.4f, 0.3f, 0.2f}, {1, -2, 1}}, "turned, mirrored in y"},
+      {{{5, 0, 0}, {0.5f, 0.2f, 0}, {1, 1, 1}}, {{1, 2, 3}, {0.1f, 0, 0.3f}, {1, 1, -1}}, "below a turned parent"},
+      {{{5, 0, 0}, {0.5f, 0.2f, 0}, {1, -1, 1}}, {{1, 2, 3}, {0.1f, 0, 0.3f}, {1, 1, 1}}, "below a mirrored parent"},
+      {{{5, 0, 0}, {0.5f, 0.2f, 0}, {-1, 1, 1}}, {{1, 2, 3}, {0.1f, 0, 0.3f}, {1, -1, 1}}, "mirrored twice"},
+      {{{}, {}, {0, 0, 0}}, {{100, 0, 0}, {0, 0, 0}, {1, 0, 1}}, "flattened"},
+      {{{}, {}, {0, 0, 0}}, {{100, 0, 0}, {0.3f, 0.2f, 0.1f}, {0, 1, 0}}, "flattened onto a line"},
+      {{{10, 0, 0}, {0.2f, 0, 0}, {0, 1, 1}}, {{1, 2, 3}, {0.1f, 0, 0.3f}, {1, 1, 1}}, "below a flattened parent"},
+  };
+  auto place = [](SceneObject* o, const Placement& p) {
+    o->SetPosition(p.position.x, p.position.y, p.position.z);
+    o->SetRotation(p.rotation.x, p.rotation.y, p.rotation.z);
+    o->SetScale(p.scale.x, p.scale.y, p.scale.z);
+    o->Update();
+  };
+  for (const auto& c : cases) {
+    Document scene;
+    SceneObject* parent = nullptr;
+    if (c.parent.scale.x != 0 || c.parent.scale.y != 0 || c.parent.scale.z != 0) {
+      parent = testing::AddMesh(&scene, "Parent", {{0, 0, 0}, {2, 0, 0}, {0, 3, 1}});
+      place(parent, c.parent);
+    }
+    SceneObject* object = testing::AddMesh(&scene, "Object", {{0, 0, 0}, {4, 1, 0}, {1, 2, 3}}, parent);
+    place(object, c.object);
+    const auto before = WorldPoints(scene.GetFirstObject());
+    ASSERT_FALSE(SaveBytes(&scene).empty()) << c.what;
+    Document back;
+    ASSERT_EQ(LoadFile(Path("out.3ds"), &back), FILE_RESULT_OK) << c.what;
+    const auto after = WorldPoints(back.GetFirstObject());
+    // assimp places mirrored objects too: its world points (through its OBJ
+    // export, in its y-up frame: scene x, y, -z) are ours. It cannot invert a
+    // flattened object's matrix, so those are left to our reader.
+    const bool flat = std::string(c.what).find("flat") != std::string::npos;
+    if (!flat && HaveTool("assimp") &&
+        RunTool("assimp export '" + Path("out.3ds") + "' '" + Path("out.obj") + "' > /dev/null 2>&1") == 0) {
+      std::vector<Vector> outside;
+      std::istringstream lines(ReadFileText(Path("out.obj")));
+      for (std::string line; std::getline(lines, line);) {
+        Vector v;
+        if (std::sscanf(line.c_str(), "v %f %f %f", &v.x, &v.y, &v.z) == 3) outside.push_back(Vector(v.x, v.y, -v.z));
+      }
+      size_t expected = 0;
+      for (const auto& [name, points] : before) {
+        expected += points.size();
+        for (const Vector& p : points) {
+          const bool found = std::any_of(outside.begin(), outside.end(), [&](const Vector& q) {
+            return std::fabs(p.x - q.x) < 1e-3 && std::fabs(p.y - q.y) < 1e-3 && std::fabs(p.z - q.z) < 1e-3;
+          });
+          EXPECT_TRUE(found) << c.what << " " << name << " " << p.x << " " << p.y << " " << p.z;
+        }
+      }
+      EXPECT_EQ(outside.size(), expected) << c.what;
+    }
+    for (const auto& [name, points] : before) {
+      ASSERT_EQ(after.count(name), 1u) << c.what << " " << name;
+      ASSERT_EQ(after.at(name).size(), points.size()) << c.what << " " << name;
+      for (size_t i = 0; i < points.size(); ++i) {
+        const Vector& a = points[i];
+        const Vector& b = after.at(name)[i];
+        EXPECT_NEAR(a.x, b.x, 1e-3) << c.what << " " << name << " " << i;
+        EXPECT_NEAR(a.y, b.y, 1e-3) << c.what << " " << name << " " << i;
+        EXPECT_NEAR(a.z, b.z, 1e-3) << c.what << " " << name << " " << i;
+      }
+    }
   }
 }
 

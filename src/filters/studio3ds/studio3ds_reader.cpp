@@ -322,6 +322,7 @@ Studio3dsMaterialRecord* Studio3dsReader::FindMaterial(const char* name) {
 }
 
 FileResult Studio3dsReader::ParseFile() {
+  bool cut = false;
   if (uint8_t* head = ReadBytes(kStudio3dsHeaderBytes)) {
     const uint32_t id = GetLE16(head);
     const uint32_t length = GetLE32(head + 2);
@@ -329,9 +330,11 @@ FileResult Studio3dsReader::ParseFile() {
       SetReadError();
     } else if (IsFileChunk(id)) {
       // The file chunk may claim more than the file holds: a cut file loads
-      // what it has, and its first chunk beyond the end ends the load.
+      // and places what it has, and answers the short read so the user learns
+      // that the rest (an animation, say) is missing.
       const int64_t content = int64_t(length) - kStudio3dsHeaderBytes;
       const int64_t left = int64_t(fileSize_) - kStudio3dsHeaderBytes;
+      cut = content > left;
       ParseContainer(int32_t(id), int32_t(content < left ? content : left));
     }
   }
@@ -341,6 +344,7 @@ FileResult Studio3dsReader::ParseFile() {
     document_->SetActiveObject(first);
     if (!merging_) document_->GetViewState()->FitView(kFitAllObjects, 0);
   }
+  if (status_ == 0 && cut) SetReadError();
   return status_;
 }
 

@@ -179,7 +179,8 @@ class Studio3dsReader {
   // widens the sequence and the latest key time.
   void InsertTrackKey(Sequence* sequence, Key* key, int32_t frame, bool extend);
   // The held keys into the sequence in time order; of keys at one time the one
-  // read last is kept, as if each had been inserted in turn.
+  // of the file read last is kept, a step of a divided turn only where the
+  // file has no key.
   void PlaceTrackKeys(Sequence* sequence);
   // PostProcess over a sibling list whose parent has the given global matrix
   // (asking a deep object for its parent walks its siblings).
@@ -224,6 +225,7 @@ class Studio3dsReader {
   struct HeldKey {
     int32_t frame;
     Key* key;
+    bool fromFile;  // else a step of a divided turn
   };
   std::vector<HeldKey> heldKeys_;
   int64_t keyOrderSteps_ = 0;

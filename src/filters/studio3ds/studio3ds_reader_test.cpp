@@ -104,6 +104,30 @@ TEST_F(Studio3dsTest, ABadChunkLengthEndsTheLoadAndKeepsWhatWasInserted) {
   ExpectNoReaderBlocks();
 }
 
+// A file cut at a chunk boundary (a scene without its keyframer section) keeps
+// and places what it holds, but tells the user with the short-read code.
+TEST_F(Studio3dsTest, AFileChunkClaimingMoreThanTheFileIsAShortRead) {
+  const std::string editor = Chunk(0x0002, U32(3)) + Chunk(0x3D3D, QuadMesh("Kept"));
+  const uint32_t whole = uint32_t(editor.size() + 6);
+  const struct {
+    const char* what;
+    uint32_t length;
+    FileResult expected;
+  } cases[] = {{"whole", whole, FILE_RESULT_OK},
+               {"cut before the keyframer", whole + 500, FILE_RESULT_READ},
+               {"2^31 - 1", 0x7FFFFFFFu, FILE_RESULT_READ},
+               {"0xFFFFFFFF", 0xFFFFFFFFu, FILE_RESULT_READ}};
+  for (const auto& c : cases) {
+    Document fresh;
+    std::ofstream(Path("cut.3ds"), std::ios::binary) << ChunkWithLength(0x4D4D, c.length, editor);
+    EXPECT_EQ(LoadFile(Path("cut.3ds"), &fresh), c.expected) << c.what;
+    ASSERT_NE(fresh.GetFirstObject(), nullptr) << c.what;
+    EXPECT_STREQ(fresh.GetFirstObject()->GetName(), "Kept") << c.what;
+    EXPECT_EQ(fresh.GetFirstObject()->GetPointCount(), 4) << c.what;
+  }
+  ExpectNoReaderBlocks();
+}
+
 TEST_F(Studio3dsTest, TheLastColourChunkWinsAndPercentagesFillAllComponents) {
   const struct {
     const char* what;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "filters/kit/axis_angle.h"
 #include "filters/kit/bounded_strings.h"
@@ -105,6 +106,45 @@ Vector TargetPoint(Document* document, SceneObject* object, const Matrix& global
   return ahead;
 }
 
+// A track holds axis lengths and a turn, never a reflection. An object whose
+// placement mirrors it (against the frame its parent is written in) is
+// written with one of its axes turned round: its tracks and its mesh matrix
+// take that axis, and its points, written in world space, keep the mirror.
+// Fix axis -1: none; k: the axis negated (the frame times a reflection).
+double Determinant(const Matrix& m) {
+  return double(m.v1.x) * (double(m.v2.y) * m.v3.z - double(m.v2.z) * m.v3.y) -
+         double(m.v2.x) * (double(m.v1.y) * m.v3.z - double(m.v1.z) * m.v3.y) +
+         double(m.v3.x) * (double(m.v1.y) * m.v2.z - double(m.v1.z) * m.v2.y);
+}
+
+float& Component(Vector& v, int32_t k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; }
+
+int32_t MirrorAxis(const SceneObject* object, const Matrix& local, int32_t parentFix) {
+  const double d = Determinant(local);
+  if (!((parentFix >= 0 ? -d : d) < 0.0)) return -1;
+  // Below a turned-round parent an unmirrored object turns the same axis, so
+  // its track stays a plain turn; else the axis its own scale mirrors.
+  if (parentFix >= 0) return parentFix;
+  Vector scale = object->GetScale();
+  for (int32_t k = 0; k < 3; ++k)
+    if (Component(scale, k) < 0.0f) return k;
+  return 0;
+}
+
+// The local matrix the file's tracks hold: the parent's reflection on the
+// left, the object's own on the right.
+Matrix FileLocal(const Matrix& local, int32_t parentFix, int32_t fix) {
+  Matrix out = local;
+  if (parentFix >= 0) {
+    for (Vector* v : {&out.offset, &out.v1, &out.v2, &out.v3}) Component(*v, parentFix) = -Component(*v, parentFix);
+  }
+  if (fix >= 0) {
+    Vector& axis = fix == 0 ? out.v1 : fix == 1 ? out.v2 : out.v3;
+    axis = Vector(-axis.x, -axis.y, -axis.z);
+  }
+  return out;
+}
+
 }  // namespace
 
 SceneObject* Studio3dsTargetOwner(Document* document, SceneObject* object) {
@@ -157,6 +197,7 @@ FileResult Studio3dsWriter::Write() {
     RemoveExportNames(document_);
     return FILE_RESULT_MEMORY;
   }
+  CollectPieceLikeNames(document_->GetFirstObject());
   for (Material* m = document_->GetFirstMaterial(); m && !status_; m = m->GetNext()) MakeMaterialName(m);
   for (pass_ = 0; pass_ < 2 && !status_; ++pass_) {
     if (pass_ == 1) total_ = float(largest_);
@@ -291,7 +332,26 @@ void Studio3dsWriter::MakeMaterialName(Material* material) {
     std::strcat(entry.name, ".");
     StrAppendNumber4(entry.name, ++equal);
   }
+  // A changed name may equal an entry before the one that changed it
+  // ("A.0001", "A", "A"): count on until no entry has it.
+  if (HasMaterialName(entry.name)) {
+    StripNumberSuffix(entry.name);
+    entry.name[kNumberedNameCut] = 0;
+    const size_t stem = std::strlen(entry.name);
+    do {
+      entry.name[stem] = 0;
+      std::strcat(entry.name, ".");
+      StrAppendNumber4(entry.name, ++equal);
+    } while (HasMaterialName(entry.name));
+  }
   if (!materialNames_.Append(&entry)) Fail(FILE_RESULT_MEMORY);
+}
+
+bool Studio3dsWriter::HasMaterialName(const char* name) const {
+  for (int32_t i = 0; i < materialNames_.GetCount(); ++i) {
+    if (std::strcmp(static_cast<const Studio3dsMaterialName*>(materialNames_.Get(i))->name, name) == 0) return true;
+  }
+  return false;
 }
 
 const char* Studio3dsWriter::GetMaterialName(Material* material) const {
@@ -390,9 +450,13 @@ void Studio3dsWriter::WriteObjects(SceneObject* first) {
   // Asking each object for its parent walks its siblings; the walk knows it.
   const Matrix savedGlobal = parentGlobal_;
   Material* const savedMaterial = parentMaterial_;
+  const int32_t savedFix = parentFix_;
   for (SceneObject* object = first; object && !status_; object = object->GetNext()) {
     parentGlobal_ = savedGlobal;
     parentMaterial_ = savedMaterial;
+    Matrix local;
+    objectFix_ = MirrorAxis(object, object->GetLocalMatrix(local), savedFix);
+    const int32_t fix = objectFix_;
     const int32_t type = object->GetType();
     if (type == OBJECT_POLYGON) WriteMesh(object, object);
     else if (type == OBJECT_LIGHT) WriteLight(object);
@@ -402,10 +466,12 @@ void Studio3dsWriter::WriteObjects(SceneObject* first) {
     GlobalOf(object, &global);
     parentGlobal_ = global;
     parentMaterial_ = MaterialOf(object);
+    parentFix_ = fix;
     WriteObjects(object->GetDown());
   }
   parentGlobal_ = savedGlobal;
   parentMaterial_ = savedMaterial;
+  parentFix_ = savedFix;
 }
 
 void Studio3dsWriter::GlobalOf(SceneObject* object, Matrix* out) const {
@@ -464,8 +530,7 @@ void Studio3dsWriter::WriteMesh(SceneObject* polygon, SceneObject* source) {
       if (pieces == 0) {
         CopyStringBounded(name, GetExportName(source), kExportNameBytes);
       } else {
-        std::strcpy(name, "TooBig");
-        StrAppendNumber4(name, pieceCounter_++);
+        NextPieceName(name);
       }
       WriteMeshChunk(polygon, source, name, s, e, table, count, uvs);
     }
@@ -505,7 +570,7 @@ void Studio3dsWriter::WriteMeshChunk(SceneObject* polygon, SceneObject* source, 
     }
     EndChunk();
   }
-  Matrix converted = global;
+  Matrix converted = FileLocal(global, -1, objectFix_);
   Studio3dsConvertMatrix(&converted);
   BeginChunk(CHUNK_3DS_MESH_MATRIX);
   WriteTriple(converted.v1.x, converted.v1.y, converted.v1.z);
@@ -621,7 +686,7 @@ void Studio3dsWriter::WriteKeyframerSection() {
   WriteLong(100);
   EndChunk();
   nodeId_ = -1;
-  WriteNodes(document_->GetFirstObject(), -1);
+  WriteNodes(document_->GetFirstObject(), -1, -1);
   EndChunk();
 }
 
@@ -674,7 +739,8 @@ void Studio3dsWriter::WriteRotationTrack(const Matrix& local) {
   WriteTrackHeader();
   Vector axis;
   float angle = 0.0f;
-  AxesToAxisAngle(local, &axis, &angle);
+  // A flattened object's lost axis would read as an invented turn.
+  AxesToAxisAngle(RegularAxes(local), &axis, &angle);
   WriteFloat(angle);
   WriteVector(axis);
   EndChunk();
@@ -713,8 +779,7 @@ void Studio3dsWriter::WritePieceNodes(int32_t pieces, int32_t parentId) {
     BeginChunk(CHUNK_3DS_OBJECT_NODE);
     WriteNodeId();
     char name[16];
-    std::strcpy(name, "TooBig");
-    StrAppendNumber4(name, pieceCounter_++);
+    NextPieceName(name);
     WriteNodeHeader(name, parentId);
     WritePivot();
     WritePositionTrack(identity);
@@ -724,10 +789,33 @@ void Studio3dsWriter::WritePieceNodes(int32_t pieces, int32_t parentId) {
   }
 }
 
-void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
+void Studio3dsWriter::NextPieceName(char* name) {
+  do {
+    std::strcpy(name, "TooBig");
+    StrAppendNumber4(name, pieceCounter_++);
+  } while (std::find(pieceLikeNames_.begin(), pieceLikeNames_.end(), name) != pieceLikeNames_.end());
+}
+
+void Studio3dsWriter::CollectPieceLikeNames(SceneObject* first) {
   for (SceneObject* object = first; object && !status_; object = object->GetNext()) {
-    Matrix local;
-    object->GetLocalMatrix(local);
+    const char* name = GetExportName(object);
+    if (name && std::strncmp(name, "TooBig", 6) == 0) {
+      try {
+        pieceLikeNames_.emplace_back(name);
+      } catch (const std::bad_alloc&) {
+        Fail(FILE_RESULT_MEMORY);
+      }
+    }
+    CollectPieceLikeNames(object->GetDown());
+  }
+}
+
+void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId, int32_t parentFix) {
+  for (SceneObject* object = first; object && !status_; object = object->GetNext()) {
+    Matrix objectLocal;
+    object->GetLocalMatrix(objectLocal);
+    const int32_t fix = MirrorAxis(object, objectLocal, parentFix);
+    const Matrix local = FileLocal(objectLocal, parentFix, fix);
     const char* name = GetExportName(object);
     int32_t childParent = -1;
     const int32_t type = object->GetType();
@@ -786,7 +874,7 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
       childParent = nodeId_;
       WritePieceNodes(GetExportMark(object), childParent);
     }
-    if (object->GetDown()) WriteNodes(object->GetDown(), childParent >= 0 ? childParent : nodeId_);
+    if (object->GetDown()) WriteNodes(object->GetDown(), childParent >= 0 ? childParent : nodeId_, fix);
   }
 }
 

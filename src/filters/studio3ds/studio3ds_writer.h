@@ -5,6 +5,8 @@
 // that runs the same code as the writing pass, so that each header carries its
 // final length.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "filters/kit/grow_array.h"
 #include "filters/kit/link_stack.h"
@@ -81,6 +83,7 @@ class Studio3dsWriter {
   void WriteBrightnessChunk(const Vector& color, float scale);
 
   void MakeMaterialName(Material* material);
+  bool HasMaterialName(const char* name) const;
   const char* GetMaterialName(Material* material) const;
 
   void WriteEditorSection();
@@ -96,7 +99,8 @@ class Studio3dsWriter {
   // The header record, then one node per written object with one key at
   // frame 0 for its placement (and a light's colour).
   void WriteKeyframerSection();
-  void WriteNodes(SceneObject* first, int32_t parentId);
+  // parentFix: the axis the parent's file frame turned round, or -1.
+  void WriteNodes(SceneObject* first, int32_t parentId, int32_t parentFix);
   void WriteNodeId();
   void WriteNodeHeader(const char* name, int32_t parentId);
   void WriteInstanceName(const char* name);
@@ -115,6 +119,10 @@ class Studio3dsWriter {
   // A target node (B004) for a camera or light without a target object.
   void WriteAheadTarget(const char* name, int32_t parentId, const Matrix& local);
   void WritePieceNodes(int32_t pieces, int32_t parentId);
+  // "TooBig" and the piece counter, passing over numbers an object's export
+  // name already has; the counter then points after it.
+  void NextPieceName(char* name);
+  void CollectPieceLikeNames(SceneObject* first);
   // The global matrix and the (inherited) material of an object of the walk.
   void GlobalOf(SceneObject* object, Matrix* out) const;
   Material* MaterialOf(SceneObject* object) const;
@@ -138,12 +146,18 @@ class Studio3dsWriter {
   int32_t largest_ = 0;
   int32_t nodeId_ = -1;
   int32_t pieceCounter_ = 0;
+  // Export names of the document that look like piece names.
+  std::vector<std::string> pieceLikeNames_;
   GrowArray materialNames_;
   const FilterSettings* settings_;
   float factor_ = 1.0f;
   // Of the parent of the sibling list being written.
   Matrix parentGlobal_;
   Material* parentMaterial_ = nullptr;
+  // The axis that the file frame of the parent, and of the object being
+  // written, turns round to hold a mirror (-1 none).
+  int32_t parentFix_ = -1;
+  int32_t objectFix_ = -1;
 };
 
 }  // namespace vorlan

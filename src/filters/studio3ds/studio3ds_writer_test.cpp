@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -228,6 +229,45 @@ TEST_F(Studio3dsWriterTest, EqualMaterialNamesAreNumbered) {
   EXPECT_EQ(written, (std::vector<std::string>{"Mat", "Mat.0001", "Mat.0002", "AVeryLongMateri"}));
 }
 
+// A numbered name is compared again with every name before it: "A.0001", "A",
+// "A" would otherwise give A.0001 twice, and the blue face would read back red.
+TEST_F(Studio3dsWriterTest, ANumberedMaterialNameMeetsNoEarlierName) {
+  const Vector colors[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  const char* names[] = {"A.0001", "A", "A"};
+  StandardMaterial* materials[3];
+  for (int i = 0; i < 3; ++i) {
+    materials[i] = AddMaterial(names[i]);
+    materials[i]->color.col = colors[i];
+  }
+  SceneObject* tri = AddMesh(&document, "Tri", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  Link(tri, materials[2]);
+  const std::string bytes = Save();
+  const auto tree = Tree(bytes);
+  std::vector<const Chunk3ds*> found;
+  Collect(tree, 0xA000, &found);
+  std::vector<std::string> written;
+  for (const Chunk3ds* c : found) written.push_back(bytes.c_str() + c->data);
+  EXPECT_EQ(written, (std::vector<std::string>{"A.0001", "A", "A.0002"}));
+  found.clear();
+  Collect(tree, 0x4130, &found);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_STREQ(bytes.c_str() + found[0]->data, "A.0002");
+
+  Document back;
+  ASSERT_EQ(LoadFile(saved, &back), 0);
+  SceneObject* read = back.FindObject("Tri");
+  ASSERT_NE(read, nullptr);
+  const TextureTagData* texture = nullptr;
+  for (SceneObject* o = read; o && !texture; o = o == read ? o->GetDown() : o->GetNext())
+    texture = static_cast<const TextureTagData*>(o->GetTextureTagData(0));
+  ASSERT_NE(texture, nullptr);
+  ASSERT_NE(texture->material, nullptr);
+  Vector c;
+  texture->material->GetChannelColor(&c, CHANNEL_COLOR);
+  EXPECT_GT(c.z, 0.0f) << "the face keeps its blue material";
+  EXPECT_EQ(c.x, 0.0f);
+}
+
 TEST_F(Studio3dsWriterTest, MaterialChunksFollowTheUsedChannels) {
   StandardMaterial* plain = AddMaterial("Plain");
   StandardMaterial* textured = AddMaterial("Textured");
@@ -315,6 +355,44 @@ TEST_F(Studio3dsWriterTest, ABigMeshIsWrittenInPiecesAndEmptyMeshesNotAtAll) {
   ASSERT_TRUE(info.ok);
   EXPECT_EQ(info.faces, triangles);
   EXPECT_EQ(info.meshes, 4);
+}
+
+// An object already named like a piece (a split file read back holds such
+// names) keeps its name; the pieces pass over it.
+TEST_F(Studio3dsWriterTest, PieceNamesPassOverTheNamesOfObjects) {
+  AddMesh(&document, "TooBig0000", {{0, 0, -5}, {1, 0, -5}, {0, 1, -5}});
+  const int32_t triangles = 66000;
+  SceneObject* big = CreatePolygonObject("Big", triangles + 2, 0, triangles, 0);
+  for (int32_t i = 0; i < triangles + 2; ++i) big->GetPoints()[i] = Vector(float(i), float(i % 2), 0.0f);
+  for (int32_t i = 0; i < triangles; ++i) big->GetTriangles()[i] = Triangle{i, i + 1, i + 2};
+  big->Update();
+  Place(&document, big, nullptr);
+  const std::string bytes = Save();
+  std::vector<const Chunk3ds*> objects;
+  Collect(Tree(bytes), 0x4000, &objects);
+  std::vector<std::string> names;
+  for (const Chunk3ds* c : objects) names.push_back(bytes.c_str() + c->data);
+  EXPECT_EQ(names, (std::vector<std::string>{"TooBig0000", "Big", "TooBig0001", "TooBig0002", "TooBig0003"}));
+
+  Document back;
+  ASSERT_EQ(LoadFile(saved, &back), 0);
+  int32_t read = 0, objectsRead = 0;
+  std::function<void(SceneObject*)> count = [&](SceneObject* first) {
+    for (SceneObject* o = first; o; o = o->GetNext()) {
+      read += o->GetTriangleCount() + 2 * o->GetQuadrangleCount();
+      objectsRead += o->GetPointCount() > 0;
+      count(o->GetDown());
+    }
+  };
+  count(back.GetFirstObject());
+  EXPECT_EQ(read, triangles + 1);
+  EXPECT_EQ(objectsRead, 5);
+  SceneObject* small = back.FindObject("TooBig0000");
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(small->GetTriangleCount(), 1);
+  const AssimpCounts info = AssimpInfo(saved, Path("info.txt"));
+  if (!info.ok) GTEST_SKIP() << "assimp missing";
+  EXPECT_EQ(info.faces, triangles + 1);
 }
 
 TEST_F(Studio3dsWriterTest, LightsAndCamerasAreWrittenWhereTheyAreInTheWorld) {

@@ -5,6 +5,7 @@
 
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/grow_array.h"
+#include "filters/kit/import_cleanup.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/progress_percent.h"
 #include "filters/wavefront/wavefront_settings.h"
@@ -118,6 +119,7 @@ class ObjReader {
   void SetError() { state_ = SYNTAX_ERROR; }
 
   void Flush();
+  void Rename(const char* name);
   // False when memory runs out; nothing is inserted then.
   bool MakeObject();
   void FillObject(SceneObject* object, UVCoord* uvs);
@@ -318,17 +320,26 @@ void ObjReader::ReadTextureVertex() {
 }
 
 void ObjReader::ReadGroup() {
-  if (settings_.useGroups) Flush();
-  objectName_[0] = 0;
+  char name[kNameBytes] = {};
   while (const char* token = NextToken()) {
-    AppendStringBounded(objectName_, token, kNameBytes);
-    AppendStringBounded(objectName_, "_", kNameBytes);
+    AppendStringBounded(name, token, kNameBytes);
+    AppendStringBounded(name, "_", kNameBytes);
   }
+  Rename(name);
 }
 
 void ObjReader::ReadObjectName() {
-  if (settings_.useGroups) Flush();
-  if (const char* token = NextToken()) CopyStringBounded(objectName_, token, kNameBytes);
+  if (const char* token = NextToken()) Rename(token);
+  else if (settings_.useGroups) Flush();
+}
+
+// Without "Use Groups" faces read under one name still become one object, but
+// faces read before a new name keep the name they were read under: they are
+// finished first (else every object of our own files would take the name of
+// the next group, and objects without material would merge into it).
+void ObjReader::Rename(const char* name) {
+  if (settings_.useGroups || (triangles_ + quadrangles_ > 0 && std::strcmp(name, objectName_) != 0)) Flush();
+  CopyStringBounded(objectName_, name, kNameBytes);
 }
 
 void ObjReader::ReadMaterial() {
@@ -542,7 +553,7 @@ bool ObjReader::FinishObject(SceneObject* object, bool mapped) {
     data->projection = mapped ? PROJECTION_UV : PROJECTION_SPHERICAL;
     FitTextureToObject(object, data);
   }
-  if (!BuildEdges(object) || !AlignPolygonNormals(object, 0) || !OptimisePoints(object) || !CleanPolygons(object) ||
+  if (!AlignPolygonNormals(object, 0) || !OptimisePoints(object) || !CleanPolygonsAndBuildEdges(object) ||
       !object->SetSmoothing(1, kSmoothingAngle)) {
     return false;
   }

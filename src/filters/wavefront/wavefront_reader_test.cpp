@@ -11,6 +11,7 @@
 
 #include "alloc_failure.h"
 #include "filters/wavefront/wavefront_test_support.h"
+#include "scene/element_factories.h"
 #include "scene/material.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/texture_tag_data.h"
@@ -158,14 +159,72 @@ TEST_F(WavefrontTest, GroupsBecomeObjectsOnlyWithUseGroups) {
   EXPECT_STREQ(objects[0]->GetName(), "a_");
   EXPECT_STREQ(objects[1]->GetName(), "b_");
 
-  Document grouped;
+  // Without Use Groups faces read under one name are one object, and faces
+  // keep the name they were read under: a later group line does not rename them.
   settings.wavefront.useGroups = 0;
-  WriteText(Path("g.obj"), text + "g body left\nf 1 2 4\n");
-  ASSERT_EQ(LoadFile(Path("g.obj"), &grouped), 0);
-  ASSERT_NE(grouped.GetFirstObject(), nullptr);
-  EXPECT_EQ(grouped.GetFirstObject()->GetNext(), nullptr);
-  EXPECT_STREQ(grouped.GetFirstObject()->GetName(), "body_left_");
-  EXPECT_EQ(grouped.GetFirstObject()->GetTriangleCount(), 3);
+  const struct {
+    const char* groups;
+    std::vector<std::pair<std::string, int32_t>> objects;  // name, triangles
+  } cases[] = {
+      {"g a\ng b\nf 1 2 3\nf 2 4 3\n", {{"b_", 2}}},
+      {"g body left\nf 1 2 3\ng body left\nf 2 4 3\n", {{"body_left_", 2}}},
+      {"g a\nf 1 2 3\ng b\nf 2 4 3\no c\nf 1 2 4\n", {{"a_", 1}, {"b_", 1}, {"c", 1}}},
+      {"f 1 2 3\ng a\nf 2 4 3\n", {{"Teil", 1}, {"a_", 1}}},
+  };
+  for (const auto& c : cases) {
+    Document grouped;
+    WriteText(Path("g.obj"), std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n") + c.groups);
+    ASSERT_EQ(LoadFile(Path("g.obj"), &grouped), 0) << c.groups;
+    std::vector<std::pair<std::string, int32_t>> read;
+    for (SceneObject* o = grouped.GetFirstObject(); o; o = o->GetNext()) read.push_back({o->GetName(), o->GetTriangleCount()});
+    EXPECT_EQ(read, c.objects) << c.groups;
+  }
+}
+
+// Our own files read back object by object with the default options: objects
+// with and without material, nested ones, and names that differ.
+TEST_F(WavefrontTest, OurOwnFileReadsBackObjectByObject) {
+  Material* red = AllocMaterial(MATERIAL_STANDARD);
+  ASSERT_NE(red, nullptr);
+  red->SetName("red");
+  document.InsertMaterial(red, nullptr, 0);
+  const char* names[] = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "A B", "A_B"};
+  std::vector<SceneObject*> written;
+  for (int32_t i = 0; i < 7; ++i) {
+    const float x = float(10 * i);
+    SceneObject* parent = i == 4 ? written[3] : nullptr;
+    written.push_back(testing::AddMesh(&document, names[i], {{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}}, parent));
+    if (i == 2) {
+      TextureTagData* texture = written.back()->AddTextureTag();
+      ASSERT_NE(texture, nullptr);
+      texture->material = red;
+    }
+  }
+  ASSERT_FALSE(Save(&document).empty());
+  Document back;
+  settings.wavefront.useGroups = 0;
+  ASSERT_EQ(LoadFile(Path("out.obj"), &back), 0);
+  std::vector<std::string> read;
+  std::vector<float> firstX;
+  for (SceneObject* o = back.GetFirstObject(); o; o = o->GetNext()) {
+    read.push_back(o->GetName());
+    EXPECT_EQ(o->GetTriangleCount(), 1) << o->GetName();
+    float least = 1e9f;
+    for (int32_t k = 0; k < o->GetPointCount(); ++k) least = std::min(least, o->GetPoints()[k].x);
+    firstX.push_back(least);
+  }
+  EXPECT_EQ(read, (std::vector<std::string>{"Alpha_", "Beta_", "Gamma_", "Delta_", "Delta_Epsilon_", "A_B_", "A_B_1_"}));
+  EXPECT_EQ(firstX, (std::vector<float>{0, 10, 20, 30, 40, 50, 60}));
+}
+
+// A quadrangle with a corner in the middle of a side becomes a triangle when
+// cleaned; its new side still gets an edge.
+TEST_F(WavefrontTest, EverySideOfACleanedFaceHasAnEdge) {
+  ASSERT_EQ(Load("v 0 0 0\nv 1 0 0\nv 2 0 0\nv 0 2 0\nv 0 0 2\nf 1 2 3 4\nf 1 4 5\n"), 0);
+  ASSERT_NE(document.GetFirstObject(), nullptr);
+  SceneObject* object = document.GetFirstObject();
+  EXPECT_EQ(object->GetTriangleCount() + object->GetQuadrangleCount(), 2);
+  testing::ExpectEverySideHasAnEdge(object);
 }
 
 TEST_F(WavefrontTest, OnlyVerticesOfKeptFacesBecomePoints) {
@@ -299,7 +358,8 @@ TEST_F(WavefrontTest, RunningOutOfMemoryStopsWithAReadErrorOrLoadsEverything) {
   WriteText(Path("mem.obj"), text);
   ASSERT_EQ(LoadFile(Path("mem.obj"), &document), 0);
   const std::vector<std::string> whole = Describe(&document);
-  ASSERT_EQ(whole, (std::vector<std::string>{"Teil 8 12 0 6 smooth", "x_ 5 8 4 0 uv m smooth"}));
+  // The pentagon keeps the name it was read under; the document numbers it.
+  ASSERT_EQ(whole, (std::vector<std::string>{"Teil 8 12 0 6 smooth", "Teil.1 5 7 3 0 uv m smooth", "x_ 3 3 1 0 m smooth"}));
 
   std::optional<Document> fresh;
   const test::FailureRuns runs = test::FailEachAllocation(

@@ -1,6 +1,10 @@
 #include "filters/wavefront/wavefront_writer.h"
 
 #include <cstring>
+#include <new>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/export_identifiers.h"
@@ -46,6 +50,7 @@ class ObjWriter : public ExportTextOutput {
   bool AddMaterialEntries();
   void WriteMesh(SceneObject* mesh, SceneObject* source);
   void WriteGroupNames(SceneObject* object);
+  static void CollectGroupNames(SceneObject* object, std::vector<std::string>* names);
   const char* MaterialEntryName(Material* material) const;
 
   FileContext* context_;
@@ -56,6 +61,8 @@ class ObjWriter : public ExportTextOutput {
   int32_t nextVertex_ = 1;
   int32_t nextTextureVertex_ = 1;
   float factor_;
+  // Object names the group lines written so far give a reader.
+  std::unordered_set<std::string> groupNames_;
 };
 
 ObjWriter::ObjWriter(FileContext* context, FileHandle file)
@@ -100,15 +107,42 @@ FileResult ObjWriter::Write() {
 }
 
 // The export names of the ancestors from the first level down, then the object's.
-void ObjWriter::WriteGroupNames(SceneObject* object) {
-  if (SceneObject* parent = object->GetUp()) WriteGroupNames(parent);
+void ObjWriter::CollectGroupNames(SceneObject* object, std::vector<std::string>* names) {
+  if (SceneObject* parent = object->GetUp()) CollectGroupNames(parent, names);
   const char* name = GetExportName(object);
   if (!name) return;
   char identifier[kExportNameBytes + 8];
   CopyStringBounded(identifier, name, int32_t(sizeof identifier));
   MakeIdentifier(identifier, int32_t(sizeof identifier));
-  Put(" ");
-  Put(identifier);
+  names->emplace_back(identifier);
+}
+
+// Readers join a group line's names with '_' into one object name, and ours
+// keeps faces of one name together: two objects whose lines would join to the
+// same name (export names equal once made identifiers, "A B" against "A_B")
+// get a number on the object's own name.
+void ObjWriter::WriteGroupNames(SceneObject* object) {
+  try {
+    std::vector<std::string> names;
+    CollectGroupNames(object, &names);
+    std::string joined;
+    for (const std::string& name : names) joined += name + "_";
+    if (!names.empty() && !groupNames_.insert(joined).second) {
+      const std::string stem = names.back();
+      for (int32_t number = 1;; ++number) {
+        names.back() = stem + "_" + std::to_string(number);
+        joined.clear();
+        for (const std::string& name : names) joined += name + "_";
+        if (groupNames_.insert(joined).second) break;
+      }
+    }
+    for (const std::string& name : names) {
+      Put(" ");
+      Put(name.c_str());
+    }
+  } catch (const std::bad_alloc&) {
+    if (error_ == FILE_RESULT_OK) error_ = FILE_RESULT_MEMORY;
+  }
 }
 
 const char* ObjWriter::MaterialEntryName(Material* material) const {
