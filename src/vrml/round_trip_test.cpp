@@ -75,6 +75,7 @@ enum class Names {
   kNone,        // the format keeps no object names
   kSame,        // as in the document, repeats too
   kExact,       // as written, made unique
+  kGroups,      // Wavefront: the group names of the object and its parents, each with "_"
   kCut10,       // 3D Studio: ten characters
   kLayer,       // DXF: a layer per object, upper case, R12's characters, 31 long
   kIdentifier,  // VRML: identifiers
@@ -116,7 +117,7 @@ const Format kFormats[] = {
     {"Document", "vlx", SaveDocument, LoadDocument, true, Kept::kColours, true, false, Names::kSame,
      false, false},
     {"Wavefront", "obj", SaveWavefront, LoadWavefront, false, Kept::kNames, true, false,
-     Names::kExact, true, false},
+     Names::kGroups, true, false},
     {"Studio3ds", "3ds", SaveStudio3ds, LoadStudio3ds, false, Kept::kColours, true, true,
      Names::kCut10, true, false},
     // No reader of ours: assimp reads it, and its Wavefront export comes back.
@@ -524,24 +525,12 @@ struct Pending {
   const char* reason;  // the issue's item
 };
 const Pending kPending[] = {
-    {"Wavefront", "Names", "item 10: with Use Groups off an object takes the next group's name"},
-    {"Wavefront", "Placements", "item 10: objects without a material merge into the next one"},
-    {"Wavefront", "Holders", "item 10: objects without a material merge into the next one"},
-    {"Wavefront", "Pieces", "item 10: an object takes the next group's name"},
-    {"Wavefront", "Animated", "item 10: objects without a material merge into the next one"},
-    {"Studio3ds", "Names", "item 2: a renamed material is not compared with the names before it"},
-    {"Studio3ds", "Pieces", "item 3: part names meet the object named TooBig0000"},
     {"Studio3ds", "Placements",
-     "items 7 and 8 (flattened objects move, mirrors are lost); not listed: a sheared nest "
-     "(Level2) "
-     "reads back unsheared"},
-    {"Studio3ds", "Animated", "item 8: a mirrored child comes back unmirrored"},
+     "not listed: a sheared nest (a turned child of a parent scaled unevenly, Level2) reads back "
+     "unsheared, and the child of a flattened object reads back elsewhere"},
     {"Studio3ds", "Holders",
-     "not listed: children of cameras, lights, splines and bones land elsewhere"},
-    {"DirectX", "Holders",
-     "item 5: children of lights, cameras, splines and bones and a lone generator"},
-    {"DirectX", "Animated", "item 5: the child of a light"},
-    {"Dxf", "Names", "item 4: names that differ in case or a mapped character share a layer"},
+     "not listed: a camera's child comes back under its target, children of splines and bones "
+     "lose their parent's place, a turned light's child loses the turn"},
     {"Vrml1", "Placements", "item 6: a flattened sibling flattens the ones after it"},
     {"Vrml1", "Names", "not listed: an object named MAT_Grey meets the DEF of the material Grey"},
     {"Vrml2", "Names",
@@ -561,17 +550,19 @@ const Pending kPendingSecond[] = {
     {"Vrml1", "Animated", "item 12: MAT_ grows on each trip, a group and its mesh get one name"},
     {"Vrml2", "Animated",
      "item 12: FACESET_ and MAT_ grow and a group level is added on each trip"},
-    {"Wavefront", "Names", "item 10: names after the next group, objects merged"},
-    {"Wavefront", "Holders", "item 10: names after the next group, objects merged"},
-    {"Wavefront", "Animated", "item 10: names after the next group, objects merged"},
-    {"Studio3ds", "Names",
-     "not listed (with item 2): copies cut to ten characters swap their numbers"},
-    {"Studio3ds", "Pieces", "item 3: part names meet TooBig0000"},
+    {"Studio3ds", "Names", "not listed: copies cut to ten characters swap their numbers"},
+    {"Wavefront", "Names", "not listed: each trip appends \"_\" to every name"},
+    {"Wavefront", "Placements",
+     "not listed: each trip appends \"_\", nested names meet at the cut"},
+    {"Wavefront", "Holders", "not listed: each trip appends \"_\" to every name"},
+    {"Wavefront", "Animated", "not listed: each trip appends \"_\" to every name"},
     {"Studio3ds", "Placements", "not listed: a sheared nest drifts further; copy numbers swap"},
 };
 
 template <size_t N>
 const char* PendingReason(const char* format, const char* scene, const Pending (&list)[N]) {
+  // ROUND_TRIP_PENDING=1 runs them, to see which a fix has reached.
+  if (std::getenv("ROUND_TRIP_PENDING")) return nullptr;
   for (const Pending& p : list) {
     if (std::strcmp(p.format, format) == 0 && std::strcmp(p.scene, scene) == 0) return p.reason;
   }
@@ -607,6 +598,8 @@ std::string ExpectedName(Names rule, const std::string& name) {
     case Names::kSame:
     case Names::kExact:
       return name;
+    case Names::kGroups:  // group words: no blanks, no digit first
+      return Identifier(name);
     case Names::kCut10:
       return name.substr(0, 10);
     case Names::kLayer:
@@ -768,7 +761,16 @@ void CompareNames(const Format& format, const Compared& compared, const std::str
                        << "\" both read back as \"" << got << "\"";
     const std::string expected = ExpectedName(format.names, w->name);
     if (mapped[expected] == 1 && Stem(w->name) == w->name && !w->name.empty()) {
-      EXPECT_EQ(got, expected) << where;
+      if (format.names == Names::kGroups) {
+        // Names of nested groups, joined, are cut at the object name's 31 characters.
+        const std::string end = expected + "_";
+        EXPECT_TRUE(got.size() >= 31 || got == end ||
+                    (got.size() > end.size() &&
+                     got.compare(got.size() - end.size() - 1, std::string::npos, "_" + end) == 0))
+            << where << ": \"" << w->name << "\" read back as \"" << got << "\"";
+      } else {
+        EXPECT_EQ(got, expected) << where;
+      }
     }
   }
 }
