@@ -137,6 +137,9 @@ struct BooleanState {
   BooleanResultBlock* resultTail;
   BooleanEdgeBlock* newEdges;
   BooleanEdge* edgeTable;
+  // Per point of the object being built: the first point at the same position,
+  // which keys its edge records; null when no two points coincide.
+  int32_t* pointKey;
   DialogWindow* progress;
   int8_t signSlices[2][3][3];
   BooleanMesh* meshes;
