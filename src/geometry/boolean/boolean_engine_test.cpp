@@ -432,3 +432,41 @@ TEST_F(BooleanEngineTest, ModelsWithSplitPointsGiveClosedResults) {
 }  // namespace boolean_engine_test
 }  // namespace
 }  // namespace vorlan
+
+namespace vorlan {
+namespace {
+namespace boolean_engine_test {
+
+// The edge records come from the triangles' sides, so an operand whose edge
+// list lacks sides (or has none) loses no face: near B and far from it.
+TEST_F(BooleanEngineTest, OperandsWithoutEdgesLoseNoFace) {
+  for (bool far : {true, false}) {
+    SCOPED_TRACE(far ? "B far away" : "B overlapping");
+    double volumes[2] = {};
+    for (int32_t withEdges = 0; withEdges < 2; ++withEdges) {
+      Document scene;
+      SceneObject* cube = MakeCube("A", 0, 0, 0);
+      if (!withEdges) {
+        ASSERT_NE(ResizePolygonObject(cube, -1, 0, -1, -1), 0);
+      }
+      SceneObject* other = MakeCube("B", far ? 1e7f : 100.0f, far ? 0.0f : 100.0f, far ? 0.0f : 100.0f);
+      scene.InsertObject(other, nullptr, nullptr, 0);
+      scene.InsertObject(cube, nullptr, nullptr, 0);
+      SceneObject* made = nullptr;
+      ASSERT_EQ(ComputeBoolean(&scene, cube, other, BOOLEAN_MINUS, nullptr, 0, &made), BOOLEAN_OK);
+      ObjectPtr result(made);
+      ASSERT_NE(result->GetDown(), nullptr);
+      std::vector<WorldTriangle> triangles;
+      CollectWorldTriangles(result->GetDown(), false, &triangles);
+      if (SceneObject* partB = result->GetDown()->GetNext()) CollectWorldTriangles(partB, true, &triangles);
+      EXPECT_EQ(OpenSides(triangles).size(), 0u) << withEdges;
+      volumes[withEdges] = SignedVolume(triangles);
+    }
+    EXPECT_NEAR(volumes[0], far ? 8000000.0 : 7000000.0, 8000.0);
+    EXPECT_NEAR(volumes[0], volumes[1], 1.0);
+  }
+}
+
+}  // namespace boolean_engine_test
+}  // namespace
+}  // namespace vorlan

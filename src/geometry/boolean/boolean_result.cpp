@@ -70,22 +70,31 @@ int32_t PointKey(const BooleanState* state, int32_t id) {
   return state->pointKey ? state->pointKey[id] : id;
 }
 
+// One record per side of the triangles that are cut (a zero normal leaves a
+// triangle out), not per edge of the edge tag: a mesh whose edge list lacks a
+// side, or has none, would lose those triangles and open a hole.
 int32_t BuildEdgeTable(BooleanState* state, const BooleanMesh& mesh) {
   state->edgeCount = 0;
-  if (mesh.edgeCount <= 0) return 1;
-  if (!BuildPointKeys(state, mesh)) return 0;
+  if (mesh.triangleCount <= 0) return 1;
+  if (int64_t(mesh.triangleCount) * 3 > kBooleanMaxElements || !BuildPointKeys(state, mesh)) return 0;
   state->edgeTable =
-      static_cast<BooleanEdge*>(MemAllocArray(mesh.edgeCount, int32_t(sizeof(BooleanEdge)), kBooleanEdgeTag));
+      static_cast<BooleanEdge*>(MemAllocArray(3 * mesh.triangleCount, int32_t(sizeof(BooleanEdge)), kBooleanEdgeTag));
   if (!state->edgeTable) return 0;
-  for (int32_t i = 0; i < mesh.edgeCount; ++i) {
-    const Edge& e = mesh.edges[i];
-    const int32_t a = PointKey(state, e.a), b = PointKey(state, e.b);
-    state->edgeTable[i].smaller = std::min(a, b);
-    state->edgeTable[i].larger = std::max(a, b);
+  int32_t count = 0;
+  for (int32_t i = 0; i < mesh.triangleCount; ++i) {
+    const double* n = mesh.normals + 3 * i;
+    if (n[0] == 0.0 && n[1] == 0.0 && n[2] == 0.0) continue;
+    const Triangle& t = mesh.triangles[i];
+    const int32_t corners[3] = {PointKey(state, t.a), PointKey(state, t.b), PointKey(state, t.c)};
+    for (int32_t k = 0; k < 3; ++k) {
+      const int32_t a = corners[k], b = corners[(k + 1) % 3];
+      state->edgeTable[count].smaller = std::min(a, b);
+      state->edgeTable[count++].larger = std::max(a, b);
+    }
   }
-  std::sort(state->edgeTable, state->edgeTable + mesh.edgeCount, EdgeLess);
-  // The two edges of a seam become one record.
-  state->edgeCount = int32_t(std::unique(state->edgeTable, state->edgeTable + mesh.edgeCount, SameEdge) - state->edgeTable);
+  std::sort(state->edgeTable, state->edgeTable + count, EdgeLess);
+  // A side shared by two triangles (also across a seam of split points) is one record.
+  state->edgeCount = int32_t(std::unique(state->edgeTable, state->edgeTable + count, SameEdge) - state->edgeTable);
   return 1;
 }
 

@@ -90,11 +90,9 @@ struct BooleanMesh {
   uint32_t* visits;  // visit generation per triangle
   float* bounds;     // per triangle: lowest x, y, z, then highest x, y, z
   Triangle* triangles;
-  Edge* edges;
   float* uv;   // two per point, or null
   float* uvw;  // three per point, or null
   int32_t pointCount;
-  int32_t edgeCount;
   int32_t triangleCount;
   int32_t firstTriangle;  // global index, counted over A's records, then B's
   int32_t uvXCyclic;
