@@ -416,9 +416,7 @@ TEST_F(BooleanEngineTest, ModelsWithSplitPointsGiveClosedResults) {
       ASSERT_EQ(ComputeBoolean(&scene, operands[0], operands[1], BOOLEAN_MINUS, nullptr, 0, &made), BOOLEAN_OK);
       ObjectPtr result(made);
       ASSERT_EQ(ChildCount(result.get()), 2);
-      std::vector<WorldTriangle> triangles;
-      CollectWorldTriangles(result->GetDown(), false, &triangles);
-      CollectWorldTriangles(result->GetDown()->GetNext(), true, &triangles);
+      const std::vector<WorldTriangle> triangles = testing::ResultTriangles(result.get(), true);
       const auto open = OpenSides(triangles);
       double length = 0;
       for (const auto& [p, q] : open) length += Vector::Length(Vector(q.x - p.x, q.y - p.y, q.z - p.z));
@@ -428,14 +426,6 @@ TEST_F(BooleanEngineTest, ModelsWithSplitPointsGiveClosedResults) {
     EXPECT_NEAR(volumes[1], volumes[0], volumes[0] * 1e-5) << model.what;
   }
 }
-
-}  // namespace boolean_engine_test
-}  // namespace
-}  // namespace vorlan
-
-namespace vorlan {
-namespace {
-namespace boolean_engine_test {
 
 // The edge records come from the triangles' sides, so an operand whose edge
 // list lacks sides (or has none) loses no face: near B and far from it.
@@ -456,9 +446,7 @@ TEST_F(BooleanEngineTest, OperandsWithoutEdgesLoseNoFace) {
       ASSERT_EQ(ComputeBoolean(&scene, cube, other, BOOLEAN_MINUS, nullptr, 0, &made), BOOLEAN_OK);
       ObjectPtr result(made);
       ASSERT_NE(result->GetDown(), nullptr);
-      std::vector<WorldTriangle> triangles;
-      CollectWorldTriangles(result->GetDown(), false, &triangles);
-      if (SceneObject* partB = result->GetDown()->GetNext()) CollectWorldTriangles(partB, true, &triangles);
+      const std::vector<WorldTriangle> triangles = testing::ResultTriangles(result.get(), true);
       EXPECT_EQ(OpenSides(triangles).size(), 0u) << withEdges;
       volumes[withEdges] = SignedVolume(triangles);
     }
