@@ -376,3 +376,85 @@ TEST_F(BooleanEngineTest, EscapeTypedInTheProgressWindowEndsTheRun) {
 }  // namespace boolean_engine_test
 }  // namespace
 }  // namespace vorlan
+
+namespace vorlan {
+namespace {
+namespace boolean_engine_test {
+
+// A minus a moved and turned copy of itself, where every face has its own
+// copies of the corners it shares (as 3D Studio files give them): the result
+// is as closed and of the same volume as with shared points. A vertex cut on a
+// side must reach the face on the other side of the seam.
+TEST_F(BooleanEngineTest, ModelsWithSplitPointsGiveClosedResults) {
+  const struct {
+    const char* what;
+    SceneObject* (*make)(const char* name);
+  } models[] = {
+      {"cube", [](const char* name) { return MakeCube(name, 0, 0, 0); }},
+      {"icosahedron", [](const char* name) { return testing::MakeIcosahedron(name, 0, 0, 0, 150.0f); }},
+      {"sphere", [](const char* name) -> SceneObject* {
+         PolygonObject* sphere = MakeSphereMesh(16, 100.0f, Vector());
+         sphere->SetName(name);
+         return sphere;
+       }},
+  };
+  for (const auto& model : models) {
+    double volumes[2] = {};
+    for (int32_t split = 0; split < 2; ++split) {
+      SCOPED_TRACE(::testing::Message() << model.what << (split ? " with split points" : ""));
+      Document scene;
+      SceneObject* operands[2] = {model.make("A"), model.make("B")};
+      for (SceneObject* operand : operands) {
+        if (split) {
+          ASSERT_EQ(SeparatePolygons(operand), 1);
+        }
+        scene.InsertObject(operand, nullptr, nullptr, 0);
+      }
+      operands[1]->SetPosition(70.0f, 31.0f, -17.0f);
+      operands[1]->SetRotation(0.3f, 0.7f, 0.0f);
+      SceneObject* made = nullptr;
+      ASSERT_EQ(ComputeBoolean(&scene, operands[0], operands[1], BOOLEAN_MINUS, nullptr, 0, &made), BOOLEAN_OK);
+      ObjectPtr result(made);
+      ASSERT_EQ(ChildCount(result.get()), 2);
+      const std::vector<WorldTriangle> triangles = testing::ResultTriangles(result.get(), true);
+      const auto open = OpenSides(triangles);
+      double length = 0;
+      for (const auto& [p, q] : open) length += Vector::Length(Vector(q.x - p.x, q.y - p.y, q.z - p.z));
+      EXPECT_EQ(open.size(), 0u) << "open sides " << length << " long";
+      volumes[split] = SignedVolume(triangles);
+    }
+    EXPECT_NEAR(volumes[1], volumes[0], volumes[0] * 1e-5) << model.what;
+  }
+}
+
+// The edge records come from the triangles' sides, so an operand whose edge
+// list lacks sides (or has none) loses no face: near B and far from it.
+TEST_F(BooleanEngineTest, OperandsWithoutEdgesLoseNoFace) {
+  for (bool far : {true, false}) {
+    SCOPED_TRACE(far ? "B far away" : "B overlapping");
+    double volumes[2] = {};
+    for (int32_t withEdges = 0; withEdges < 2; ++withEdges) {
+      Document scene;
+      SceneObject* cube = MakeCube("A", 0, 0, 0);
+      if (!withEdges) {
+        ASSERT_NE(ResizePolygonObject(cube, -1, 0, -1, -1), 0);
+      }
+      SceneObject* other = MakeCube("B", far ? 1e7f : 100.0f, far ? 0.0f : 100.0f, far ? 0.0f : 100.0f);
+      scene.InsertObject(other, nullptr, nullptr, 0);
+      scene.InsertObject(cube, nullptr, nullptr, 0);
+      SceneObject* made = nullptr;
+      ASSERT_EQ(ComputeBoolean(&scene, cube, other, BOOLEAN_MINUS, nullptr, 0, &made), BOOLEAN_OK);
+      ObjectPtr result(made);
+      ASSERT_NE(result->GetDown(), nullptr);
+      const std::vector<WorldTriangle> triangles = testing::ResultTriangles(result.get(), true);
+      EXPECT_EQ(OpenSides(triangles).size(), 0u) << withEdges;
+      volumes[withEdges] = SignedVolume(triangles);
+    }
+    EXPECT_NEAR(volumes[0], far ? 8000000.0 : 7000000.0, 8000.0);
+    EXPECT_NEAR(volumes[0], volumes[1], 1.0);
+  }
+}
+
+}  // namespace boolean_engine_test
+}  // namespace
+}  // namespace vorlan

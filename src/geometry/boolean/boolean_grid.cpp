@@ -62,8 +62,6 @@ int32_t FillMesh(BooleanState* state, BooleanMesh* mesh, SceneObject* object, in
   mesh->pointCount = object->GetPointCount();
   mesh->triangles = object->GetTriangles();
   mesh->triangleCount = object->GetTriangleCount();
-  mesh->edges = object->GetEdges();
-  mesh->edgeCount = mesh->edges ? object->GetEdgeCount() : 0;
   mesh->firstTriangle = first;
   if (!mesh->points) mesh->pointCount = 0;
   mesh->normals = static_cast<double*>(PoolArray(state->pool, mesh->triangleCount, 3 * int64_t(sizeof(double))));

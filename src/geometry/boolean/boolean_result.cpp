@@ -25,23 +25,82 @@ bool EdgeLess(const BooleanEdge& x, const BooleanEdge& y) {
   return x.smaller != y.smaller ? x.smaller < y.smaller : x.larger < y.larger;
 }
 
+bool SameEdge(const BooleanEdge& x, const BooleanEdge& y) {
+  return x.smaller == y.smaller && x.larger == y.larger;
+}
+
+// Many files give each face its own copies of shared corners. Points at the
+// same position count as one for the edge records, so that a vertex cut on a
+// side reaches the triangles on both sides of such a seam, as it does where the
+// faces share their points; otherwise the repair misses one side and the result
+// cracks open there. Null keys (every point its own) when no two coincide.
+int32_t BuildPointKeys(BooleanState* state, const BooleanMesh& mesh) {
+  state->pointKey = nullptr;
+  if (mesh.pointCount < 2) return 1;
+  auto* order = static_cast<int32_t*>(MemAllocArray(mesh.pointCount, int32_t(sizeof(int32_t)), kBooleanTableTag));
+  if (!order) return 0;
+  for (int32_t i = 0; i < mesh.pointCount; ++i) order[i] = i;
+  const Vector* p = mesh.points;
+  auto less = [p](int32_t x, int32_t y) {
+    if (p[x].x != p[y].x) return p[x].x < p[y].x;
+    if (p[x].y != p[y].y) return p[x].y < p[y].y;
+    if (p[x].z != p[y].z) return p[x].z < p[y].z;
+    return x < y;
+  };
+  auto same = [p](int32_t x, int32_t y) { return p[x].x == p[y].x && p[x].y == p[y].y && p[x].z == p[y].z; };
+  std::sort(order, order + mesh.pointCount, less);
+  bool shared = false;
+  for (int32_t i = 1; i < mesh.pointCount && !shared; ++i) shared = same(order[i - 1], order[i]);
+  if (shared) {
+    state->pointKey = static_cast<int32_t*>(MemAllocArray(mesh.pointCount, int32_t(sizeof(int32_t)), kBooleanTableTag));
+    if (state->pointKey) {
+      // The lowest index of each run of equal positions comes first in it.
+      int32_t key = order[0];
+      for (int32_t i = 0; i < mesh.pointCount; ++i) {
+        if (i > 0 && !same(order[i - 1], order[i])) key = order[i];
+        state->pointKey[order[i]] = key;
+      }
+    }
+  }
+  MemFreePtr(&order);
+  return !shared || state->pointKey ? 1 : 0;
+}
+
+int32_t PointKey(const BooleanState* state, int32_t id) {
+  return state->pointKey ? state->pointKey[id] : id;
+}
+
+// One record per side of the triangles that are cut (a zero normal leaves a
+// triangle out), not per edge of the edge tag: a mesh whose edge list lacks a
+// side, or has none, would lose those triangles and open a hole.
 int32_t BuildEdgeTable(BooleanState* state, const BooleanMesh& mesh) {
   state->edgeCount = 0;
-  if (mesh.edgeCount <= 0) return 1;
+  if (mesh.triangleCount <= 0) return 1;
+  if (int64_t(mesh.triangleCount) * 3 > kBooleanMaxElements || !BuildPointKeys(state, mesh)) return 0;
   state->edgeTable =
-      static_cast<BooleanEdge*>(MemAllocArray(mesh.edgeCount, int32_t(sizeof(BooleanEdge)), kBooleanEdgeTag));
+      static_cast<BooleanEdge*>(MemAllocArray(3 * mesh.triangleCount, int32_t(sizeof(BooleanEdge)), kBooleanEdgeTag));
   if (!state->edgeTable) return 0;
-  for (int32_t i = 0; i < mesh.edgeCount; ++i) {
-    const Edge& e = mesh.edges[i];
-    state->edgeTable[i].smaller = std::min(e.a, e.b);
-    state->edgeTable[i].larger = std::max(e.a, e.b);
+  int32_t count = 0;
+  for (int32_t i = 0; i < mesh.triangleCount; ++i) {
+    const double* n = mesh.normals + 3 * i;
+    if (n[0] == 0.0 && n[1] == 0.0 && n[2] == 0.0) continue;
+    const Triangle& t = mesh.triangles[i];
+    const int32_t corners[3] = {PointKey(state, t.a), PointKey(state, t.b), PointKey(state, t.c)};
+    for (int32_t k = 0; k < 3; ++k) {
+      const int32_t a = corners[k], b = corners[(k + 1) % 3];
+      state->edgeTable[count].smaller = std::min(a, b);
+      state->edgeTable[count++].larger = std::max(a, b);
+    }
   }
-  state->edgeCount = mesh.edgeCount;
-  std::sort(state->edgeTable, state->edgeTable + state->edgeCount, EdgeLess);
+  std::sort(state->edgeTable, state->edgeTable + count, EdgeLess);
+  // A side shared by two triangles (also across a seam of split points) is one record.
+  state->edgeCount = int32_t(std::unique(state->edgeTable, state->edgeTable + count, SameEdge) - state->edgeTable);
   return 1;
 }
 
 BooleanEdge* FindEdge(BooleanState* state, int32_t a, int32_t b) {
+  a = PointKey(state, a);
+  b = PointKey(state, b);
   BooleanEdge key{std::min(a, b), std::max(a, b), nullptr, 0, 0};
   BooleanEdge* end = state->edgeTable + state->edgeCount;
   BooleanEdge* found = std::lower_bound(state->edgeTable, end, key, EdgeLess);
@@ -317,6 +376,7 @@ void RepairTJunctions(BooleanState* state, BooleanPiece* piece) {
 void FreeObjectPools(BooleanState* state) {
   for (int32_t i = 0; i < state->edgeCount; ++i) MemFreePtr(&state->edgeTable[i].vertices);
   MemFreePtr(&state->edgeTable);
+  MemFreePtr(&state->pointKey);
   state->edgeCount = 0;
   while (BooleanEdgeBlock* block = state->newEdges) {
     for (int32_t i = 0; i < block->used; ++i) MemFreePtr(&block->edges[i].vertices);

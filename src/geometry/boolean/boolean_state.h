@@ -90,11 +90,9 @@ struct BooleanMesh {
   uint32_t* visits;  // visit generation per triangle
   float* bounds;     // per triangle: lowest x, y, z, then highest x, y, z
   Triangle* triangles;
-  Edge* edges;
   float* uv;   // two per point, or null
   float* uvw;  // three per point, or null
   int32_t pointCount;
-  int32_t edgeCount;
   int32_t triangleCount;
   int32_t firstTriangle;  // global index, counted over A's records, then B's
   int32_t uvXCyclic;
@@ -137,6 +135,9 @@ struct BooleanState {
   BooleanResultBlock* resultTail;
   BooleanEdgeBlock* newEdges;
   BooleanEdge* edgeTable;
+  // Per point of the object being built: the first point at the same position,
+  // which keys its edge records; null when no two points coincide.
+  int32_t* pointKey;
   DialogWindow* progress;
   int8_t signSlices[2][3][3];
   BooleanMesh* meshes;

@@ -59,6 +59,17 @@ inline void CollectWorldTriangles(SceneObject* object, bool reversed, std::vecto
   }
 }
 
+// The world triangles of a result group's two parts, B's turned round when
+// reversedB (B's pieces inside a difference face inward).
+inline std::vector<WorldTriangle> ResultTriangles(SceneObject* result, bool reversedB) {
+  std::vector<WorldTriangle> triangles;
+  if (SceneObject* partA = result->GetDown()) {
+    CollectWorldTriangles(partA, false, &triangles);
+    if (SceneObject* partB = partA->GetNext()) CollectWorldTriangles(partB, reversedB, &triangles);
+  }
+  return triangles;
+}
+
 inline double SignedVolume(const std::vector<WorldTriangle>& triangles) {
   double volume = 0;
   for (const WorldTriangle& t : triangles) {

@@ -46,15 +46,19 @@ int32_t CmdSubdivide(Document* document, DialogWindow* parent) {
   if (!active) return 0;
   SetMouseCursor(MOUSE_BUSY);
   const int32_t steps = subdivideSettings.subdivisions;
-  WalkObjects(active, [steps](SceneObject* object) {
+  int32_t changed = 0;
+  WalkObjects(active, [steps, &changed](SceneObject* object) {
     if (!IsPolygonMesh(object)) return 1;
+    const MeshView mesh = ViewMesh(object);
+    const bool splits = mesh.pointCount > 0 && mesh.triangleCount + mesh.quadrangleCount > 0;
     for (int32_t i = 0; i < steps; ++i) {
       if (!SubdivideOnce(object)) return 0;
+      changed |= splits ? 1 : 0;
     }
     return 1;
   });
   SetMouseCursor(MOUSE_ARROW);
-  return 1;
+  return changed;
 }
 
 int32_t CmdCrumple(Document* document, DialogWindow* parent) {

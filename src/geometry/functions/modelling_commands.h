@@ -9,9 +9,11 @@ namespace vorlan {
 class DialogWindow;
 class Document;
 
-// 0 only when the dialog is cancelled (or there is no active object). A
-// subdivision that fails stops the walk, and the command still answers 1: the
-// undo step restores the whole tree.
+// 1 when at least one object was subdivided; 0 when the dialog is cancelled,
+// there is no active object or nothing was subdivided (no polygons, or the
+// first subdivision failed), so that no undo step stays for a change that was
+// not made. A subdivision that fails stops the walk; after earlier objects were
+// subdivided the command still answers 1, and the undo step restores the tree.
 int32_t CmdSubdivide(Document* document, DialogWindow* parent);
 // 0 only when the dialog is cancelled; a failed subdivision leaves the points
 // moved so far.

@@ -124,7 +124,9 @@ int32_t SubdivideOnce(SceneObject* object) {
   if (!object) return 0;
   const MeshView mesh = ViewMesh(object);
   const int32_t p = mesh.pointCount, e = mesh.edgeCount, t = mesh.triangleCount, q = mesh.quadrangleCount;
-  if (p == 0 || e == 0 || t + q == 0) return 1;
+  if (p == 0 || t + q == 0) return 1;
+  // Every side of every polygon lacks its edge: nothing could be subdivided.
+  if (e == 0) return 0;
   const ElementCounts made = SubdividedCounts({p, e, t, q});
   if (!CountsWithinBound(made)) return 0;
   const int32_t points = int32_t(made.points);

@@ -25,11 +25,11 @@ bool SubdivisionsFit(ElementCounts counts, int32_t steps);
 // SubdivisionsFit for every polygon object of the tree under root (root included).
 bool TreeSubdivisionsFit(SceneObject* root, int32_t steps);
 
-// One subdivision of one object. 1 unchanged when it has no points, no edges
-// or no polygons; 0 with the object unchanged when a polygon side is missing
-// from the edges, a new count would pass the bound or memory runs out. The
-// first UV and UVW tags are interpolated when they hold one element per point
-// and are dropped otherwise.
+// One subdivision of one object. 1 unchanged when it has no points or no
+// polygons; 0 with the object unchanged when a polygon side is missing from the
+// edges (so also without any edge), a new count would pass the bound or memory
+// runs out. The first UV and UVW tags are interpolated when they hold one
+// element per point and are dropped otherwise.
 int32_t SubdivideOnce(SceneObject* object);
 
 }  // namespace vorlan

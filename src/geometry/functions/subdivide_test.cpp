@@ -131,7 +131,7 @@ TEST(SubdivideOnceTest, WhatCannotBeSubdividedStaysAsItWas) {
   };
   const Case cases[] = {
       {"a side missing from the edges", {{0, 1}, {1, 2}}, 0},
-      {"no edges at all", {}, 1},
+      {"no edges at all", {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -248,14 +248,39 @@ TEST_F(SubdivideCommandTest, WithoutTheDialogTooManySubdivisionsChangeNothing) {
   EXPECT_EQ(Messages(), std::vector<std::string>{"Too many subdivisions"});
   EXPECT_EQ(testing::TagSnapshot(plane), before);
 
-  // A failure stops the walk and still answers 1: the undo step restores all.
-  subdivideSettings.subdivisions = 1;
-  SceneObject* broken = Insert(testing::MeshWithEdges({{0, 0, 0}, {4, 0, 0}, {0, 8, 0}}, {{0, 1, 2}}, {}, {{0, 1}}));
-  SceneObject* after = Insert(testing::GridPlane(1, 1, 10, 10), broken);
-  EXPECT_EQ(CmdSubdivide(&document, nullptr), 1);
-  EXPECT_EQ(broken->GetTriangleCount(), 1);
-  EXPECT_EQ(after->GetQuadrangleCount(), 1);
   EXPECT_EQ(CmdSubdivide(nullptr, nullptr), 0);
+}
+
+// A failure stops the walk. The command answers 1 only when an object was
+// subdivided before it (the undo step restores all), so that a tree in which
+// nothing could be subdivided keeps no undo step and reports no success.
+TEST_F(SubdivideCommandTest, SuccessOnlyWhenSomethingWasSubdivided) {
+  GetApplication()->optionDialogs = 0;
+  subdivideSettings.subdivisions = 1;
+  auto broken = [] { return testing::MeshWithEdges({{0, 0, 0}, {4, 0, 0}, {0, 8, 0}}, {{0, 1, 2}}, {}, {{0, 1}}); };
+  auto edgeless = [] { return testing::MakeMesh({{0, 0, 0}, {4, 0, 0}, {0, 8, 0}}, {{0, 1, 2}}); };
+  const struct {
+    const char* what;
+    ObjectPtr (*make)();
+  } firsts[] = {{"a side without its edge", broken}, {"no edges at all", edgeless}};
+  for (const auto& c : firsts) {
+    SCOPED_TRACE(c.what);
+    SceneObject* first = Insert(c.make());
+    SceneObject* after = Insert(testing::GridPlane(1, 1, 10, 10), first);
+    const std::string before = testing::TagSnapshot(first);
+    EXPECT_EQ(CmdSubdivide(&document, nullptr), 0);
+    EXPECT_EQ(testing::TagSnapshot(first), before);
+    EXPECT_EQ(after->GetQuadrangleCount(), 1);
+  }
+  // Nothing with polygons below the active object: nothing changed either.
+  Insert(testing::MakeMesh({{0, 0, 0}}, {}));
+  EXPECT_EQ(CmdSubdivide(&document, nullptr), 0);
+
+  SceneObject* plane = Insert(testing::GridPlane(1, 1, 10, 10));
+  SceneObject* below = Insert(broken(), plane);
+  EXPECT_EQ(CmdSubdivide(&document, nullptr), 1);
+  EXPECT_EQ(plane->GetQuadrangleCount(), 4);
+  EXPECT_EQ(below->GetTriangleCount(), 1);
 }
 
 }  // namespace subdivide_test

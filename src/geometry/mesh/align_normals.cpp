@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <bit>
+#include <functional>
+#include <utility>
 
+#include "geometry/mesh/align_normals.h"
 #include "geometry/mesh/mesh_utilities.h"
 #include "geometry/mesh/mesh_view.h"
 #include "platform/os/sorter.h"
@@ -12,6 +15,7 @@ namespace {
 
 constexpr int32_t kSideListMemoryTag = 452465;
 constexpr int32_t kPolygonBitsMemoryTag = 452466;
+constexpr int32_t kPendingMemoryTag = 452467;
 // Deeper polygons wait in the pending set, so large meshes do not exhaust the stack.
 constexpr int32_t kMaxVisitDepth = 400;
 
@@ -34,53 +38,90 @@ class SideOrder : public Sorter {
 
 class BitSet {
  public:
-  explicit BitSet(int64_t bits) : words_((bits + 63) / 64, kPolygonBitsMemoryTag) {}
+  BitSet(int64_t bits, int64_t* steps) : words_((bits + 63) / 64, kPolygonBitsMemoryTag), steps_(steps) {}
   bool Valid() const { return words_.get() != nullptr; }
   bool Test(int32_t i) const { return (words_[i >> 6] >> (i & 63)) & 1; }
   void Set(int32_t i) { words_[i >> 6] |= uint64_t(1) << (i & 63); }
-  void Clear(int32_t i) { words_[i >> 6] &= ~(uint64_t(1) << (i & 63)); }
-  // The first set bit at or after start, wrapping round; -1 when none is set.
-  int32_t NextSet(int32_t start, int32_t bits) const;
   // The first clear bit at or after start below bits; -1 when none.
   int32_t NextClear(int32_t start, int32_t bits) const;
 
  private:
-  int32_t Scan(int32_t from, int32_t to, bool set) const;
   MeshScratch<uint64_t> words_;
+  int64_t* steps_;
 };
 
-// The first bit of the wanted state in [from, to), a word at a time.
-int32_t BitSet::Scan(int32_t from, int32_t to, bool set) const {
-  int32_t i = from;
-  while (i < to) {
-    uint64_t word = set ? words_[i >> 6] : ~words_[i >> 6];
-    word &= ~uint64_t(0) << (i & 63);
+// A word at a time.
+int32_t BitSet::NextClear(int32_t start, int32_t bits) const {
+  int32_t i = start;
+  while (i < bits) {
+    ++*steps_;
+    const uint64_t word = ~words_[i >> 6] & (~uint64_t(0) << (i & 63));
     if (word) {
       const int32_t found = (i & ~63) + std::countr_zero(word);
-      return found < to ? found : -1;
+      return found < bits ? found : -1;
     }
     i = (i & ~63) + 64;
   }
   return -1;
 }
 
-int32_t BitSet::NextSet(int32_t start, int32_t bits) const {
-  const int32_t found = Scan(start, bits, true);
-  return found >= 0 ? found : Scan(0, start, true);
+// The polygons waiting for their neighbours, handed out in the order a scan
+// that goes round from the cursor meets them: those at or after the cursor in
+// ascending order, then those before it. Two heaps rather than a scan of a bit
+// set, so that a drain costs what is pending, not the size of the mesh (a mesh
+// of many small pieces drains once per piece). Each polygon waits at most once.
+class PendingQueue {
+ public:
+  PendingQueue(int32_t capacity, int64_t* steps)
+      : first_(capacity, kPendingMemoryTag), second_(capacity, kPendingMemoryTag), steps_(steps) {}
+  bool Valid() const { return first_.get() && second_.get(); }
+  void SetCursor(int32_t cursor) { cursor_ = cursor; }
+  void Add(int32_t polygon);
+  // The next polygon, which becomes the cursor; -1 when none waits.
+  int32_t Next();
+
+ private:
+  struct Heap {
+    int32_t* items;
+    int32_t count;
+  };
+  static void Push(Heap& heap, int32_t polygon) {
+    heap.items[heap.count++] = polygon;
+    std::push_heap(heap.items, heap.items + heap.count, std::greater<int32_t>());
+  }
+
+  MeshScratch<int32_t> first_;
+  MeshScratch<int32_t> second_;
+  Heap ahead_{first_.get(), 0};
+  Heap behind_{second_.get(), 0};
+  int32_t cursor_ = 0;
+  int64_t* steps_;
+};
+
+void PendingQueue::Add(int32_t polygon) {
+  ++*steps_;
+  Push(polygon >= cursor_ ? ahead_ : behind_, polygon);
 }
 
-int32_t BitSet::NextClear(int32_t start, int32_t bits) const {
-  return Scan(start, bits, false);
+int32_t PendingQueue::Next() {
+  // Past the last polygon the scan goes round to the first.
+  if (ahead_.count == 0) std::swap(ahead_, behind_);
+  if (ahead_.count == 0) return -1;
+  ++*steps_;
+  std::pop_heap(ahead_.items, ahead_.items + ahead_.count, std::greater<int32_t>());
+  cursor_ = ahead_.items[--ahead_.count];
+  return cursor_;
 }
 
 class Aligner {
  public:
-  explicit Aligner(const MeshView& mesh)
+  Aligner(const MeshView& mesh, int64_t* steps)
       : mesh_(mesh),
         polygons_(mesh.triangleCount + mesh.quadrangleCount),
         sides_(3 * int64_t(mesh.triangleCount) + 4 * int64_t(mesh.quadrangleCount), kSideListMemoryTag),
-        visited_(polygons_),
-        pending_(polygons_) {}
+        visited_(polygons_, steps),
+        pending_(polygons_, steps),
+        steps_(steps) {}
 
   int32_t Run();
 
@@ -99,8 +140,9 @@ class Aligner {
   int32_t polygons_;
   MeshScratch<Side> sides_;
   BitSet visited_;
-  BitSet pending_;
+  PendingQueue pending_;
   SideOrder order_;
+  int64_t* steps_;
 };
 
 void Aligner::BuildSides() {
@@ -118,6 +160,7 @@ void Aligner::BuildSides() {
 }
 
 void Aligner::Visit(int32_t polygon, int32_t from, int32_t to, int32_t depth) {
+  ++*steps_;
   visited_.Set(polygon);
   int32_t* c = Corners(polygon);
   const int32_t count = CornerCount(polygon);
@@ -135,7 +178,7 @@ void Aligner::Visit(int32_t polygon, int32_t from, int32_t to, int32_t depth) {
     }
   }
   if (depth > kMaxVisitDepth) {
-    pending_.Set(polygon);
+    pending_.Add(polygon);
     return;
   }
   for (int32_t k = 0; k < count; ++k) Propagate(c[k], c[(k + 1) % count], polygon, depth);
@@ -165,24 +208,26 @@ int32_t Aligner::Run() {
   BuildSides();
   int32_t seed = 0;
   while ((seed = visited_.NextClear(seed, polygons_)) >= 0) {
+    pending_.SetCursor(seed);
     Visit(seed, 0, 0, 0);
     if (visited_.NextClear(seed, polygons_) < 0) break;
-    for (int32_t p = pending_.NextSet(seed, polygons_); p >= 0; p = pending_.NextSet(p, polygons_)) {
-      pending_.Clear(p);
-      Visit(p, 0, 0, 0);
-    }
+    for (int32_t p = pending_.Next(); p >= 0; p = pending_.Next()) Visit(p, 0, 0, 0);
   }
   return 1;
 }
 
 }  // namespace
 
+int32_t AlignMeshNormals(SceneObject* object, int64_t* steps) {
+  int64_t ignored = 0;
+  if (!IsPolygonMesh(object)) return 1;
+  const MeshView mesh = ViewMesh(object);
+  return Aligner(mesh, steps ? steps : &ignored).Run();
+}
+
 int32_t AlignPolygonNormals(SceneObject* object, int32_t recurse) {
   if (!object) return 0;
-  if (IsPolygonMesh(object)) {
-    const MeshView mesh = ViewMesh(object);
-    if (!Aligner(mesh).Run()) return 0;
-  }
+  if (!AlignMeshNormals(object, nullptr)) return 0;
   if (!recurse) return 1;
   for (SceneObject* child = object->GetDown(); child; child = child->GetNext()) {
     if (!AlignPolygonNormals(child, 1)) return 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "alloc_failure.h"
+#include "geometry/mesh/align_normals.h"
 #include "geometry/mesh/mesh_bounds.h"
 #include "geometry/mesh/mesh_test_support.h"
 #include "geometry/polygon/polygon_test_support.h"
@@ -354,6 +355,55 @@ TEST(AlignNormalsTest, ALongStripEndsConsistentWithoutDeepRecursion) {
   ASSERT_EQ(AlignPolygonNormals(mesh.get(), 0), 1);
   EXPECT_TRUE(testing::IsConsistent(mesh.get()));
   EXPECT_EQ(PolygonsOf(mesh.get())[0], (std::vector<int32_t>{0, 1, 2})) << "the seed keeps its orientation";
+}
+
+// The work per polygon stays the same as meshes grow: a soup of separate
+// triangles (three points each, as meshes from STL files are) is not searched
+// for pending polygons once per piece, and a grid whose patch runs far deeper
+// than the recursion drains its pending polygons without going round the mesh.
+TEST(AlignNormalsTest, WorkPerPolygonStaysFlatForManyPiecesAndDeepPatches) {
+  auto soup = [](int32_t n) {
+    std::vector<Vector> points(size_t(3) * n);
+    std::vector<Triangle> triangles;
+    for (int32_t i = 0; i < n; ++i) {
+      points[3 * i] = Vector(float(i), 0, 0);
+      points[3 * i + 1] = Vector(float(i), 1, 0);
+      points[3 * i + 2] = Vector(float(i), 0, 1);
+      triangles.push_back(i % 2 ? Triangle{3 * i, 3 * i + 1, 3 * i + 2} : Triangle{3 * i + 2, 3 * i + 1, 3 * i});
+    }
+    return MakeMesh(points, triangles);
+  };
+  // Quadrangles of a side x side grid, every other one turned the wrong way.
+  auto grid = [](int32_t side) {
+    std::vector<Vector> points(size_t(side + 1) * (side + 1));
+    std::vector<Quadrangle> quadrangles;
+    for (int32_t y = 0; y < side; ++y) {
+      for (int32_t x = 0; x < side; ++x) {
+        const int32_t a = y * (side + 1) + x, b = a + 1, c = b + side + 1, d = a + side + 1;
+        quadrangles.push_back((x + y) % 2 ? Quadrangle{a, b, c, d} : Quadrangle{a, d, c, b});
+      }
+    }
+    return MakeMesh(points, {}, quadrangles);
+  };
+  struct Case {
+    const char* what;
+    ObjectPtr small;
+    ObjectPtr large;
+  };
+  Case cases[] = {{"triangle soup", soup(2000), soup(64000)}, {"grid", grid(200), grid(500)}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    double perPolygon[2] = {};
+    SceneObject* meshes[2] = {c.small.get(), c.large.get()};
+    for (int32_t i = 0; i < 2; ++i) {
+      int64_t steps = 0;
+      ASSERT_EQ(AlignMeshNormals(meshes[i], &steps), 1);
+      EXPECT_TRUE(testing::IsConsistent(meshes[i]));
+      perPolygon[i] = double(steps) / (meshes[i]->GetTriangleCount() + meshes[i]->GetQuadrangleCount());
+    }
+    EXPECT_LT(perPolygon[1], 4.0);
+    EXPECT_LT(perPolygon[1], perPolygon[0] * 1.1) << perPolygon[0] << " per polygon in the small one";
+  }
 }
 
 TEST(AlignNormalsTest, RecursesIntoChildrenOnlyWithTheFlag) {
