@@ -536,6 +536,10 @@ class TracedPictureTest : public RenderPictureTest {
     ASSERT_EQ(output.Init(40, 64, 24), 1);
     for (int32_t i = 0; i < 4; ++i) AddSphere(25.0f)->SetPosition(-90.0f + 60.0f * i, 10.0f * i, 300.0f + 40.0f * i);
     AddType(OBJECT_FLOOR)->SetPosition(0.0f, -40.0f, 0.0f);
+    FinishScene();
+  }
+  // Converts the scene and sets the picture up, seen from the origin along z.
+  void FinishScene() {
     ASSERT_EQ(Convert(), 1);
     FillRenderParams(&frame.params, settings, 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
     frame.params.glow = 0;
@@ -808,14 +812,7 @@ class ColourEdgePictureTest : public TracedPictureTest {
       ASSERT_NE(tag, nullptr);
       static_cast<TextureTagData*>(tag->GetData())->material = checked;
     }
-    ASSERT_EQ(Convert(), 1);
-    FillRenderParams(&frame.params, settings, 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
-    frame.params.glow = 0;
-    frame.camera = Matrix();
-    frame.firstMaterial = document.GetFirstMaterial();
-    log = &workerLog;
-    workerLog.caller = std::this_thread::get_id();
-    workerLog.stop = &stop;
+    FinishScene();
   }
   // The picture's pixels in the rectangle, row by row.
   std::vector<uint8_t> Pixels(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
