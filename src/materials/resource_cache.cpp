@@ -101,6 +101,18 @@ CachedResource* FindAndLockResource(const char* name, int32_t filterMode, int32_
   return entry;
 }
 
+CachedResource* FindAndLockShaderResource(int32_t kind, int32_t id) {
+  if (id == 0 || !(kind & (RESOURCE_CHANNEL_SHADER | RESOURCE_VOLUME_SHADER))) return nullptr;
+  GlobalLockGuard lock;
+  for (CachedResource* entry = NextOf(&Head()); entry; entry = NextOf(entry)) {
+    if (entry->GetType() == kind && entry->id == id) {
+      ++entry->lockCount;
+      return entry;
+    }
+  }
+  return nullptr;
+}
+
 int32_t AddResource(CachedResource* entry) {
   GlobalLockGuard lock;
   if (FindLocked(entry->fileName, entry->frame)) return 0;

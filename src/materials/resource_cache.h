@@ -63,6 +63,8 @@ int32_t ResourceKey(const char* name, char* key);
 // shader entries match any frame. A bitmap entry gets what filter mode 6 or 7
 // needs built first. Null for an empty name, no match or no memory.
 CachedResource* FindAndLockResource(const char* name, int32_t filterMode, int32_t frame);
+// Takes one lock on the newest shader entry of that kind and id; null when none.
+CachedResource* FindAndLockShaderResource(int32_t kind, int32_t id);
 // 1 when inserted first in the list; 0 when an entry of that name and frame is
 // cached already (the caller destroys its own).
 int32_t AddResource(CachedResource* entry);

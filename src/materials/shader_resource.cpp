@@ -20,6 +20,7 @@ namespace {
 constexpr int32_t kNoMemory = -100;
 constexpr int32_t kNotAShader = -102;
 constexpr int32_t kWrongKind = -105;
+constexpr int32_t kNotStarted = -106;
 constexpr int32_t kMaxShaderValues = 1 << 24;
 
 int32_t ParseDigit(uint8_t c) {
@@ -90,7 +91,7 @@ int32_t LoadScriptShader(const char* path, const FileTypeHook* hook, int32_t eng
     if (hook->LoadScript) *engine = hook->LoadScript(path, engineKind, 0);
     if (*engine && registerShader(GetScriptShaderHooks())) return 0;
     FreeEngine(engine);
-    return kNoMemory;
+    return kNotStarted;
   });
 }
 
@@ -107,6 +108,21 @@ Resource* FindCachedInstead(const char* key, int32_t kind, int32_t* error) {
   }
   *error = 0;
   return static_cast<Resource*>(entry);
+}
+
+// The cached entry of a built-in shader of that id, which another reference
+// file of the shader shares: a built-in id is registered once, and its module
+// keeps one set of tables.
+template <typename Resource>
+Resource* SharedBuiltin(int32_t id, int32_t kind) {
+  CachedResource* entry = FindAndLockShaderResource(kind, id);
+  if (!entry) return nullptr;
+  auto* resource = static_cast<Resource*>(entry);
+  if (resource->engine || !resource->initialised) {
+    UnlockResource(&entry);
+    return nullptr;
+  }
+  return resource;
 }
 
 template <typename Resource>
@@ -126,6 +142,9 @@ Resource* LoadShaderResource(const char* path, int32_t* error, const FileTypeHoo
     *error = kNotAShader;
     return nullptr;
   }
+  if (!script) {
+    if (Resource* shared = SharedBuiltin<Resource>(shaderId, kind)) return shared;
+  }
   Resource* resource = new (kTagCachedResource) Resource();
   if (!resource) {
     *error = kNoMemory;
@@ -137,17 +156,26 @@ Resource* LoadShaderResource(const char* path, int32_t* error, const FileTypeHoo
     if (AddResource(resource)) return resource;
   }
   resource->Delete(1);
-  *error = result ? result : kNoMemory;
-  if (*error != kNoMemory) return nullptr;
-  Resource* cached = FindCachedInstead<Resource>(key, kind, error);
-  if (!cached && *error == 0) *error = kNoMemory;
-  return cached;
+  const int32_t failure = result ? result : kNoMemory;
+  *error = failure;
+  if (failure != kNoMemory && failure != kNotStarted) return nullptr;
+  // Another thread may have cached this file meanwhile, or another file of
+  // this built-in shader.
+  if (Resource* cached = FindCachedInstead<Resource>(key, kind, error)) return cached;
+  if (*error == kWrongKind) return nullptr;
+  Resource* shared = script ? nullptr : SharedBuiltin<Resource>(shaderId, kind);
+  *error = shared ? 0 : failure;
+  return shared;
 }
 
 template <typename Resource, typename Factory>
 int32_t InitBuiltinShader(Resource* resource, int32_t shaderId, Factory factory) {
   resource->call.resource = resource;
   const int32_t error = factory(shaderId, &resource->table);
+  // An id that a script shader or another type holds refuses the
+  // registration: that is no shortage of memory.
+  TypeEntry* taken = nullptr;
+  if (error == kNoMemory && TypeRegistry::Find(shaderId, &taken, 0)) return kNotStarted;
   if (error) return error;
   resource->lockCount = 1;
   resource->frame = -1;

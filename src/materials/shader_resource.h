@@ -73,8 +73,10 @@ class VolumeShaderResource : public CachedResource {
 };
 
 // The cached entry of the file, locked once for the caller, with *error 0; or
-// null with -102 (not a shader of this kind, or no module for its id) or -100
-// (no memory, a script that fails or registers nothing, an id already live).
+// null with -102 (not a shader of this kind, or no module for its id), -106 (a
+// script that fails or registers nothing, an id that a script shader or another
+// type holds) or -100 (no memory). A reference file of a built-in shader that
+// is cached already under another file's name shares that entry.
 // hook is the file's type as FindFileType found it: a script hook makes a script
 // shader, anything else is read as a reference file.
 ChannelShaderResource* LoadChannelShaderResource(const char* path, int32_t* error,

@@ -214,27 +214,54 @@ TEST_F(ShaderResourceTest, WrongKindsShortFilesAndBadIdsAreNotShaders) {
   SetChannelShaderModule(5800, checkerboard);
 }
 
-TEST_F(ShaderResourceTest, DuplicateIdFailsWhileTheFirstLives) {
+// A second reference file of a built-in shader (a copy under another name)
+// shares the first file's entry and registration; once the entry is gone the
+// other file registers the id itself. An id a script holds is refused, and
+// that is no shortage of memory.
+TEST_F(ShaderResourceTest, ReferenceFilesOfOneBuiltinShareItsEntry) {
   int32_t error = 0;
   ChannelShaderResource* first =
       LoadChannelShaderResource(Write("a.shd", "SHADER2D 5802").c_str(), &error, nullptr);
   ASSERT_NE(first, nullptr);
-  const std::string other = Write("b.shd", "SHADER2D 5802");
-  EXPECT_EQ(LoadChannelShaderResource(other.c_str(), &error, nullptr), nullptr);
-  EXPECT_EQ(error, -100);
+  const std::string other = Write("b.shd", "shader2d_5802");
+  error = -1;
+  EXPECT_EQ(LoadChannelShaderResource(other.c_str(), &error, nullptr), first);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(first->lockCount, 2);
   EXPECT_EQ(CountCachedResources(), 1);
+  EXPECT_EQ(g_inits, 1);
   TypeEntry* entry = nullptr;
   ASSERT_EQ(TypeRegistry::Find(5802, &entry, TYPE_CHANNELSHADER), 1);
   EXPECT_EQ(entry->pointer, &first->table);
   Vector out, uvw(0.5f, 0.25f, 0), none;
   first->Sample(&out, nullptr, 0, 0, 0, &uvw, &none, &none, 0, 0);
   EXPECT_EQ(out.y, 0.25f);
+  // Volume shaders alike.
+  VolumeShaderResource* terrain = LoadVolumeShaderResource(Write("t.shd", "SHADER3D 8808").c_str(), &error, nullptr);
+  ASSERT_NE(terrain, nullptr);
+  EXPECT_EQ(LoadVolumeShaderResource(Write("hills.shd", "SHADER3D 8808").c_str(), &error, nullptr), terrain);
+  EXPECT_EQ(error, 0);
 
   CachedResource* held = first;
+  UnlockResource(&held);
+  held = first;
   UnlockResource(&held);
   PurgeResourceCache();
   ChannelShaderResource* again = LoadChannelShaderResource(other.c_str(), &error, nullptr);
   ASSERT_NE(again, nullptr);
+  EXPECT_EQ(error, 0);
+  ASSERT_EQ(TypeRegistry::Find(5802, &entry, TYPE_CHANNELSHADER), 1);
+  EXPECT_EQ(entry->pointer, &again->table);
+  held = again;
+  UnlockResource(&held);
+  PurgeResourceCache();
+
+  // An id another type holds.
+  ASSERT_EQ(TypeRegistry::Register(5801, TYPE_CHANNELSHADER, 0, &error), 1);
+  EXPECT_EQ(LoadChannelShaderResource(Write("m.shd", "SHADER2D 5801").c_str(), &error, nullptr), nullptr);
+  EXPECT_EQ(error, -106);
+  TypeRegistry::Remove(5801);
+  EXPECT_NE(LoadChannelShaderResource(Write("m.shd", "SHADER2D 5801").c_str(), &error, nullptr), nullptr);
   EXPECT_EQ(error, 0);
 }
 
@@ -444,7 +471,7 @@ TEST_F(ScriptShaderTest, TakenIdsAndMissingHooksFailWithoutLeftovers) {
   int32_t error = 0;
   const std::string lightScript = Write("light.kav", "main() { RegisterChannelShader(5102); }\n");
   EXPECT_EQ(LoadChannelShaderResource(lightScript.c_str(), &error, &hook), nullptr);
-  EXPECT_EQ(error, -100);
+  EXPECT_EQ(error, -106);
   SceneObject* light = AllocObject(OBJECT_LIGHT);
   ASSERT_NE(light, nullptr);
   light->Delete(1);
@@ -452,7 +479,7 @@ TEST_F(ScriptShaderTest, TakenIdsAndMissingHooksFailWithoutLeftovers) {
   SetTestHooks(false);
   const std::string free = Write("free.kav", "main() { RegisterChannelShader(7002); }\n");
   EXPECT_EQ(LoadChannelShaderResource(free.c_str(), &error, &hook), nullptr);
-  EXPECT_EQ(error, -100);
+  EXPECT_EQ(error, -106);
   EXPECT_EQ(ScriptSpaceInUse(), space);
   EXPECT_EQ(TypeRegistry::Find(7002, &entry, 0), 0);
   EXPECT_EQ(CountCachedResources(), 0);

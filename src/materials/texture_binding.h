@@ -16,6 +16,9 @@ enum : int32_t {
   TEXTURE_UNKNOWN_FORMAT = -102,
   TEXTURE_OTHER_SHADER = -103,
   TEXTURE_WRONG_KIND = -105,
+  // A shader file whose shader did not start: its id is taken by another
+  // shader or type, or its script failed or registered nothing.
+  TEXTURE_SHADER_NOT_STARTED = -106,
 };
 
 // Locks the entry of the texture name and frame (-1 for a single picture) for the

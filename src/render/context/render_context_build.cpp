@@ -20,6 +20,7 @@
 #include "render/prepare/mesh_records.h"
 #include "render/render_job.h"
 #include "render/render_progress.h"
+#include "render/trace/render_worker.h"
 #include "scene/material.h"
 
 namespace vorlan {
@@ -99,9 +100,10 @@ int32_t RenderContext::Build() {
     filmHeight -= 2.0f * filmY;
   }
 
-  // Objects just above the region still reach into it with their filter rows.
+  // Objects just above the region still reach into it with their filter rows,
+  // and the rows the region's first band looks back on show them.
   const int32_t firstRegionLine = projection->firstLine;
-  projection->firstLine = std::max(0, firstRegionLine - 2 * a);
+  projection->firstLine = std::max(0, firstRegionLine - std::max(2, LookBackRows(params.antialiasing, 0, 3, 2)) * a);
   if (TestBreak()) return kBuildStopped;
 
   PrepareLights();

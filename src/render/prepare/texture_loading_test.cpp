@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "materials/resource_cache.h"
+#include "materials/shader_material.h"
+#include "materials/standard_material.h"
+#include "platform/os/text.h"
+#include "platform/os/type_registry.h"
 #include "platform/os/thread.h"
 #include "render/render_info_answerer.h"
 #include "render/render_params.h"
@@ -13,6 +19,7 @@
 #include "scene/frame_time.h"
 #include "scene/material.h"
 #include "scene/missing_texture_list.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -134,6 +141,68 @@ TEST_F(TextureLoadingTest, TheDialogShowsTheNewTexturesAndCancelStops) {
   again.ArmOn(&context);
   EXPECT_EQ(Load(&c, &window), 2);
   EXPECT_TRUE(again.answered);
+}
+
+// Two materials naming two reference files of one built-in shader (a saved
+// project's copy beside the original, or a renamed copy) both render. A file
+// whose shader cannot start is a missing texture, not a shortage of memory,
+// and a later render binds it once the cause is gone.
+TEST_F(TextureLoadingTest, TwoReferenceFilesOfOneBuiltinShaderBothRender) {
+  static const int32_t registered = [] {
+    RegisterStandardMaterialType();
+    return RegisterShaderMaterialType();
+  }();
+  ASSERT_EQ(registered, 1);
+  test::TempFolder folder("shader-files");
+  ASSERT_TRUE(folder.Made());
+  for (const char* name : {"checks.shd", "checks copy.shd"}) std::ofstream(folder.Path(name)) << "SHADER2D 5800";
+  for (const char* name : {"wood.shd", "wood2.shd"}) std::ofstream(folder.Path(name)) << "SHADER3D 8801";
+  StandardMaterial floor, wall;
+  ShaderMaterial table, chair;
+  floor.used[CHANNEL_COLOR] = wall.used[CHANNEL_COLOR] = 1;
+  StrCopyBounded(floor.color.tex, "checks.shd", kTextureNameLength);
+  StrCopyBounded(wall.color.tex, "checks copy.shd", kTextureNameLength);
+  StrCopyBounded(table.shaderFile, "wood.shd", ShaderMaterial::kFileNameLength);
+  StrCopyBounded(chair.shaderFile, "wood2.shd", ShaderMaterial::kFileNameLength);
+  RenderMaterial* chain[] = {&floor, &wall, &table, &chair};
+  for (size_t i = 0; i < std::size(chain); ++i) {
+    chain[i]->usedInRender = 1;
+    if (i > 0) chain[i]->InsertAfter(chain[i - 1]);
+  }
+  const std::string document = folder.Path("scene.vlx");
+  auto render = [&] {
+    for (RenderMaterial* m : chain) m->FreeTextures();
+    missing.Clear();
+    return LoadUsedTextures(&floor, document.c_str(), &time, &missing, params, nullptr, nullptr, [] { return 0; });
+  };
+
+  ASSERT_EQ(render(), 0);
+  EXPECT_EQ(missing.Count(), 0);
+  ASSERT_NE(floor.color.resource, nullptr);
+  EXPECT_EQ(wall.color.resource, floor.color.resource);
+  ASSERT_NE(table.resource, nullptr);
+  EXPECT_EQ(chair.resource, table.resource);
+
+  // The channel shader's id held by something else: those two channels are
+  // missing textures and the render goes on.
+  for (RenderMaterial* m : chain) m->FreeTextures();
+  PurgeResourceCache();
+  int32_t other = 0;
+  ASSERT_EQ(TypeRegistry::Register(5800, TYPE_CHANNELSHADER, 0, &other), 1);
+  EXPECT_EQ(render(), 0);
+  EXPECT_EQ(missing.Count(), 2);
+  EXPECT_EQ(floor.color.resource, nullptr);
+  EXPECT_EQ(wall.color.resource, nullptr);
+  EXPECT_NE(chair.resource, nullptr);
+  TypeRegistry::Remove(5800);
+  // Nothing of the failure is kept: the next render binds both.
+  EXPECT_EQ(render(), 0);
+  EXPECT_EQ(missing.Count(), 0);
+  EXPECT_NE(floor.color.resource, nullptr);
+  EXPECT_EQ(wall.color.resource, floor.color.resource);
+  for (RenderMaterial* m : chain) m->FreeTextures();
+  for (RenderMaterial* m : chain) ListNode::Remove(m);
+  PurgeResourceCache();
 }
 
 }  // namespace texture_loading_test

@@ -26,8 +26,55 @@ constexpr int32_t kTransparencyChannel = 2;
 // polygon reaching them came from a damaged matrix.
 constexpr float kLargestCoordinate = 1048576.0f;
 
+// The central projection divides by z + kProjectionOffset; with depth
+// replacement it answers kProjectedDepth over that, which runs linearly
+// across the screen.
+constexpr double kProjectionOffset = 0.05;
+constexpr double kProjectedDepth = -5000000.0;
+// Texels beyond the map's edges a polygon clipped in camera space still
+// reaches, so truncation never opens a gap at an edge.
+constexpr float kEdgeMargin = 2.0f;
+
+bool ReachesBehind(int32_t count, const Vector* points) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (points[i].z < 0.0f) return true;
+  }
+  return false;
+}
+
+// Keeps the part of the polygon where a x + b y + c z + d >= 0, cutting its
+// edges in camera space. A result beyond capacity is dropped.
+int32_t ClipToPlane(int32_t count, Vector* points, double a, double b, double c, double d) {
+  Vector out[ViewProjection::kClipCapacity];
+  int32_t kept = 0;
+  auto side = [&](const Vector& p) { return a * p.x + b * p.y + c * p.z + d; };
+  for (int32_t i = 0; i < count; ++i) {
+    const Vector& p = points[i];
+    const Vector& q = points[i + 1 < count ? i + 1 : 0];
+    const double sp = side(p);
+    const double sq = side(q);
+    if (sp >= 0.0) {
+      if (kept == ViewProjection::kClipCapacity) return 0;
+      out[kept++] = p;
+    }
+    if ((sp >= 0.0) != (sq >= 0.0)) {
+      if (kept == ViewProjection::kClipCapacity) return 0;
+      const double t = sp / (sp - sq);
+      out[kept++] = Vector(float(p.x + (q.x - p.x) * t), float(p.y + (q.y - p.y) * t), float(p.z + (q.z - p.z) * t));
+    }
+  }
+  std::copy(out, out + kept, points);
+  return kept;
+}
+
 bool Usable(const Vector& p) {
   return std::fabs(p.x) < kLargestCoordinate && std::fabs(p.y) < kLargestCoordinate && std::isfinite(p.z);
+}
+
+// The stored depth of the projection's replaced depth (negative in front).
+float StoredDepthOfProjected(double projected) {
+  if (!(projected < 0.0)) return ShadowMap::kEmptyDepth;
+  return ShadowMap::StoredDepth(float(kProjectedDepth / projected - kProjectionOffset));
 }
 
 // A mostly transparent last layer lets the light through entirely.
@@ -117,6 +164,10 @@ void ShadowMap::DrawObject(const RenderObject* object) {
         if (valid) polygon[i] = points[corners[i]];
       }
       if (!valid) continue;
+      if (crossesCamera && ReachesBehind(n, polygon)) {
+        DrawCrossingPolygon(n, polygon);
+        continue;
+      }
       if (crossesCamera) camera.ClipPolygonNear(n, polygon, nullptr, &n);
       for (int32_t i = 0; i < n; ++i) {
         Vector s;
@@ -136,6 +187,83 @@ void ShadowMap::DrawObject(const RenderObject* object) {
     MemFreeBlock(&sphere.points);
     MemFreeBlock(&sphere.triangles);
     MemFreeBlock(&sphere.quadrangles);
+  }
+}
+
+// A polygon reaching behind the map's plane is cut there and at the map's
+// edges in camera space, so no corner lands far outside the map. Its depth
+// crosses the screen as the projection's replaced depth, which runs linearly
+// there; each texel turns it back into a stored depth. Cutting at the plane
+// only and filling the stored depth straight across put the corners 20 times
+// their distance out and left the depth near the visible part of such a wall
+// far too deep: light leaked through it.
+void ShadowMap::DrawCrossingPolygon(int32_t count, Vector* polygon) {
+  camera.ClipPolygonNear(count, polygon, nullptr, &count);
+  // Screen x = centre + x scale / w with w = z + offset: x >= edge holds where
+  // x scale + (centre - edge) w >= 0, a plane through the eye.
+  const double w = kProjectionOffset;
+  const double left = double(camera.left) - kEdgeMargin, right = double(camera.right) + 1.0 + kEdgeMargin;
+  const double top = double(camera.top) - kEdgeMargin, bottom = double(camera.bottom) + 1.0 + kEdgeMargin;
+  const double sx = camera.scale.x, sy = camera.scale.y, cx = camera.centre.x, cy = camera.centre.y;
+  count = ClipToPlane(count, polygon, sx, 0.0, cx - left, (cx - left) * w);
+  count = ClipToPlane(count, polygon, -sx, 0.0, right - cx, (right - cx) * w);
+  count = ClipToPlane(count, polygon, 0.0, sy, cy - top, (cy - top) * w);
+  count = ClipToPlane(count, polygon, 0.0, -sy, bottom - cy, (bottom - cy) * w);
+  for (int32_t i = 0; i < count; ++i) {
+    Vector s;
+    camera.CameraToScreen(&s, polygon[i].x, polygon[i].y, polygon[i].z, 1);
+    polygon[i] = Vector(s.x + float(border), s.y + float(border), s.z);
+    if (!Usable(polygon[i])) return;
+  }
+  for (int32_t i = 1; i + 1 < count; ++i) FillTouchedTexels(polygon[0], polygon[i], polygon[i + 1]);
+}
+
+// Every texel the triangle touches, so that polygons sharing an edge leave no
+// texel between them empty, takes the projected depth of the triangle's plane
+// at its centre, held within the corners' depths.
+void ShadowMap::FillTouchedTexels(const Vector& a, const Vector& b, const Vector& c) {
+  const double e1x = double(b.x) - a.x, e1y = double(b.y) - a.y, e1d = double(b.z) - a.z;
+  const double e2x = double(c.x) - a.x, e2y = double(c.y) - a.y, e2d = double(c.z) - a.z;
+  const double area = e1x * e2y - e2x * e1y;
+  const double nearest = std::min({a.z, b.z, c.z}), farthest = std::max({a.z, b.z, c.z});
+  // Seen edge on, the triangle keeps its nearest depth.
+  const bool edgeOn = std::fabs(area) < 1e-6;
+  const double dx = edgeOn ? 0.0 : (e1d * e2y - e2d * e1y) / area;
+  const double dy = edgeOn ? 0.0 : (e1x * e2d - e2x * e1d) / area;
+  const Vector* corners[3] = {&a, &b, &c};
+  const double low = std::min({a.y, b.y, c.y}), high = std::max({a.y, b.y, c.y});
+  const int32_t firstRow = std::max(int32_t(std::floor(low)), 0);
+  const int32_t lastRow = std::min(int32_t(std::floor(high)), height - 1);
+  for (int32_t row = firstRow; row <= lastRow; ++row) {
+    // The triangle's extent across the row: its edges cut to the row's band.
+    const double y0 = std::max(double(row), low), y1 = std::min(double(row + 1), high);
+    double xMin = 1e300, xMax = -1e300;
+    for (int32_t k = 0; k < 3; ++k) {
+      const Vector& p = *corners[k];
+      const Vector& q = *corners[(k + 1) % 3];
+      const double pLow = std::min(p.y, q.y), pHigh = std::max(p.y, q.y);
+      const double from = std::max(pLow, y0), to = std::min(pHigh, y1);
+      if (from > to) continue;
+      if (pHigh == pLow) {
+        xMin = std::min({xMin, double(p.x), double(q.x)});
+        xMax = std::max({xMax, double(p.x), double(q.x)});
+        continue;
+      }
+      for (const double y : {from, to}) {
+        const double x = p.x + (double(q.x) - p.x) * (y - p.y) / (double(q.y) - p.y);
+        xMin = std::min(xMin, x);
+        xMax = std::max(xMax, x);
+      }
+    }
+    if (xMin > xMax) continue;
+    const int32_t first = std::max(int32_t(std::floor(xMin)), 0);
+    const int32_t last = std::min(int32_t(std::floor(xMax)), width - 1);
+    float* line = depthBuffer + int64_t(row) * width;
+    for (int32_t column = first; column <= last; ++column) {
+      const double d = std::clamp(a.z + dx * (column + 0.5 - a.x) + dy * (row + 0.5 - a.y), nearest, farthest);
+      const float stored = StoredDepthOfProjected(d);
+      if (stored < line[column]) line[column] = stored;
+    }
   }
 }
 

@@ -72,6 +72,10 @@ class ShadowMap {
  private:
   void FillHalf(int32_t firstRow, int32_t lastRow, const Vector& longFrom, const Vector& longTo,
                 const Vector& shortFrom, const Vector& shortTo, int32_t longFirstRow, int32_t shortFirstRow);
+  // Camera-space corners of a polygon with a corner behind the map's plane.
+  void DrawCrossingPolygon(int32_t count, Vector* polygon);
+  // Map x, y and the projection's replaced depth of the corners.
+  void FillTouchedTexels(const Vector& a, const Vector& b, const Vector& c);
   void BuildFilterMasks();
   void DrawDebugPicture(Bitmap* output, DialogWindow* window) const;
 };

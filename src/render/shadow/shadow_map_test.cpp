@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "render/context/render_context.h"
+#include "render/trace/grid_picture_fixture.h"
 #include "render/convert/render_light.h"
 #include "render/convert/render_object.h"
 #include "render/convert/texture_layer.h"
@@ -549,6 +550,199 @@ TEST(ShadowMapTest, DamagedLightsAndObjectsGiveFiniteFactors) {
       EXPECT_TRUE(v >= 0.0f && v <= 1.0f) << k << " " << p.x;
     }
   }
+}
+
+Vector Minus(const Vector& a, const Vector& b) { return Vector(a.x - b.x, a.y - b.y, a.z - b.z); }
+
+// Quadrangles given by their corners, as one mesh.
+struct Quads {
+  void Add(const Vector& a, const Vector& b, const Vector& c, const Vector& d) {
+    const int32_t first = int32_t(points.size());
+    points.insert(points.end(), {a, b, c, d});
+    quadrangles.push_back({first, first + 1, first + 2, first + 3});
+  }
+  // The six faces of the box between the two corners.
+  void AddBox(const Vector& low, const Vector& high) {
+    const Vector l = low, h = high;
+    Add({l.x, l.y, l.z}, {h.x, l.y, l.z}, {h.x, l.y, h.z}, {l.x, l.y, h.z});
+    Add({l.x, h.y, l.z}, {h.x, h.y, l.z}, {h.x, h.y, h.z}, {l.x, h.y, h.z});
+    Add({l.x, l.y, l.z}, {h.x, l.y, l.z}, {h.x, h.y, l.z}, {l.x, h.y, l.z});
+    Add({l.x, l.y, h.z}, {h.x, l.y, h.z}, {h.x, h.y, h.z}, {l.x, h.y, h.z});
+    Add({l.x, l.y, l.z}, {l.x, h.y, l.z}, {l.x, h.y, h.z}, {l.x, l.y, h.z});
+    Add({h.x, l.y, l.z}, {h.x, h.y, l.z}, {h.x, h.y, h.z}, {h.x, l.y, h.z});
+  }
+  RenderObject Record() {
+    RenderObject o{};
+    o.kind = RENDER_MESH;
+    o.points = points.data();
+    o.pointCount = int32_t(points.size());
+    o.quadrangles = quadrangles.data();
+    o.quadrangleCount = int32_t(quadrangles.size());
+    Vector low = points[0], high = points[0];
+    for (const Vector& p : points) {
+      low = Vector(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+      high = Vector(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+    }
+    o.centre = Vector((low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2);
+    o.halfSize = Vector((high.x - low.x) / 2, (high.y - low.y) / 2, (high.z - low.z) / 2);
+    o.castsShadows = 1;
+    return o;
+  }
+  // What a traced hard shadow answers: whether the segment from the light to
+  // the point meets a quadrangle (each a planar parallelogram or rectangle).
+  bool Blocks(const Vector& from, const Vector& to) const {
+    for (const Quadrangle& q : quadrangles) {
+      const Vector& a = points[size_t(q.a)];
+      const Vector e1 = Minus(points[size_t(q.b)], a), e2 = Minus(points[size_t(q.d)], a), d = Minus(to, from);
+      Vector n;
+      VectorCross(n, e1, e2);
+      const float denominator = VectorDot(n, d);
+      if (denominator == 0.0f) continue;
+      const float t = VectorDot(n, Minus(a, from)) / denominator;
+      if (!(t > 1e-4f && t < 1.0f - 1e-4f)) continue;
+      const Vector hit = Minus(Vector(from.x + d.x * t, from.y + d.y * t, from.z + d.z * t), a);
+      const float u = VectorDot(hit, e1) / VectorDot(e1, e1), v = VectorDot(hit, e2) / VectorDot(e2, e2);
+      if (u >= 0.0f && u <= 1.0f && v >= 0.0f && v <= 1.0f) return true;
+    }
+    return false;
+  }
+  std::vector<Vector> points;
+  std::vector<Quadrangle> quadrangles;
+};
+
+// A wall beside a spot light that rises above it crosses the map's plane: the
+// texels of its visible part hold its true depth, within a texel, and it
+// shadows every floor point a traced shadow finds behind it.
+TEST(ShadowMapTest, AWallCrossingTheMapsPlaneKeepsItsTrueDepth) {
+  Quads wall;
+  wall.Add({20, 0, -50}, {20, 300, -50}, {20, 300, 50}, {20, 0, 50});
+  const Vector light(0, 200, 0);
+  MapScene scene({SoftLight(LookingDown(light), 1, 2.6f)}, {wall.Record()});
+  ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
+  const ShadowMap& map = *scene.lights[0].shadowMaps[0];
+  ASSERT_NE(map.depthBuffer, nullptr);
+  // The wall is x = 20 in the light's frame: column c sees it at camera depth
+  // 20 scale / (c - centre) - 0.05.
+  const float scale = map.camera.scale.x, centre = map.camera.centre.x;
+  auto depthAt = [&](float column) { return ShadowMap::StoredDepth(20.0f * scale / (column - centre) - 0.05f); };
+  int32_t checked = 0;
+  for (const float height : {190.0f, 150.0f, 80.0f, 10.0f}) {
+    Vector s;
+    map.camera.CameraToScreen(&s, 20.0f, 0.0f, light.y - height, 0);
+    const int32_t column = int32_t(s.x), row = int32_t(s.y);
+    if (column <= int32_t(centre) + 1 || column >= map.width - 1) continue;
+    const float stored = map.depthBuffer[row * map.width + column];
+    // Depths fall towards the light as the columns grow.
+    EXPECT_LE(stored, depthAt(float(column) - 1.0f)) << height;
+    EXPECT_GE(stored, depthAt(float(column) + 1.0f)) << height;
+    ++checked;
+  }
+  EXPECT_GE(checked, 3);
+  int32_t shadowed = 0;
+  for (float x = 24.0f; x <= 400.0f; x += 4.0f) {
+    for (float z = -60.0f; z <= 60.0f; z += 4.0f) {
+      const Vector p(x, 0, z);
+      // Well inside the shadow: the ray meets the wall beyond the filter's
+      // reach from its edges (the floor is not in the map).
+      const float t = 20.0f / x;
+      if (std::fabs(z * t) > 30.0f || light.y * (1.0f - t) < 100.0f || !wall.Blocks(light, p)) continue;
+      ++shadowed;
+      EXPECT_EQ(scene.Factor(0, p), 0.0f) << x << " " << z;
+    }
+  }
+  EXPECT_GT(shadowed, 100);
+}
+
+// A point light and a wide spot inside a closed box: nothing of the floor
+// outside is lit, as with traced shadows, though every wall crosses the
+// planes of some of the maps.
+TEST(ShadowMapTest, ALightInsideAClosedBoxLightsNothingOutside) {
+  Quads box;
+  box.AddBox({-100, 0, -100}, {100, 120, 100});
+  const Vector light(40, 60, -30);
+  const float cone = 170.0f * 3.14159265f / 180.0f;
+  for (const int32_t spot : {0, 1}) {
+    for (const uint8_t size : {uint8_t(0), uint8_t(2), uint8_t(3)}) {
+      // The wide spot's texels are too coarse at the smallest size.
+      if (spot && size == 0) continue;
+      RenderLight soft = SoftLight(LookingDown(light), spot, cone);
+      soft.mapSize = size;
+      MapScene scene({soft}, {box.Record()});
+      ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
+      int32_t outside = 0, lit = 0, traced = 0;
+      // A texel's width in the map's film, as the tangent of its angle.
+      const int32_t side = ShadowMapSize(size);
+      const float texel = spot ? 2.0f * std::tan(cone / 2) / float(side) : 2.0f / float(side - 11);
+      for (float x = -300.0f; x <= 300.0f; x += 3.0f) {
+        for (float z = -300.0f; z <= 300.0f; z += 3.0f) {
+          const Vector p(x, -0.5f, z);
+          const Vector d = Minus(p, light);
+          const float distance = std::sqrt(VectorDot(d, d));
+          if (spot && -d.y / distance < std::cos(cone / 2)) continue;
+          // Beyond the filter's reach (4 texels) from the walls, as the floor
+          // meets it: a window at a wall's foot takes in the floor inside.
+          const float reach = 4.0f * texel * distance * distance / -d.y;
+          if (std::max(std::fabs(x), std::fabs(z)) - 100.0f < reach) continue;
+          ++outside;
+          traced += box.Blocks(light, p) ? 0 : 1;
+          lit += scene.Factor(0, p) > 0.0f ? 1 : 0;
+        }
+      }
+      EXPECT_GT(outside, 1500) << "spot " << spot << " size " << int32_t(size);
+      EXPECT_EQ(traced, 0);
+      EXPECT_EQ(lit, 0) << "spot " << spot << " size " << int32_t(size);
+      // Inside, the floor away from the walls stays lit.
+      EXPECT_EQ(scene.Factor(0, {0, 0.5f, 0}), 1.0f) << spot;
+    }
+  }
+}
+
+// The closed box rendered from above with its light's shadows traced, from
+// maps, and not at all: wherever the traced shadows darken the picture (the
+// floor around the box), the maps darken it exactly as much.
+class BoxPictureTest : public testing::GridPictureFixture {
+ protected:
+  void SetUp() override {
+    GridPictureFixture::SetUp();
+    StandardMaterial* grey = AddReflectingMaterial(Vector(0.7f, 0.7f, 0.7f));
+    ASSERT_NE(grey, nullptr);
+    grey->used[CHANNEL_REFLECTION] = 0;
+    Quads box;
+    box.AddBox({-100, 0, -100}, {100, 120, 100});
+    SceneObject* mesh = Add(testing::MakeMesh(box.points, {}, box.quadrangles).release(), nullptr, "Box");
+    SceneObject* floor = AddType(OBJECT_FLOOR);
+    ASSERT_TRUE(mesh->SetTextureMaterial(grey) && floor->SetTextureMaterial(grey));
+    SceneObject* light = AddType(OBJECT_LIGHT);
+    light->SetPosition(40.0f, 60.0f, -30.0f);
+    static_cast<LightData*>(light->GetData())->shadowmap = SHD_HARD;
+    static_cast<LightData*>(light->GetData())->mapsize = 2;
+    ASSERT_EQ(Convert(), 1);
+    ASSERT_EQ(frame.ConvertLights(), 1);
+    ASSERT_EQ(frame.lightCount, 1);
+    FillRenderParams(&frame.params, settings, 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
+    frame.params.glow = 0;
+    // From 700 above, looking down with the picture's top towards +z.
+    frame.camera = Matrix(Vector(0, 700, 0), Vector(1, 0, 0), Vector(0, 0, 1), Vector(0, -1, 0));
+    frame.firstMaterial = document.GetFirstMaterial();
+  }
+  std::vector<uint8_t> RenderWith(uint8_t shadowType) {
+    frame.lights[0].shadowType = shadowType;
+    return Render(2);
+  }
+};
+
+TEST_F(BoxPictureTest, MapShadowsOfALightInAClosedBoxCoverWhatTracedOnesCover) {
+  const std::vector<uint8_t> open = RenderWith(SHD_NONE);
+  const std::vector<uint8_t> traced = RenderWith(SHD_HARD);
+  const std::vector<uint8_t> mapped = RenderWith(SHD_SOFT);
+  int32_t shadowed = 0, lit = 0;
+  for (size_t i = 0; i < open.size(); ++i) {
+    if (open[i] <= traced[i]) continue;
+    ++shadowed;
+    lit += mapped[i] > traced[i] ? 1 : 0;
+  }
+  EXPECT_GT(shadowed, 3000) << "the floor around the box";
+  EXPECT_EQ(lit, 0) << shadowed;
 }
 
 }  // namespace shadow_map_test

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -13,7 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "objects/light_object.h"
 #include "render/convert/convert_test_support.h"
+#include "render/materials/material_test_support.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/texture_tag_data.h"
 #include "render/render_log_record.h"
 #include "render/render_test_support.h"
 #include "render/trace/render_worker.h"
@@ -531,6 +536,10 @@ class TracedPictureTest : public RenderPictureTest {
     ASSERT_EQ(output.Init(40, 64, 24), 1);
     for (int32_t i = 0; i < 4; ++i) AddSphere(25.0f)->SetPosition(-90.0f + 60.0f * i, 10.0f * i, 300.0f + 40.0f * i);
     AddType(OBJECT_FLOOR)->SetPosition(0.0f, -40.0f, 0.0f);
+    FinishScene();
+  }
+  // Converts the scene and sets the picture up, seen from the origin along z.
+  void FinishScene() {
     ASSERT_EQ(Convert(), 1);
     FillRenderParams(&frame.params, settings, 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
     frame.params.glow = 0;
@@ -762,6 +771,102 @@ TEST_F(PictureTailPatternTest, AStopWhileTakingOverEndsPromptly) {
   workerLog.stopAtBand = -1;
   workerLog.slowWorker = -1;
   stop.stop = 0;
+}
+
+// Cells of two colours in space: edges inside every element.
+class CheckedMaterial : public testing::ScriptedMaterial {
+ public:
+  using ScriptedMaterial::ScriptedMaterial;
+  void Shade(ShadingRecord* r) override {
+    ScriptedMaterial::Shade(r);
+    const auto cell = [](float v) { return int32_t(std::floor(v / 9.0f)); };
+    r->color = (cell(r->point.x) + cell(r->point.y) + cell(r->point.z)) & 1 ? Vector(0.9f, 0.8f, 0.6f)
+                                                                           : Vector(0.1f, 0.25f, 0.3f);
+  }
+};
+
+// Checked spheres over a checked floor under a light with hard shadows:
+// colour edges inside elements, which the colour test finds and the elements
+// alone do not give.
+class ColourEdgePictureTest : public TracedPictureTest {
+ protected:
+  void SetUp() override {
+    testing::ConvertFixture::SetUp();
+    settings.width = 48;
+    settings.height = 40;
+    settings.shadow = 1;
+    ASSERT_EQ(output.Init(48, 40, 24), 1);
+    for (int32_t i = 0; i < 12; ++i) {
+      AddSphere(5.0f + 3.0f * float(i % 3))
+          ->SetPosition(-90.0f + 16.0f * float(i), -28.0f + 5.0f * float(i % 4), 160.0f + 30.0f * float(i % 5));
+    }
+    AddType(OBJECT_FLOOR)->SetPosition(0.0f, -40.0f, 0.0f);
+    auto* light = static_cast<LightObject*>(AddType(OBJECT_LIGHT, nullptr, "Light"));
+    light->data.shadowmap = SHD_HARD;
+    light->SetPosition(-150.0f, 120.0f, 120.0f);
+    auto* checked = new (testing::kScriptedMaterialTag) CheckedMaterial(VOL_SURFACE);
+    document.InsertMaterial(checked, nullptr, 0);
+    for (SceneObject* o = document.GetFirstObject(); o; o = o->GetNext()) {
+      if (o == light) continue;
+      Tag* tag = o->MakeTag(TAG_TEXTURE, 0, nullptr);
+      ASSERT_NE(tag, nullptr);
+      static_cast<TextureTagData*>(tag->GetData())->material = checked;
+    }
+    FinishScene();
+  }
+  // The picture's pixels in the rectangle, row by row.
+  std::vector<uint8_t> Pixels(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
+    std::vector<uint8_t> out;
+    for (int32_t y = y1; y <= y2; ++y) {
+      // Rows are stored bottom row first.
+      const uint8_t* row = output.pixels + size_t(output.rowBytes) * size_t(output.height - 1 - y);
+      out.insert(out.end(), row + x1 * 3, row + (x2 + 1) * 3);
+    }
+    return out;
+  }
+};
+
+// "Edge & Colour" compares each pixel row with the averages of the row above:
+// the picture is the same whatever rows a worker starts on, run after run,
+// and a region shows what the whole picture shows there.
+TEST_F(ColourEdgePictureTest, EdgeAndColourIsTheSameForAnyBandsRunsAndRegions) {
+  for (const int32_t narrow : {0, 1}) {
+    Antialiasing(2, 3, narrow);
+    workerLog.slowWorker = -1;
+    ASSERT_EQ(Trace(1), RENDER_FINISHED);
+    const std::vector<uint8_t> single = PictureBytes();
+    const struct {
+      int32_t x1, y1, x2, y2;
+    } regions[] = {{5, 7, 40, 30}, {0, 1, 47, 12}, {10, 19, 30, 39}};
+    std::vector<std::vector<uint8_t>> whole;
+    // The kernel repeats a region's edge columns, in every mode, and the
+    // colour test starts each line of samples at the region's edge.
+    constexpr int32_t kBorder = 2;
+    for (const auto& r : regions) whole.push_back(Pixels(r.x1 + kBorder, r.y1, r.x2 - kBorder, r.y2));
+    for (int32_t processors : {2, 3, 8}) {
+      for (int32_t run = 0; run < 3; ++run) {
+        workerLog.slowWorker = run == 2 ? 0 : -1;
+        ASSERT_EQ(Trace(processors), RENDER_FINISHED);
+        EXPECT_EQ(PictureBytes(), single) << "narrow " << narrow << " by " << processors << " run " << run;
+      }
+    }
+    workerLog.slowWorker = -1;
+    for (size_t k = 0; k < std::size(regions); ++k) {
+      const auto& r = regions[k];
+      frame.params.x1 = r.x1;
+      frame.params.y1 = r.y1;
+      frame.params.x2 = r.x2;
+      frame.params.y2 = r.y2;
+      for (int32_t processors : {1, 3}) {
+        ASSERT_EQ(Trace(processors), RENDER_FINISHED);
+        EXPECT_EQ(Pixels(r.x1 + kBorder, r.y1, r.x2 - kBorder, r.y2), whole[k])
+            << "narrow " << narrow << " region " << k << " by " << processors;
+      }
+    }
+    frame.params.x1 = frame.params.y1 = 0;
+    frame.params.x2 = 47;
+    frame.params.y2 = 39;
+  }
 }
 
 class PictureTailTracedTest : public TracedPictureTest {};

@@ -132,6 +132,9 @@ void RenderWorker::TraceRow(int32_t row, int32_t pass) {
 void RenderWorker::FinishRow(int32_t row) { DownsampleRow(&context, row); }
 
 int32_t LookBackRows(int32_t antialiasing, int32_t fields, int32_t firstLine, int32_t workerCount) {
+  // The kernel reads two rows above a row; the colour test's averages of the
+  // row above them make a third.
+  if (fields == 0 && workerCount > 1 && ComparesWithRowAbove(antialiasing)) return std::clamp(firstLine, 0, 3);
   if (antialiasing != 0 && firstLine >= 2 && (fields != 0 || workerCount > 1)) return 2;
   return fields == 1 && antialiasing != 0 ? 1 : 0;
 }
@@ -147,14 +150,18 @@ void RenderWorker::RenderLines() {
   const double total = rows > 0 ? double(rows) : 1.0;
   for (bool part = true; part;) {
     // The band at the region's first line looks back as a single worker does:
-    // the rows above the region are not rendered then.
+    // the rows above the region are not rendered then, but for the colour test.
     const bool regionTop = c.firstLine - (f == 1 ? 1 : 0) <= c.params.y1;
     c.lookBack = LookBackRows(a, f, c.firstLine, regionTop ? 1 : c.workerCount);
+    // The colour test compares a row with the averages of the row above: a
+    // region's top band looks back like any other band, so that the region
+    // shows what the whole picture shows there.
+    if (regionTop && f == 0 && ComparesWithRowAbove(a)) c.lookBack = LookBackRows(a, f, c.firstLine, 2);
     {
       GlobalLockGuard lock;
       c.currentLine = c.firstLine - c.lookBack;
     }
-    int32_t pass = c.lookBack == 1 ? 1 : 0;
+    int32_t pass = c.lookBack == 1 && f != 0 ? 1 : 0;
     if (c.currentLine > c.lastLine) return;
     for (;;) {
       const int32_t current = c.currentLine;

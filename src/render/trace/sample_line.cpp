@@ -242,7 +242,7 @@ void RenderEdgeSamples(RenderContext* context) {
   const int32_t g = params.oversampling;
   const int32_t y = context->sampleY;
   const int32_t row = y / g;
-  const bool colourTest = params.antialiasing == 2 || params.antialiasing == 3;
+  const bool colourTest = ComparesWithRowAbove(params.antialiasing);
   const bool firstLineOfRow = y % g == g - 1;
   const bool lastLineOfRow = y % g == 0;
   const bool averagesValid = context->averagedRow >= 0 && context->averagedRow == row - 1;
@@ -276,10 +276,19 @@ void RenderEdgeSamples(RenderContext* context) {
       if (firstLineOfRow && f == g - 1) PixelEffects(context, x, pixel, row, s);
     }
     if (lastLineOfRow) {
+      // Each sample counts with the colour of its element's first sample in
+      // the pixel, which is traced whether the pixel turned out an edge or
+      // not: the row below then compares with what this row alone gives, and
+      // no decision reaches further down than one row. With the edge
+      // decisions of every row above in them the averages made a band's
+      // pixels depend on where the band started.
       float sum[3] = {0.0f, 0.0f, 0.0f};
       for (int32_t k = 0; k < cache.count; ++k) {
-        const uint8_t* e = cache.entries + k * kCacheEntryBytes;
-        for (int32_t c = 0; c < 3; ++c) sum[c] += float(e[0]) * float(e[1 + c]);
+        const int32_t uses = cache.Uses(k);
+        if (uses == 0) continue;
+        const int32_t first = cache.Find(cache.Element(k));
+        const uint8_t* e = cache.entries + (first >= 0 ? first : k) * kCacheEntryBytes;
+        for (int32_t c = 0; c < 3; ++c) sum[c] += float(uses) * float(e[1 + c]);
       }
       for (int32_t c = 0; c < 3; ++c) average[c] = sum[c] / float(g * g);
     }

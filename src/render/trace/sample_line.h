@@ -16,6 +16,9 @@ inline constexpr float kByteScale = 254.9f;
 
 // Renders the context's current sample line (sampleY); returns early on a stop.
 void RenderSampleLine(RenderContext* context, int32_t lensOcclusion);
+// Whether the antialiasing kind's edge test compares each pixel row with the
+// averages of the row above (the Edge & Colour kinds).
+inline bool ComparesWithRowAbove(int32_t antialiasing) { return antialiasing == 2 || antialiasing == 3; }
 // Zeroes the edge flags of the pixel row and every sample-cache entry.
 void ClearSampleCaches(RenderContext* context);
 // Colour (0..1) of a sample in the surface render modes: 1 when the mode made
