@@ -113,6 +113,7 @@ TEST_F(ManagerKeysRun, DeleteAndBackspaceDeleteInEveryManagerAndADotDoesNot) {
   std::vector<std::string> failures;
   std::string typed;
   int32_t afterField = -1, beforeField = -1;
+  ScriptedPrompts prompts({ANSWER_YES});
   Run("", [&] {
     ManagerWindows* managers = MainWindow()->GetManagerWindows();
     Document* document = ActiveDocument();
@@ -125,7 +126,7 @@ TEST_F(ManagerKeysRun, DeleteAndBackspaceDeleteInEveryManagerAndADotDoesNot) {
       }
       for (const Key& k : keys) {
         const int32_t before = t.prepare(document, managers);
-        window->Refresh();
+        window->Redraw();
         PressKey(window->GetHwnd(), k.key, k.modifiers, k.text);
         const int32_t after = t.count(document, managers);
         if (after != (k.deletes ? before - 1 : before)) {

@@ -11,6 +11,7 @@
 #include "materials/standard_material.h"
 #include "materials/texture_file_search.h"
 #include "platform/gui/file_requester.h"
+#include "platform/gui/system_file_requester.h"
 #include "platform/gui/value_dialog.h"
 #include "platform/os/event_list.h"
 #include "platform/os/file_system.h"
