@@ -194,17 +194,26 @@ TEST_F(RenderControlTest, OutputWindowStopAndCloseAskWhileARenderRuns) {
   job->document.FreeContents();
 }
 
+// The raytraced picture road with every stage, a program folder for the log
+// and a folder for the pictures, for as long as it lives.
+struct RaytracedPictures {
+  RaytracedPictures() {
+    RegisterConversionStages();
+    RegisterPictureStage();
+    RegisterOutputStages();
+    InitPictureFormats();
+    InstallIlluminationServices();
+  }
+  StagesScope scope{RenderStageFunctions{.bindEditorPane = GetRenderStages().bindEditorPane.Get()}};
+  testing::ProgramDirScope programDir;
+  PictureTempFolder folder;
+};
+
 // The whole road a user takes: a scene in the editor, "Render to Picture
 // Window", and the picture in the file the render settings name.
 TEST_F(RenderControlTest, ThePictureWindowCommandRendersTheSceneIntoItsFile) {
-  StagesScope scope(RenderStageFunctions{.bindEditorPane = GetRenderStages().bindEditorPane.Get()});
-  RegisterConversionStages();
-  RegisterPictureStage();
-  RegisterOutputStages();
-  InitPictureFormats();
-  InstallIlluminationServices();
-  testing::ProgramDirScope programDir;
-  PictureTempFolder folder;
+  RaytracedPictures road;
+  PictureTempFolder& folder = road.folder;
 
   SceneObject* sphere = AllocObject(OBJECT_SPHERE);
   ASSERT_NE(sphere, nullptr);
@@ -232,21 +241,15 @@ TEST_F(RenderControlTest, ThePictureWindowCommandRendersTheSceneIntoItsFile) {
   saved.GetRgb(16, 12, &middle[0], &middle[1], &middle[2]);
   saved.GetRgb(0, 0, &corner[0], &corner[1], &corner[2]);
   EXPECT_NE(std::vector<int16_t>(middle, middle + 3), std::vector<int16_t>(corner, corner + 3));
-  EXPECT_NE(ReadFileText(programDir.Log()).find("Resolution: 32x24"), std::string::npos);
+  EXPECT_NE(ReadFileText(road.programDir.Log()).find("Resolution: 32x24"), std::string::npos);
   job->document.FreeContents();
 }
 
 // A short series with a moving sphere: when it ends the window shows the last
 // frame written, whole, with no line left of an earlier frame.
 TEST_F(RenderControlTest, AfterASeriesThePictureWindowShowsTheLastFrameWhole) {
-  StagesScope scope(RenderStageFunctions{.bindEditorPane = GetRenderStages().bindEditorPane.Get()});
-  RegisterConversionStages();
-  RegisterPictureStage();
-  RegisterOutputStages();
-  InitPictureFormats();
-  InstallIlluminationServices();
-  testing::ProgramDirScope programDir;
-  PictureTempFolder folder;
+  RaytracedPictures road;
+  PictureTempFolder& folder = road.folder;
 
   SceneObject* sphere = AllocObject(OBJECT_SPHERE);
   ASSERT_NE(sphere, nullptr);

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -30,7 +31,9 @@
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/event_list.h"
+#include "platform/os/res_string.h"
 #include "platform/os/startup.h"
+#include "platform/os/text.h"
 #include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/clipboard.h"
@@ -539,6 +542,57 @@ TEST_F(MaterialManagerTest, APictureFromOutsideIsCopiedIntoTheDocumentOnYes) {
   EXPECT_EQ(DropPictureMaterial(document, &entry, wood, nullptr), 1);
   EXPECT_EQ(asked.size(), 1u);
   SetPromptAnswerer(old, oldUser);
+}
+
+// Open 3D-Shader... and the channel pages' Image... start with the picture
+// filter: every shader reference file the program ships shows under it, as
+// under the general list's picture formats, and no pattern has a slip.
+TEST(PictureFilters, ShippedShadersShowAndEveryPatternIsWellFormed) {
+  auto patternsOf = [](const std::string& filter) {
+    const size_t open = filter.rfind('(');
+    return QString::fromStdString(filter.substr(open + 1, filter.size() - open - 2))
+        .split(' ', Qt::SkipEmptyParts);
+  };
+  auto pictureFilter = [&](int32_t id) {
+    for (const std::string& f : FileNameFilters(FindResString(id))) {
+      if (f.rfind("Picture formats", 0) == 0) return patternsOf(f);
+    }
+    return QStringList();
+  };
+  char saved[kStartTextBytes];
+  StrCopy(saved, ProgramDir);
+  InitProgramDir();
+  const std::filesystem::path shaders = std::filesystem::path(GetProgramDir()) / "tex" / "shaders";
+  StrCopy(ProgramDir, saved);
+  int32_t files = 0;
+  for (int32_t id : {2001, 2005}) {
+    const QStringList patterns = pictureFilter(id);
+    ASSERT_FALSE(patterns.isEmpty()) << id;
+    for (const auto& entry : std::filesystem::directory_iterator(shaders)) {
+      const QString name = QString::fromStdString(entry.path().filename().string());
+      bool shown = false;
+      for (const QString& pattern : patterns) {
+        shown |= QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                                    QRegularExpression::CaseInsensitiveOption)
+                     .match(name)
+                     .hasMatch();
+      }
+      EXPECT_TRUE(shown) << id << " " << name.toStdString();
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 20);
+  const QRegularExpression wellFormed("^\\*\\.(\\*|[a-z0-9]+)$");
+  for (int32_t id : {2000, 2001, 2002, 2004, 2005, 2008, 2009, 2010, 2011}) {
+    const char* list = FindResString(id);
+    ASSERT_NE(list, nullptr) << id;
+    const QStringList parts = QString(list).split(',');
+    for (qsizetype i = 1; i < parts.size(); i += 2) {
+      for (const QString& pattern : parts[i].split(';')) {
+        EXPECT_TRUE(wellFormed.match(pattern).hasMatch()) << id << " " << pattern.toStdString();
+      }
+    }
+  }
 }
 
 // A scene never saved has no folder: Yes asks for one and copies there, and

@@ -70,7 +70,7 @@ class TiffReader {
   // The first picture's compression tag; 0 when the file is no readable TIFF.
   int64_t Compression(const char* path) {
     if (LoadFile(path) != 1 || !ReadHeader() || !ReadDirectory()) return 0;
-    return tags_.compression;
+    return ScalarValue(259, kCompressionNone);
   }
 
   // 1 with *out, -1 or -4.
