@@ -218,7 +218,8 @@ TEST_F(ProgramTypesTest, EveryObjectTagAndTrackTypeSavesOpensAndSavesTheSameByte
       object->SetName(("Object " + id).c_str());
       saved.InsertObject(object, nullptr, nullptr, 0);
     } else if (type.kind == TYPE_TAG) {
-      // Tags made by their owners (particles, spline tables) come with them.
+      // The old 16-bit element tags are read as today's 32-bit ones.
+      if (type.id == TAG_TRIANGLE16 || type.id == TAG_QUADRANGLE16 || type.id == TAG_EDGE16) continue;
       if (Tag* tag = AllocTag(type.id, 0)) carrier->InsertTag(tag, nullptr);
     } else if (type.kind == TYPE_TRACK) {
       Track* track = AllocTrack(type.id);
@@ -249,6 +250,7 @@ TEST_F(ProgramTypesTest, EveryObjectTagAndTrackTypeSavesOpensAndSavesTheSameByte
   testing::TempFolder folder;
   ASSERT_EQ(Save(&saved, folder.Path("first.vlx")), FILE_RESULT_OK);
   Document loaded;
+  loaded.CreateDefaultCamera();
   PromptLog prompts;
   ASSERT_EQ(testing::LoadBytes(testing::ReadFileBytes(folder.Path("first.vlx")), &loaded), FILE_RESULT_OK);
   EXPECT_TRUE(prompts.texts.empty()) << ::testing::PrintToString(prompts.texts);

@@ -12,6 +12,7 @@
 #include "editor/main_window_fixture.h"
 #include "editor/window/editor_window.h"
 #include "editor/window/manager_windows.h"
+#include "geometry/polygon/polygon_object.h"
 #include "geometry/primitives/primitive_meshes.h"
 #include "managers/browser/browser_window.h"
 #include "managers/browser/catalog_entry.h"
