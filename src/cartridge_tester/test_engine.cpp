@@ -255,7 +255,13 @@ void TestEngine::RunChunks() {
     }
     if (state_.driveState != kStateTesting || !notRestored_.empty()) break;
     t.position += chunkCount_;
-    if (t.position > last || t.position < chunkCount_ || t.stopRequest) break;
+    if (t.position > last || t.position < chunkCount_) {
+      // The last chunk is done: the bar shows the whole cartridge tested.
+      t.progress = 0xFFFFFFFFu;
+      view_.RefreshPanel();
+      break;
+    }
+    if (t.stopRequest) break;
   }
 }
 

@@ -105,6 +105,7 @@ TEST(KrtTestEngine, CleanCartridgeIsWalkedInChunksAndRestored) {
                 word);
   }
   EXPECT_EQ(rig.view.results, "perfectresult");
+  EXPECT_EQ(rig.state.test.progress, 0xFFFFFFFFu) << "a finished test shows 100 %";
   EXPECT_EQ(rig.Hash(), rig.before);
   EXPECT_EQ(rig.state.test.testState, 0);
   EXPECT_EQ(rig.state.driveState, kStateReady);
@@ -227,6 +228,7 @@ TEST(KrtTestEngine, StopAnywhereLeavesTheMediumUnchanged) {
     rig.Run();
     SCOPED_TRACE(c.what);
     EXPECT_EQ(rig.state.test.stopRequest, -1);
+    EXPECT_LT(rig.state.test.progress, 0xFFFFFFFFu);
     rig.drive->cartridge->faults.clear();
     EXPECT_EQ(rig.Hash(), rig.before);
     EXPECT_EQ(rig.view.results, "interrupted");

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "geometry/spline/spline_length.h"
@@ -20,6 +22,10 @@
 #include "scene/tracks/key.h"
 #include "scene/scene_object.h"
 #include "scene/tags/tag.h"
+#include "scene/time.h"
+#include "scene/tags/tag_type_ids.h"
+#include "scene/tracks/track.h"
+#include "scene/tracks/sequence.h"
 
 namespace vorlan {
 namespace {
@@ -188,6 +194,82 @@ TEST_F(ProgramTypesTest, ASavedSplineLoadsBackWithoutWarningAndEvaluatesTheSame)
   for (float t : {0.0f, 0.1f, 0.37f, 0.5f, 0.93f, 1.0f}) {
     testing::ExpectNear(GetSplinePos(read, t), before[i++], 1e-5f, "t " + std::to_string(t));
   }
+}
+
+// A document with one element of every built-in object, tag and track type
+// (tracks with a sequence and a key), animated once so that emitters hold
+// particles: saved, opened and saved again it gives the same bytes.
+TEST_F(ProgramTypesTest, EveryObjectTagAndTrackTypeSavesOpensAndSavesTheSameBytes) {
+  Document saved;
+  saved.CreateDefaultCamera();
+  std::vector<std::string> missing;
+  SceneObject* carrier = AllocObject(OBJECT_POLYGON);
+  ASSERT_NE(carrier, nullptr);
+  carrier->SetName("Tags");
+  saved.InsertObject(carrier, nullptr, nullptr, 0);
+  for (const BuiltinType& type : kBuiltinTypes) {
+    const std::string id = std::to_string(type.id);
+    if (type.kind == TYPE_OBJECT) {
+      SceneObject* object = AllocObject(type.id);
+      if (!object) {
+        missing.push_back("object " + id);
+        continue;
+      }
+      object->SetName(("Object " + id).c_str());
+      saved.InsertObject(object, nullptr, nullptr, 0);
+    } else if (type.kind == TYPE_TAG) {
+      // The old 16-bit element tags are read as today's 32-bit ones.
+      if (type.id == TAG_TRIANGLE16 || type.id == TAG_QUADRANGLE16 || type.id == TAG_EDGE16) continue;
+      if (Tag* tag = AllocTag(type.id, 0)) carrier->InsertTag(tag, nullptr);
+    } else if (type.kind == TYPE_TRACK) {
+      Track* track = AllocTrack(type.id);
+      Sequence* sequence = track ? AllocSequence(track) : nullptr;
+      Key* key = track ? AllocKey(track) : nullptr;
+      if (!track || !sequence || !key) {
+        missing.push_back("track " + id);
+        if (key) key->Delete(1);
+        if (sequence) sequence->Delete(1);
+        if (track) track->Delete(1);
+        continue;
+      }
+      Time start, end, at;
+      sequence->SetStart(start.Set(0, 25));
+      sequence->SetEnd(end.Set(50, 25));
+      key->SetTime(at.Set(10, 25));
+      sequence->InsertKey(key);
+      track->InsertSequence(sequence);
+      carrier->InsertTrack(track, 0);
+    }
+  }
+  EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+  Time now;
+  saved.SetTime(now.Set(5, 25), 1, 0, 1, 0);
+  ASSERT_NE(saved.FindObjectByType(OBJECT_EMITTER), nullptr);
+  ASSERT_NE(saved.FindObjectByType(OBJECT_EMITTER)->GetTag(TAG_PARTICLE), nullptr);
+
+  testing::TempFolder folder;
+  ASSERT_EQ(Save(&saved, folder.Path("first.vlx")), FILE_RESULT_OK);
+  Document loaded;
+  loaded.CreateDefaultCamera();
+  PromptLog prompts;
+  ASSERT_EQ(testing::LoadBytes(testing::ReadFileBytes(folder.Path("first.vlx")), &loaded), FILE_RESULT_OK);
+  EXPECT_TRUE(prompts.texts.empty()) << ::testing::PrintToString(prompts.texts);
+  ASSERT_EQ(Save(&loaded, folder.Path("second.vlx")), FILE_RESULT_OK);
+  const Bytes first = testing::ReadFileBytes(folder.Path("first.vlx"));
+  const Bytes second = testing::ReadFileBytes(folder.Path("second.vlx"));
+  EXPECT_GT(first.size(), 2000u);
+  ASSERT_EQ(first.size(), second.size());
+  const auto differ = std::mismatch(first.begin(), first.end(), second.begin());
+  EXPECT_TRUE(differ.first == first.end()) << "first difference at byte " << (differ.first - first.begin());
+
+  // The emitter read back starts its particles afresh.
+  Time later;
+  loaded.SetTime(later.Set(10, 25), 1, 0, 1, 0);
+  SceneObject* emitter = loaded.FindObjectByType(OBJECT_EMITTER);
+  ASSERT_NE(emitter, nullptr);
+  Tag* particles = emitter->GetTag(TAG_PARTICLE);
+  ASSERT_NE(particles, nullptr);
+  EXPECT_EQ(particles->GetCount(), saved.FindObjectByType(OBJECT_EMITTER)->GetTag(TAG_PARTICLE)->GetCount());
 }
 
 }  // namespace program_types_test

@@ -56,11 +56,12 @@ void FreeMaterial(Material* material) {
   material->Delete(1);
 }
 
-// The tag, its material and the undo steps of a successful assignment.
+// The undo steps of a successful assignment: the material first, so that undo
+// takes the tag away before its material and no tag is left linking nothing.
 void RecordNewMaterial(Document* document, Tag* tag, Material* material) {
   UndoBuffer* undo = document->GetUndoBuffer();
-  undo->AddUndo(UNDO_TAG_NEW, tag);
   undo->AddUndo(UNDO_MATERIAL_NEW, material);
+  undo->AddUndo(UNDO_TAG_NEW, tag);
 }
 
 }  // namespace

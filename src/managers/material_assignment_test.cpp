@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "geometry/polygon/polygon_object.h"
 #include "managers/browser/catalog_entry.h"
+#include "managers/lists/object_property_edits.h"
 #include "materials/material_channel.h"
 #include "materials/standard_material.h"
 #include "objects/object_types.h"
@@ -132,10 +138,121 @@ TEST_F(MaterialAssignmentTest, APictureMakesAMaterialInTheFirstTextureTagAndCanc
   auto* made = dynamic_cast<StandardMaterial*>(static_cast<TextureTag*>(object->GetTag(TAG_TEXTURE))->data.material);
   ASSERT_NE(made, nullptr);
   EXPECT_STREQ(made->channels[CHANNEL_COLOR]->tex, "/no/such/folder/grain.bmp");
-  EXPECT_EQ(UndoKind(), UNDO_MATERIAL_NEW);
+  EXPECT_EQ(UndoKind(), UNDO_TAG_NEW);
   // An entry of another kind gives nothing.
   entry.kind = CATALOG_KIND_SCENE;
   EXPECT_EQ(AssignPictureMaterial(document, nullptr, object, &entry, 1), 0);
+}
+
+// Undo after a drop never leaves a texture tag without its material: the tag
+// goes first, then the material; redo brings both back linked.
+TEST_F(MaterialAssignmentTest, UndoAfterADropTakesTheTagBeforeItsMaterial) {
+  CatalogEntry entry;
+  entry.SetPath("/no/such/folder/grain.bmp", 0, nullptr);
+  entry.kind = CATALOG_KIND_PICTURE;
+  auto linksResolve = [&] {
+    for (Tag* t = object->GetFirstTag(); t; t = t->GetNext()) {
+      if (t->GetType() != TAG_TEXTURE) continue;
+      Material* linked = static_cast<TextureTag*>(t)->data.material;
+      bool inDocument = false;
+      for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) inDocument |= m == linked;
+      if (!inDocument) return false;
+    }
+    return true;
+  };
+  auto materials = [&] {
+    int32_t n = 0;
+    for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) ++n;
+    return n;
+  };
+  ASSERT_EQ(AssignPictureMaterial(document, nullptr, object, &entry, 1), 1);
+  ASSERT_EQ(materials(), 2);
+  UndoBuffer* undo = document->GetUndoBuffer();
+  undo->Undo();
+  EXPECT_TRUE(linksResolve());
+  EXPECT_EQ(TagTypes(), (std::vector<int32_t>{TAG_SMOOTHING}));
+  EXPECT_EQ(materials(), 2);
+  undo->Undo();
+  EXPECT_EQ(materials(), 1);
+  EXPECT_FALSE(undo->CanUndo());
+  undo->Redo();
+  EXPECT_TRUE(linksResolve());
+  undo->Redo();
+  EXPECT_TRUE(linksResolve());
+  EXPECT_EQ(TagTypes(), (std::vector<int32_t>{TAG_TEXTURE, TAG_SMOOTHING}));
+  EXPECT_EQ(materials(), 2);
+  ASSERT_NE(object->GetTag(TAG_TEXTURE), nullptr);
+  EXPECT_NE(static_cast<TextureTag*>(object->GetTag(TAG_TEXTURE))->data.material, nullptr);
+}
+
+// A dialog closed with Cancel changes nothing: not the scene, not the undo
+// list (even a full one), not the redo list, not the document's changed state.
+TEST_F(MaterialAssignmentTest, ACancelledDialogLeavesUndoRedoAndTheDocumentAsTheyWere) {
+  CatalogEntry entry;
+  entry.SetPath("/no/such/folder/grain.bmp", 0, nullptr);
+  entry.kind = CATALOG_KIND_PICTURE;
+  TextureTag* texture = nullptr;
+  struct Case {
+    const char* what;
+    std::function<int32_t()> run;
+  };
+  const Case cases[] = {
+      {"texture property", [&] { return EditActiveProperty(document, nullptr); }},
+      {"smoothing property", [&] { return SetSmoothingProperty(document, 0, nullptr); }},
+      {"smoothing below", [&] { return SetSmoothingProperty(document, 1, nullptr); }},
+      {"new display property", [&] { return NewProperty(document, TAG_DISPLAY, nullptr); }},
+      {"material on an object", [&] { return AssignMaterial(document, nullptr, object, wood, 0); }},
+      {"picture on an object", [&] { return AssignPictureMaterial(document, nullptr, object, &entry, 0); }},
+  };
+  UndoBuffer* undo = document->GetUndoBuffer();
+  // Renames the object n times, each an undo step, then undoes some.
+  auto history = [&](int32_t steps, int32_t undone) {
+    undo->SetDepth(UndoBuffer::kDefaultDepth);
+    for (int32_t i = 0; i < steps; ++i) {
+      undo->AddUndo(UNDO_OBJECT_DATA, object);
+      object->SetName(("step " + std::to_string(i)).c_str());
+    }
+    for (int32_t i = 0; i < undone; ++i) undo->Undo();
+  };
+  // Where the history leads: every name redo and then undo passes through.
+  auto trace = [&] {
+    std::vector<std::string> names;
+    while (undo->CanRedo()) {
+      undo->Redo();
+      names.push_back(object->GetName());
+    }
+    names.push_back("|");
+    while (undo->CanUndo()) {
+      undo->Undo();
+      names.push_back(object->GetName());
+    }
+    return names;
+  };
+  for (const Case& c : cases) {
+    for (const auto& [steps, undone] : {std::pair{12, 2}, std::pair{12, 0}}) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(undone));
+      object->SetName("start");
+      if (!texture) {
+        texture = static_cast<TextureTag*>(object->MakeTag(TAG_TEXTURE, 0, nullptr));
+        ASSERT_NE(texture, nullptr);
+        texture->data.material = wood;
+      }
+      document->SetActiveObject(object);
+      texture->SetFlags(texture->GetFlags() | NODE_ACTIVE_TAG);
+      history(steps, undone);
+      const uint64_t serial = document->GetChangeSerial();
+      const std::vector<int32_t> tags = TagTypes();
+      int32_t shown = 0;
+      EXPECT_EQ(Answered(2, c.run, &shown), 0);
+      EXPECT_EQ(shown, 1);
+      EXPECT_EQ(document->GetChangeSerial(), serial);
+      EXPECT_EQ(TagTypes(), tags);
+      const std::vector<std::string> after = trace();
+      object->SetName("start");
+      history(steps, undone);
+      EXPECT_EQ(after, trace());
+    }
+  }
 }
 
 }  // namespace material_assignment_test

@@ -63,6 +63,7 @@ int32_t ParticleTag::GetStoredElementBytes() const {
 void ParticleTag::Write(DataStream*, RemapTable*) {}
 
 int32_t ParticleTag::Read(DataStream*, int32_t, RemapTable*) {
+  fromFile_ = 1;
   return 1;
 }
 

@@ -62,6 +62,11 @@ class ParticleTag : public Tag {
   int32_t Read(DataStream* stream, int32_t level, RemapTable* table) override;
 
   Particle* GetParticles() const { return static_cast<Particle*>(data_); }
+  // 1 for a tag read from a file: it holds no particles, the emitter starts afresh.
+  int32_t IsFromFile() const { return fromFile_; }
+
+ private:
+  int32_t fromFile_ = 0;
 };
 
 }  // namespace vorlan

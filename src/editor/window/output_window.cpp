@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "editor/window/ctrl_key_maps.h"
 #include "editor/window/output_view.h"
@@ -16,6 +17,7 @@
 #include "platform/gui/window_frames.h"
 #include "platform/os/file_system.h"
 #include "platform/os/file_type_hook.h"
+#include "platform/os/gui_call.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/thread.h"
 #include "resources/command_ids.h"
@@ -220,16 +222,15 @@ void OutputWindow::DrawBand(int32_t top, int32_t bottom) {
 
 void OutputWindow::RedrawLine(int32_t y) {
   const int32_t top = std::max(0, y - kBandLines);
-  // Bands waiting are merged; only the first of them posts the drawing. The
-  // bottom goes first: the drawing takes the top first, so a line that comes in
-  // between is either in the band being drawn or posts a band of its own.
-  int32_t oldBottom = bandBottom_.load();
-  while (y > oldBottom && !bandBottom_.compare_exchange_weak(oldBottom, y)) {
+  // Bands waiting are merged; only the first of them posts the drawing.
+  bool first = false;
+  {
+    std::lock_guard<std::mutex> lock(bandLock_);
+    first = bandTop_ < 0;
+    bandTop_ = first ? top : std::min(bandTop_, top);
+    bandBottom_ = first ? y : std::max(bandBottom_, y);
   }
-  int32_t oldTop = bandTop_.load();
-  while ((oldTop < 0 || top < oldTop) && !bandTop_.compare_exchange_weak(oldTop, top)) {
-  }
-  if (oldTop >= 0) return;
+  if (!first) return;
   if (IsGuiThread()) {
     FlushBands();
     return;
@@ -239,10 +240,27 @@ void OutputWindow::RedrawLine(int32_t y) {
 }
 
 void OutputWindow::FlushBands() {
-  const int32_t top = bandTop_.exchange(-1);
-  const int32_t bottom = bandBottom_.exchange(-1);
+  int32_t top = -1, bottom = -1;
+  {
+    std::lock_guard<std::mutex> lock(bandLock_);
+    std::swap(top, bandTop_);
+    std::swap(bottom, bandBottom_);
+  }
   if (top < 0 || !IsOpen() || !picture_.pixels) return;
   DrawBand(top, bottom);
+}
+
+void OutputWindow::SetProgress(int32_t percent, int32_t redraw) {
+  ScrollWindow::SetProgress(percent, redraw);
+  if (percent > 0) return;
+  // Bands still queued could draw lines of the next frame over this one later;
+  // the whole picture now shows every line as it stands.
+  WaitOnGuiThread([this] {
+    FlushBands();
+    if (!IsOpen() || !picture_.pixels) return;
+    Redraw();
+    Invalidate();
+  });
 }
 
 int32_t OutputWindow::PaletteChanged() {

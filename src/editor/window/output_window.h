@@ -2,8 +2,8 @@
 // The Output window: the picture a picture render draws into, shown fitted or
 // zoomed and filtered by colour channel; opened from and saved to picture
 // files. Menu 102.
-#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/scroll_window.h"
@@ -38,6 +38,9 @@ class OutputWindow : public ScrollWindow, public LayoutWindow {
   void Redraw() override;
   // Any thread: the band of picture lines y - 4 to y is drawn on the GUI thread.
   void RedrawLine(int32_t y) override;
+  // Any thread. A render sets 0 as each frame begins and -1 when it ends: the
+  // whole picture, the frame just finished, is drawn then, the caller waiting.
+  void SetProgress(int32_t percent, int32_t redraw) override;
   int32_t DropQuery(int32_t x, int32_t y, int32_t type, void* data) override;
   int32_t Drop(int32_t x, int32_t y, int32_t type, void* data) override;
   int32_t PaletteChanged() override;
@@ -76,8 +79,10 @@ class OutputWindow : public ScrollWindow, public LayoutWindow {
   OutputLayout own_;
   OutputLayout* layout_;
   Bitmap picture_;
-  std::atomic<int32_t> bandTop_{-1};
-  std::atomic<int32_t> bandBottom_{-1};
+  // Render threads add lines, the GUI thread takes them: one lock for both ends.
+  std::mutex bandLock_;
+  int32_t bandTop_ = -1;
+  int32_t bandBottom_ = -1;
 };
 
 // Pictures opened by kind go to this window (null: to none).

@@ -12,6 +12,11 @@
 #include "objects/sphere_object.h"
 #include "resources/command_ids.h"
 #include "scene/element_factories.h"
+#include "editor/window/output_view.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/track.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/psr_key_data.h"
 #include "platform/os/res_string.h"
 #include "platform/pictures/outside_tool_support.h"
 #include "platform/pictures/picture_registry.h"
@@ -189,17 +194,26 @@ TEST_F(RenderControlTest, OutputWindowStopAndCloseAskWhileARenderRuns) {
   job->document.FreeContents();
 }
 
+// The raytraced picture road with every stage, a program folder for the log
+// and a folder for the pictures, for as long as it lives.
+struct RaytracedPictures {
+  RaytracedPictures() {
+    RegisterConversionStages();
+    RegisterPictureStage();
+    RegisterOutputStages();
+    InitPictureFormats();
+    InstallIlluminationServices();
+  }
+  StagesScope scope{RenderStageFunctions{.bindEditorPane = GetRenderStages().bindEditorPane.Get()}};
+  testing::ProgramDirScope programDir;
+  PictureTempFolder folder;
+};
+
 // The whole road a user takes: a scene in the editor, "Render to Picture
 // Window", and the picture in the file the render settings name.
 TEST_F(RenderControlTest, ThePictureWindowCommandRendersTheSceneIntoItsFile) {
-  StagesScope scope(RenderStageFunctions{.bindEditorPane = GetRenderStages().bindEditorPane.Get()});
-  RegisterConversionStages();
-  RegisterPictureStage();
-  RegisterOutputStages();
-  InitPictureFormats();
-  InstallIlluminationServices();
-  testing::ProgramDirScope programDir;
-  PictureTempFolder folder;
+  RaytracedPictures road;
+  PictureTempFolder& folder = road.folder;
 
   SceneObject* sphere = AllocObject(OBJECT_SPHERE);
   ASSERT_NE(sphere, nullptr);
@@ -227,7 +241,70 @@ TEST_F(RenderControlTest, ThePictureWindowCommandRendersTheSceneIntoItsFile) {
   saved.GetRgb(16, 12, &middle[0], &middle[1], &middle[2]);
   saved.GetRgb(0, 0, &corner[0], &corner[1], &corner[2]);
   EXPECT_NE(std::vector<int16_t>(middle, middle + 3), std::vector<int16_t>(corner, corner + 3));
-  EXPECT_NE(ReadFileText(programDir.Log()).find("Resolution: 32x24"), std::string::npos);
+  EXPECT_NE(ReadFileText(road.programDir.Log()).find("Resolution: 32x24"), std::string::npos);
+  job->document.FreeContents();
+}
+
+// A short series with a moving sphere: when it ends the window shows the last
+// frame written, whole, with no line left of an earlier frame.
+TEST_F(RenderControlTest, AfterASeriesThePictureWindowShowsTheLastFrameWhole) {
+  RaytracedPictures road;
+  PictureTempFolder& folder = road.folder;
+
+  SceneObject* sphere = AllocObject(OBJECT_SPHERE);
+  ASSERT_NE(sphere, nullptr);
+  document->InsertObject(sphere, nullptr, nullptr, 1);
+  Track* track = AllocTrack(TRACK_POSITION);
+  Sequence* sequence = AllocSequence(track);
+  Time at;
+  sequence->SetStart(at.Set(0, 30));
+  sequence->SetEnd(at.Set(5, 30));
+  for (int32_t k = 0; k < 2; ++k) {
+    Key* key = AllocKey(track);
+    key->SetTime(at.Set(5 * k, 30));
+    PSRKeyData::Of(key)->value = Vector(k ? 150.0f : -150.0f, k ? 60.0f : -60.0f, 0.0f);
+    ASSERT_EQ(sequence->InsertKey(key), 1);
+  }
+  sequence->SetTangents();
+  ASSERT_EQ(track->InsertSequence(sequence), 1);
+  sphere->InsertTrack(track, 0);
+
+  RenderSettings* settings = document->GetRenderSettings();
+  settings->resolutionPreset = 3;
+  settings->width = 64;
+  settings->height = 160;
+  settings->format = 0;
+  settings->frameRange = 0;
+  settings->from.Set(0, 30);
+  settings->to.Set(5, 30);
+  std::snprintf(settings->picturePath, sizeof settings->picturePath, "%s", (folder.path + "/walk.tif").c_str());
+  ASSERT_EQ(RenderToPictureWindow(&window), 1);
+  RenderJob* job = GetPictureRenderJob();
+  while (job->IsRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(job->logRecord.result, RENDER_FINISHED);
+  Bitmap first, last;
+  ASSERT_EQ(first.Load((folder.path + "/walk0000.tif").c_str(), 0, nullptr), 1);
+  ASSERT_EQ(last.Load((folder.path + "/walk0005.tif").c_str(), 0, nullptr), 1);
+  ASSERT_EQ(last.width, 64);
+  ASSERT_EQ(last.height, 160);
+
+  OutputWindow* output = Output();
+  ASSERT_EQ(output->GetZoom(), 4);
+  const OutputRect r = OutputZoomedRect(4, 64, 160, output->Width(), output->Height());
+  const QImage shown = output->GetBackingImage()->copy();
+  int32_t wrong = 0, moved = 0;
+  for (int32_t y = 0; y < 160; ++y) {
+    for (int32_t x = 0; x < 64; ++x) {
+      int16_t a[3], b[3];
+      last.GetRgb(x, y, &a[0], &a[1], &a[2]);
+      first.GetRgb(x, y, &b[0], &b[1], &b[2]);
+      moved += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+      wrong += shown.pixel(r.x + x, r.y + y) != qRgb(a[0], a[1], a[2]);
+    }
+  }
+  EXPECT_GT(moved, 50) << "the frames differ";
+  EXPECT_EQ(wrong, 0);
   job->document.FreeContents();
 }
 

@@ -377,7 +377,7 @@ int32_t BrowserWindow::DragStart(int32_t x, int32_t y, int32_t* type, void** dat
 }
 
 int32_t BrowserWindow::KeyDown(int32_t key) {
-  if (key == VK_BACK || key == VK_OEM_PERIOD || key == VK_DECIMAL) {
+  if (key == VK_BACK || key == VK_DELETE) {
     StopThread();
     Command(command_ids::kDelete);
   } else if (key == VK_ESCAPE) {

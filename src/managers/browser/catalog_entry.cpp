@@ -83,11 +83,8 @@ int32_t PathInsideFolder(const char* path, const char* folder) {
   while (length > 0 && folder[length - 1] == '/') --length;
   if (length == 0 || length >= kMaxPath || std::strlen(path) <= length) return 0;
   if (path[length] != '/') return 0;
-  char head[kMaxPath];
-  char base[kMaxPath];
-  StrCopyBounded(head, path, int32_t(length + 1));
-  StrCopyBounded(base, folder, int32_t(length + 1));
-  return StrCompareNoCase(head, base) == 0 ? int32_t(length + 1) : 0;
+  // Paths here are case-sensitive: "Pics/" is another folder than "pics/".
+  return std::strncmp(path, folder, length) == 0 ? int32_t(length + 1) : 0;
 }
 
 int32_t JpegFrameSize(const uint8_t* bytes, int32_t length, int32_t* width, int32_t* height) {

@@ -25,8 +25,8 @@ enum : int32_t {
 // Node flag of a selected entry.
 inline constexpr int32_t kCatalogEntrySelected = 2;
 
-// The length of folder with its separator when path lies inside it (case
-// ignored, at a separator), else 0.
+// The length of folder with its separator when path lies inside it (letter
+// case counts, at a separator), else 0.
 int32_t PathInsideFolder(const char* path, const char* folder);
 // Width and height from the frame header of a JPEG block; 0 without one.
 int32_t JpegFrameSize(const uint8_t* bytes, int32_t length, int32_t* width, int32_t* height);

@@ -140,7 +140,9 @@ TEST(CatalogEntryTest, PathsAndNames) {
     const char* stored;
   };
   const Case cases[] = {
-      {"/Pics/Wood/x.tif", "/pics", 1, "Wood/x.tif"},  // case ignored
+      {"/pics/Wood/x.tif", "/pics", 1, "Wood/x.tif"},
+      {"/Pics/Wood/x.tif", "/pics", 0, "/Pics/Wood/x.tif"},  // another folder: case counts
+      {"/pics/x.tif", "/Pics/", 0, "/pics/x.tif"},
       {"/pics/x.tif", "/pics/", 1, "x.tif"},
       {"/other/x.tif", "/pics/", 0, "/other/x.tif"},  // outside: absolute
       {"/picsmore/x.tif", "/pics", 0, "/picsmore/x.tif"},  // not at a separator
@@ -152,8 +154,7 @@ TEST(CatalogEntryTest, PathsAndNames) {
     EXPECT_EQ(entry.relative, c.relative) << c.path;
     EXPECT_STREQ(entry.path, c.stored) << c.path;
     entry.GetPath(full, 1, c.folder);
-    if (c.relative) EXPECT_STRCASEEQ(full, c.path);
-    else EXPECT_STREQ(full, c.path);
+    EXPECT_STREQ(full, c.path);
   }
 }
 

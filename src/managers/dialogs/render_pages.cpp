@@ -144,7 +144,10 @@ void RenderSavePage::ChoosePath(int32_t item, char* path, int32_t mode) {
   char chosen[kMaxPath];
   GetPath(item, path);
   StrCopyBounded(chosen, path, kMaxPath);
-  if (!SelectFileOrDirectory(this, chosen, mode, nullptr)) return;
+  // The output is a picture or a movie: its requester lists those first.
+  const int32_t picked = item == kOutputPath ? SelectPictureFile(this, chosen, mode, nullptr)
+                                             : SelectFileOrDirectory(this, chosen, mode, nullptr);
+  if (!picked) return;
   StrCopyBounded(path, chosen, kRenderPathLength);
   SetPath(item, path);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QTimer>
 #include <cmath>
 #include <cstring>
@@ -11,10 +12,12 @@
 #include <vector>
 
 #include "managers/dialogs/render_settings_rules.h"
+#include "platform/gui/system_file_requester.h"
 #include "platform/gui/window_test_support.h"
 #include "resources/dialog_ids.h"
 #include "scene/documents/document.h"
 #include "scene/settings/render_settings.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -325,6 +328,48 @@ TEST_F(RenderSheetTest, OptionsAndVrRanges) {
     }
   }
   EXPECT_EQ(settings.rayDepth, 100);
+}
+
+// The Save page's Path... asks for a picture or movie to write and shows the
+// path as this system writes it.
+struct PathRequest {
+  QStringList filters;
+  QString selectedFilter;
+  QString choose;
+};
+
+int32_t AnswerPath(QFileDialog* dialog, void* user) {
+  auto* request = static_cast<PathRequest*>(user);
+  request->filters = dialog->nameFilters();
+  request->selectedFilter = dialog->selectedNameFilter();
+  dialog->selectFile(request->choose);
+  return 1;
+}
+
+TEST_F(RenderSheetTest, OutputPathAsksForAPictureAndShowsLocalSeparators) {
+  std::strcpy(settings.picturePath, "/tmp/frames/old.tif");
+  const test::TempFolder folder("render");
+  PathRequest request;
+  request.choose = QString::fromStdString(folder.Path("shot.avi"));
+  const FileDialogAnswerer old = SetFileDialogAnswerer(AnswerPath, &request);
+  RenderSettingsSheet sheet(&document, 320, 240);
+  std::string before, after;
+  const int32_t result = RunWith(sheet, {[&] { sheet.sheet.SelectPage(2); },
+                                         [&] {
+                                           before = Text(sheet.save, kOutputPath);
+                                           sheet.save.SendCommand(kPathButton);
+                                           after = Text(sheet.save, kOutputPath);
+                                           sheet.sheet.PressOk();
+                                         }});
+  SetFileDialogAnswerer(old, nullptr);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(before, "/tmp/frames/old.tif");
+  ASSERT_FALSE(request.filters.isEmpty());
+  EXPECT_TRUE(request.selectedFilter.startsWith("Picture formats (")) << request.selectedFilter.toStdString();
+  EXPECT_TRUE(request.selectedFilter.contains("*.avi"));
+  for (const QString& filter : request.filters) EXPECT_FALSE(filter.startsWith("3D-Formats"));
+  EXPECT_EQ(after, folder.Path("shot.avi"));
+  EXPECT_STREQ(settings.picturePath, folder.Path("shot.avi").c_str());
 }
 
 }  // namespace render_settings_sheet_test

@@ -275,7 +275,7 @@ int32_t HierarchyList::KeyDown(int32_t key) {
   const int32_t ctrl = KeyStateDown(VK_CONTROL) ? 1 : 0;
   const int32_t shift = KeyStateDown(VK_SHIFT) ? 1 : 0;
   const int32_t left = KeyStateDown(1) ? 1 : 0;
-  if (key == VK_BACK || key == VK_OEM_PERIOD || key == VK_DECIMAL) {
+  if (key == VK_BACK || key == VK_DELETE) {
     Command(command_ids::kDelete);
   } else if (key == VK_LEFT || key == VK_RIGHT) {
     SceneObject* active = document->GetActiveObject();

@@ -418,10 +418,12 @@ TEST_F(ObjectManagerWindowTest, APictureBecomesTheColourTextureOfANewMaterial) {
   EXPECT_FLOAT_EQ(material->channels[CHANNEL_COLOR]->col_s, 0.0f);
   EXPECT_FLOAT_EQ(material->channels[CHANNEL_COLOR]->tex_s, 1.0f);
   EXPECT_STREQ(material->channels[CHANNEL_COLOR]->tex, picture.c_str());
-  EXPECT_EQ(LastUndoKind(), UNDO_MATERIAL_NEW);
+  EXPECT_EQ(LastUndoKind(), UNDO_TAG_NEW);
   EXPECT_TRUE(Posted(ACTIVE_OBJECT_CHANGED));
-  // Undo takes the material and then the tag back.
+  // Undo takes the tag and then its material back.
   document->GetUndoBuffer()->Undo();
+  EXPECT_EQ(object->GetTag(TAG_TEXTURE), nullptr);
+  EXPECT_EQ(MaterialCount(), 1);
   document->GetUndoBuffer()->Undo();
   EXPECT_EQ(MaterialCount(), 0);
   EXPECT_EQ(object->GetTag(TAG_TEXTURE), nullptr);
@@ -450,7 +452,7 @@ TEST_F(ObjectManagerWindowTest, AMaterialFileGivesItsFirstMaterial) {
   ASSERT_NE(tag->data.material, nullptr);
   EXPECT_STREQ(tag->data.material->GetName(), "Stone");
   EXPECT_EQ(document->GetFirstMaterial(), tag->data.material);
-  EXPECT_EQ(LastUndoKind(), UNDO_MATERIAL_NEW);
+  EXPECT_EQ(LastUndoKind(), UNDO_TAG_NEW);
 }
 
 TEST_F(ObjectManagerWindowTest, ASceneEntryDroppedAnywhereIsMerged) {

@@ -116,13 +116,19 @@ int32_t NewProperty(Document* document, int32_t type, DialogWindow* window) {
 
 int32_t SetSmoothingProperty(Document* document, int32_t included, DialogWindow* window) {
   SceneObject* object = document->GetActiveObject();
+  Tag* tag = AllocTag(TAG_SMOOTHING, 0);
+  if (!tag) return 0;
+  // Edited before anything is recorded, linked without replacing the object's
+  // own: Cancel leaves the object and both undo lists as they were.
+  tag->InsertAfter(object->GetTagList());
+  const int32_t confirmed = tag->Edit(window);
+  ListNode::Remove(tag);
   UndoBuffer* undo = document->GetUndoBuffer();
-  if (!undo->AddUndo(included ? UNDO_OBJECT_FULL_R : UNDO_OBJECT_FULL, object)) return 0;
-  Tag* tag = object->MakeTag(TAG_SMOOTHING, 0, nullptr);
-  if (!tag || !tag->Edit(window)) {
-    undo->Undo();
+  if (!confirmed || !undo->AddUndo(included ? UNDO_OBJECT_FULL_R : UNDO_OBJECT_FULL, object)) {
+    tag->Delete(1);
     return 0;
   }
+  object->InsertTag(tag, nullptr);
   if (!included) {
     PostEvent(ACTIVE_OBJECT_CHANGED, 0, 0);
     return 1;

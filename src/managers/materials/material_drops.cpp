@@ -10,6 +10,8 @@
 #include "materials/shader_material.h"
 #include "materials/standard_material.h"
 #include "materials/texture_file_search.h"
+#include "platform/gui/file_requester.h"
+#include "platform/gui/system_file_requester.h"
 #include "platform/gui/value_dialog.h"
 #include "platform/os/event_list.h"
 #include "platform/os/file_system.h"
@@ -31,24 +33,36 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kNotInSearchPath = 6419;
+constexpr int32_t kCopyFailed = 6504;
 
 }  // namespace
 
-void OfferCopyIntoDocument(DialogWindow* window, Document* document, const char* path) {
+int32_t OfferCopyIntoDocument(DialogWindow* window, Document* document, const char* path) {
   char documentPath[kMaxPath], found[kMaxPath], folder[kMaxPath], name[kMaxPath];
   JoinPath(documentPath, document->GetDirectory(), document->GetName());
   SplitPath(path, folder, name);
-  if (FindTextureFile(documentPath, name, found, kMaxPath)) return;
-  if (!AskYesNo(window, kNotInSearchPath)) return;
-  // Into the document's folder; without one into the program's, its "tex" when present.
-  char target[kMaxPath], tex[kMaxPath], copy[kMaxPath];
-  StrCopyBounded(target, document->GetDirectory()[0] ? document->GetDirectory() : GetProgramDir(), kMaxPath);
+  if (FindTextureFile(documentPath, name, found, kMaxPath)) return 1;
+  if (!AskYesNo(window, kNotInSearchPath)) return 0;
+  // Into the document's folder, its "tex" when present. A scene never saved
+  // has no folder yet: the user names one, the program's own stays untouched.
+  char target[kMaxPath] = "", tex[kMaxPath], copy[kMaxPath];
+  const bool saved = document->GetDirectory()[0] != 0;
+  if (saved) {
+    StrCopyBounded(target, document->GetDirectory(), kMaxPath);
+  } else if (!SelectFileOrDirectory(window, target, kDirectoryFilter + 1, nullptr)) {
+    return 0;
+  }
   JoinPath(tex, target, "tex");
   if (DirectoryExists(tex)) StrCopyBounded(target, tex, kMaxPath);
   JoinPath(copy, target, name);
   SetMouseCursor(MOUSE_BUSY);
-  FileCopy(path, copy, 1);
+  const int32_t copied = FileCopy(path, copy, 1);
   SetMouseCursor(MOUSE_ARROW);
+  if (!copied) {
+    ShowMessage(window, kCopyFailed, copy);
+    return 0;
+  }
+  return saved ? 1 : 0;
 }
 
 int32_t DropPictureMaterial(Document* document, CatalogEntry* entry, Material* target, DialogWindow* window) {

@@ -16,8 +16,10 @@ class Document;
 class Material;
 
 // Asks 6419 when the picture or shader file is not found through the
-// document's search paths, and on Yes copies it beside the document.
-void OfferCopyIntoDocument(DialogWindow* window, Document* document, const char* path);
+// document's search paths, and on Yes copies it beside the document; a scene
+// not saved yet copies into a folder the user chooses. A failed copy says so.
+// 1 when the document finds the file now, 0 when it must be bound by its path.
+int32_t OfferCopyIntoDocument(DialogWindow* window, Document* document, const char* path);
 
 int32_t InsertShaderMaterial(Document* document, const char* path, DialogWindow* window);
 int32_t DropPictureMaterial(Document* document, CatalogEntry* entry, Material* target, DialogWindow* window);

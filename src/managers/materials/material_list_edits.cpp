@@ -42,8 +42,12 @@ int32_t DeleteActiveMaterial(Document* document, int32_t cut) {
 int32_t EditActiveMaterial(Document* document, DialogWindow* window) {
   Material* material = document->GetActiveMaterial();
   if (!material) return 0;
-  document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_DATA, material);
-  if (!material->Edit(document, window)) return 0;
+  UndoBuffer* undo = document->GetUndoBuffer();
+  const int32_t recorded = undo->AddUndo(UNDO_MATERIAL_DATA, material);
+  if (!material->Edit(document, window)) {
+    if (recorded) undo->DiscardLast();
+    return 0;
+  }
   RenderMaterialPreview(0, document, material);
   PostEvent(DOCUMENT_CHANGED, 0, 0);
   return 1;

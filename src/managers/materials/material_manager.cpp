@@ -195,7 +195,7 @@ int32_t MaterialManager::KeyDown(int32_t key) {
   const int32_t count = MaterialCount(document);
   const int32_t index = IndexOfMaterial(document, active);
   int32_t next = -1;
-  if (key == VK_BACK || key == VK_OEM_PERIOD || key == VK_DECIMAL) {
+  if (key == VK_BACK || key == VK_DELETE) {
     Command(command_ids::kDelete);
   } else if (key == VK_RETURN) {
     Command(command_ids::kEdit);

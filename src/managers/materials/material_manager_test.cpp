@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -30,6 +31,9 @@
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/event_list.h"
+#include "platform/os/res_string.h"
+#include "platform/os/startup.h"
+#include "platform/os/text.h"
 #include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/clipboard.h"
@@ -537,6 +541,132 @@ TEST_F(MaterialManagerTest, APictureFromOutsideIsCopiedIntoTheDocumentOnYes) {
   // Found now: no question the second time.
   EXPECT_EQ(DropPictureMaterial(document, &entry, wood, nullptr), 1);
   EXPECT_EQ(asked.size(), 1u);
+  SetPromptAnswerer(old, oldUser);
+}
+
+// Open 3D-Shader... and the channel pages' Image... start with the picture
+// filter: every shader reference file the program ships shows under it, as
+// under the general list's picture formats, and no pattern has a slip.
+TEST(PictureFilters, ShippedShadersShowAndEveryPatternIsWellFormed) {
+  auto patternsOf = [](const std::string& filter) {
+    const size_t open = filter.rfind('(');
+    return QString::fromStdString(filter.substr(open + 1, filter.size() - open - 2))
+        .split(' ', Qt::SkipEmptyParts);
+  };
+  auto pictureFilter = [&](int32_t id) {
+    for (const std::string& f : FileNameFilters(FindResString(id))) {
+      if (f.rfind("Picture formats", 0) == 0) return patternsOf(f);
+    }
+    return QStringList();
+  };
+  char saved[kStartTextBytes];
+  StrCopy(saved, ProgramDir);
+  InitProgramDir();
+  const std::filesystem::path shaders = std::filesystem::path(GetProgramDir()) / "tex" / "shaders";
+  StrCopy(ProgramDir, saved);
+  int32_t files = 0;
+  for (int32_t id : {2001, 2005}) {
+    const QStringList patterns = pictureFilter(id);
+    ASSERT_FALSE(patterns.isEmpty()) << id;
+    for (const auto& entry : std::filesystem::directory_iterator(shaders)) {
+      const QString name = QString::fromStdString(entry.path().filename().string());
+      bool shown = false;
+      for (const QString& pattern : patterns) {
+        shown |= QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                                    QRegularExpression::CaseInsensitiveOption)
+                     .match(name)
+                     .hasMatch();
+      }
+      EXPECT_TRUE(shown) << id << " " << name.toStdString();
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 20);
+  const QRegularExpression wellFormed("^\\*\\.(\\*|[a-z0-9]+)$");
+  for (int32_t id : {2000, 2001, 2002, 2004, 2005, 2008, 2009, 2010, 2011}) {
+    const char* list = FindResString(id);
+    ASSERT_NE(list, nullptr) << id;
+    const QStringList parts = QString(list).split(',');
+    for (qsizetype i = 1; i < parts.size(); i += 2) {
+      for (const QString& pattern : parts[i].split(';')) {
+        EXPECT_TRUE(wellFormed.match(pattern).hasMatch()) << id << " " << pattern.toStdString();
+      }
+    }
+  }
+}
+
+// A scene never saved has no folder: Yes asks for one and copies there, and
+// nothing is written into the program's folder; a cancelled folder requester
+// copies nothing. A copy that fails says so.
+struct FolderAnswer {
+  std::string folder;  // empty: cancelled
+  int32_t asked = 0;
+};
+
+int32_t AnswerFolder(QFileDialog* dialog, void* user) {
+  auto* answer = static_cast<FolderAnswer*>(user);
+  ++answer->asked;
+  if (answer->folder.empty()) return 0;
+  dialog->setDirectory(QString::fromStdString(answer->folder));
+  dialog->selectFile(QString::fromStdString(answer->folder));
+  return 1;
+}
+
+TEST_F(MaterialManagerTest, PictureCopiesGoWhereTheUserSaysAndFailuresAreReported) {
+  const test::TempFolder temp("mm");
+  ASSERT_TRUE(temp.Made());
+  const std::filesystem::path root = temp.Root();
+  std::filesystem::create_directories(root / "outside");
+  std::filesystem::create_directories(root / "chosen");
+  std::ofstream(root / "outside" / "knots.tga") << "picture";
+  const std::filesystem::path program = GetProgramDir();
+  auto inProgramFolder = [&] {
+    return std::filesystem::exists(program / "knots.tga") || std::filesystem::exists(program / "tex" / "knots.tga");
+  };
+  ASSERT_FALSE(inProgramFolder());
+  document->GetDirectory()[0] = 0;  // unsaved
+  Material* wood = Add("Wood");
+  CatalogEntry entry;
+  entry.SetPath((root / "outside" / "knots.tga").c_str(), 0, nullptr);
+  entry.kind = CATALOG_KIND_PICTURE;
+
+  std::vector<std::string> prompts;
+  void* oldUser = nullptr;
+  PromptAnswerer old = SetPromptAnswerer(
+      [](const PromptRequest& r, void* user) {
+        static_cast<std::vector<std::string>*>(user)->push_back(r.text);
+        return int32_t(ANSWER_YES);
+      },
+      &prompts, &oldUser);
+  FolderAnswer answer;
+  const FileDialogAnswerer oldDialog = SetFileDialogAnswerer(AnswerFolder, &answer);
+
+  // The folder requester cancelled: no copy anywhere, no message beyond the question.
+  EXPECT_EQ(DropPictureMaterial(document, &entry, wood, nullptr), 1);
+  EXPECT_EQ(answer.asked, 1);
+  EXPECT_EQ(prompts.size(), 1u);
+  EXPECT_FALSE(inProgramFolder());
+  EXPECT_FALSE(std::filesystem::exists(root / "chosen" / "knots.tga"));
+
+  answer.folder = (root / "chosen").string();
+  EXPECT_EQ(DropPictureMaterial(document, &entry, wood, nullptr), 1);
+  EXPECT_EQ(answer.asked, 2);
+  EXPECT_EQ(prompts.size(), 2u);
+  EXPECT_TRUE(std::filesystem::exists(root / "chosen" / "knots.tga"));
+  EXPECT_FALSE(inProgramFolder());
+
+  // A saved scene whose folder is gone: the copy fails and says where.
+  std::strcpy(document->GetDirectory(), (root / "gone").c_str());
+  std::strcpy(document->GetName(), "scene.vlx");
+  prompts.clear();
+  EXPECT_EQ(DropPictureMaterial(document, &entry, wood, nullptr), 1);
+  EXPECT_EQ(answer.asked, 2);
+  ASSERT_EQ(prompts.size(), 2u);
+  EXPECT_NE(prompts[1].find("could not be made"), std::string::npos);
+  EXPECT_NE(prompts[1].find((root / "gone" / "knots.tga").string()), std::string::npos);
+  EXPECT_FALSE(inProgramFolder());
+
+  SetFileDialogAnswerer(oldDialog, nullptr);
   SetPromptAnswerer(old, oldUser);
 }
 

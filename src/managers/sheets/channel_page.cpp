@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "managers/dialogs/dialog_data.h"
+#include "managers/materials/material_drops.h"
 #include "managers/sheets/channel_dialogs.h"
 #include "managers/sheets/channel_page_rules.h"
 #include "materials/bitmap_resource.h"
@@ -34,7 +35,6 @@ constexpr int32_t kColourFields[3] = {CHANNEL_ITEM_FIELD_R, CHANNEL_ITEM_FIELD_G
 constexpr int32_t kColourLabels[3] = {1080, 1078, 1082};
 constexpr int32_t kRgbLabelTexts = 6122;
 constexpr int32_t kHsvLabelTexts = 6125;
-constexpr int32_t kNotInSearchPath = 6419;
 constexpr int32_t kPictureDepth = 24;
 constexpr double kMaxPercent = 1000.0;
 // Brightness and strength: 0..10 (0..1000 %), the slider only to 100 %.
@@ -378,26 +378,15 @@ void ChannelPage::ChooseImage() {
     SplitPath(path, folder, name);
     ChangeTextureName(keepWholePath_ ? path : name);
     SetString(CHANNEL_ITEM_TEXTURE, binding_.textureName);
-    char documentPath[kMaxPath], found[kMaxPath];
+    char documentPath[kMaxPath];
     DocumentPath(documentPath);
-    if (!keepWholePath_ && !FindTextureFile(documentPath, name, found, kMaxPath)) {
-      if (AskYesNo(this, kNotInSearchPath)) {
-        // Into the document's folder (the program's without one), its "tex" when present.
-        char target[kMaxPath], tex[kMaxPath], copy[kMaxPath];
-        StrCopyBounded(target, document->GetDirectory()[0] ? document->GetDirectory() : GetProgramDir(), kMaxPath);
-        JoinPath(tex, target, "tex");
-        if (DirectoryExists(tex)) StrCopyBounded(target, tex, kMaxPath);
-        JoinPath(copy, target, name);
-        BusyCursor busy;
-        FileCopy(path, copy, 0);
-      } else {
-        // Bound once through the whole path, the picture stays cached under its name.
-        StrCopyBounded(channel->tex, path, kTextureNameLength);
-        FrameTime time;
-        channel->InitTexture(documentPath, &time);
-        channel->FreeTexture();
-        StrCopyBounded(channel->tex, name, kTextureNameLength);
-      }
+    if (!keepWholePath_ && !OfferCopyIntoDocument(this, document, path)) {
+      // Bound once through the whole path, the picture stays cached under its name.
+      StrCopyBounded(channel->tex, path, kTextureNameLength);
+      FrameTime time;
+      channel->InitTexture(documentPath, &time);
+      channel->FreeTexture();
+      StrCopyBounded(channel->tex, name, kTextureNameLength);
     }
     UpdateTexturePreview();
     RestartPreview();

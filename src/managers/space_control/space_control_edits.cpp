@@ -27,16 +27,6 @@ int32_t Record(Document* document, int32_t kind, NodeHeader* element) {
   return document && element && document->GetUndoBuffer()->AddUndo(kind, element) ? 1 : 0;
 }
 
-// The buffer empties its redo list only when it records: a step recorded and
-// dropped again does it, and the document keeps its change serial.
-void DropRedo(Document* document, Sequence* sequence) {
-  UndoBuffer* undo = document->GetUndoBuffer();
-  if (!undo->CanRedo()) return;
-  const uint64_t serial = document->GetChangeSerial();
-  if (undo->AddUndo(UNDO_SEQUENCE_DATA, sequence)) undo->DiscardLast();
-  document->SetChangeSerial(serial);
-}
-
 bool IsShownTrackType(int32_t type) { return type == TRACK_POSITION || type == TRACK_SCALE || type == TRACK_DIRECTION; }
 
 Vector& HitVector(PSRKeyData* data, int32_t kind) {
@@ -141,14 +131,14 @@ Key* InsertSpaceKeyAt(Document* document, Sequence* sequence, double seconds, co
   if (!Record(document, UNDO_KEY_NEW, key)) {
     key->Delete(1);
     if (replaced) undo->Undo();
-    DropRedo(document, sequence);
+    undo->EmptyRedo();
     return nullptr;
   }
   key->SetFromObject();
   if (edit(key)) return key;
   undo->Undo();
   if (replaced) undo->Undo();
-  DropRedo(document, sequence);
+  undo->EmptyRedo();
   return nullptr;
 }
 

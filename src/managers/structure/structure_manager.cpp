@@ -188,7 +188,7 @@ void StructureManager::EditRow(Document* document, int32_t row) {
 }
 
 int32_t StructureManager::KeyDown(int32_t key) {
-  if (key == VK_BACK || key == VK_OEM_PERIOD || key == VK_DECIMAL) {
+  if (key == VK_BACK || key == VK_DELETE) {
     Command(command_ids::kDelete);
   } else {
     CommandForKey(key);

@@ -35,7 +35,7 @@ void EmitterObject::EmitParticles(const Time& t, PointerArray* modifiers) {
   const Matrix n(Vector(), Normal(g.v1), Normal(g.v2), Normal(g.v3));
   Random r5;
   r5.Init(100);
-  if (!tag) {
+  if (!tag || tag->IsFromFile()) {
     if (!ResetParticles()) return;
     tag = GetParticleTag();
     if (!tag) return;

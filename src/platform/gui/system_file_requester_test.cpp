@@ -77,7 +77,7 @@ TEST_F(SystemFileRequesterTest, TheCommandsOwnTypesComeFirstAndAllFilesLast) {
     int32_t filterId;
     QStringList filters;
   } cases[] = {
-      {2001, {"Picture formats (*.avi *.bmp *.iff *.jpg *.tif *.tga *.sh2 *.sh3)", "All files (*)"}},
+      {2001, {"Picture formats (*.avi *.bmp *.iff *.jpg *.tif *.tga *.shd *.sh2 *.sh3)", "All files (*)"}},
       {2008, {"Preferences (*.prf)", "All files (*)"}},
       {3008, {"Preferences (*.prf)", "All files (*)"}},
       {2009, {"Catalogs (*.cat)", "All files (*)"}},

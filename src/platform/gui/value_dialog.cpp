@@ -169,9 +169,9 @@ void ValueDialog::SetDegreeVector(int32_t x, int32_t y, int32_t z, const Vector&
 }
 
 void ValueDialog::SetPath(int32_t item, const char* path) {
-  char stored[kMaxPath];
-  PathToStored(path ? path : "", stored);
-  SetString(item, stored);
+  // The user reads and types paths with this system's separators; GetPath
+  // still takes a stored one.
+  SetString(item, path ? path : "");
 }
 
 void ValueDialog::SetFileName(int32_t item, const char* path) {

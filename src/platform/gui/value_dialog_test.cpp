@@ -107,8 +107,11 @@ TEST_F(ValueDialogTest, SettersShowUnitsAndGettersReadThemBack) {
   EXPECT_EQ(d.GetReal(1003, &v), 1);
   EXPECT_FLOAT_EQ(v, 1.0f);
   d.SetPath(1004, "/a/b/c.vlx");
-  EXPECT_EQ(d.Text(1004), "\\a\\b\\c.vlx");
+  EXPECT_EQ(d.Text(1004), "/a/b/c.vlx");
   char path[kFieldTextSize];
+  d.GetPath(1004, path);
+  EXPECT_STREQ(path, "/a/b/c.vlx");
+  d.SetString(1004, "\\a\\b\\c.vlx");
   d.GetPath(1004, path);
   EXPECT_STREQ(path, "/a/b/c.vlx");
   d.GetFileName(1004, path);

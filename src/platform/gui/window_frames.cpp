@@ -105,4 +105,17 @@ int32_t GetScreenArea(DialogWindow* window, ScreenRect* area) {
   return 1;
 }
 
+int32_t GetScreenAreas(ScreenRect* areas, int32_t max) {
+  if (max <= 0 || !GetScreenArea(nullptr, &areas[0])) return 0;
+  int32_t count = 1;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (count >= max) break;
+    if (screen == primary) continue;
+    const QRect r = screen->availableGeometry();
+    areas[count++] = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+  }
+  return count;
+}
+
 }  // namespace vorlan

@@ -35,5 +35,7 @@ void WhenFramed(DialogWindow* window, std::function<void(DialogWindow*)> action)
 void CancelWhenFramed(DialogWindow* window);
 // The screen area the window is on, less panels and docks; 0 without a screen.
 int32_t GetScreenArea(DialogWindow* window, ScreenRect* area);
+// The work areas of at most max screens, the primary one first; their count.
+int32_t GetScreenAreas(ScreenRect* areas, int32_t max);
 
 }  // namespace vorlan

@@ -22,6 +22,9 @@ const PictureServices* TiffServices();
 int32_t IdentifyTiff(const uint8_t* head);
 // 1 with the new DIB, -1 when reading fails, -4 without working memory.
 int32_t LoadTiffDib(PictureFileRecord* record, uint8_t** dib);
+// 1 when the file is a TIFF whose pictures are compressed in a way the reader
+// has no decoder for (LZW, Deflate, JPEG, CCITT), else 0.
+int32_t TiffCompressionUnsupported(const char* path);
 // An 8-bit (palette) or 24-bit (RGB) DIB; the option is ignored. 1, -1 or -4.
 int32_t SaveTiffDib(const char* path, const uint8_t* dib, int32_t option);
 // 8 bits grey below 24 bits, else RGB, with the alpha channel as a fourth

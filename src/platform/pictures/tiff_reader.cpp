@@ -67,6 +67,12 @@ class TiffReader {
     s_->free(reinterpret_cast<void**>(&dib_));
   }
 
+  // The first picture's compression tag; 0 when the file is no readable TIFF.
+  int64_t Compression(const char* path) {
+    if (LoadFile(path) != 1 || !ReadHeader() || !ReadDirectory()) return 0;
+    return ScalarValue(259, kCompressionNone);
+  }
+
   // 1 with *out, -1 or -4.
   int32_t Read(const char* path, uint8_t** out) {
     const int32_t loaded = LoadFile(path);
@@ -443,6 +449,18 @@ int32_t LoadTiffDib(PictureFileRecord* record, uint8_t** dib) {
   reader->~TiffReader();
   s->free(&state);
   return result;
+}
+
+int32_t TiffCompressionUnsupported(const char* path) {
+  const PictureServices* s = TiffServices();
+  if (!s || !path) return 0;
+  void* state = s->alloc(int32_t(sizeof(TiffReader)));
+  if (!state) return 0;
+  auto* reader = new (state) TiffReader(s);
+  const int64_t compression = reader->Compression(path);
+  reader->~TiffReader();
+  s->free(&state);
+  return compression != 0 && compression != kCompressionNone && compression != kCompressionPackBits ? 1 : 0;
 }
 
 }  // namespace vorlan

@@ -347,7 +347,12 @@ TEST_F(TiffLibtiffTest, CommittedSamplesLoadOrFailCleanly) {
     const std::string bytes = ReadFileText(folder + s.name);
     ASSERT_FALSE(bytes.empty()) << s.name;
     EXPECT_EQ(Load(bytes), s.result) << s.name;
+    // Only the compression is named as the reason a picture is refused.
+    EXPECT_EQ(TiffCompressionUnsupported((folder + s.name).c_str()), std::string(s.name) == "rgb_lzw.tif")
+        << s.name;
   }
+  EXPECT_EQ(TiffCompressionUnsupported((folder + "source.ppm").c_str()), 0);
+  EXPECT_EQ(TiffCompressionUnsupported((folder + "missing.tif").c_str()), 0);
   DibPtr dib;
   ASSERT_EQ(Load(ReadFileText(folder + "rgb_packbits_mm.tif"), &dib), 1);
   EXPECT_EQ(DibToPpm(dib.get()).rgb, ReadPpm(folder + "source.ppm").rgb);

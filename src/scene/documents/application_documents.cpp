@@ -7,6 +7,7 @@
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/file_requester.h"
 #include "platform/gui/value_dialog.h"
+#include "platform/gui/window_frames.h"
 #include "platform/os/event_list.h"
 #include "platform/os/file_system.h"
 #include "platform/os/hook.h"
@@ -148,6 +149,10 @@ int32_t ShowPictureInOutput(Bitmap* picture, const char* path) {
 void DistributePreferences() {
   Application* application = GetApplication();
   if (!application) return;
+  // Places stored on another desktop come back onto this one's screens.
+  constexpr int32_t kMaxScreens = 16;
+  ScreenRect areas[kMaxScreens];
+  application->layouts.FitToAreas(areas, GetScreenAreas(areas, kMaxScreens));
   for (LayoutWindow* window : application->layoutWindows) {
     if (window) window->ApplyLayout();
   }

@@ -20,7 +20,8 @@ namespace vorlan {
 
 namespace {
 
-constexpr char kNotConvertedText[] = "Attention, Vorlan Qm file!|Not all data has been converted.";
+constexpr char kNotConvertedText[] =
+    "This scene file is damaged or holds data of a newer version.|Not all data has been converted.";
 constexpr int32_t kExclamation = 48;
 constexpr int32_t kEnvironmentName = 6263;
 // Older files lit every scene with this much diffuse light.
@@ -213,7 +214,8 @@ FileResult DocumentReader(FileContext* context) {
   DocumentLoader loader(context, &stream, &table);
   ReadChunkList(&stream, &loader);
   if (!loader.IsTableFull()) {
-    if (stream.notConverted && context->mode) ShowNotConverted(context->progress);
+    // A load that failed is reported by its caller, once.
+    if (stream.notConverted && context->mode && !stream.GetError()) ShowNotConverted(context->progress);
     if (stream.fileVersion < kEnvironmentFileVersion) AddEnvironment(context->document);
   }
   FileClose(file);

@@ -241,9 +241,16 @@ TEST_F(DocumentReaderTest, UnknownObjectsAreSkippedWithOneWarning) {
       continue;
     }
     ASSERT_EQ(prompts.texts.size(), 1u);
-    EXPECT_NE(prompts.texts[0].find("Attention, Vorlan Qm file!"), std::string::npos);
+    EXPECT_NE(prompts.texts[0].find("damaged or holds data of a newer version"), std::string::npos);
     EXPECT_NE(prompts.texts[0].find("Not all data has been converted."), std::string::npos);
   }
+  // Cut inside the last object: the load fails and its caller reports that;
+  // the loader adds no message of its own.
+  const Bytes cut(file.begin(), file.end() - 6);
+  Document damaged;
+  PromptLog prompts;
+  EXPECT_NE(LoadBytes(cut, &damaged, 1), FILE_RESULT_OK);
+  EXPECT_TRUE(prompts.texts.empty());
 }
 
 TEST_F(DocumentReaderTest, TagCountsTheChunkCannotHoldAreSkipped) {

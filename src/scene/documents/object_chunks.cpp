@@ -136,7 +136,9 @@ int32_t ObjectBaseChunk::GetChunkId() {
 }
 
 void TagChunk::WriteContent() {
-  stream->WriteLong(tag->GetCount());
+  // A tag whose elements the record does not hold reads back with none: its
+  // count is written as 0, so that a file read and saved again stays the same.
+  stream->WriteLong(tag->GetStoredElementBytes() > 0 ? tag->GetCount() : 0);
   stream->WriteLong(tag->GetFlags());
   tag->Write(stream, TableOf(data));
 }

@@ -15,6 +15,7 @@
 #include "platform/os/text.h"
 #include "platform/os/thread.h"
 #include "platform/os/type_registry.h"
+#include "platform/pictures/tiff_module.h"
 #include "scene/documents/application.h"
 #include "scene/files/catalog_browser.h"
 #include "scene/documents/document.h"
@@ -56,6 +57,7 @@ constexpr ResultMessage kResultMessages[] = {
     {FILE_RESULT_STRUCTURE, 6495},     {FILE_RESULT_READ, 8},
     {FILE_RESULT_WRITE, 9},            {FILE_RESULT_CHUNK_SIZE, 6344},
     {FILE_RESULT_WRITE_WHILE_READING, 6400}, {FILE_RESULT_READ_WHILE_WRITING, 6399},
+    {FILE_RESULT_COMPRESSION, 6505},
 };
 
 // Loaded materials get full previews when the preferences ask for them, else
@@ -166,7 +168,9 @@ FileResult LoadByKind(const char* path, FileTypeHook* hook, DialogWindow* window
     case FILE_KIND_PICTURE:
     case FILE_KIND_MOVIE:
       if (!target) return FILE_RESULT_FORMAT;
-      return static_cast<Bitmap*>(target)->Load(path, 0, nullptr) < 1 ? FILE_RESULT_FORMAT : FILE_RESULT_OK;
+      if (static_cast<Bitmap*>(target)->Load(path, 0, nullptr) >= 1) return FILE_RESULT_OK;
+      // A known format with an unknown compression is no unknown format.
+      return TiffCompressionUnsupported(path) ? FILE_RESULT_COMPRESSION : FILE_RESULT_FORMAT;
     case FILE_KIND_SCENE:
       if (!hook->Load || !target) return FILE_RESULT_FORMAT;
       return LoadScene(path, hook, window, static_cast<Document*>(target), show);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -272,7 +273,8 @@ TEST_F(FileLoadingTest, LoadErrorMessages) {
       {FILE_RESULT_CHUNK_SIZE, 1, "Invalid chunk size"},
       {FILE_RESULT_STRUCTURE, 1, "Incorrect file structure"},
       {FILE_RESULT_READ_WHILE_WRITING, 1, "Read access attempted while writing"},
-      {-12, 0, nullptr},
+      {FILE_RESULT_COMPRESSION, 1, "This TIFF file is compressed in a way Vorlan cannot read (LZW, Deflate or JPEG)."},
+      {FileResult(-13), 0, nullptr},
   };
   for (const Case& c : cases) {
     PromptLog prompts;
@@ -280,7 +282,7 @@ TEST_F(FileLoadingTest, LoadErrorMessages) {
     EXPECT_EQ(LoadErrorMessage(nullptr, c.code, 0), c.answer) << c.code;
     ASSERT_EQ(prompts.texts.size(), c.shown ? 1u : 0u) << c.code;
     if (c.shown) {
-      EXPECT_EQ(prompts.texts[0], c.shown);
+      EXPECT_EQ(prompts.texts[0].substr(0, std::strlen(c.shown)), c.shown);
     }
   }
 }

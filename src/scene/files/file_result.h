@@ -19,6 +19,7 @@ enum : FileResult {
   FILE_RESULT_CHUNK_SIZE = -9,         // a chunk's reader consumed more than its size
   FILE_RESULT_WRITE_WHILE_READING = -10,
   FILE_RESULT_READ_WHILE_WRITING = -11,
+  FILE_RESULT_COMPRESSION = -12,       // a picture compressed in a way no reader decodes
 };
 
 }  // namespace vorlan

@@ -149,6 +149,36 @@ void WindowLayouts::Read(DataStream* s) {
   timeControl.Read(s);
 }
 
+void FitPlacementToAreas(WindowPlacement* p, const ScreenRect* areas, int32_t count) {
+  if (!p || !areas || count <= 0) return;
+  const ScreenRect* area = &areas[0];
+  int64_t most = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const ScreenRect& a = areas[i];
+    // Stored numbers can be anything: summed wide.
+    const int64_t w = std::min<int64_t>(a.right, int64_t(p->x) + p->width) - std::max(a.left, p->x);
+    const int64_t h = std::min<int64_t>(a.bottom, int64_t(p->y) + p->height) - std::max(a.top, p->y);
+    if (w > 0 && h > 0 && w * h > most) {
+      most = w * h;
+      area = &a;
+    }
+  }
+  p->width = std::clamp(p->width, 1, std::max(area->right - area->left, 1));
+  p->height = std::clamp(p->height, 1, std::max(area->bottom - area->top, 1));
+  p->x = std::clamp(p->x, area->left, std::max(area->left, area->right - p->width));
+  p->y = std::clamp(p->y, area->top, std::max(area->top, area->bottom - p->height));
+}
+
+void WindowLayouts::FitToAreas(const ScreenRect* areas, int32_t count) {
+  FitPlacementToAreas(&editor.placement, areas, count);
+  for (WindowPlacement& palette : editor.palettes) FitPlacementToAreas(&palette, areas, count);
+  for (WindowPlacement* p : {&materialManager, &timeManager.placement, &coordinates.placement,
+                             &structure.placement, &objectManager.placement, &timeLine.placement,
+                             &spaceControl.placement, &output.placement, &console, &browser, &timeControl}) {
+    FitPlacementToAreas(p, areas, count);
+  }
+}
+
 void WindowLayouts::Write(DataStream* s) const {
   editor.Write(s);
 

@@ -4,12 +4,19 @@
 // exists and applies its own.
 #include <cstdint>
 
+#include "platform/gui/palette_docking.h"
 #include "platform/math/vector.h"
 #include "platform/os/window_placement.h"
 
 namespace vorlan {
 
 class DataStream;
+
+// Moves the placement wholly onto one of the work areas, the one it overlaps
+// most (the first when it overlaps none), shrinking a size larger than that
+// area to it. Places stored on a larger or another desktop would open windows
+// out of reach. Nothing changes without an area.
+void FitPlacementToAreas(WindowPlacement* placement, const ScreenRect* areas, int32_t count);
 
 inline constexpr int32_t kPaletteCount = 8;
 inline constexpr int32_t kPaletteIcons = 512;
@@ -139,6 +146,8 @@ struct WindowLayouts {
   // Palette counts other than 8 and 512 set the error -9 and stop reading.
   void Read(DataStream* stream);
   void Write(DataStream* stream) const;
+  // Every placement, open or closed, palettes included, onto the work areas.
+  void FitToAreas(const ScreenRect* areas, int32_t count);
 };
 
 }  // namespace vorlan

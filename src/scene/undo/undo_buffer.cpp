@@ -10,10 +10,19 @@ UndoBuffer::~UndoBuffer() {
 }
 
 void UndoBuffer::Clear() {
+  ReleaseHeld();
   for (UndoEntry& entry : undo_) FreeUndoEntry(entry);
   for (UndoEntry& entry : redo_) FreeUndoEntry(entry);
   undoTop_ = -1;
   redoTop_ = -1;
+}
+
+void UndoBuffer::ReleaseHeld() {
+  if (!held_) return;
+  FreeUndoEntry(heldOldest_);
+  for (int32_t i = 0; i <= heldRedoTop_; ++i) FreeUndoEntry(heldRedo_[i]);
+  heldRedoTop_ = -1;
+  held_ = 0;
 }
 
 int32_t UndoBuffer::AddUndo(int32_t kind, NodeHeader* element) {
@@ -22,31 +31,51 @@ int32_t UndoBuffer::AddUndo(int32_t kind, NodeHeader* element) {
 
 int32_t UndoBuffer::AddEntry(int32_t kind, NodeHeader* element, int32_t toRedo, int32_t emptyRedo) {
   if (!element) return 0;
+  UndoEntry captured;
+  if (!CaptureUndoEntry(document_, kind, element, captured)) {
+    FreeUndoEntry(captured);
+    return 0;
+  }
+  const bool recorded = !toRedo && emptyRedo;
+  // The step before is final now: what it took away cannot come back.
+  if (recorded) ReleaseHeld();
   UndoEntry* list = toRedo ? redo_ : undo_;
   int32_t& top = toRedo ? redoTop_ : undoTop_;
   if (++top >= depth_) {
-    // The oldest entry makes room.
-    FreeUndoEntry(list[0]);
+    // The oldest entry makes room; a recorded step holds it until it is final.
+    if (recorded) {
+      heldOldest_ = list[0];
+    } else {
+      FreeUndoEntry(list[0]);
+    }
     for (int32_t i = 1; i < depth_; ++i) list[i - 1] = list[i];
-    list[depth_ - 1] = UndoEntry{};
     top = depth_ - 1;
   }
+  list[top] = captured;
   UndoEntry& entry = list[top];
-  if (!CaptureUndoEntry(document_, kind, element, entry)) {
-    FreeUndoEntry(entry);
-    --top;
-    return 0;
+  if (recorded) {
+    held_ = 1;
+    heldSerial_ = document_ ? document_->GetChangeSerial() : 0;
   }
   if (!toRedo && document_) {
     entry.serialBefore = document_->GetChangeSerial();
     document_->SetChanged();
     entry.serialAfter = document_->GetChangeSerial();
   }
-  if (!toRedo && emptyRedo) {
-    for (int32_t i = 0; i <= redoTop_; ++i) FreeUndoEntry(redo_[i]);
+  if (recorded) {
+    // Held, not freed: a cancelled step gives the redo list back.
+    for (int32_t i = 0; i <= redoTop_; ++i) heldRedo_[i] = redo_[i];
+    heldRedoTop_ = redoTop_;
+    for (int32_t i = 0; i <= redoTop_; ++i) redo_[i] = UndoEntry{};
     redoTop_ = -1;
   }
   return 1;
+}
+
+void UndoBuffer::EmptyRedo() {
+  ReleaseHeld();
+  for (int32_t i = 0; i <= redoTop_; ++i) FreeUndoEntry(redo_[i]);
+  redoTop_ = -1;
 }
 
 void UndoBuffer::RecordCounterpart(const UndoEntry& entry, int32_t toRedo) {
@@ -75,6 +104,7 @@ void UndoBuffer::RecordCounterpart(const UndoEntry& entry, int32_t toRedo) {
 }
 
 void UndoBuffer::Step(UndoEntry* list, int32_t& top, int32_t toRedo) {
+  ReleaseHeld();
   if (top < 0) return;
   UndoEntry& entry = list[top];
   const uint64_t serial = toRedo ? entry.serialBefore : entry.serialAfter;
@@ -111,7 +141,27 @@ UndoEntry* UndoBuffer::GetLastEntry() {
 }
 
 int32_t UndoBuffer::DiscardLast() {
-  if (undoTop_ >= 0) FreeUndoEntry(undo_[undoTop_--]);
+  if (undoTop_ < 0) return undoTop_;
+  const uint64_t recordedSerial = undo_[undoTop_].serialAfter;
+  FreeUndoEntry(undo_[undoTop_--]);
+  if (!held_) return undoTop_;
+  // The step never happened: the entry it pushed out, the redo list it
+  // emptied and, when nothing was changed since, the document's state return.
+  if (heldOldest_.kind) {
+    for (int32_t i = undoTop_; i >= 0; --i) undo_[i + 1] = undo_[i];
+    undo_[0] = heldOldest_;
+    heldOldest_ = UndoEntry{};
+    ++undoTop_;
+  }
+  for (int32_t i = 0; i <= redoTop_; ++i) FreeUndoEntry(redo_[i]);
+  for (int32_t i = 0; i <= heldRedoTop_; ++i) {
+    redo_[i] = heldRedo_[i];
+    heldRedo_[i] = UndoEntry{};
+  }
+  redoTop_ = heldRedoTop_;
+  heldRedoTop_ = -1;
+  held_ = 0;
+  if (document_ && document_->GetChangeSerial() == recordedSerial) document_->SetChangeSerial(heldSerial_);
   return undoTop_;
 }
 

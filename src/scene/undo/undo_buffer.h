@@ -80,7 +80,11 @@ class UndoBuffer {
   int32_t Redo();
   UndoEntry* GetLastEntry();
   // Drops the newest entry unapplied (a cancelled operation); the new undo top.
+  // Right after AddUndo it takes the whole step back: the entry that made room,
+  // the emptied redo list and the document's changed state return.
   int32_t DiscardLast();
+  // Empties the redo list for good.
+  void EmptyRedo();
   int32_t CanUndo() const { return undoTop_ >= 0 ? 1 : 0; }
   int32_t CanRedo() const { return redoTop_ >= 0 ? 1 : 0; }
   int32_t GetDepth() const { return depth_; }
@@ -92,6 +96,8 @@ class UndoBuffer {
   void Step(UndoEntry* list, int32_t& top, int32_t toRedo);
   void RecordCounterpart(const UndoEntry& entry, int32_t toRedo);
   void Clear();
+  // Frees what the newest AddUndo holds for DiscardLast.
+  void ReleaseHeld();
 
   int32_t depth_ = kDefaultDepth;
   Document* document_ = nullptr;
@@ -99,6 +105,12 @@ class UndoBuffer {
   UndoEntry redo_[kMaxDepth];
   int32_t undoTop_ = -1;
   int32_t redoTop_ = -1;
+  // What the newest AddUndo took away, until another step makes it final.
+  int32_t held_ = 0;
+  UndoEntry heldOldest_;
+  UndoEntry heldRedo_[kMaxDepth];
+  int32_t heldRedoTop_ = -1;
+  uint64_t heldSerial_ = 0;
 };
 
 }  // namespace vorlan
