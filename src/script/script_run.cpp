@@ -351,6 +351,9 @@ __attribute__((noinline)) ScriptInterpreter::RunView ScriptInterpreter::TakeNewC
 }
 
 void ScriptInterpreter::Run() {
+  // A loop of its own counts as a call: constructors that make objects of
+  // their own class nest loops without a jump back.
+  if (--stopCountdown < 0) CheckStop();
   ++runsStarted;
   inPlaceKey = 0;
   // Read where an error is raised only: a value less to keep in a register.
@@ -563,10 +566,12 @@ void ScriptInterpreter::Run() {
     }                                                                                     \
     sp = this->sp;                                                                        \
     fp = this->fp;                                                                        \
-    if (entered)                                                                          \
+    if (entered) {                                                                        \
       ENTER(n);                                                                           \
-    else if (!kept)                                                                       \
+      STOP_CHECK();                                                                       \
+    } else if (!kept) {                                                                   \
       RELOAD();                                                                           \
+    }                                                                                     \
   } while (0)
 // The callee's code, just taken, is checked once for its entry. Its TSTA and
 // the BREAK after it run here when the step table knows them (they raise
@@ -694,6 +699,7 @@ void ScriptInterpreter::Run() {
       ip = code + 6;                                                                      \
     }                                                                                     \
     this->sp = sp;                                                                        \
+    STOP_CHECK();                                                                         \
     ++ip;                                                                                 \
     goto* view_->entryStep;                                                               \
   } while (0)
@@ -769,6 +775,30 @@ void ScriptInterpreter::Run() {
     fp = this->fp;                                  \
     RELOAD();                                       \
     ++ip;                                           \
+  } while (0)
+  // A jump back (a loop's turn) and a call count down to the next check for a
+  // stop (CheckStop): one decrement where they are taken, the rest out of line.
+#ifdef VORLAN_SCRIPT_THREADED
+#define STOP_CHECK()                                            \
+  do {                                                          \
+    if (__builtin_expect(--stopCountdown < 0, 0)) goto stopCheck; \
+  } while (0)
+#else
+#define STOP_CHECK()                              \
+  do {                                            \
+    if (--stopCountdown >= 0) break;              \
+    pc = static_cast<int32_t>(ip - code);         \
+    this->sp = sp;                                \
+    CheckStop();                                  \
+    sp = this->sp;                                \
+    fp = this->fp;                                \
+    RELOAD();                                     \
+  } while (0)
+#endif
+  // After a branch whose opcode word is at: a target at or before it is a jump back.
+#define BACK_CHECK(at)            \
+  do {                            \
+    if (ip <= (at)) STOP_CHECK(); \
   } while (0)
 
 #ifdef VORLAN_SCRIPT_THREADED
@@ -892,6 +922,17 @@ stepped : {
 plainWord : {
   --ip;
   DISPATCH();
+}
+// A jump back or a call that used up the stop countdown: the check, then on
+// with the word at ip as the jump or call would have gone on.
+stopCheck : {
+  pc = static_cast<int32_t>(ip - code);
+  this->sp = sp;
+  CheckStop();
+  sp = this->sp;
+  fp = this->fp;
+  RELOAD();
+  NEXT();
 }
   {
 #else
@@ -1124,13 +1165,17 @@ plainWord : {
     TARGET(OP_BR) : {
       const int16_t* at = ip;
       jumpTo(at, operand());
+      BACK_CHECK(at - 1);
       GO_ON();
     }
     TARGET(OP_BRT) : TARGET(OP_BRF) : {
       const int16_t* at = ip;
       int32_t offset = operand();
       bool zero = sp->type == SV_LONG ? sp->w1 == 0 : sp->IsZero() != 0;
-      if (zero == (op == OP_BRF)) jumpTo(at, offset);
+      if (zero == (op == OP_BRF)) {
+        jumpTo(at, offset);
+        BACK_CHECK(at - 1);
+      }
       GO_ON();
     }
     TARGET(OP_CALL) : {
@@ -1690,8 +1735,10 @@ plainWord : {
 // A comparison's branch: BRT or BRF o at ip[0] and ip[1].
 #define BRANCH_ON(result)                                 \
   do {                                                    \
+    const int16_t* const at_ = ip;                        \
     if ((result) == (ip[0] == OP_BRT)) ip += 1 + ptrdiff_t(ip[1]); \
     else ip += 2;                                         \
+    BACK_CHECK(at_);                                      \
   } while (0)
 #define STEP_COMPARE(index, relation)                                                   \
   slotTest##index : {                                                                   \
@@ -1771,7 +1818,9 @@ plainWord : {
     PutCell(*cell, bits);                                                               \
     PutCell(*sp, bits); /* the counter's words 2 and 3, as the comparison keeps them */ \
     sp->w1 = result;                                                                    \
+    const int16_t* const at_ = ip + 10;                                                 \
     ip += __builtin_expect(result, true) ? 11 + ptrdiff_t(ip[11]) : 12; /* a loop mostly goes on */ \
+    BACK_CHECK(at_);                                                                    \
     NEXT_KEPT();                                                                             \
   }                                                                                     \
   /* The same against a bound in a slot (the stepped counter where it is the  */       \
@@ -1792,7 +1841,9 @@ plainWord : {
     }                                                                                   \
     const bool result = stepped relation L(*bound);                                     \
     sp->w1 = result; /* the counter's words 2 and 3, as the comparison keeps them */   \
+    const int16_t* const at_ = ip + 10;                                                 \
     ip += __builtin_expect(result, true) ? 11 + ptrdiff_t(ip[11]) : 12;                 \
+    BACK_CHECK(at_);                                                                    \
     NEXT_KEPT();                                                                        \
   }
   STEP_COMPARE(0, ==)
@@ -2054,8 +2105,10 @@ refCall3 : {
     *sp = ScriptValue{};                                                                            \
     sp->SetLong(result);                                                                            \
     ip += 19;                                                                                       \
+    const int16_t* const at_ = ip;                                                                  \
     if (result == (ip[0] == OP_BRT)) ip += 1 + ip[1];                                               \
     else ip += 2;                                                                                   \
+    BACK_CHECK(at_);                                                                                \
     NEXT_KEPT();                                                                                         \
   }
 NATIVE2_TEST(0, ==, true)
@@ -2077,7 +2130,9 @@ NATIVE2_TEST(5, >=, false)
     if (ScriptInPlaceRefused(answer)) goto lineThenRef;                                                    \
     if ((answer relation 0) == jumpIf) {                                                                   \
       StoreTruth(*sp, jumpIf);                                                                             \
+      const int16_t* const at_ = ip + 19;                                                                  \
       ip += 20 + ip[20];                                                                                   \
+      BACK_CHECK(at_);                                                                                     \
       NEXT_KEPT();                                                                                              \
     }                                                                                                      \
     StoreTruth(*sp, !jumpIf);                                                                              \
@@ -2123,7 +2178,9 @@ static constexpr uint16_t kSpanAt[8] = {0, 5 | 8 << 4 | 1 << 8, 5 | 8 << 4 | 2 <
     SET_LINE(line + 1);                                                                                    \
     if ((answer relation 0) == jumpIf) {                                                                   \
       StoreTruth(*sp, jumpIf);                                                                             \
+      const int16_t* const at_ = ip + 22;                                                                  \
       ip += 23 + ip[23];                                                                                   \
+      BACK_CHECK(at_);                                                                                     \
       NEXT_KEPT();                                                                                              \
     }                                                                                                      \
     StoreTruth(*sp, !jumpIf);                                                                              \
@@ -2202,16 +2259,22 @@ LINED(slotDiv1)
 // within the code.
 branchFalse : {
   const bool zero = sp->type == SV_LONG ? sp->w1 == 0 : sp->IsZero() != 0;
+  const int16_t* const at = ip - 1;
   ip += zero ? ptrdiff_t(ip[0]) : 1;
+  BACK_CHECK(at);
   NEXT_KEPT();
 }
 branchTrue : {
   const bool zero = sp->type == SV_LONG ? sp->w1 == 0 : sp->IsZero() != 0;
+  const int16_t* const at = ip - 1;
   ip += zero ? 1 : ptrdiff_t(ip[0]);
+  BACK_CHECK(at);
   NEXT_KEPT();
 }
 jump : {
+  const int16_t* const at = ip - 1;
   ip += ip[0];
+  BACK_CHECK(at);
   NEXT_KEPT();
 }
 notBranchFalse : {
@@ -2221,7 +2284,9 @@ notBranchFalse : {
   }
   const bool truth = sp->w1 == 0;
   StoreLong(*sp, truth);
+  const int16_t* const at = ip;
   ip += truth ? 2 : 1 + ptrdiff_t(ip[1]);
+  BACK_CHECK(at);
   NEXT_KEPT();
 }
 notBranchTrue : {
@@ -2231,7 +2296,9 @@ notBranchTrue : {
   }
   const bool truth = sp->w1 == 0;
   StoreLong(*sp, truth);
+  const int16_t* const at = ip;
   ip += truth ? 1 + ptrdiff_t(ip[1]) : 2;
+  BACK_CHECK(at);
   NEXT_KEPT();
 }
 // A BREAK whose line nothing reads before the next BREAK sets another.
@@ -2314,7 +2381,9 @@ stackTest : {
     const bool result = (kTruth[op - OP_EQ] & order) != 0;
     sp[1].w1 = result;
     ++sp;
+    const int16_t* const at = ip;
     ip += result == (ip[0] == OP_BRT) ? 1 + ptrdiff_t(ip[1]) : 2;
+    BACK_CHECK(at);
     NEXT();
   }
 }
@@ -2757,7 +2826,9 @@ floatChain : {
     const bool result = FloatRelation<index>(kept, b);                     \
     PutLong(*sp, result, keptHigh);                                        \
     ip += 4;                                                               \
+    const int16_t* const at_ = ip;                                         \
     ip += result == (ip[0] == OP_BRT) ? 1 + ip[1] : 2;                     \
+    BACK_CHECK(at_);                                                       \
     NEXT();                                                                \
   }
       CHAIN_TEST(0)
@@ -2851,6 +2922,8 @@ badOp:
 #undef CLEAR_LOCALS
 #undef ENTER
 #undef STEP_COLLECT
+#undef STOP_CHECK
+#undef BACK_CHECK
 }
 
 #undef STEP_CELL
