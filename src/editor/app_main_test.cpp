@@ -119,17 +119,19 @@ void SaveScene(const std::string& path) {
   ASSERT_EQ(SaveThroughHook(path.c_str(), static_cast<FileTypeHook*>(entry->pointer), nullptr, &scene, 1), 1);
 }
 
-// Records every prompt's text and answers OK.
+// Records every prompt's text and gives the answer (OK unless told).
 struct PromptTexts {
-  PromptTexts() {
+  explicit PromptTexts(int32_t answer = ANSWER_OK) : answer(answer) {
     old = SetPromptAnswerer(
         [](const PromptRequest& request, void* user) {
-          static_cast<PromptTexts*>(user)->texts.push_back(request.text);
-          return int32_t(ANSWER_OK);
+          auto* self = static_cast<PromptTexts*>(user);
+          self->texts.push_back(request.text);
+          return self->answer;
         },
         this, &oldUser);
   }
   ~PromptTexts() { SetPromptAnswerer(old, oldUser); }
+  int32_t answer;
   std::vector<std::string> texts;
   PromptAnswerer old = nullptr;
   void* oldUser = nullptr;
@@ -368,22 +370,6 @@ TEST_F(AppMainRun, EscapeStopsAnEndlessPluginCommandAndItsWorkStaysUndoable) {
   }
 }
 
-// Records every prompt's text and answers No (nothing is saved).
-struct PromptNo {
-  PromptNo() {
-    old = SetPromptAnswerer(
-        [](const PromptRequest& request, void* user) {
-          static_cast<PromptNo*>(user)->texts.push_back(request.text);
-          return int32_t(ANSWER_NO);
-        },
-        this, &oldUser);
-  }
-  ~PromptNo() { SetPromptAnswerer(old, oldUser); }
-  std::vector<std::string> texts;
-  PromptAnswerer old = nullptr;
-  void* oldUser = nullptr;
-};
-
 // The end of the session (the quit message its signal becomes) and the main
 // window's closing, while the endless command runs: the script stops, then
 // the program quits as it would have without it, the closing asking first
@@ -404,7 +390,7 @@ TEST_F(AppMainRun, AQuitDuringAnEndlessPluginCommandStopsItAndThenQuits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QuitFlag = 0;
-    PromptNo prompts;
+    PromptTexts prompts(ANSWER_NO);  // nothing is saved
     std::string text;
     bool quitInside = true;
     RunMain("", [&] {
