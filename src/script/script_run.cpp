@@ -776,8 +776,9 @@ void ScriptInterpreter::Run() {
     RELOAD();                                       \
     ++ip;                                           \
   } while (0)
-  // A jump back (a loop's turn) and a call count down to the next check for a
-  // stop (CheckStop): one decrement where they are taken, the rest out of line.
+  // Every branch and call counts down to the next check for a stop (CheckStop):
+  // every loop's turn passes one. One decrement, the rest out of line; telling
+  // jumps back from the others would cost more than it saves.
 #ifdef VORLAN_SCRIPT_THREADED
 #define STOP_CHECK()                                            \
   do {                                                          \
@@ -795,11 +796,6 @@ void ScriptInterpreter::Run() {
     RELOAD();                                     \
   } while (0)
 #endif
-  // After a branch whose opcode word is at: a target at or before it is a jump back.
-#define BACK_CHECK(at)            \
-  do {                            \
-    if (ip <= (at)) STOP_CHECK(); \
-  } while (0)
 
 #ifdef VORLAN_SCRIPT_THREADED
 #define TARGET(opcode) L_##opcode
@@ -1165,7 +1161,7 @@ stopCheck : {
     TARGET(OP_BR) : {
       const int16_t* at = ip;
       jumpTo(at, operand());
-      BACK_CHECK(at - 1);
+      STOP_CHECK();
       GO_ON();
     }
     TARGET(OP_BRT) : TARGET(OP_BRF) : {
@@ -1174,7 +1170,7 @@ stopCheck : {
       bool zero = sp->type == SV_LONG ? sp->w1 == 0 : sp->IsZero() != 0;
       if (zero == (op == OP_BRF)) {
         jumpTo(at, offset);
-        BACK_CHECK(at - 1);
+        STOP_CHECK();
       }
       GO_ON();
     }
@@ -1735,10 +1731,9 @@ stopCheck : {
 // A comparison's branch: BRT or BRF o at ip[0] and ip[1].
 #define BRANCH_ON(result)                                 \
   do {                                                    \
-    const int16_t* const at_ = ip;                        \
     if ((result) == (ip[0] == OP_BRT)) ip += 1 + ptrdiff_t(ip[1]); \
     else ip += 2;                                         \
-    BACK_CHECK(at_);                                      \
+    STOP_CHECK();                                      \
   } while (0)
 #define STEP_COMPARE(index, relation)                                                   \
   slotTest##index : {                                                                   \
@@ -1818,9 +1813,8 @@ stopCheck : {
     PutCell(*cell, bits);                                                               \
     PutCell(*sp, bits); /* the counter's words 2 and 3, as the comparison keeps them */ \
     sp->w1 = result;                                                                    \
-    const int16_t* const at_ = ip + 10;                                                 \
     ip += __builtin_expect(result, true) ? 11 + ptrdiff_t(ip[11]) : 12; /* a loop mostly goes on */ \
-    BACK_CHECK(at_);                                                                    \
+    STOP_CHECK();                                                                    \
     NEXT_KEPT();                                                                             \
   }                                                                                     \
   /* The same against a bound in a slot (the stepped counter where it is the  */       \
@@ -1841,9 +1835,8 @@ stopCheck : {
     }                                                                                   \
     const bool result = stepped relation L(*bound);                                     \
     sp->w1 = result; /* the counter's words 2 and 3, as the comparison keeps them */   \
-    const int16_t* const at_ = ip + 10;                                                 \
     ip += __builtin_expect(result, true) ? 11 + ptrdiff_t(ip[11]) : 12;                 \
-    BACK_CHECK(at_);                                                                    \
+    STOP_CHECK();                                                                    \
     NEXT_KEPT();                                                                        \
   }
   STEP_COMPARE(0, ==)
@@ -2105,10 +2098,9 @@ refCall3 : {
     *sp = ScriptValue{};                                                                            \
     sp->SetLong(result);                                                                            \
     ip += 19;                                                                                       \
-    const int16_t* const at_ = ip;                                                                  \
     if (result == (ip[0] == OP_BRT)) ip += 1 + ip[1];                                               \
     else ip += 2;                                                                                   \
-    BACK_CHECK(at_);                                                                                \
+    STOP_CHECK();                                                                                \
     NEXT_KEPT();                                                                                         \
   }
 NATIVE2_TEST(0, ==, true)
@@ -2130,9 +2122,8 @@ NATIVE2_TEST(5, >=, false)
     if (ScriptInPlaceRefused(answer)) goto lineThenRef;                                                    \
     if ((answer relation 0) == jumpIf) {                                                                   \
       StoreTruth(*sp, jumpIf);                                                                             \
-      const int16_t* const at_ = ip + 19;                                                                  \
       ip += 20 + ip[20];                                                                                   \
-      BACK_CHECK(at_);                                                                                     \
+      STOP_CHECK();                                                                                     \
       NEXT_KEPT();                                                                                              \
     }                                                                                                      \
     StoreTruth(*sp, !jumpIf);                                                                              \
@@ -2178,9 +2169,8 @@ static constexpr uint16_t kSpanAt[8] = {0, 5 | 8 << 4 | 1 << 8, 5 | 8 << 4 | 2 <
     SET_LINE(line + 1);                                                                                    \
     if ((answer relation 0) == jumpIf) {                                                                   \
       StoreTruth(*sp, jumpIf);                                                                             \
-      const int16_t* const at_ = ip + 22;                                                                  \
       ip += 23 + ip[23];                                                                                   \
-      BACK_CHECK(at_);                                                                                     \
+      STOP_CHECK();                                                                                     \
       NEXT_KEPT();                                                                                              \
     }                                                                                                      \
     StoreTruth(*sp, !jumpIf);                                                                              \
@@ -2259,22 +2249,19 @@ LINED(slotDiv1)
 // within the code.
 branchFalse : {
   const bool zero = sp->type == SV_LONG ? sp->w1 == 0 : sp->IsZero() != 0;
-  const int16_t* const at = ip - 1;
   ip += zero ? ptrdiff_t(ip[0]) : 1;
-  BACK_CHECK(at);
+  STOP_CHECK();
   NEXT_KEPT();
 }
 branchTrue : {
   const bool zero = sp->type == SV_LONG ? sp->w1 == 0 : sp->IsZero() != 0;
-  const int16_t* const at = ip - 1;
   ip += zero ? 1 : ptrdiff_t(ip[0]);
-  BACK_CHECK(at);
+  STOP_CHECK();
   NEXT_KEPT();
 }
 jump : {
-  const int16_t* const at = ip - 1;
   ip += ip[0];
-  BACK_CHECK(at);
+  STOP_CHECK();
   NEXT_KEPT();
 }
 notBranchFalse : {
@@ -2284,9 +2271,8 @@ notBranchFalse : {
   }
   const bool truth = sp->w1 == 0;
   StoreLong(*sp, truth);
-  const int16_t* const at = ip;
   ip += truth ? 2 : 1 + ptrdiff_t(ip[1]);
-  BACK_CHECK(at);
+  STOP_CHECK();
   NEXT_KEPT();
 }
 notBranchTrue : {
@@ -2296,9 +2282,8 @@ notBranchTrue : {
   }
   const bool truth = sp->w1 == 0;
   StoreLong(*sp, truth);
-  const int16_t* const at = ip;
   ip += truth ? 1 + ptrdiff_t(ip[1]) : 2;
-  BACK_CHECK(at);
+  STOP_CHECK();
   NEXT_KEPT();
 }
 // A BREAK whose line nothing reads before the next BREAK sets another.
@@ -2381,9 +2366,8 @@ stackTest : {
     const bool result = (kTruth[op - OP_EQ] & order) != 0;
     sp[1].w1 = result;
     ++sp;
-    const int16_t* const at = ip;
     ip += result == (ip[0] == OP_BRT) ? 1 + ptrdiff_t(ip[1]) : 2;
-    BACK_CHECK(at);
+    STOP_CHECK();
     NEXT();
   }
 }
@@ -2826,9 +2810,8 @@ floatChain : {
     const bool result = FloatRelation<index>(kept, b);                     \
     PutLong(*sp, result, keptHigh);                                        \
     ip += 4;                                                               \
-    const int16_t* const at_ = ip;                                         \
     ip += result == (ip[0] == OP_BRT) ? 1 + ip[1] : 2;                     \
-    BACK_CHECK(at_);                                                       \
+    STOP_CHECK();                                                       \
     NEXT();                                                                \
   }
       CHAIN_TEST(0)
@@ -2923,7 +2906,6 @@ badOp:
 #undef ENTER
 #undef STEP_COLLECT
 #undef STOP_CHECK
-#undef BACK_CHECK
 }
 
 #undef STEP_CELL
