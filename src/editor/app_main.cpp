@@ -25,6 +25,7 @@
 #include "editor/commands/main_window_commands.h"
 #include "editor/window/batch_render.h"
 #include "editor/window/render_control.h"
+#include "editor/window/script_stop_watch.h"
 #include "editor/commands/quickdraw3d_commands.h"
 #include "editor/commands/illustrator_dem_commands.h"
 #include "editor/window/editor_commands.h"
@@ -282,6 +283,8 @@ void AppMain(const char* startFile) {
   if (started) {
     application->mainWindow = window;
     mainWindow = window;
+    // From here on Escape or a quit stops a script that runs too long.
+    InstallScriptStopWatch();
     // Documents are closed and replaced only after the views stopped drawing them.
     application->stopDrawing.Set([] { mainWindow->StopDrawing(); });
     SetScriptCallersStop(&StopPluginCallers);
@@ -322,6 +325,7 @@ void AppMain(const char* startFile) {
     looping = 0;
   }
 
+  RemoveScriptStopWatch();
   TearDown(application, window, palettes, managers);
   SetScenePreviewDrawer(previousDrawer);
   SetDocumentFolderHook(previousFolderHook);

@@ -38,6 +38,7 @@
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/documents/document_file.h"
+#include "scene/scene_object.h"
 #include "scene/files/file_loading.h"
 #include "scene/files/file_type_hook.h"
 #include "script/script_system.h"
@@ -118,17 +119,19 @@ void SaveScene(const std::string& path) {
   ASSERT_EQ(SaveThroughHook(path.c_str(), static_cast<FileTypeHook*>(entry->pointer), nullptr, &scene, 1), 1);
 }
 
-// Records every prompt's text and answers OK.
+// Records every prompt's text and gives the answer (OK unless told).
 struct PromptTexts {
-  PromptTexts() {
+  explicit PromptTexts(int32_t answer = ANSWER_OK) : answer(answer) {
     old = SetPromptAnswerer(
         [](const PromptRequest& request, void* user) {
-          static_cast<PromptTexts*>(user)->texts.push_back(request.text);
-          return int32_t(ANSWER_OK);
+          auto* self = static_cast<PromptTexts*>(user);
+          self->texts.push_back(request.text);
+          return self->answer;
         },
         this, &oldUser);
   }
   ~PromptTexts() { SetPromptAnswerer(old, oldUser); }
+  int32_t answer;
   std::vector<std::string> texts;
   PromptAnswerer old = nullptr;
   void* oldUser = nullptr;
@@ -294,6 +297,116 @@ TEST_F(AppMainRun, TheMainWindowIsADialogWindowAndAltF4Quits) {
   EXPECT_TRUE(quitByKey);
   EXPECT_EQ(QuitFlag.load(), 1);
   EXPECT_EQ(VisibleWindows(), 0);
+}
+
+// A plug-in whose menu command makes an object, records its undo step, and
+// then never returns (the loop on line 5).
+void WriteEndlessPlugin(const std::string& folder) {
+  std::filesystem::create_directories(folder + "/PLUGIN");
+  std::ofstream(folder + "/PLUGIN/loop.kav") << R"(main() { RegisterMenuHook("Loop", "Loop"); }
+Loop(doc) {
+  var o = doc->NewPolygonObject("Made", nil, nil, 5, 0, 4, 1);
+  doc->InitUndo(UNDO_OBJECT_NEW, o);
+  var i = 0; while (1) { i++; }
+}
+)";
+}
+
+const char* const kStoppedAtLine5 = "Runtime error: 17 \nFile: loop.kav\nStopped by the user \nin line 5... \n";
+
+bool DocumentHolds(const char* name) {
+  Document* document = ActiveDocument();
+  for (SceneObject* o = document ? document->GetFirstObject() : nullptr; o; o = o->GetNext())
+    if (std::string(o->GetName()) == name) return true;
+  return false;
+}
+
+void SendKey(QEvent::Type type, int key) {
+  QKeyEvent event(type, key, Qt::NoModifier);
+  QCoreApplication::sendEvent(GetApplication()->mainWindow->GetHwnd(), &event);
+}
+
+// Escape, pressed and let go or held, reaches the program while the endless
+// command runs (a timer that fires only while the script looks at the events):
+// the command returns, the console names the plug-in and the line, and the
+// object it made stays, undone by one Undo.
+TEST_F(AppMainRun, EscapeStopsAnEndlessPluginCommandAndItsWorkStaysUndoable) {
+  WriteEndlessPlugin(folder);
+  ASSERT_EQ(InitScriptSystem(), 1);
+  InitProgramDirFrom((folder + "/vorlan").c_str());
+  struct Case {
+    const char* name;
+    bool held;
+    std::string console;
+    bool made = false;
+    bool undone = false;
+  };
+  Case cases[] = {{"pressed", false, ""}, {"held", true, ""}};
+  RunMain("", [&] {
+    test::CaptureConsole console;
+    for (Case& c : cases) {
+      console.Clear();
+      QTimer::singleShot(200, [held = c.held] {
+        SendKey(QEvent::KeyPress, Qt::Key_Escape);
+        if (!held) SendKey(QEvent::KeyRelease, Qt::Key_Escape);
+      });
+      AppCommand(kMenuHookFirstId);
+      c.console = console.Text();
+      c.made = DocumentHolds("Made");
+      AppCommand(command_ids::kUndo);
+      c.undone = !DocumentHolds("Made");
+      // The user lets go and acts again: the next command runs as usual.
+      SendKey(QEvent::KeyRelease, Qt::Key_Escape);
+      SendKey(QEvent::KeyPress, Qt::Key_Shift);
+      SendKey(QEvent::KeyRelease, Qt::Key_Shift);
+    }
+    AppCommand(command_ids::kQuit);
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.console, kStoppedAtLine5);
+    EXPECT_TRUE(c.made);
+    EXPECT_TRUE(c.undone);
+  }
+}
+
+// The end of the session (the quit message its signal becomes) and the main
+// window's closing, while the endless command runs: the script stops, then
+// the program quits as it would have without it, the closing asking first
+// about the changed document.
+TEST_F(AppMainRun, AQuitDuringAnEndlessPluginCommandStopsItAndThenQuits) {
+  WriteEndlessPlugin(folder);
+  ASSERT_EQ(InitScriptSystem(), 1);
+  InitProgramDirFrom((folder + "/vorlan").c_str());
+  struct Case {
+    const char* name;
+    void (*quit)();
+    size_t questions;
+  };
+  const Case cases[] = {
+      {"session end", [] { PostQuitMessage(); }, 0},
+      {"main window closed", [] { GetApplication()->mainWindow->GetHwnd()->close(); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuitFlag = 0;
+    PromptTexts prompts(ANSWER_NO);  // nothing is saved
+    std::string text;
+    bool quitInside = true;
+    RunMain("", [&] {
+      test::CaptureConsole console;
+      QTimer::singleShot(200, c.quit);
+      AppCommand(kMenuHookFirstId);
+      text = console.Text();
+      quitInside = QuitFlag.load() != 0;
+    });
+    EXPECT_EQ(text, kStoppedAtLine5);
+    EXPECT_EQ(QuitFlag.load(), 1);
+    EXPECT_EQ(prompts.texts.size(), c.questions);
+    // A close waits for the script's end; the session's end is the quit itself.
+    EXPECT_EQ(quitInside, c.questions == 0);
+    QCoreApplication::processEvents();
+  }
 }
 
 // The vorlan program beside this test.

@@ -32,6 +32,7 @@ const ScriptErrorRow ScriptErrorTable[] = {
     {13, "Subscript out of range: %i"},
     {14, "Stack overflow"},
     {16, "Unhandled exception \n[%s]"},
+    {17, "Stopped by the user"},
     {100, "Declaration expected"},
     {101, "Member declaration expected"},
     {102, "Function declaration expected"},

@@ -30,6 +30,7 @@ enum : int32_t {
   SCRIPT_ERR_STACK = 14,
   SCRIPT_ERR_DIVISION = 15,
   SCRIPT_ERR_UNHANDLED = 16,
+  SCRIPT_ERR_STOPPED = 17,  // the thread's stop poll ended the run (script_stop.h)
 };
 
 struct ScriptErrorRow {

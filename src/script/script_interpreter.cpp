@@ -13,6 +13,7 @@
 #include "script/script_space.h"
 #include "script/script_state.h"
 #include "script/script_step_table.h"
+#include "script/script_stop.h"
 
 namespace vorlan {
 
@@ -30,6 +31,7 @@ int32_t ScriptInterpreter::Init(ScriptState* s, int32_t cells) {
   fp = nullptr;
   pc = 0;
   collectPeriod = 0;
+  stopCountdown = kStopCheckInterval;
   runView = nullptr;
   callView = nullptr;
   memberCacheEpoch = UINT64_MAX;  // emptied before its first use
@@ -60,6 +62,11 @@ void ScriptInterpreter::Release() {
 }
 
 void ScriptInterpreter::StackFull() { RaiseScriptError(state->handle, SCRIPT_ERR_STACK); }
+
+void ScriptInterpreter::CheckStop() {
+  stopCountdown = kStopCheckInterval;
+  if (ScriptStopWanted()) RaiseScriptError(state->handle, SCRIPT_ERR_STOPPED);
+}
 
 int16_t ScriptInterpreter::CodeWord(int32_t index) const {
   int32_t words = 0;
@@ -111,6 +118,12 @@ class RunFrameMark {
 // Kept free below the deepest run loop for the natives a script calls.
 constexpr size_t kNativeStackReserve = 128 * 1024;
 
+// A heap error, an uncaught throw and a stop end the run: no try of the
+// script may take them (a stopped loop inside a try would go on for good).
+bool IsCatchable(int32_t code) {
+  return code != SCRIPT_ERR_BAD_TYPE && code != SCRIPT_ERR_UNHANDLED && code != SCRIPT_ERR_STOPPED;
+}
+
 }  // namespace
 
 void ScriptInterpreter::RunNested(ScriptValue* savedSp, ScriptValue* savedFp) {
@@ -140,7 +153,7 @@ void ScriptInterpreter::RunNested(ScriptValue* savedSp, ScriptValue* savedFp) {
       thrownValue = state->thrown;
     else
       thrownValue.SetException(code);
-    if (code != SCRIPT_ERR_BAD_TYPE && code != SCRIPT_ERR_UNHANDLED && Throw(thrownValue)) continue;
+    if (IsCatchable(code) && Throw(thrownValue)) continue;
     sp = savedSp;
     fp = savedFp;
     function = savedFunction;
@@ -245,6 +258,7 @@ int32_t ScriptInterpreter::CallFunction(int32_t nameNumber, int32_t count, Scrip
   pc = 0;
   runLimit = stackTop;
   int32_t result = 0;
+  ScriptRunMark running;
   if (CodeWord(0) == OP_TSTA && CodeWord(1) == n) {
     state->heap.EnableCollection(1);
     RunFrameMark mark;
@@ -258,7 +272,7 @@ int32_t ScriptInterpreter::CallFunction(int32_t nameNumber, int32_t count, Scrip
       } catch (const ScriptUnwind& unwind) {
         code = unwind.code;
       }
-      if (code == SCRIPT_ERR_BAD_TYPE || code == SCRIPT_ERR_UNHANDLED) break;
+      if (!IsCatchable(code)) break;
       ScriptValue thrownValue{};
       if (code == kThrownValueCode)
         thrownValue = state->thrown;

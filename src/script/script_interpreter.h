@@ -62,6 +62,8 @@ class ScriptInterpreter {
   // instruction, so tests see code and frames move at any point of a run.
   int32_t collectPeriod;
   ScriptStepTable* steps;  // sequences Run takes as one step, per code block
+  // Jumps back and calls left before the thread's stop poll is asked (script_stop.h).
+  int32_t stopCountdown;
 
  private:
   // The link cells of EnterFrame, inline beside the loop that calls it on every call.
@@ -72,6 +74,8 @@ class ScriptInterpreter {
     if (cells < 0 || sp < stackLimit + cells) StackFull();
   }
   [[noreturn]] void StackFull();
+  // Asks the stop poll, raising 17 when it says stop; the countdown starts again.
+  void CheckStop();
 
   // Run's view of the running function, read from here instead of held in
   // registers: values that stay live across the loop's calls compete for the

@@ -351,6 +351,9 @@ __attribute__((noinline)) ScriptInterpreter::RunView ScriptInterpreter::TakeNewC
 }
 
 void ScriptInterpreter::Run() {
+  // A loop of its own counts as a call: constructors that make objects of
+  // their own class nest loops without a jump back.
+  if (--stopCountdown < 0) CheckStop();
   ++runsStarted;
   inPlaceKey = 0;
   // Read where an error is raised only: a value less to keep in a register.
@@ -563,10 +566,12 @@ void ScriptInterpreter::Run() {
     }                                                                                     \
     sp = this->sp;                                                                        \
     fp = this->fp;                                                                        \
-    if (entered)                                                                          \
+    if (entered) {                                                                        \
       ENTER(n);                                                                           \
-    else if (!kept)                                                                       \
+      STOP_CHECK();                                                                       \
+    } else if (!kept) {                                                                   \
       RELOAD();                                                                           \
+    }                                                                                     \
   } while (0)
 // The callee's code, just taken, is checked once for its entry. Its TSTA and
 // the BREAK after it run here when the step table knows them (they raise
@@ -694,6 +699,7 @@ void ScriptInterpreter::Run() {
       ip = code + 6;                                                                      \
     }                                                                                     \
     this->sp = sp;                                                                        \
+    STOP_CHECK();                                                                         \
     ++ip;                                                                                 \
     goto* view_->entryStep;                                                               \
   } while (0)
@@ -770,6 +776,26 @@ void ScriptInterpreter::Run() {
     RELOAD();                                       \
     ++ip;                                           \
   } while (0)
+  // Every branch and call counts down to the next check for a stop (CheckStop):
+  // every loop's turn passes one. One decrement, the rest out of line; telling
+  // jumps back from the others would cost more than it saves.
+#ifdef VORLAN_SCRIPT_THREADED
+#define STOP_CHECK()                                            \
+  do {                                                          \
+    if (__builtin_expect(--stopCountdown < 0, 0)) goto stopCheck; \
+  } while (0)
+#else
+#define STOP_CHECK()                              \
+  do {                                            \
+    if (--stopCountdown >= 0) break;              \
+    pc = static_cast<int32_t>(ip - code);         \
+    this->sp = sp;                                \
+    CheckStop();                                  \
+    sp = this->sp;                                \
+    fp = this->fp;                                \
+    RELOAD();                                     \
+  } while (0)
+#endif
 
 #ifdef VORLAN_SCRIPT_THREADED
 #define TARGET(opcode) L_##opcode
@@ -892,6 +918,17 @@ stepped : {
 plainWord : {
   --ip;
   DISPATCH();
+}
+// A jump back or a call that used up the stop countdown: the check, then on
+// with the word at ip as the jump or call would have gone on.
+stopCheck : {
+  pc = static_cast<int32_t>(ip - code);
+  this->sp = sp;
+  CheckStop();
+  sp = this->sp;
+  fp = this->fp;
+  RELOAD();
+  NEXT();
 }
   {
 #else
@@ -1124,13 +1161,17 @@ plainWord : {
     TARGET(OP_BR) : {
       const int16_t* at = ip;
       jumpTo(at, operand());
+      STOP_CHECK();
       GO_ON();
     }
     TARGET(OP_BRT) : TARGET(OP_BRF) : {
       const int16_t* at = ip;
       int32_t offset = operand();
       bool zero = sp->type == SV_LONG ? sp->w1 == 0 : sp->IsZero() != 0;
-      if (zero == (op == OP_BRF)) jumpTo(at, offset);
+      if (zero == (op == OP_BRF)) {
+        jumpTo(at, offset);
+        STOP_CHECK();
+      }
       GO_ON();
     }
     TARGET(OP_CALL) : {
@@ -1692,6 +1733,7 @@ plainWord : {
   do {                                                    \
     if ((result) == (ip[0] == OP_BRT)) ip += 1 + ptrdiff_t(ip[1]); \
     else ip += 2;                                         \
+    STOP_CHECK();                                      \
   } while (0)
 #define STEP_COMPARE(index, relation)                                                   \
   slotTest##index : {                                                                   \
@@ -1772,6 +1814,7 @@ plainWord : {
     PutCell(*sp, bits); /* the counter's words 2 and 3, as the comparison keeps them */ \
     sp->w1 = result;                                                                    \
     ip += __builtin_expect(result, true) ? 11 + ptrdiff_t(ip[11]) : 12; /* a loop mostly goes on */ \
+    STOP_CHECK();                                                                    \
     NEXT_KEPT();                                                                             \
   }                                                                                     \
   /* The same against a bound in a slot (the stepped counter where it is the  */       \
@@ -1793,6 +1836,7 @@ plainWord : {
     const bool result = stepped relation L(*bound);                                     \
     sp->w1 = result; /* the counter's words 2 and 3, as the comparison keeps them */   \
     ip += __builtin_expect(result, true) ? 11 + ptrdiff_t(ip[11]) : 12;                 \
+    STOP_CHECK();                                                                    \
     NEXT_KEPT();                                                                        \
   }
   STEP_COMPARE(0, ==)
@@ -2056,6 +2100,7 @@ refCall3 : {
     ip += 19;                                                                                       \
     if (result == (ip[0] == OP_BRT)) ip += 1 + ip[1];                                               \
     else ip += 2;                                                                                   \
+    STOP_CHECK();                                                                                \
     NEXT_KEPT();                                                                                         \
   }
 NATIVE2_TEST(0, ==, true)
@@ -2078,6 +2123,7 @@ NATIVE2_TEST(5, >=, false)
     if ((answer relation 0) == jumpIf) {                                                                   \
       StoreTruth(*sp, jumpIf);                                                                             \
       ip += 20 + ip[20];                                                                                   \
+      STOP_CHECK();                                                                                     \
       NEXT_KEPT();                                                                                              \
     }                                                                                                      \
     StoreTruth(*sp, !jumpIf);                                                                              \
@@ -2124,6 +2170,7 @@ static constexpr uint16_t kSpanAt[8] = {0, 5 | 8 << 4 | 1 << 8, 5 | 8 << 4 | 2 <
     if ((answer relation 0) == jumpIf) {                                                                   \
       StoreTruth(*sp, jumpIf);                                                                             \
       ip += 23 + ip[23];                                                                                   \
+      STOP_CHECK();                                                                                     \
       NEXT_KEPT();                                                                                              \
     }                                                                                                      \
     StoreTruth(*sp, !jumpIf);                                                                              \
@@ -2203,15 +2250,18 @@ LINED(slotDiv1)
 branchFalse : {
   const bool zero = sp->type == SV_LONG ? sp->w1 == 0 : sp->IsZero() != 0;
   ip += zero ? ptrdiff_t(ip[0]) : 1;
+  STOP_CHECK();
   NEXT_KEPT();
 }
 branchTrue : {
   const bool zero = sp->type == SV_LONG ? sp->w1 == 0 : sp->IsZero() != 0;
   ip += zero ? 1 : ptrdiff_t(ip[0]);
+  STOP_CHECK();
   NEXT_KEPT();
 }
 jump : {
   ip += ip[0];
+  STOP_CHECK();
   NEXT_KEPT();
 }
 notBranchFalse : {
@@ -2222,6 +2272,7 @@ notBranchFalse : {
   const bool truth = sp->w1 == 0;
   StoreLong(*sp, truth);
   ip += truth ? 2 : 1 + ptrdiff_t(ip[1]);
+  STOP_CHECK();
   NEXT_KEPT();
 }
 notBranchTrue : {
@@ -2232,6 +2283,7 @@ notBranchTrue : {
   const bool truth = sp->w1 == 0;
   StoreLong(*sp, truth);
   ip += truth ? 1 + ptrdiff_t(ip[1]) : 2;
+  STOP_CHECK();
   NEXT_KEPT();
 }
 // A BREAK whose line nothing reads before the next BREAK sets another.
@@ -2315,6 +2367,7 @@ stackTest : {
     sp[1].w1 = result;
     ++sp;
     ip += result == (ip[0] == OP_BRT) ? 1 + ptrdiff_t(ip[1]) : 2;
+    STOP_CHECK();
     NEXT();
   }
 }
@@ -2758,6 +2811,7 @@ floatChain : {
     PutLong(*sp, result, keptHigh);                                        \
     ip += 4;                                                               \
     ip += result == (ip[0] == OP_BRT) ? 1 + ip[1] : 2;                     \
+    STOP_CHECK();                                                       \
     NEXT();                                                                \
   }
       CHAIN_TEST(0)
@@ -2851,6 +2905,7 @@ badOp:
 #undef CLEAR_LOCALS
 #undef ENTER
 #undef STEP_COLLECT
+#undef STOP_CHECK
 }
 
 #undef STEP_CELL

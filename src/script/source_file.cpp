@@ -60,7 +60,12 @@ int32_t OpenScriptSource(ScriptEngine* engine, const char* path, ScriptSourceFil
 void CloseScriptSource(ScriptEngine* engine, ScriptSourceFile* slot) {
   if (!slot) return;
   if (engine && slot->text) engine->FreeMemory(slot->text);
+  // The path stays: a runtime error names the file of the line it stopped at
+  // (a plug-in stopped in an endless loop, say).
+  char path[sizeof slot->path];
+  std::memcpy(path, slot->path, sizeof path);
   std::memset(slot, 0, sizeof *slot);
+  std::memcpy(slot->path, path, sizeof path);
 }
 
 }  // namespace vorlan

@@ -1,0 +1,141 @@
+#include "editor/window/script_stop_watch.h"
+
+#include <time.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <vector>
+
+#include "platform/gui/dialog_window.h"
+#include "platform/gui/key_state.h"
+#include "platform/gui/virtual_keys.h"
+#include "platform/os/thread.h"
+#include "scene/documents/application.h"
+#include "script/script_stop.h"
+
+namespace vorlan {
+namespace {
+
+// How often a run looks at the events: a stop comes within a fraction of a
+// second, and a script loses little time to the looks.
+constexpr int64_t kLookMs = 50;
+
+int64_t CoarseMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+class StopWatch : public QObject {
+ public:
+  // A stop stands until the user's next key or button press: every script
+  // the same command runs (a shader pixel by pixel, a track frame by frame)
+  // stops with the first.
+  bool standing = false;
+  bool looking = false;
+  bool escape = false;
+  int64_t lastLook = 0;
+  ScriptStopPoll previous = nullptr;
+
+  void Defer(QObject* window) {
+    deferred_.emplace_back(window);
+    if (!closeTimer_) {
+      closeTimer_ = true;
+      QTimer::singleShot(kLookMs, this, [this] { CloseDeferred(); });
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* e) override {
+    if (!looking) {
+      if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress) standing = false;
+      return false;
+    }
+    if (e->type() == QEvent::Close) {
+      // Closing a window now would free what the script works on: it closes
+      // once the script has stopped; the main window's close stops it.
+      e->ignore();
+      Defer(receiver);
+      if (IsMainWindow(receiver)) standing = true;
+      return true;
+    }
+    if (!e->isInputEvent()) return false;
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+      TrackKeyState(e);
+      if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) escape = true;
+    }
+    return true;
+  }
+
+ private:
+  static bool IsMainWindow(QObject* receiver);
+
+  void CloseDeferred() {
+    closeTimer_ = false;
+    if (ScriptRunsOnThisThread()) {
+      closeTimer_ = true;
+      QTimer::singleShot(kLookMs, this, [this] { CloseDeferred(); });
+      return;
+    }
+    std::vector<QPointer<QObject>> windows;
+    windows.swap(deferred_);
+    // A window's close reaches the window system's side first, then its widget.
+    for (const QPointer<QObject>& window : windows) {
+      if (auto* widget = qobject_cast<QWidget*>(window.data())) widget->close();
+      else if (auto* handle = qobject_cast<QWindow*>(window.data())) handle->close();
+    }
+  }
+
+  std::vector<QPointer<QObject>> deferred_;
+  bool closeTimer_ = false;
+};
+
+bool StopWatch::IsMainWindow(QObject* receiver) {
+  Application* application = GetApplication();
+  QWidget* widget = application && application->mainWindow ? application->mainWindow->GetHwnd() : nullptr;
+  return widget && (widget == receiver || widget->windowHandle() == receiver);
+}
+
+QPointer<StopWatch> watch;
+
+int32_t LookForStop() {
+  StopWatch* w = watch;
+  if (w == nullptr) return 0;
+  if (QuitFlag || w->standing) return 1;
+  // A script that an event of the look runs: the look in progress decides.
+  if (w->looking) return 0;
+  const int64_t now = CoarseMs();
+  if (now - w->lastLook < kLookMs) return 0;
+  w->lastLook = now;
+  w->escape = false;
+  w->looking = true;
+  // First in line: no key reaches the accelerators, no click a window.
+  QCoreApplication::instance()->installEventFilter(w);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  w->looking = false;
+  if (w->escape || KeyStateDown(VK_ESCAPE) || QuitFlag) w->standing = true;
+  return w->standing ? 1 : 0;
+}
+
+}  // namespace
+
+void InstallScriptStopWatch() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || watch) return;
+  watch = new StopWatch;
+  watch->setParent(app);
+  app->installEventFilter(watch);
+  watch->previous = SetScriptStopPoll(&LookForStop);
+}
+
+void RemoveScriptStopWatch() {
+  if (!watch) return;
+  SetScriptStopPoll(watch->previous);
+  delete watch.data();
+}
+
+}  // namespace vorlan
