@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "filters/kit/bounded_strings.h"
+#include "filters/kit/material_routines.h"
 #include "filters/kit/primitive_meshes.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
@@ -187,6 +188,48 @@ TEST_F(Vrml1WriterTest, MaterialsComeBackUnderTheirOwnNamesAndMeetNoObject) {
   doc.emplace();
   ASSERT_EQ(Load("DEF MAT_Red Material { diffuseColor 1 0 0 }\nCube { }\n"), FILE_RESULT_OK);
   EXPECT_STREQ(doc->GetFirstMaterial()->GetName(), "MAT_Red");
+}
+
+TEST_F(Vrml1WriterTest, ASecondRoundTripGivesWhatTheFirstGave) {
+  StandardMaterial* green = AddMaterial("Green", Vector(0.0f, 1.0f, 0.0f));
+  SceneObject* far = AddBox("Far", 5.0f);
+  far->SetRotation(0.5f, 0.0f, 0.0f);
+  Assign(far, green);
+  AddBox("Near", 2.0f, far)->SetScale(1.0f, 2.0f, 1.0f);
+  AddBox("Nearer", -2.0f, far);
+  struct Seen {
+    std::string parent, material;
+    std::vector<Vector> points;
+  };
+  auto seen = [this] {
+    std::map<std::string, Seen> out;
+    for (SceneObject* o : All()) {
+      Material* m = GetInheritedMaterial(o);
+      out[o->GetName()] = {o->GetUp() ? o->GetUp()->GetName() : "", m ? m->GetName() : "", WorldPoints(o)};
+    }
+    return out;
+  };
+  const std::map<std::string, Seen> original = seen();
+  for (int32_t round = 0; round < 2; ++round) {
+    const std::string path = folder.Path("round.wrl");
+    ASSERT_EQ(Save(path), FILE_RESULT_OK);
+    doc.emplace();
+    ASSERT_EQ(LoadPath(path), FILE_RESULT_OK);
+    const std::map<std::string, Seen> back = seen();
+    ASSERT_EQ(back.size(), original.size()) << round;
+    for (const auto& [name, was] : original) {
+      ASSERT_TRUE(back.count(name)) << name << " " << round;
+      const Seen& is = back.at(name);
+      EXPECT_EQ(is.parent, was.parent) << name << " " << round;
+      EXPECT_EQ(is.material, was.material) << name << " " << round;
+      ASSERT_EQ(is.points.size(), was.points.size()) << name;
+      for (size_t i = 0; i < is.points.size(); ++i) {
+        EXPECT_NEAR(is.points[i].x, was.points[i].x, 2e-3f) << name;
+        EXPECT_NEAR(is.points[i].y, was.points[i].y, 2e-3f) << name;
+        EXPECT_NEAR(is.points[i].z, was.points[i].z, 2e-3f) << name;
+      }
+    }
+  }
 }
 
 TEST_F(Vrml1WriterTest, MaterialsAreDefinedOnceUnderUniquePrefixedNames) {
