@@ -27,6 +27,7 @@
 #include "scene/tags/tag.h"
 #include "scene/tags/uv_tag.h"
 #include "vrml/vrml1/vrml1_reader.h"
+#include "vrml/vrml_own_files.h"
 
 namespace vorlan {
 
@@ -274,10 +275,12 @@ void* Vrml1Reader::ReadIndexedFaceSetNode() {
     }
     n = 0;
   }
-  BuildEdges(object);
   AlignPolygonNormals(object, 0);
   OptimisePoints(object);
   CleanPolygons(object);
+  // After the cleaning, which turns degenerate quadrangles into triangles
+  // whose new sides need edges too.
+  BuildEdges(object);
   object->SetSmoothing(1, creaseAngle_);
   object->Update();
   InsertShape(object, 1);
@@ -341,7 +344,7 @@ void* Vrml1Reader::ReadMatrixTransformNode() {
 }
 
 void Vrml1Reader::AddMaterial(Material* material) {
-  if (const char* name = PendingName()) material->SetName(name);
+  if (const char* name = PendingName()) material->SetName(ownFile_ ? StripOwnMaterialPrefix(name) : name);
   AddImportedMaterial(document_, &material, 1);
   material_ = material;
 }

@@ -25,6 +25,7 @@
 #include "scene/scene_object.h"
 #include "scene/tags/tag.h"
 #include "vrml/vrml1/vrml1_writer.h"
+#include "vrml/vrml_own_files.h"
 
 namespace vorlan {
 
@@ -169,6 +170,7 @@ int32_t Vrml1Reader::Open(FileHandle file, Document* document, int32_t size, Dia
   if (settings) settings_ = settings;
   mode_ = mode;
   CopyStringBounded(path_, path ? path : "", int32_t(sizeof path_));
+  ownFile_ = IsOwnVrmlFile(path);
   if (progress_) total_ = float(size);
   return 1;
 }
@@ -656,6 +658,41 @@ void Vrml1Reader::ReadGroup(int32_t kind, int32_t restoreMaterial) {
   current_ = savedCurrent;
   pendingDef_ = savedDef;
   if (restoreMaterial) material_ = savedMaterial;
+  if (ownFile_ && kind == VRML1_GROUP_PLAIN && restoreMaterial && bakingDepth_ == 0 && def &&
+      status_ == VRML1_STATUS_OK)
+    FoldOwnGroup(group, def);
+}
+
+void Vrml1Reader::FoldOwnGroup(SceneObject* group, Vrml1DefEntry* def) {
+  // Our writer opens a Separator of the object's name for an object with
+  // children and puts the object's own shape of that name first in it: the
+  // shape takes the group's place and the other children go under it.
+  auto* shape = static_cast<SceneObject*>(group->GetLastChild());
+  if (!shape || shape->GetDown() || def->kind != VRML1_DEF_OBJECT || def->data != shape ||
+      std::strcmp(shape->GetName(), group->GetName()) != 0)
+    return;
+  Matrix own, place, inverse, m;
+  shape->GetLocalMatrix(own);
+  Vector lengths;
+  AxisLengths(lengths, own);
+  if (!(lengths.x > 0.0f && lengths.y > 0.0f && lengths.z > 0.0f)) return;
+  group->GetLocalMatrix(place);
+  MatrixInvert(inverse, own);
+  SceneObject* after = nullptr;
+  for (auto* child = static_cast<SceneObject*>(group->GetDown()); child && child != shape;) {
+    auto* next = static_cast<SceneObject*>(child->GetNext());
+    child->Unlink();
+    Matrix local;
+    child->SetMl(MatrixMul(m, inverse, child->GetLocalMatrix(local)));
+    document_->InsertObject(child, shape, after, 0);
+    after = child;
+    child = next;
+  }
+  shape->Unlink();
+  shape->SetMl(MatrixMul(m, place, own));
+  document_->InsertObject(shape, nullptr, group, 0);
+  group->Unlink();
+  group->Delete(1);
 }
 
 FileResult Vrml1Reader::ScanAndConvert() {

@@ -232,6 +232,12 @@ class Vrml1Reader {
   int32_t line_ = 0;
   char token_[kVrml1TokenBytes] = {};
   char path_[kVrml1TokenBytes * 2] = {};
+  // In files of our own writer, a group of an object's name whose first shape
+  // has that name becomes the shape, holding the group's other children.
+  void FoldOwnGroup(SceneObject* group, Vrml1DefEntry* def);
+  // Written by our own writer: material names lose the prefix it gave them,
+  // and objects with children come back as one object.
+  bool ownFile_ = false;
 };
 
 // 1 when the head starts, after blanks and line breaks, with the VRML 1.0 header.

@@ -25,6 +25,7 @@
 #include "scene/tags/texture_tag_data.h"
 #include "scene/tags/uv_tag.h"
 #include "vrml/vrml1/vrml1_test_support.h"
+#include "vrml/vrml_edge_test_support.h"
 
 namespace vorlan::testing {
 namespace {
@@ -263,6 +264,19 @@ TEST_F(Vrml1ReaderTest, IndexedFaceSetFaces) {
     EXPECT_EQ(First()->GetTriangleCount(), c.triangles) << c.body;
     EXPECT_EQ(First()->GetQuadrangleCount(), c.quadrangles) << c.body;
   }
+}
+
+TEST_F(Vrml1ReaderTest, AQuadrangleWithACornerOnASideKeepsAnEdgeOnEverySide) {
+  // A closed triangular prism whose ends are quadrangles with a corner in the
+  // middle of one side: cleaned into triangles with a side no face had.
+  const std::string prism =
+      "Coordinate3 { point [ 0 0 0, 2 0 0, 0 2 0, 1 0 0, 0 0 2, 2 0 2, 0 2 2, 1 0 2 ] } "
+      "IndexedFaceSet { coordIndex [ 0, 3, 1, 2, -1, 4, 6, 5, 7, -1, 0, 4, 7, 3, -1, 3, 7, 5, 1, -1, "
+      "1, 5, 6, 2, -1, 2, 6, 4, 0, -1 ] }";
+  ASSERT_EQ(Load(prism), FILE_RESULT_OK);
+  ASSERT_NE(First(), nullptr);
+  EXPECT_EQ(First()->GetTriangleCount(), 2);
+  ExpectEverySideHasAnEdge(First());
 }
 
 TEST_F(Vrml1ReaderTest, ClockwiseOrderingReversesTheCorners) {

@@ -30,6 +30,7 @@
 #include "scene/tags/tag.h"
 #include "scene/tags/uv_tag.h"
 #include "vrml/vrml1/vrml1_reader.h"
+#include "vrml/vrml_own_files.h"
 
 namespace vorlan {
 
@@ -37,11 +38,14 @@ namespace {
 
 constexpr int32_t kOutputFlush = 1000;
 constexpr int32_t kGeneratedTypes[] = {5108, 5117, 5118, 5119, 5122};
-constexpr char kMaterialPrefix[] = "MAT_";
+constexpr const char* kMaterialPrefix = kVrmlMaterialPrefix;
 constexpr float kLeastAmbient = 0.2f;
 constexpr int32_t kPointsPerLine = 5;
 constexpr int32_t kFacesPerLine = 4;
 constexpr int32_t kPixelsPerLine = 10;
+// A matrix whose axes span less than this share of the box of their lengths
+// counts as flattened: its inverse would be the identity or meaningless.
+constexpr double kFlatVolume = 1e-6;
 // Picture texts keep their colours when scaled.
 constexpr int32_t kKeepColours = 256;
 
@@ -101,14 +105,11 @@ void Vrml1Writer::WritePoint(float x, float y, float z) {
   WriteVector(x, y, -z);
 }
 
-void Vrml1Writer::BeginNode(const char* type, const char* defName) {
+void Vrml1Writer::BeginNode(const char* type, const char* defName, const char* prefix) {
   NewLine();
   if (defName) {
-    char identifier[kExportEntryNameBytes];
-    CopyStringBounded(identifier, defName, kExportEntryNameBytes);
-    MakeIdentifier(identifier, kExportEntryNameBytes);
     Put("DEF ");
-    Put(identifier);
+    Put(names_.Get(prefix, defName));
     Put(" ");
   }
   Put(type);
@@ -149,7 +150,7 @@ FileResult Vrml1Writer::Write() {
   Put("#VRML V1.0 ascii");
   NewLine();
   NewLine();
-  Put("#this document was created with Vorlan");
+  Put(kVrmlOwnComment);
   NewLine();
   NewLine();
   int32_t count = 0;
@@ -158,6 +159,7 @@ FileResult Vrml1Writer::Write() {
     return FILE_RESULT_MEMORY;
   }
   if (progress_) progressTotal_ = float(count);
+  ReserveObjectNames(document_->GetFirstObject());
   WriteObjects(document_->GetFirstObject());
   SceneObject* editorCamera = document_->GetDefaultCamera();
   if (editorCamera && document_->GetActiveCamera() == editorCamera) {
@@ -170,11 +172,22 @@ FileResult Vrml1Writer::Write() {
   return error_;
 }
 
+void Vrml1Writer::ReserveObjectNames(SceneObject* first) {
+  for (SceneObject* object = first; object; object = object->GetNext()) {
+    if (const char* name = GetExportName(object)) names_.Get(nullptr, name);
+    if (object->GetDown()) ReserveObjectNames(object->GetDown());
+  }
+}
+
 void Vrml1Writer::WriteObjects(SceneObject* first) {
   for (SceneObject* object = first; object && error_ == FILE_RESULT_OK;
        object = object->GetNext()) {
     ShowProgressPercent(progress_, float(++progressCounter_), progressTotal_);
-    WriteTransform(object);
+    // A flattened matrix has no inverse to write the next sibling's through:
+    // it stays inside the object's own Separator, and the scope keeps the
+    // previous sibling's matrix.
+    const bool flat = IsFlat(MirroredMatrix(object));
+    if (!flat) WriteTransform(object);
     const char* name = GetExportName(object);
     bool begun = false;
     if (Tag* tag = object->GetTag(TAG_URL)) {
@@ -199,11 +212,12 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
         CopyStringBounded(text, url->info, kURLTextBytes);
         quoted("description", text);
       }
-    } else if (object->GetDown()) {
+    } else if (object->GetDown() || flat) {
       BeginNode("Separator", name);
       begun = true;
     }
     const Matrix saved = previous_;
+    if (flat) WriteTransform(object);
     if (begun) previous_ = Matrix();
     WriteObject(object);
     if (begun) {
@@ -230,7 +244,7 @@ void Vrml1Writer::WriteObject(SceneObject* object) {
   }
 }
 
-void Vrml1Writer::WriteTransform(SceneObject* object) {
+Matrix Vrml1Writer::MirroredMatrix(SceneObject* object) const {
   Matrix l;
   object->GetLocalMatrix(l);
   const float f = Factor();
@@ -239,6 +253,20 @@ void Vrml1Writer::WriteTransform(SceneObject* object) {
   m.v1 = Vector(l.v1.x, l.v1.y, -l.v1.z);
   m.v2 = Vector(l.v2.x, l.v2.y, -l.v2.z);
   m.v3 = Vector(-l.v3.x, -l.v3.y, l.v3.z);
+  return m;
+}
+
+bool Vrml1Writer::IsFlat(const Matrix& m) {
+  Vector cross;
+  const double volume = std::fabs(double(VectorDot(m.v1, VectorCross(cross, m.v2, m.v3))));
+  const double lengths =
+      double(Vector::Length(m.v1)) * double(Vector::Length(m.v2)) * double(Vector::Length(m.v3));
+  // Not finite counts as flat too: no inverse would mean anything.
+  return !(volume > kFlatVolume * lengths) || !std::isfinite(lengths);
+}
+
+void Vrml1Writer::WriteTransform(SceneObject* object) {
+  const Matrix m = MirroredMatrix(object);
   Matrix inverse, r;
   MatrixInvert(inverse, previous_);
   MatrixMul(r, inverse, m);
@@ -271,10 +299,7 @@ bool Vrml1Writer::WriteTexture(ExportMaterialEntry* entry, const char* texture) 
     JoinPath(documentPath, document_->GetDirectory(), document_->GetName());
   Bitmap* picture = LoadTextureBitmap(texture, documentPath);
   if (!picture) return false;
-  char defName[kExportEntryNameBytes + 8];
-  CopyStringBounded(defName, kMaterialPrefix, int32_t(sizeof defName));
-  AppendStringBounded(defName, entry->name, int32_t(sizeof defName));
-  BeginNode("Texture2", defName);
+  BeginNode("Texture2", entry->name, kMaterialPrefix);
   const int32_t maximum = settings_->vrml1.maximum;
   if (settings_->vrml1.textures == 2 && maximum > 0 && picture->width > 0 && picture->height > 0) {
     Bitmap scaled;
@@ -356,10 +381,7 @@ void Vrml1Writer::WriteMaterialNode(ExportMaterialEntry* entry) {
     if (material->HasChannel(CHANNEL_TRANSPARENCY))
       transparency = HsvValue(*material->GetChannelColor(&clear, CHANNEL_TRANSPARENCY));
   }
-  char defName[kExportEntryNameBytes + 8];
-  CopyStringBounded(defName, kMaterialPrefix, int32_t(sizeof defName));
-  AppendStringBounded(defName, entry->name, int32_t(sizeof defName));
-  BeginNode("Material", defName);
+  BeginNode("Material", entry->name, kMaterialPrefix);
   const struct {
     const char* field;
     const Vector& value;
@@ -387,8 +409,7 @@ void Vrml1Writer::WriteMaterial(SceneObject* object) {
   if (entry->written) {
     NewLine();
     Put("USE ");
-    Put(kMaterialPrefix);
-    Put(entry->name);
+    Put(names_.Get(kMaterialPrefix, entry->name));
     return;
   }
   if (entry->material->GetType() == MATERIAL_STANDARD && settings_->vrml1.textures > 0) {
@@ -541,7 +562,17 @@ void Vrml1Writer::WriteLight(SceneObject* object) {
 
 void Vrml1Writer::WriteCamera(SceneObject* object) {
   const char* name = GetExportName(object);
-  BeginNode("PerspectiveCamera", name ? name : "EditorView");
+  if (name) {
+    BeginNode("PerspectiveCamera", name);
+  } else {
+    NewLine();
+    Put("DEF ");
+    Put(names_.Get(nullptr, "EditorView", -1, 1));
+    Put(" PerspectiveCamera");
+    NewLine();
+    Put("{");
+    ++level_;
+  }
   NewLine();
   Put("position 0 0 0");
   NewLine();

@@ -8,6 +8,7 @@
 #include "filters/kit/export_text_output.h"
 #include "platform/math/matrix.h"
 #include "scene/files/file_result.h"
+#include "vrml/vrml_def_names.h"
 
 namespace vorlan {
 
@@ -31,7 +32,9 @@ class Vrml1Writer : public ExportTextOutput {
   void WriteReal(float value);
   void WritePoint(float x, float y, float z);
   void WriteVector(float x, float y, float z);
-  void BeginNode(const char* type, const char* defName);
+  // With a DEF name, the file's one identifier for prefix + name: an object's
+  // Separator and shape share it, nothing else meets it.
+  void BeginNode(const char* type, const char* defName, const char* prefix = nullptr);
   void EndNode();
 
   void WriteObjects(SceneObject* first);
@@ -45,6 +48,12 @@ class Vrml1Writer : public ExportTextOutput {
 
  private:
   void WriteObject(SceneObject* object);
+  // The object's local matrix mirrored in z, lengths divided by the factor.
+  Matrix MirroredMatrix(SceneObject* object) const;
+  // No sound inverse: an axis of length 0, or axes in one plane.
+  static bool IsFlat(const Matrix& m);
+  // Object names are taken first: material names yield to them.
+  void ReserveObjectNames(SceneObject* first);
   bool FillMaterialTable();
   ExportMaterialEntry* FindEntry(const void* material);
   bool WriteTexture(ExportMaterialEntry* entry, const char* texture);
@@ -59,6 +68,7 @@ class Vrml1Writer : public ExportTextOutput {
   int32_t progressCounter_ = 0;
   int32_t level_ = 0;
   Matrix previous_;
+  VrmlDefNames names_;
 };
 
 // Writes the context's document; 0, -2 when the file cannot be made, -8 on a

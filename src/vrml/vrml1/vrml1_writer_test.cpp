@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "filters/kit/bounded_strings.h"
+#include "filters/kit/material_routines.h"
 #include "filters/kit/primitive_meshes.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
@@ -94,6 +96,140 @@ TEST_F(Vrml1WriterTest, MatricesAreRelativeToThePreviousSibling) {
   ASSERT_NE(second, std::string::npos) << text;
   EXPECT_LT(first, second);
   EXPECT_EQ(Count(text, "MatrixTransform"), 2u);
+}
+
+// The object's points in world space.
+std::vector<Vector> WorldPoints(SceneObject* object) {
+  Matrix global;
+  object->GetGlobalMatrix(global);
+  std::vector<Vector> points;
+  for (int32_t i = 0; i < object->GetPointCount(); ++i) {
+    Vector p;
+    points.push_back(MatrixMulVector(p, global, object->GetPoints()[i]));
+  }
+  return points;
+}
+
+TEST_F(Vrml1WriterTest, AFlattenedSiblingKeepsItsMatrixToItself) {
+  // Flat at the first level and under a parent, with a child of its own.
+  SceneObject* parent = AddBox("Parent", 0.0f);
+  parent->SetPosition(0.0f, 0.0f, 50.0f);
+  for (SceneObject* under : {static_cast<SceneObject*>(nullptr), parent}) {
+    SceneObject* flat = AddBox(under ? "FlatIn" : "Flat", 5.0f, under);
+    flat->SetScale(1.0f, 0.0f, 1.0f);
+    AddBox(under ? "KidIn" : "Kid", 2.0f, flat);
+    AddBox(under ? "NextIn" : "Next", 0.0f, under)->SetPosition(0.0f, 20.0f, 0.0f);
+  }
+  std::map<std::string, std::vector<Vector>> before;
+  for (SceneObject* o : All()) before[o->GetName()] = WorldPoints(o);
+  const std::string path = folder.Path("flat.wrl");
+  ASSERT_EQ(Save(path), FILE_RESULT_OK);
+  if (HaveTool("tovrmlx3d")) {
+    EXPECT_EQ(RunTool("tovrmlx3d " + path + " > /dev/null 2> " + folder.Path("err.txt")), 0);
+    EXPECT_EQ(vorlan::ReadFileText(folder.Path("err.txt")), "");
+  }
+  doc.emplace();
+  ASSERT_EQ(LoadPath(path), FILE_RESULT_OK);
+  // Each object, by the name of its shape, lands where it was.
+  for (const char* name : {"Next", "NextIn", "Flat", "FlatIn", "Kid", "KidIn", "Parent"}) {
+    std::vector<Vector> points;
+    for (SceneObject* o : All()) {
+      if (std::string(o->GetName()) == name && o->GetPointCount() > 0) points = WorldPoints(o);
+    }
+    ASSERT_EQ(points.size(), before[name].size()) << name;
+    for (size_t i = 0; i < points.size(); ++i) {
+      EXPECT_NEAR(points[i].x, before[name][i].x, 2e-3f) << name << " " << i;
+      EXPECT_NEAR(points[i].y, before[name][i].y, 2e-3f) << name << " " << i;
+      EXPECT_NEAR(points[i].z, before[name][i].z, 2e-3f) << name << " " << i;
+    }
+  }
+}
+
+TEST_F(Vrml1WriterTest, MaterialsComeBackUnderTheirOwnNamesAndMeetNoObject) {
+  StandardMaterial* green = AddMaterial("Green", Vector(0.0f, 1.0f, 0.0f));
+  // An object named like the material's DEF name, written before its USE.
+  Assign(AddBox("A", 0.0f), green);
+  AddBox("MAT_Green", 3.0f);
+  Assign(AddBox("B", 6.0f), green);
+  const std::string first = folder.Path("first.wrl"), second = folder.Path("second.wrl");
+  ASSERT_EQ(Save(first), FILE_RESULT_OK);
+  const std::string text = vorlan::ReadFileText(first);
+  EXPECT_NE(text.find("DEF MAT_Green_1 Material"), std::string::npos) << text;
+  EXPECT_NE(text.find("USE MAT_Green_1"), std::string::npos);
+  for (const std::string& path : {first, second}) {
+    doc.emplace();
+    ASSERT_EQ(LoadPath(path), FILE_RESULT_OK);
+    // Three boxes, the material under its own name on A and B.
+    int32_t boxes = 0;
+    for (SceneObject* o : All()) {
+      if (o->GetPointCount() != 8) continue;
+      ++boxes;
+      const std::string name = o->GetName();
+      Material* m = o->GetTextureMaterial(0);
+      if (name == "A" || name == "B") {
+        ASSERT_NE(m, nullptr) << name;
+        EXPECT_STREQ(m->GetName(), "Green_1") << name;
+      }
+    }
+    EXPECT_EQ(boxes, 3) << path;
+    if (path == first) ASSERT_EQ(Save(second), FILE_RESULT_OK);
+  }
+  // Without a meeting name the material keeps its name exactly.
+  doc.emplace();
+  Assign(AddBox("A", 0.0f), AddMaterial("Green", Vector(0.0f, 1.0f, 0.0f)));
+  for (int32_t round = 0; round < 2; ++round) {
+    ASSERT_EQ(Save(first), FILE_RESULT_OK);
+    doc.emplace();
+    ASSERT_EQ(LoadPath(first), FILE_RESULT_OK);
+    ASSERT_NE(doc->GetFirstMaterial(), nullptr);
+    EXPECT_STREQ(doc->GetFirstMaterial()->GetName(), "Green") << round;
+  }
+  // Other programs' files keep the names they give.
+  doc.emplace();
+  ASSERT_EQ(Load("DEF MAT_Red Material { diffuseColor 1 0 0 }\nCube { }\n"), FILE_RESULT_OK);
+  EXPECT_STREQ(doc->GetFirstMaterial()->GetName(), "MAT_Red");
+}
+
+TEST_F(Vrml1WriterTest, ASecondRoundTripGivesWhatTheFirstGave) {
+  StandardMaterial* green = AddMaterial("Green", Vector(0.0f, 1.0f, 0.0f));
+  SceneObject* far = AddBox("Far", 5.0f);
+  far->SetRotation(0.5f, 0.0f, 0.0f);
+  Assign(far, green);
+  AddBox("Near", 2.0f, far)->SetScale(1.0f, 2.0f, 1.0f);
+  AddBox("Nearer", -2.0f, far);
+  struct Seen {
+    std::string parent, material;
+    std::vector<Vector> points;
+  };
+  auto seen = [this] {
+    std::map<std::string, Seen> out;
+    for (SceneObject* o : All()) {
+      Material* m = GetInheritedMaterial(o);
+      out[o->GetName()] = {o->GetUp() ? o->GetUp()->GetName() : "", m ? m->GetName() : "", WorldPoints(o)};
+    }
+    return out;
+  };
+  const std::map<std::string, Seen> original = seen();
+  for (int32_t round = 0; round < 2; ++round) {
+    const std::string path = folder.Path("round.wrl");
+    ASSERT_EQ(Save(path), FILE_RESULT_OK);
+    doc.emplace();
+    ASSERT_EQ(LoadPath(path), FILE_RESULT_OK);
+    const std::map<std::string, Seen> back = seen();
+    ASSERT_EQ(back.size(), original.size()) << round;
+    for (const auto& [name, was] : original) {
+      ASSERT_TRUE(back.count(name)) << name << " " << round;
+      const Seen& is = back.at(name);
+      EXPECT_EQ(is.parent, was.parent) << name << " " << round;
+      EXPECT_EQ(is.material, was.material) << name << " " << round;
+      ASSERT_EQ(is.points.size(), was.points.size()) << name;
+      for (size_t i = 0; i < is.points.size(); ++i) {
+        EXPECT_NEAR(is.points[i].x, was.points[i].x, 2e-3f) << name;
+        EXPECT_NEAR(is.points[i].y, was.points[i].y, 2e-3f) << name;
+        EXPECT_NEAR(is.points[i].z, was.points[i].z, 2e-3f) << name;
+      }
+    }
+  }
 }
 
 TEST_F(Vrml1WriterTest, MaterialsAreDefinedOnceUnderUniquePrefixedNames) {

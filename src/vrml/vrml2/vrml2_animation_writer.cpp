@@ -9,13 +9,11 @@
 #include "animation/object_name_key.h"
 #include "animation/track_family.h"
 #include "filters/kit/axis_angle.h"
-#include "filters/kit/bounded_strings.h"
 #include "filters/kit/export_names.h"
 #include "objects/tracks/camera_light_tracks.h"
 #include "platform/math/matrix.h"
 #include "platform/math/rotation.h"
 #include "platform/math/vector.h"
-#include "platform/os/number_text.h"
 #include "scene/documents/document.h"
 #include "scene/tracks/key.h"
 #include "scene/light_data.h"
@@ -67,7 +65,6 @@ constexpr TrackInterpolators kTrackInterpolators[] = {
 // The evaluation of any track fits; a light key gives the most values.
 constexpr int32_t kValueBuffer = 512;
 constexpr int32_t kDefaultKeysPerSecond = 10;
-constexpr int32_t kNameBufferBytes = 256;
 constexpr int32_t kFractionsPerLine = 9;
 constexpr int32_t kValuesPerLine = 4;
 // The interpolator prefixes an object has used, one bit each.
@@ -116,7 +113,7 @@ void Vrml2Writer::WriteTimeSensor() {
   document_->GetMaxTime(maximum, 0);
   // A cycle of no length would make every fraction undefined.
   cycleInterval_ = std::isfinite(maximum.Get()) ? std::max(maximum.Get(), 0.001f) : 5.0f;
-  BeginNode("TimeSensor", "Timer", nullptr);
+  BeginDefNode("TimeSensor", TimerName(), true);
   BeginField("startTime", 0);
   WriteText("0");
   BeginField("stopTime", 0);
@@ -160,18 +157,11 @@ void Vrml2Writer::WriteTrack(SceneObject* object, Track* track, int32_t trackInd
   for (const Interpolator* ip : {&entry->first, &entry->second}) {
     if (!ip->nodeType) continue;
     // A second interpolator of one prefix gets the track's index behind the name.
-    char name[kNameBufferBytes];
-    CopyStringBounded(name, exportName, kNameBufferBytes);
     const uint32_t bit = PrefixBit(ip->prefix);
-    if (*usedPrefixes & bit) {
-      char number[kMaxRealText];
-      LongToText(trackIndex, number, 0);
-      AppendStringBounded(name, "_", kNameBufferBytes);
-      AppendStringBounded(name, number, kNameBufferBytes);
-    }
+    const char* name = DefName(exportName, ip->prefix, (*usedPrefixes & bit) ? trackIndex : -1);
     *usedPrefixes |= bit;
 
-    BeginNode(ip->nodeType, name, ip->prefix);
+    BeginDefNode(ip->nodeType, name, true);
     const bool sampled = ip->kind != VALUE_LIGHT_COLOR;
     auto forEachTime = [&](auto visit) {
       for (Sequence* s = track->GetFirstSequence(); s; s = s->GetNext()) {
@@ -240,12 +230,14 @@ void Vrml2Writer::WriteTrack(SceneObject* object, Track* track, int32_t trackInd
     EndNode();
 
     NewLine();
-    WriteText("ROUTE Timer.fraction_changed TO ");
-    WriteName(name, ip->prefix);
+    WriteText("ROUTE ");
+    WriteText(TimerName());
+    WriteText(".fraction_changed TO ");
+    WriteText(name);
     WriteText(".set_fraction");
     NewLine();
     WriteText("ROUTE ");
-    WriteName(name, ip->prefix);
+    WriteText(name);
     WriteText(".value_changed TO ");
     WriteName(exportName, ip->targetPrefix);
     WriteChar('.');

@@ -14,6 +14,7 @@
 #include "scene/tags/texture_tag_data.h"
 #include "vrml/vrml2/vrml2_nodes.h"
 #include "vrml/vrml2/vrml2_parser.h"
+#include "vrml/vrml_own_files.h"
 
 namespace vorlan {
 
@@ -42,7 +43,8 @@ TextureTagData* Vrml2Appearance::ApplyAppearance(Vrml2Parser* parser, SceneObjec
   if (!material) return tag;
   tag->material = material;
   if (defName) {
-    material->SetName(defName);
+    // Our writer puts "MAT_" before material names.
+    material->SetName(parser->ownFile ? StripOwnMaterialPrefix(defName) : defName);
   } else {
     char name[kResStringSize] = {};
     LoadResString(kMaterialName, name);

@@ -40,6 +40,20 @@ enum : int32_t {
 
 using NodeName = Vrml2NodeName;
 
+// What our writer puts first in an object's Transform for the object itself.
+bool IsOwnNode(const Vrml2Object* node) {
+  switch (static_cast<const Vrml2Node*>(node)->GetKind()) {
+    case 14:  // Shape
+    case 17:  // DirectionalLight
+    case 18:  // PointLight
+    case 19:  // SpotLight
+    case 39:  // Viewpoint
+      return true;
+    default:
+      return false;
+  }
+}
+
 Vector Scaled(const Vector& v, float f) {
   Vector out;
   return VectorMulReal(out, v, f);
@@ -60,7 +74,7 @@ Vrml2NodeName::Vrml2NodeName(const Vrml2Node* node, int32_t fallback) {
 SceneObject* Vrml2Group::ConvertGroup(Vrml2Parser* parser, SceneObject* parent) {
   SceneObject* object = NewGroupObject(defName);
   converted = object;
-  if (object) InsertConvertedObject(object, parent, parser->GetDocument());
+  if (object) InsertConvertedObject(object, parent, parser);
   ConvertVrml2List(&children, parser, object);
   return object;
 }
@@ -68,7 +82,31 @@ SceneObject* Vrml2Group::ConvertGroup(Vrml2Parser* parser, SceneObject* parent) 
 void Vrml2Group::Convert(Vrml2Parser* parser, SceneObject* parent) { ConvertGroup(parser, parent); }
 
 void Vrml2Transform::Convert(Vrml2Parser* parser, SceneObject* parent) {
-  SceneObject* object = ConvertGroup(parser, parent);
+  // Our writer puts an object's Shape, light or Viewpoint first in its
+  // Transform: read back, that one object stands for both.
+  Vrml2Object* rest = children.first;
+  SceneObject* object = nullptr;
+  Matrix own;
+  if (parser->ownFile && defName && rest && IsOwnNode(rest) && parser->BeginConvert(rest)) {
+    auto* first = static_cast<Vrml2Node*>(rest);
+    first->converted = nullptr;
+    parser->foldName = defName;
+    first->Convert(parser, parent);
+    parser->foldName = nullptr;
+    parser->EndConvert();
+    object = first->converted;
+    rest = rest->next;
+  }
+  if (object) {
+    converted = object;
+    object->GetLocalMatrix(own);
+    ConvertVrml2Nodes(rest, parser, object);
+  } else {
+    object = NewGroupObject(defName);
+    converted = object;
+    if (object) InsertConvertedObject(object, parent, parser);
+    ConvertVrml2Nodes(rest, parser, object);
+  }
   if (!object) return;
   const float f = Factor(parser);
   Matrix m, factor, product;
@@ -104,6 +142,7 @@ void Vrml2Transform::Convert(Vrml2Parser* parser, SceneObject* parent) {
   }
   if (hasOrientation) apply(MatrixInvert(factor, orientation));
   if (hasCentre) apply(MatrixInvert(factor, centreMatrix));
+  apply(own);
   object->SetMl(m);
 }
 
@@ -120,7 +159,7 @@ void Vrml2Switch::Convert(Vrml2Parser* parser, SceneObject* parent) { ConvertVrm
 void Vrml2Shape::Convert(Vrml2Parser* parser, SceneObject* parent) {
   if (geometry.node) {
     converted = geometry.node->BuildGeometry(parser);
-    if (converted) InsertConvertedObject(converted, parent, parser->GetDocument());
+    if (converted) InsertConvertedObject(converted, parent, parser);
   }
   if (appearance.node) textureTag = appearance.node->ApplyAppearance(parser, converted);
 }
@@ -139,7 +178,7 @@ void Vrml2Viewpoint::Convert(Vrml2Parser* parser, SceneObject* parent) {
   MatrixMul(m, tr, quarter);
   camera->SetMl(m);
   camera->SetName(NodeName(this, kCameraName).text);
-  InsertConvertedObject(camera, parent, parser->GetDocument());
+  InsertConvertedObject(camera, parent, parser);
   const float fov = ResolveFloat(fieldOfView, parser);
   static_cast<CameraInfo*>(camera->GetData())->SetFocal(25.0f / std::tan(fov * 0.5f));
   const auto* jumps = static_cast<const Vrml2SFBool*>(ResolveField(&jump, parser));

@@ -26,6 +26,7 @@
 #include "scene/tags/uv_tag.h"
 #include "vrml/vrml2/vrml2_load.h"
 #include "vrml/vrml2/vrml2_test_support.h"
+#include "vrml/vrml_edge_test_support.h"
 
 namespace vorlan::testing {
 namespace {
@@ -194,6 +195,18 @@ TEST_F(Vrml2ConvertTest, IndexedFaceSets) {
     const Triangle* t = First()->GetTriangles();
     EXPECT_EQ((std::vector<int32_t>{t[0].a, t[0].b, t[0].c, t[1].a, t[1].b, t[1].c}), c.firstTriangles) << c.fields;
   }
+}
+
+TEST_F(Vrml2ConvertTest, AQuadrangleWithACornerOnASideKeepsAnEdgeOnEverySide) {
+  // A closed triangular prism whose ends are quadrangles with a corner in the
+  // middle of one side: cleaned into triangles with a side no face had.
+  ASSERT_EQ(Load("Shape { geometry IndexedFaceSet { ccw FALSE coord Coordinate { point [ 0 0 0, 2 0 0, 0 2 0, 1 0 0, "
+                 "0 0 2, 2 0 2, 0 2 2, 1 0 2 ] } coordIndex [ 0, 3, 1, 2, -1, 4, 6, 5, 7, -1, 0, 4, 7, 3, -1, "
+                 "3, 7, 5, 1, -1, 1, 5, 6, 2, -1, 2, 6, 4, 0, -1 ] } }\n"),
+            FILE_RESULT_OK);
+  ASSERT_NE(First(), nullptr);
+  EXPECT_EQ(First()->GetTriangleCount(), 2);
+  ExpectEverySideHasAnEdge(First());
 }
 
 TEST_F(Vrml2ConvertTest, AHugeFaceIsTriangulated) {

@@ -141,10 +141,12 @@ SceneObject* Vrml2IndexedFaceSet::BuildGeometry(Vrml2Parser* parser) {
     }
     n = 0;
   }
-  BuildEdges(object);
   AlignPolygonNormals(object, 0);
   OptimisePoints(object);
   CleanPolygons(object);
+  // After the cleaning, which turns degenerate quadrangles into triangles
+  // whose new sides need edges too.
+  BuildEdges(object);
   const float crease = ResolveFloat(creaseAngle, parser);
   if (crease > 0.001f) object->SetSmoothing(1, crease);
   object->Update();

@@ -466,8 +466,14 @@ int32_t Vrml2Node::ReadField(Vrml2Parser* parser, const char*) {
 
 // Conversion helpers.
 
-void InsertConvertedObject(SceneObject* object, SceneObject* parent, Document* document) {
+void InsertConvertedObject(SceneObject* object, SceneObject* parent, Vrml2Parser* parser) {
+  Document* document = parser->GetDocument();
+  if (object && parser->foldName) {
+    object->SetName(parser->foldName);
+    parser->foldName = nullptr;
+  }
   if (object && document) document->InsertObject(object, parent, nullptr, 1);
+  parser->CountObject(object);
 }
 
 const Vrml2Field* ResolveField(const Vrml2Field* value, Vrml2Parser* parser) {

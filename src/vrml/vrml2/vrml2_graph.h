@@ -260,8 +260,9 @@ class Vrml2InterfaceField : public Vrml2Object {
 };
 
 // Inserts the object as the first child of the parent, or first in the
-// document, with a unique name.
-void InsertConvertedObject(SceneObject* object, SceneObject* parent, Document* document);
+// document, with a unique name; objects made through sharing are counted
+// against the load's bounds.
+void InsertConvertedObject(SceneObject* object, SceneObject* parent, Vrml2Parser* parser);
 
 // The value that applies while the parser converts: a value bound with IS is
 // looked up in the PROTO instances being converted.

@@ -54,12 +54,21 @@ int32_t Vrml2Inline::ReadField(Vrml2Parser* parser, const char* name) {
     bool nested = false;
     for (const std::string& open : parser->inlining) nested = nested || open == identity;
     if (nested) continue;
+    Vrml2LoadBounds& bounds = parser->Bounds();
+    if (bounds.inlinesStopped) break;
     std::unique_ptr<Vrml2Parser> inner(new (std::nothrow) Vrml2Parser);
     if (!inner) continue;
     inner->inlining = parser->inlining;
     inner->inlining.push_back(identity);
+    inner->ShareBounds(parser);
     if (inner->Open(found, parser->GetDocument(), parser->GetProgress(), parser->GetSettings(), parser->Mode()) != 0) {
       continue;
+    }
+    // Files inlining others many times over would multiply without end.
+    if (++bounds.inlineReads > kVrml2MaxInlineReads ||
+        (bounds.inlineBytes += inner->BytesAhead()) > kVrml2MaxInlineBytes) {
+      bounds.inlinesStopped = true;
+      break;
     }
     if (inner->Token() == VRML2_TOKEN_OPEN_BRACKET) inner->Next();
     while (inner->Status() == VRML2_STATUS_OK) {
@@ -73,6 +82,12 @@ int32_t Vrml2Inline::ReadField(Vrml2Parser* parser, const char* name) {
     break;
   }
   return handled;
+}
+
+void Vrml2Inline::Convert(Vrml2Parser* parser, SceneObject* parent) {
+  parser->EnterShared();
+  ConvertGroup(parser, parent);
+  parser->LeaveShared();
 }
 
 }  // namespace vorlan

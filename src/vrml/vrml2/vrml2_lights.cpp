@@ -37,7 +37,7 @@ LightData* NewLight(Vrml2Node* node, Vrml2Parser* parser, SceneObject* parent, c
   if (!object) return nullptr;
   object->SetMl(m);
   object->SetName(Vrml2NodeName(node, kLightName).text);
-  InsertConvertedObject(object, parent, parser->GetDocument());
+  InsertConvertedObject(object, parent, parser);
   return static_cast<LightData*>(object->GetData());
 }
 
@@ -97,7 +97,9 @@ void Vrml2SpotLight::Convert(Vrml2Parser* parser, SceneObject* parent) {
   data->spot = 1;
   SetCommon(data, parser, color, intensity, on);
   data->radius = ResolveFloat(radius, parser);
-  data->angle = std::max(ResolveFloat(cutOffAngle, parser), ResolveFloat(beamWidth, parser));
+  // The light ends at cutOffAngle; a wider beamWidth counts as equal to it,
+  // and the light has no inner cone for a narrower one.
+  data->angle = ResolveFloat(cutOffAngle, parser);
 }
 
 }  // namespace vorlan

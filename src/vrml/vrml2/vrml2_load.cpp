@@ -10,6 +10,7 @@
 #include "scene/files/file_type_hook.h"
 #include "vrml/vrml2/vrml2_parser.h"
 #include "vrml/vrml2/vrml2_writer.h"
+#include "vrml/vrml_own_files.h"
 
 namespace vorlan {
 
@@ -47,6 +48,7 @@ FileResult LoadVrml2(FileContext* context) {
   } else {
     Document* document = context->document;
     result = parser->Open(context->path, document, context->progress, context->settings, context->mode);
+    parser->ownFile = IsOwnVrmlFile(context->path);
     try {
       if (result == 0) {
         parser->ParseTopLevel();
@@ -54,6 +56,8 @@ FileResult LoadVrml2(FileContext* context) {
           result = FILE_RESULT_READ;
         } else {
           parser->ConvertAll();
+          // Past a bound on what USE, PROTO and Inline make: what was made stays.
+          if (parser->Bounds().Reached()) result = FILE_RESULT_MEMORY;
         }
       }
     } catch (const std::bad_alloc&) {

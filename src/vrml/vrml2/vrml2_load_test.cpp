@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "filters/kit/kit_test_support.h"
@@ -41,11 +42,11 @@ class Vrml2LoadTest : public Vrml2Test {
   }
   void TearDown() override { EditorViewState::GetHooks().fit.Set(nullptr); }
 
-  FileResult LoadPath(const std::string& path, DialogWindow* progress = nullptr) {
+  FileResult LoadPath(const std::string& path, DialogWindow* progress = nullptr, Document* into = nullptr) {
     FileContext context;
     context.loadObjects = context.loadMaterials = 1;
     StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-    context.document = &document;
+    context.document = into ? into : &document;
     context.progress = progress;
     return LoadVrml2(&context);
   }
@@ -92,6 +93,72 @@ TEST_F(Vrml2LoadTest, ResultsOfWholeFiles) {
   }
   EXPECT_EQ(LoadPath(folder.Path("missing.wrl")), FILE_RESULT_OPEN);
   EXPECT_EQ(LoadPath(Write("", "empty.wrl")), FILE_RESULT_OPEN);
+}
+
+int32_t CountObjects(SceneObject* object) {
+  int32_t n = 0;
+  for (; object; object = object->GetNext()) n += 1 + CountObjects(object->GetDown());
+  return n;
+}
+
+// The parse and conversion of LoadVrml2, keeping the parser for its counts.
+std::unique_ptr<Vrml2Parser> ParseAndConvert(const std::string& path, Document* into) {
+  auto parser = std::make_unique<Vrml2Parser>();
+  EXPECT_EQ(parser->Open(path.c_str(), into, nullptr, nullptr, 1), 0);
+  parser->ParseTopLevel();
+  EXPECT_EQ(parser->Status(), VRML2_STATUS_END);
+  parser->ConvertAll();
+  return parser;
+}
+
+TEST_F(Vrml2LoadTest, ObjectsMadeThroughUseAreBounded) {
+  // 30 levels, each USE-ing the level below twice: 2^30 groups unbounded.
+  std::string text = std::string(kVrml2Header) + "DEF A0 Group { }\n";
+  for (int32_t k = 1; k <= 30; ++k)
+    text += "DEF A" + std::to_string(k) + " Group { children [ USE A" + std::to_string(k - 1) + " USE A" +
+            std::to_string(k - 1) + " ] }\n";
+  EXPECT_LT(text.size(), 2000u);
+  const std::string path = Write(text, "uses.wrl");
+  {
+    Document into;
+    std::unique_ptr<Vrml2Parser> parser = ParseAndConvert(path, &into);
+    EXPECT_TRUE(parser->Bounds().conversionStopped);
+    EXPECT_EQ(parser->Bounds().sharedObjects, kVrml2MaxSharedObjects + 1);
+    EXPECT_LE(CountObjects(into.GetFirstObject()), kVrml2MaxSharedObjects + 31);
+  }
+  EXPECT_EQ(LoadPath(path), FILE_RESULT_MEMORY);
+  // Below the bound every USE makes its copy and the load succeeds.
+  text = std::string(kVrml2Header) + "DEF A0 Shape { geometry Box { } }\n";
+  for (int32_t k = 1; k <= 10; ++k)
+    text += "DEF A" + std::to_string(k) + " Group { children [ USE A" + std::to_string(k - 1) + " USE A" +
+            std::to_string(k - 1) + " ] }\n";
+  Document small;
+  EXPECT_EQ(LoadPath(Write(text, "few.wrl"), nullptr, &small), FILE_RESULT_OK);
+  // Level k is made 2^(11 - k) - 1 times: 2,047 boxes and 2,036 groups.
+  EXPECT_EQ(CountObjects(small.GetFirstObject()), 2047 + 2036);
+}
+
+TEST_F(Vrml2LoadTest, InlineFilesAreBoundedInReadsAndObjects) {
+  // Six levels, each inlining the next eight times: 8^6 reads unbounded.
+  for (int32_t level = 0; level < 6; ++level) {
+    std::string text = std::string(kVrml2Header);
+    for (int32_t i = 0; i < 8; ++i) text += "Inline { url \"l" + std::to_string(level + 1) + ".wrl\" }\n";
+    Write(text, ("l" + std::to_string(level) + ".wrl").c_str());
+  }
+  Write(std::string(kVrml2Header) + "Shape { geometry Box { } }\n", "l6.wrl");
+  {
+    Document into;
+    std::unique_ptr<Vrml2Parser> parser = ParseAndConvert(folder.Path("l0.wrl"), &into);
+    EXPECT_TRUE(parser->Bounds().inlinesStopped);
+    EXPECT_EQ(parser->Bounds().inlineReads, kVrml2MaxInlineReads + 1);
+    // The groups of Inlines read, and of those left unread, and their boxes.
+    EXPECT_LE(parser->Bounds().sharedObjects, 9 * (kVrml2MaxInlineReads + 1));
+  }
+  EXPECT_EQ(LoadPath(folder.Path("l0.wrl")), FILE_RESULT_MEMORY);
+  // Two levels of eight read whole.
+  Document small;
+  EXPECT_EQ(LoadPath(folder.Path("l4.wrl"), nullptr, &small), FILE_RESULT_OK);
+  EXPECT_EQ(CountObjects(small.GetFirstObject()), 8 + 64 + 64);
 }
 
 TEST_F(Vrml2LoadTest, AFailedLoadLeavesTheDocumentButActivatesAndFits) {

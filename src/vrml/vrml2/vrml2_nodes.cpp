@@ -145,7 +145,11 @@ void ReadVrml2NodeList(Vrml2Parser* parser, Vrml2List* list) {
 }
 
 void ConvertVrml2List(Vrml2List* list, Vrml2Parser* parser, SceneObject* parent) {
-  for (Vrml2Object* node = list->first; node; node = node->next) {
+  ConvertVrml2Nodes(list->first, parser, parent);
+}
+
+void ConvertVrml2Nodes(Vrml2Object* first, Vrml2Parser* parser, SceneObject* parent) {
+  for (Vrml2Object* node = first; node && !parser->ConversionStopped(); node = node->next) {
     if (parser->GetProgress()) parser->GetProgress()->StepBusy();
     if (!parser->BeginConvert(node)) continue;
     node->Convert(parser, parent);

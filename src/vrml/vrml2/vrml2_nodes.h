@@ -45,6 +45,8 @@ class Vrml2TableNode : public Vrml2Node {
 void ReadVrml2NodeList(Vrml2Parser* parser, Vrml2List* list);
 // Converts a list's nodes in order under the parent, stepping the busy indicator.
 void ConvertVrml2List(Vrml2List* list, Vrml2Parser* parser, SceneObject* parent);
+// The same from one node of a list on.
+void ConvertVrml2Nodes(Vrml2Object* first, Vrml2Parser* parser, SceneObject* parent);
 
 #define VRML2_NODE(Class, Kind)                                      \
  public:                                                             \
@@ -64,6 +66,9 @@ class Vrml2Group : public Vrml2TableNode {
 };
 class Vrml2Transform : public Vrml2Group {
   VRML2_NODE(Vrml2Transform, 9)
+  // A group with the Transform's matrix; in a file of our own writer, a
+  // Transform whose first child is a Shape, light or Viewpoint is the object
+  // that child makes, with the Transform's name and matrix.
   void Convert(Vrml2Parser* parser, SceneObject* parent) override;
   // One interpolator key as a key of the group object's position, direction or
   // scale track, by the event name; other names do nothing.
@@ -94,6 +99,8 @@ class Vrml2Inline : public Vrml2Group {
   VRML2_NODE(Vrml2Inline, 10)
   // Reading "url" reads the first file that opens into the children.
   int32_t ReadField(Vrml2Parser* parser, const char* name) override;
+  // As a group; what it makes counts against the load's bounds.
+  void Convert(Vrml2Parser* parser, SceneObject* parent) override;
   Vrml2MFString url;
 };
 class Vrml2LOD : public Vrml2TableNode {

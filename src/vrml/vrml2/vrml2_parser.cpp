@@ -9,6 +9,7 @@
 #include "platform/os/cp1252.h"
 #include "platform/os/file_system.h"
 #include "platform/os/number_text.h"
+#include "scene/scene_object.h"
 #include "scene/settings/preferences_record.h"
 #include "vrml/vrml2/vrml2_nodes.h"
 #include "vrml/vrml2/vrml2_statements.h"
@@ -523,6 +524,17 @@ int32_t Vrml2Parser::BeginConvert(const Vrml2Object* node) {
   }
   converting_.push_back(node);
   return 1;
+}
+
+bool Vrml2Parser::CountObject(const SceneObject* object) {
+  if (sharedDepth_ > 0 && object) {
+    Vrml2LoadBounds& b = *bounds_;
+    ++b.sharedObjects;
+    b.sharedPoints += object->GetPointCount();
+    if (b.sharedObjects > kVrml2MaxSharedObjects || b.sharedPoints > kVrml2MaxSharedPoints)
+      b.conversionStopped = true;
+  }
+  return !bounds_->conversionStopped;
 }
 
 void Vrml2Parser::ConvertAll() {

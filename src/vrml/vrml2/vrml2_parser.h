@@ -13,6 +13,7 @@
 namespace vorlan {
 
 class DialogWindow;
+class SceneObject;
 struct FilterSettings;
 class Vrml2Proto;
 class Vrml2ProtoInstance;
@@ -59,6 +60,27 @@ inline constexpr int32_t kVrml2MaxDepth = 1000;
 // Each side of an inline picture at most.
 inline constexpr int32_t kVrml2MaxPictureSide = 8192;
 inline constexpr int32_t kVrml2PathLength = 512;
+// Objects made again through USE, PROTO instances and Inline files, and the
+// points of their meshes: a small file of nested USEs would otherwise make
+// millions. Past either the load stops and answers -1, as the VRML 1 reader.
+inline constexpr int64_t kVrml2MaxSharedObjects = 100000;
+inline constexpr int64_t kVrml2MaxSharedPoints = 20000000;
+// Inline files read per load, and their bytes together; past them no Inline
+// is read any more and the load answers -1.
+inline constexpr int32_t kVrml2MaxInlineReads = 1000;
+inline constexpr int64_t kVrml2MaxInlineBytes = 256ll << 20;
+
+// What a load has made through sharing; one record for the parser and the
+// parsers of its Inline files.
+struct Vrml2LoadBounds {
+  int32_t inlineReads = 0;
+  int64_t inlineBytes = 0;
+  int64_t sharedObjects = 0;
+  int64_t sharedPoints = 0;
+  bool inlinesStopped = false;
+  bool conversionStopped = false;
+  bool Reached() const { return inlinesStopped || conversionStopped; }
+};
 
 class Vrml2Parser {
  public:
@@ -131,6 +153,17 @@ class Vrml2Parser {
   void EndConvert() { converting_.pop_back(); }
   // Converts the top level, then the routes.
   void ConvertAll();
+  // Conversion under a USE, PROTO instance or Inline; objects made there count
+  // against the bounds.
+  void EnterShared() { ++sharedDepth_; }
+  void LeaveShared() { --sharedDepth_; }
+  // Counts an object just made (and its points) when it was made through
+  // sharing; false once a bound is passed, and conversion stops.
+  bool CountObject(const SceneObject* object);
+  bool ConversionStopped() const { return bounds_->conversionStopped; }
+  Vrml2LoadBounds& Bounds() { return *bounds_; }
+  // The Inline parser shares the bounds of the parser whose file it reads.
+  void ShareBounds(Vrml2Parser* outer) { bounds_ = outer->bounds_; }
 
   Document* GetDocument() const { return document_; }
   DialogWindow* GetProgress() const { return progress_; }
@@ -142,6 +175,11 @@ class Vrml2Parser {
   void AdoptNodes(Vrml2Parser* other);
   // The files being read through Inlines, outermost first.
   std::vector<std::string> inlining;
+  // The file was written by our own writer (its header comment says so).
+  bool ownFile = false;
+  // The name the next inserted object takes (a Transform folding into the
+  // object its first child makes), or null.
+  const char* foldName = nullptr;
   int32_t viewpointCount = 0;
   int32_t textureAnswer = 0;  // 0 not asked, -1 never save, 1 automatic, 2 ask
   int32_t pictureCounter = 0;
@@ -188,6 +226,9 @@ class Vrml2Parser {
   Vrml2Proto* readingProto_ = nullptr;
   std::vector<Vrml2ProtoInstance*> instances_;
   std::vector<const Vrml2Object*> converting_;
+  int32_t sharedDepth_ = 0;
+  Vrml2LoadBounds ownBounds_;
+  Vrml2LoadBounds* bounds_ = &ownBounds_;
 };
 
 // Reads one statement (node, USE, DEF, PROTO or ROUTE); the node is appended to

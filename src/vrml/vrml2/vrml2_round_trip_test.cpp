@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "filters/kit/material_routines.h"
 #include "filters/kit/primitive_meshes.h"
@@ -159,7 +160,7 @@ TEST_F(Vrml2RoundTripTest, ObjectsComeBackAsGroupsWithTheirPlacesLightsAndTracks
 
   Document back;
   ASSERT_EQ(Load(path, &back), 0);
-  // Each object is a group of its name, one level deeper per object.
+  // Each object comes back as itself, its name, its place and its children.
   struct Pair {
     SceneObject* original;
     SceneObject* group;
@@ -174,18 +175,18 @@ TEST_F(Vrml2RoundTripTest, ObjectsComeBackAsGroupsWithTheirPlacesLightsAndTracks
     ASSERT_NE(p.group, nullptr) << p.original->GetName();
     ExpectSameMatrix(Global(p.group), Global(p.original), p.original->GetName());
   }
-  EXPECT_NE(Child(rootGroup, "FACESET_Root"), nullptr);
-  EXPECT_NE(Child(back.FindObject("Ball"), "Sphere"), nullptr);
-  SceneObject* view = Child(back.FindObject("Cam"), "View_Cam");
-  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(rootGroup->GetType(), OBJECT_POLYGON);
+  EXPECT_EQ(rootGroup->GetPointCount(), 8);
+  EXPECT_GT(back.FindObject("Ball")->GetPointCount(), 8) << "a polygon sphere";
+  SceneObject* view = back.FindObject("Cam");
+  ASSERT_EQ(view->GetType(), OBJECT_CAMERA);
   EXPECT_NEAR(static_cast<CameraInfo*>(view->GetData())->GetFocal(), 42.0f, 42e-3);
 
   for (const auto& l : lights) {
-    SceneObject* group = back.FindObject(l.name);
-    const std::string lightName = std::string("LIGHT_") + l.name;
-    SceneObject* light = Child(group, lightName.c_str());
+    SceneObject* light = back.FindObject(l.name);
     ASSERT_NE(light, nullptr) << l.name;
-    ExpectSameMatrix(Global(group), Global(document.FindObject(l.name)), l.name);
+    ASSERT_EQ(light->GetType(), OBJECT_LIGHT) << l.name;
+    ExpectSameMatrix(Global(light), Global(document.FindObject(l.name)), l.name);
     auto* data = static_cast<LightData*>(light->GetData());
     EXPECT_EQ(data->spot, l.spot) << l.name;
     EXPECT_EQ(data->parallel, l.parallel) << l.name;
@@ -195,13 +196,14 @@ TEST_F(Vrml2RoundTripTest, ObjectsComeBackAsGroupsWithTheirPlacesLightsAndTracks
     EXPECT_NEAR(data->strength, l.strength, 1e-6) << l.name;
   }
 
-  auto* redBack = static_cast<StandardMaterial*>(Child(rootGroup, "FACESET_Root")->GetTextureMaterial(0));
+  auto* redBack = static_cast<StandardMaterial*>(rootGroup->GetTextureMaterial(0));
   ASSERT_NE(redBack, nullptr);
+  EXPECT_STREQ(redBack->GetName(), "Red");
   Vector c;
   redBack->GetChannelColor(&c, CHANNEL_COLOR);
   EXPECT_NEAR(c.x, 0.4f, 1e-5);
   EXPECT_NEAR(c.y, 0.1f, 1e-5);
-  auto* woodBack = static_cast<StandardMaterial*>(Child(midGroup, "FACESET_Mid")->GetTextureMaterial(0));
+  auto* woodBack = static_cast<StandardMaterial*>(midGroup->GetTextureMaterial(0));
   ASSERT_NE(woodBack, nullptr);
   EXPECT_STREQ(woodBack->color.tex, "wood.tif");
 
@@ -228,6 +230,130 @@ TEST_F(Vrml2RoundTripTest, ObjectsComeBackAsGroupsWithTheirPlacesLightsAndTracks
       }
     }
     EXPECT_EQ(keys, 9) << "2 s at 4 keys per second";
+  }
+}
+
+// Every object, depth first.
+void Walk(SceneObject* object, std::vector<SceneObject*>* out) {
+  for (; object; object = object->GetNext()) {
+    out->push_back(object);
+    Walk(object->GetDown(), out);
+  }
+}
+
+std::vector<SceneObject*> All(Document* document) {
+  std::vector<SceneObject*> all;
+  Walk(document->GetFirstObject(), &all);
+  return all;
+}
+
+const char* MaterialName(SceneObject* object) {
+  Material* m = GetInheritedMaterial(object);
+  return m ? m->GetName() : "";
+}
+
+TEST_F(Vrml2RoundTripTest, ASecondRoundTripGivesWhatTheFirstGave) {
+  auto* green = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
+  green->SetName("Green");
+  document.InsertMaterial(green, nullptr, 1);
+  SceneObject* far = AddBox("Far", nullptr, 4);
+  far->SetPosition(0, 0, 500);
+  far->SetRotation(0.4f, 0, 0);
+  far->SetTextureMaterial(green);
+  AddBox("Near", far)->SetPosition(30, 0, 0);
+  SceneObject* lamp = Place(&document, AllocObject(OBJECT_LIGHT), far);
+  lamp->SetName("Lamp");
+  lamp->SetPosition(0, 100, 0);
+  static_cast<LightData*>(lamp->GetData())->spot = 1;
+  static_cast<LightData*>(lamp->GetData())->angle = 0.4f;
+  Place(&document, MakeSphereObject("Ball", 50, 1, 8), nullptr)->SetPosition(-100, 0, 0);
+
+  Document first, second;
+  const std::string one = Path("one.wrl"), two = Path("two.wrl");
+  ASSERT_EQ(SaveFile(one, &document), 0);
+  ASSERT_EQ(Load(one, &first), 0);
+  ASSERT_EQ(SaveFile(two, &first), 0);
+  ASSERT_EQ(Load(two, &second), 0);
+  ExpectOutsideReaderAgrees(two);
+
+  // The same objects under the same parents (the reader puts siblings in
+  // the reverse order), with their names, types, materials and places.
+  const std::vector<SceneObject*> original = All(&document);
+  for (Document* read : {&first, &second}) {
+    ASSERT_EQ(All(read).size(), original.size());
+    for (SceneObject* o : original) {
+      SceneObject* back = read->FindObject(o->GetName());
+      ASSERT_NE(back, nullptr) << o->GetName();
+      // VRML 2 spheres are read as polygon spheres.
+      EXPECT_EQ(back->GetType(), o->GetType() == OBJECT_SPHERE ? OBJECT_POLYGON : o->GetType()) << o->GetName();
+      EXPECT_STREQ(back->GetUp() ? back->GetUp()->GetName() : "", o->GetUp() ? o->GetUp()->GetName() : "");
+      // An object without a material gets the file's plain one.
+      if (MaterialName(o)[0]) EXPECT_STREQ(MaterialName(back), MaterialName(o)) << o->GetName();
+      EXPECT_STREQ(MaterialName(back), MaterialName(first.FindObject(o->GetName()))) << o->GetName();
+      ExpectSameMatrix(Global(back), Global(o), o->GetName());
+    }
+  }
+  auto* spot = static_cast<LightData*>(second.FindObject("Lamp")->GetData());
+  EXPECT_EQ(spot->spot, 1);
+  EXPECT_NEAR(spot->angle, 0.4f, 1e-6) << "the cone read from cutOffAngle";
+}
+
+TEST_F(Vrml2RoundTripTest, FlattenedObjectsAndTheirChildrenComeBackInPlace) {
+  const Vector turns[] = {{}, {0.5f, 0, 0}, {0.3f, -0.2f, 0.7f}};
+  for (const Vector& turn : turns) {
+    Document doc;
+    SceneObject* flat = Place(&doc, MakeBoxMesh("Flat", 4, 4, 4), nullptr);
+    flat->SetPosition(0, 50, 0);
+    flat->SetRotation(turn.x, turn.y, turn.z);
+    flat->SetScale(1, 0, 1);
+    Place(&doc, MakeBoxMesh("Kid", 2, 2, 2), flat)->SetPosition(10, 0, 0);
+    SceneObject* side = Place(&doc, MakeBoxMesh("Side", 2, 2, 2), nullptr);
+    side->SetPosition(0, 20, 0);
+    const std::string path = Path("flat.wrl");
+    ASSERT_EQ(SaveFile(path, &doc), 0);
+    ExpectOutsideReaderAgrees(path);
+    Document back;
+    ASSERT_EQ(Load(path, &back), 0);
+    for (const char* name : {"Flat", "Kid", "Side"}) {
+      ASSERT_NE(back.FindObject(name), nullptr) << name;
+      ExpectSameMatrix(Global(back.FindObject(name)), Global(doc.FindObject(name)), name);
+    }
+  }
+}
+
+TEST_F(Vrml2RoundTripTest, CollidingNamesKeepTheirGeometryAndAnimation) {
+  settings.vrml2.saveAnimation = 1;
+  AddBox("B", nullptr, 4);
+  AddBox("FACESET_B", nullptr, 6)->SetPosition(0, 0, 100);
+  AddBox("Copy", nullptr, 4)->SetPosition(0, 0, 200);
+  AddKeys(AddBox("P_0001", nullptr, 8), TRACK_POSITION, Vector(), Vector(500, 0, 0));
+  // The second "P" is written as "P.0001", whose interpolator meets P_0001's.
+  for (float size : {10.0f, 12.0f}) {
+    SceneObject* still = AddBox("P", nullptr, size);
+    still->SetPosition(0, 300, 0);
+    AddKeys(still, TRACK_POSITION, Vector(0, 300, 0), Vector(0, 300, 0));
+  }
+  const std::string path = Path("names.wrl");
+  ASSERT_EQ(SaveFile(path, &document), 0);
+  ExpectOutsideReaderAgrees(path);
+  Document back;
+  ASSERT_EQ(Load(path, &back), 0);
+  // The copy uses B's geometry, a box of half size 2.
+  SceneObject* copy = back.FindObject("Copy");
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->GetPointCount(), 8);
+  for (int32_t i = 0; i < 8; ++i) EXPECT_NEAR(std::fabs(copy->GetPoints()[i].x), 2.0f, 1e-4);
+  // The moving box moves and the still ones stay.
+  for (const char* name : {"P_0001", "P", "P_0001_1"}) {
+    SceneObject* object = back.FindObject(name);
+    ASSERT_NE(object, nullptr) << name;
+    ASSERT_NE(object->FindTrack(TRACK_POSITION), nullptr) << name;
+    float at[16] = {};
+    object->FindTrack(TRACK_POSITION)->Evaluate(Seconds(2), at);
+    const bool moving = std::string(name) == "P_0001";
+    EXPECT_NEAR(at[0], moving ? 500.0f : 0.0f, 0.05f) << name;
+    EXPECT_NEAR(at[1], moving ? 0.0f : 300.0f, 0.05f) << name;
+    EXPECT_EQ(object->GetPointCount(), 8) << name;
   }
 }
 

@@ -42,8 +42,10 @@ void Expect(Vrml2Parser* parser, int32_t token) {
 // USE inside the node it names converts to nothing.
 template <class Result, class Operation>
 Result Forward(Vrml2Parser* parser, Vrml2Node* target, Operation operation) {
-  if (!target || !parser->BeginConvert(target)) return Result();
+  if (!target || parser->ConversionStopped() || !parser->BeginConvert(target)) return Result();
+  parser->EnterShared();
   Result result = operation(target);
+  parser->LeaveShared();
   parser->EndConvert();
   return result;
 }

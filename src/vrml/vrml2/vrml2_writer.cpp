@@ -33,13 +33,13 @@
 #include "scene/tags/smoothing_tag.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/uv_tag.h"
+#include "vrml/vrml_own_files.h"
 
 namespace vorlan {
 
 namespace {
 
 constexpr int32_t kOutputFlush = 5000;
-constexpr int32_t kNameBuffer = 256;
 constexpr int32_t kGeneratedTypes[] = {5108, 5117, 5118, 5119, 5122};
 constexpr float kDefaultCreaseAngle = 1.56207f;  // 89.5 degrees
 constexpr float kUnlimitedRadius = 1.0e8f;
@@ -76,7 +76,60 @@ int32_t EncodeUtf8(uint8_t byte, char* out) {
   return 3;
 }
 
+bool IsUnit(const Vector& v) { return std::fabs(Vector::Length(v) - 1.0f) < 1e-3f; }
+
+// u = a x b, normalised; false when a and b are parallel.
+bool CrossUnit(Vector& u, const Vector& a, const Vector& b) {
+  Vector c;
+  Vector::Normalized(u, VectorCross(c, a, b));
+  return IsUnit(u);
+}
+
 }  // namespace
+
+bool CompleteFrame(Vector& u1, Vector& u2, Vector& u3) {
+  Vector* u[3] = {&u1, &u2, &u3};
+  int32_t present = 0, first = -1;
+  for (int32_t i = 0; i < 3; ++i) {
+    if (IsUnit(*u[i])) {
+      ++present;
+      if (first < 0) first = i;
+    }
+  }
+  if (present == 3) return false;
+  if (present == 2) {
+    // The missing axis is the cross product of the two others, in cyclic order.
+    for (int32_t i = 0; i < 3; ++i) {
+      if (!IsUnit(*u[i]) && CrossUnit(*u[i], *u[(i + 1) % 3], *u[(i + 2) % 3])) return true;
+    }
+    // The two are parallel: as if one axis were left.
+    for (int32_t i = 0; i < 3; ++i) {
+      if (!IsUnit(*u[i])) continue;
+      first = i;
+      break;
+    }
+  }
+  if (present == 0) {
+    u1 = Vector(1, 0, 0);
+    u2 = Vector(0, 1, 0);
+    u3 = Vector(0, 0, 1);
+    return true;
+  }
+  // One axis: the next one as near its own direction as it can be, so an
+  // unturned object stays unturned, the last from the two.
+  const Vector& a = *u[first];
+  Vector& b = *u[(first + 1) % 3];
+  for (int32_t hint = 0; hint < 3; ++hint) {
+    const int32_t axis = ((first + 1) % 3 + hint) % 3;
+    const Vector e(axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f);
+    Vector along, rest;
+    VectorSub(rest, e, VectorMulReal(along, a, VectorDot(e, a)));
+    Vector::Normalized(b, rest);
+    if (IsUnit(b)) break;
+  }
+  CrossUnit(*u[(first + 2) % 3], a, b);
+  return true;
+}
 
 Vrml2Writer::Vrml2Writer(FileHandle file, Document* document, DialogWindow* progress, FilterSettings* settings)
     : ExportTextOutput(file, kOutputFlush), progress_(progress), document_(document), settings_(settings) {}
@@ -123,13 +176,7 @@ int32_t Vrml2Writer::WriteTriple(float a, float b, float c) {
 
 int32_t Vrml2Writer::WriteSwapped(const Vector& v) { return WriteTriple(v.z, v.y, v.x); }
 
-int32_t Vrml2Writer::WriteName(const char* name, const char* prefix) {
-  char buffer[kNameBuffer];
-  CopyStringBounded(buffer, prefix ? prefix : "", kNameBuffer);
-  AppendStringBounded(buffer, name ? name : "", kNameBuffer);
-  MakeIdentifier(buffer, kNameBuffer);
-  return WriteText(buffer);
-}
+int32_t Vrml2Writer::WriteName(const char* name, const char* prefix) { return WriteText(DefName(name, prefix)); }
 
 int32_t Vrml2Writer::WriteQuoted(const char* text) {
   WriteChar('"');
@@ -142,10 +189,11 @@ int32_t Vrml2Writer::WriteQuoted(const char* text) {
   return WriteChar('"');
 }
 
-int32_t Vrml2Writer::BeginNodeInline(const char* type, const char* defName, const char* prefix) {
-  if (defName) {
+int32_t Vrml2Writer::BeginDefNode(const char* type, const char* identifier, bool newLine) {
+  if (newLine) NewLine();
+  if (identifier) {
     WriteText("DEF ");
-    WriteName(defName, prefix);
+    WriteText(identifier);
     WriteChar(' ');
   }
   WriteText(type);
@@ -154,9 +202,12 @@ int32_t Vrml2Writer::BeginNodeInline(const char* type, const char* defName, cons
   return Status() == 0;
 }
 
+int32_t Vrml2Writer::BeginNodeInline(const char* type, const char* defName, const char* prefix) {
+  return BeginDefNode(type, defName ? DefName(defName, prefix) : nullptr, false);
+}
+
 int32_t Vrml2Writer::BeginNode(const char* type, const char* defName, const char* prefix) {
-  NewLine();
-  return BeginNodeInline(type, defName, prefix);
+  return BeginDefNode(type, defName ? DefName(defName, prefix) : nullptr, true);
 }
 
 int32_t Vrml2Writer::EndNode() {
@@ -198,7 +249,7 @@ FileResult Vrml2Writer::Write() {
   WriteText("#VRML V2.0 utf8");
   NewLine();
   NewLine();
-  WriteText("#this document was created with Vorlan");
+  WriteText(kVrmlOwnComment);
   NewLine();
   if (!AddMaterialEntries()) return FILE_RESULT_MEMORY;
   if (!MakeUniqueNames(document_, kExportNameLimitText, &objectCount_)) {
@@ -206,6 +257,7 @@ FileResult Vrml2Writer::Write() {
     return FILE_RESULT_MEMORY;
   }
   progressTotal_ = float(objectCount_);
+  ReserveObjectNames(document_->GetFirstObject());
   WriteTransforms(document_->GetFirstObject());
   SceneObject* camera = document_->GetActiveCamera();
   if (camera && camera == document_->GetDefaultCamera()) WriteTransform(camera);
@@ -217,6 +269,13 @@ FileResult Vrml2Writer::Write() {
   Flush();
   RemoveExportNames(document_);
   return error_;
+}
+
+void Vrml2Writer::ReserveObjectNames(SceneObject* first) {
+  for (SceneObject* object = first; object; object = object->GetNext()) {
+    if (const char* name = GetExportName(object)) DefName(name, nullptr);
+    if (object->GetDown()) ReserveObjectNames(object->GetDown());
+  }
 }
 
 void Vrml2Writer::WriteTransforms(SceneObject* first) {
@@ -236,7 +295,11 @@ void Vrml2Writer::WriteTransform(SceneObject* object) {
   Vector::Normalized(u2, local.v2);
   Vector::Normalized(u3, local.v3);
   Vector::Normalized(cross, VectorCross(cross, u3, u1));
-  if (VectorDot(cross, u2) < 0.0f) {
+  if (CompleteFrame(u1, u2, u3)) {
+    // A flattened object: the rotation of its remaining axes, the lengths as
+    // they are (a mirror of something flat is a turn of it).
+    scale = axisLengths;
+  } else if (VectorDot(cross, u2) < 0.0f) {
     // A mirror: a proper rotation times a scale whose second length is negative.
     Vector::Negated(u2, u2);
     scale = Vector(axisLengths.x, -axisLengths.y, axisLengths.z);
@@ -463,10 +526,10 @@ void Vrml2Writer::WriteAppearance(SceneObject* object) {
   }
   if (entry->written) {
     WriteText("USE ");
-    WriteName(entry->name, "MAT_");
+    WriteName(entry->name, kVrmlMaterialPrefix);
     return;
   }
-  BeginValueNode("Appearance", entry->name, "MAT_");
+  BeginValueNode("Appearance", entry->name, kVrmlMaterialPrefix);
   BeginField("material", 0);
   BeginValueNode("Material", nullptr, nullptr);
   WriteMaterialFields(material);

@@ -8,6 +8,7 @@
 
 #include "filters/kit/export_text_output.h"
 #include "scene/files/file_result.h"
+#include "vrml/vrml_def_names.h"
 
 namespace vorlan {
 
@@ -19,6 +20,12 @@ class Time;
 struct FileContext;
 struct FilterSettings;
 struct Vector;
+
+// Makes unit axes u1, u2, u3 a right-handed frame when some of them are no
+// unit vectors (an axis of length 0): a missing axis comes from the others, or
+// from its own direction when only one is left. False when all three were
+// unit vectors (they stay).
+bool CompleteFrame(Vector& u1, Vector& u2, Vector& u3);
 
 // 0, -1 when the export names cannot be made, -2 when the file cannot be
 // created, -8 on a write failure. A failed save leaves an existing file alone.
@@ -39,7 +46,11 @@ class Vrml2Writer : public ExportTextOutput {
   int32_t WriteLong(int32_t value);
   int32_t WriteSwapped(const Vector& v);
   int32_t WriteTriple(float a, float b, float c);
+  // The file's one identifier for prefix + name (see VrmlDefNames).
   int32_t WriteName(const char* name, const char* prefix);
+  const char* DefName(const char* name, const char* prefix, int32_t suffix = -1, int32_t kind = 0) {
+    return names_.Get(prefix, name, suffix, kind);
+  }
   // A text in double quotes, as UTF-8 with '"' and '\' escaped.
   int32_t WriteQuoted(const char* text);
   int32_t BeginNode(const char* type, const char* defName, const char* prefix);
@@ -47,6 +58,8 @@ class Vrml2Writer : public ExportTextOutput {
   int32_t BeginValueNode(const char* type, const char* defName, const char* prefix) {
     return BeginNodeInline(type, defName, prefix);
   }
+  // "DEF identifier type {" (without DEF for a null identifier), a level deeper.
+  int32_t BeginDefNode(const char* type, const char* identifier, bool newLine);
   int32_t EndNode();
   int32_t BeginField(const char* name, int32_t list);
   int32_t EndField(int32_t list);
@@ -63,6 +76,8 @@ class Vrml2Writer : public ExportTextOutput {
 
   // Animation.
   void WriteTimeSensor();
+  // "Timer", unless an object took that name first.
+  const char* TimerName() { return DefName("Timer", nullptr, -1, 1); }
   void WriteInterpolators(SceneObject* first);
   Vector& WorldPositionAt(Vector& out, SceneObject* object, const Time& time);
 
@@ -79,6 +94,8 @@ class Vrml2Writer : public ExportTextOutput {
   // of their counts and faces: every marked mesh was written earlier.
   SceneObject* FindWrittenMesh(SceneObject* polygon);
   void AddWrittenMesh(SceneObject* polygon);
+  // Objects keep their own names first: generated names yield to them.
+  void ReserveObjectNames(SceneObject* first);
 
   DialogWindow* progress_;
   Document* document_;
@@ -93,6 +110,7 @@ class Vrml2Writer : public ExportTextOutput {
     float first[3];  // the first point: most candidates differ there already
   };
   std::unordered_map<uint64_t, std::vector<WrittenMesh>> writtenMeshes_;
+  VrmlDefNames names_;
 };
 
 }  // namespace vorlan

@@ -117,6 +117,71 @@ TEST_F(Vrml2WriterTest, TransformsCarryPlaceTurnAndMirror) {
   ExpectOutsideReaderAgrees(Path("out.wrl"));
 }
 
+TEST_F(Vrml2WriterTest, DefNamesStayApartAfterIdentifierMapping) {
+  // Export names that become one identifier (the second "A" is "A.0001"), a
+  // prefixed geometry name equal to an object's name, the timer's name and
+  // interpolator names that meet.
+  settings.vrml2.saveAnimation = 1;
+  AddBox("A", nullptr, 4);
+  AddBox("A", nullptr, 6);
+  AddBox("A_0001", nullptr, 8);
+  AddBox("B", nullptr, 10);
+  AddBox("FACESET_B", nullptr, 12);
+  AddBox("Copy", nullptr, 10);  // writes its geometry as a USE of B's
+  AddTrack(AddBox("P_0001", nullptr, 14), TRACK_POSITION, 0, 1, {{0, {}}, {1, Vector(500, 0, 0)}});
+  for (float size : {16.0f, 18.0f})
+    AddTrack(AddBox("P", nullptr, size), TRACK_POSITION, 0, 1, {{0, Vector(0, 300, 0)}, {1, Vector(0, 300, 0)}});
+  AddBox("Timer", nullptr, 20);
+  const std::string text = Save(&document);
+  ExpectDefsUniqueAndFound(text);
+  EXPECT_NE(text.find("DEF A_0001_1 Transform"), std::string::npos) << text;
+  EXPECT_NE(text.find("DEF FACESET_B Transform"), std::string::npos);
+  EXPECT_NE(text.find("geometry USE FACESET_B_1"), std::string::npos);
+  EXPECT_NE(text.find("ROUTE POSKEY_P_0001.value_changed TO P_0001.set_translation"), std::string::npos);
+  EXPECT_NE(text.find("ROUTE POSKEY_P_0001_1.value_changed TO P_0001_1.set_translation"), std::string::npos);
+  EXPECT_NE(text.find("ROUTE Timer_1.fraction_changed"), std::string::npos);
+  ExpectOutsideReaderAgrees(Path("out.wrl"));
+}
+
+TEST_F(Vrml2WriterTest, FlattenedFramesGiveTheRotationOfTheirAxes) {
+  struct Case {
+    Vector scale, rotation;
+  };
+  const Case cases[] = {
+      {{1, 0, 1}, {}},         {{0, 1, 1}, {}},          {{1, 1, 0}, {}},       {{0, 0, 1}, {}},
+      {{0, 0, 0}, {}},         {{1, 0, 1}, {0.5f, 0, 0}}, {{2, 0, 3}, {0.3f, 0.2f, 0.1f}},
+      {{-1, 0, 1}, {}},        {{0, 2, 0}, {1, -0.5f, 0.25f}},
+  };
+  for (const Case& c : cases) {
+    Vector u1, u2, u3;
+    Matrix r;
+    HpbToMatrix(r, c.rotation.x, c.rotation.y, c.rotation.z);
+    const Vector* axes[] = {&r.v1, &r.v2, &r.v3};
+    const float lengths[] = {c.scale.x, c.scale.y, c.scale.z};
+    Vector* out[] = {&u1, &u2, &u3};
+    for (int32_t i = 0; i < 3; ++i) {
+      Vector scaled;
+      Vector::Normalized(*out[i], VectorMulReal(scaled, *axes[i], lengths[i]));
+    }
+    EXPECT_TRUE(CompleteFrame(u1, u2, u3));
+    // A right-handed unit frame keeping every axis that was there.
+    Vector cross;
+    EXPECT_NEAR(VectorDot(VectorCross(cross, u1, u2), u3), 1.0f, 1e-5);
+    for (int32_t i = 0; i < 3; ++i) {
+      if (lengths[i] == 0.0f) continue;
+      Vector kept;
+      VectorMulReal(kept, *axes[i], lengths[i] > 0 ? 1.0f : -1.0f);
+      EXPECT_NEAR(VectorDot(*out[i], kept), 1.0f, 1e-5) << i;
+    }
+  }
+  // Unturned and flattened: no rotation at all.
+  AddBox("Flat")->SetScale(1, 0, 1);
+  const std::string text = Save(&document);
+  EXPECT_EQ(text.find("rotation"), std::string::npos) << text;
+  EXPECT_NE(text.find("scale 1 0 1"), std::string::npos) << text;
+  ExpectOutsideReaderAgrees(Path("out.wrl"));
+}
+
 TEST_F(Vrml2WriterTest, MeshesShareGeometryAndCarryTheirHints) {
   SceneObject* first = AddBox("Block");
   AddBox("Copy");

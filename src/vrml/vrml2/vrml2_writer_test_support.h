@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "animation/animation_types.h"
@@ -59,6 +62,21 @@ inline int32_t Count(const std::string& text, const std::string& what) {
   int32_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
   return n;
+}
+
+// Every DEF name of the text once, and every USE and ROUTE end one of them.
+inline void ExpectDefsUniqueAndFound(const std::string& text) {
+  std::istringstream in(text);
+  std::set<std::string> defined;
+  std::vector<std::string> referred;
+  std::string word, previous;
+  while (in >> word) {
+    if (previous == "DEF") EXPECT_TRUE(defined.insert(word).second) << "DEF " << word << " twice";
+    if (previous == "USE") referred.push_back(word);
+    if (previous == "ROUTE" || previous == "TO") referred.push_back(word.substr(0, word.find('.')));
+    previous = word;
+  }
+  for (const std::string& name : referred) EXPECT_TRUE(defined.count(name)) << name << " is not defined";
 }
 
 // tovrmlx3d reads the file without a word on stderr and writes as many

@@ -1,0 +1,42 @@
+#include "vrml/vrml_def_names.h"
+
+#include <vector>
+
+#include "filters/kit/export_identifiers.h"
+
+namespace vorlan {
+
+const char* VrmlDefNames::Get(const char* prefix, const char* name, int32_t suffix, int32_t kind) {
+  prefix = prefix ? prefix : "";
+  name = name ? name : "";
+  std::string key;
+  key.reserve(64);
+  key += char('0' + kind);
+  key += prefix;
+  key += '\1';
+  key += name;
+  key += '\1';
+  key += std::to_string(suffix);
+  auto known = byKey_.find(key);
+  if (known != byKey_.end()) return known->second.c_str();
+
+  std::string text = std::string(prefix) + name;
+  if (suffix >= 0) text += "_" + std::to_string(suffix);
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.resize(text.size() + 8, 0);
+  MakeIdentifier(buffer.data(), int32_t(buffer.size()));
+  const std::string base(buffer.data());
+  std::string candidate = base;
+  ++tries_;
+  if (used_.count(candidate)) {
+    int32_t& next = nextSuffix_[base];
+    do {
+      ++tries_;
+      candidate = base + "_" + std::to_string(++next);
+    } while (used_.count(candidate));
+  }
+  used_.insert(candidate);
+  return byKey_.emplace(std::move(key), std::move(candidate)).first->second.c_str();
+}
+
+}  // namespace vorlan

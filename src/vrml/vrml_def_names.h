@@ -1,0 +1,35 @@
+#pragma once
+// The DEF names of one written VRML file. Each (kind, prefix, name, suffix)
+// gets one identifier, the same every time it is asked for, so a USE or ROUTE
+// finds what its DEF defined; no two of them get the same identifier, even
+// where names differ only in characters that identifiers cannot hold ("A.0001"
+// and "A_0001") or where a prefixed name meets another name ("FACESET_" + "B"
+// and "FACESET_B"). A name already taken gets "_1", "_2", ... behind it; the
+// first to ask keeps the plain identifier.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace vorlan {
+
+class VrmlDefNames {
+ public:
+  // The identifier of prefix + name (+ "_" + suffix when suffix is 0 or more).
+  // kind separates names of the writer's own (such as its timer) from object
+  // names that happen to read alike.
+  const char* Get(const char* prefix, const char* name, int32_t suffix = -1, int32_t kind = 0);
+  // Identifiers made so far; candidates tried, for the tests' count of work.
+  int32_t Count() const { return int32_t(used_.size()); }
+  int64_t Tries() const { return tries_; }
+
+ private:
+  std::unordered_map<std::string, std::string> byKey_;
+  std::unordered_set<std::string> used_;
+  // Per identifier met twice, the next suffix to try, so many equal names
+  // cost one try each.
+  std::unordered_map<std::string, int32_t> nextSuffix_;
+  int64_t tries_ = 0;
+};
+
+}  // namespace vorlan

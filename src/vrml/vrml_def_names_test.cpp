@@ -1,0 +1,62 @@
+#include "vrml/vrml_def_names.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "vrml/vrml_own_files.h"
+
+namespace vorlan::testing {
+namespace {
+namespace vrml_def_names_test {
+
+TEST(VrmlDefNames, EachNameOnceAndNoTwoAlike) {
+  VrmlDefNames names;
+  // Names that differ only where identifiers cannot, prefixed names meeting
+  // plain ones, and the writer's own names meeting object names.
+  EXPECT_STREQ(names.Get(nullptr, "A.0001"), "A_0001");
+  EXPECT_STREQ(names.Get(nullptr, "A_0001"), "A_0001_1");
+  EXPECT_STREQ(names.Get(nullptr, "FACESET_B"), "FACESET_B");
+  EXPECT_STREQ(names.Get("FACESET_", "B"), "FACESET_B_1");
+  EXPECT_STREQ(names.Get(nullptr, "Timer"), "Timer");
+  EXPECT_STREQ(names.Get(nullptr, "Timer", -1, 1), "Timer_1");
+  EXPECT_STREQ(names.Get("POSKEY_", "B", 1), "POSKEY_B_1");
+  EXPECT_STREQ(names.Get("POSKEY_", "B_1"), "POSKEY_B_1_1");
+  // Asked again, each answers what it answered first.
+  EXPECT_STREQ(names.Get(nullptr, "A.0001"), "A_0001");
+  EXPECT_STREQ(names.Get("FACESET_", "B"), "FACESET_B_1");
+  EXPECT_STREQ(names.Get(nullptr, "Timer", -1, 1), "Timer_1");
+  // A keyword and an empty name still make identifiers.
+  EXPECT_STREQ(names.Get(nullptr, "USE"), "USE_");
+  EXPECT_STREQ(names.Get(nullptr, ""), "_");
+  EXPECT_STREQ(names.Get(nullptr, "7up"), "_up");
+}
+
+TEST(VrmlDefNames, ManyEqualNamesCostOneTryEach) {
+  VrmlDefNames names;
+  std::set<std::string> seen;
+  constexpr int32_t kNames = 20000;
+  for (int32_t i = 0; i < kNames; ++i) {
+    // Distinct names that all become "A____" as identifiers.
+    const char marks[] = ".:-+*/!?%&=~";
+    std::string name = "A";
+    for (int32_t k = 0, n = i; k < 4; ++k, n /= 12) name += marks[n % 12];
+    seen.insert(names.Get(nullptr, name.c_str()));
+  }
+  EXPECT_EQ(int32_t(seen.size()), kNames);
+  EXPECT_EQ(names.Count(), kNames);
+  EXPECT_LT(names.Tries(), 3 * int64_t(kNames));
+}
+
+TEST(VrmlOwnFiles, MaterialPrefixComesOffOnlyWhereItStands) {
+  EXPECT_STREQ(StripOwnMaterialPrefix("MAT_Green"), "Green");
+  EXPECT_STREQ(StripOwnMaterialPrefix("MAT_"), "MAT_");
+  EXPECT_STREQ(StripOwnMaterialPrefix("Green"), "Green");
+  EXPECT_STREQ(StripOwnMaterialPrefix("XMAT_Green"), "XMAT_Green");
+  EXPECT_EQ(StripOwnMaterialPrefix(nullptr), nullptr);
+}
+
+}  // namespace vrml_def_names_test
+}  // namespace
+}  // namespace vorlan::testing
