@@ -509,6 +509,44 @@ TEST_F(MemoryPoolTest, ReleasesInAnyOrderKeepTheListInOrderAndMergeBack) {
   }
 }
 
+// A release finds the free blocks it merges with through its chunk's bitmap:
+// the same few steps each, whatever the order of the releases before it (a
+// scene closed in any order), where a walk along the free blocks took as
+// many steps as there were.
+TEST_F(MemoryPoolTest, AReleaseTakesTheSameFewStepsInAnyOrder) {
+  enum Order { kAscending, kDescending, kEvensThenOdds, kShuffled };
+  for (Order order : {kAscending, kDescending, kEvensThenOdds, kShuffled}) {
+    std::mt19937 random(57 + int(order));
+    std::vector<std::pair<char*, int32_t>> blocks;
+    for (int32_t i = 0; i < 40000; ++i) {
+      const int32_t size = 16 * (1 + int32_t(random() % 6));
+      blocks.emplace_back(static_cast<char*>(pool.Alloc(size)), size);
+      ASSERT_NE(blocks.back().first, nullptr);
+    }
+    ASSERT_GE(pool.ChunkCount(), 3);
+    std::sort(blocks.begin(), blocks.end());
+    std::vector<size_t> sequence(blocks.size());
+    for (size_t i = 0; i < sequence.size(); ++i) sequence[i] = i;
+    if (order == kDescending) std::reverse(sequence.begin(), sequence.end());
+    if (order == kEvensThenOdds) {
+      std::stable_partition(sequence.begin(), sequence.end(), [](size_t i) { return i % 2 == 0; });
+    }
+    if (order == kShuffled) std::shuffle(sequence.begin(), sequence.end(), random);
+    int64_t most = 0;
+    for (size_t k = 0; k < sequence.size(); ++k) {
+      const int64_t before = pool.ReleaseSteps();
+      pool.Free(blocks[sequence[k]].first, blocks[sequence[k]].second);
+      most = std::max(most, pool.ReleaseSteps() - before);
+      if (k % 5000 == 0) ASSERT_TRUE(pool.FreeListAgrees()) << order << " " << k;
+    }
+    // The chunk's index entry, then up and down the bitmap's three levels.
+    EXPECT_LE(most, 6) << order;
+    EXPECT_EQ(pool.FreeBlockCount(), 0) << order;
+    pool.Compact();
+    EXPECT_EQ(pool.ChunkCount(), 0) << order;
+  }
+}
+
 TEST_F(MemoryPoolTest, ReleasingAWholeChunkAndCompactingGivesItBack) {
   std::vector<void*> blocks;
   std::mt19937 random(7);
