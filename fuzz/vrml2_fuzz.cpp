@@ -14,19 +14,14 @@
 
 namespace {
 
-using namespace vorlan;
-
-int Register() {
-  RegisterSceneFuzzTypes();
-  RegisterStandardMaterialType();
-  SetPromptAnswerer([](const PromptRequest&, void*) { return int32_t(ANSWER_NO); }, nullptr);
-  return 1;
-}
+int32_t AnswerNo(const vorlan::PromptRequest&, void*) { return vorlan::ANSWER_NO; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const int registered = Register();
+  using namespace vorlan;
+  static const int registered =
+      (RegisterSceneFuzzTypes(), RegisterStandardMaterialType(), SetPromptAnswerer(&AnswerNo, nullptr), 1);
   (void)registered;
   const std::string& path = FuzzInputPath("input.wrl");
   if (!WriteFuzzInput(path, data, size)) return 0;

@@ -40,7 +40,11 @@ void TreeNode::InsertAfter(TreeNode* sibling) {
   prev_ = sibling;
   last->next_ = next;
   sibling->next_ = this;
-  if (next) next->prev_ = last;
+  if (next) {
+    next->prev_ = last;
+  } else if (up) {
+    up->last_ = last;
+  }
   if (up) up->NoteChildChange();
 }
 
@@ -69,7 +73,11 @@ void TreeNode::InsertUnder(TreeNode* parent) {
   TreeNode* first = parent->down_;
   last->next_ = first;
   parent->down_ = this;
-  if (first) first->prev_ = last;
+  if (first) {
+    first->prev_ = last;
+  } else {
+    parent->last_ = last;
+  }
   parent->NoteChildChange();
 }
 
@@ -80,7 +88,11 @@ TreeNode* TreeNode::Unlink() {
   } else if (up_ && up_->down_ == this) {
     up_->down_ = next;
   }
-  if (next) next->prev_ = prev_;
+  if (next) {
+    next->prev_ = prev_;
+  } else if (up_ && up_->last_ == this) {
+    up_->last_ = prev_;
+  }
   if (up_) up_->NoteChildChange();
   up_ = nullptr;
   prev_ = nullptr;
@@ -95,9 +107,7 @@ TreeNode* TreeNode::GetUp() const {
   return up && up->IsHead() ? nullptr : up;
 }
 
-TreeNode* TreeNode::GetLastChild() const {
-  return down_ ? LastOfChain(down_) : nullptr;
-}
+TreeNode* TreeNode::GetLastChild() const { return down_ ? last_ : nullptr; }
 
 void TreeNode::DestroyChildren() {
   while (down_) {

@@ -29,6 +29,7 @@ class TreeNode : public NodeHeader {
   TreeNode* GetUp() const;
   // As GetUp, but answers a list head too.
   TreeNode* GetUpLink() const;
+  // Kept by the parent, so appending behind the last child walks nothing.
   TreeNode* GetLastChild() const;
 
   TreeNode* GetNext() const { return next_; }
@@ -54,6 +55,7 @@ class TreeNode : public NodeHeader {
   TreeNode* prev_ = nullptr;
   TreeNode* up_ = nullptr;
   TreeNode* down_ = nullptr;
+  TreeNode* last_ = nullptr;  // the last child while down_ is set
   uint64_t childVersion_ = 0;
 };
 

@@ -162,6 +162,29 @@ TEST(TreeNodeTest, ChildrenVersionChangesWithEveryChangeOfTheChildren) {
   EXPECT_EQ(b.GetUpLink(), &parent);
 }
 
+// The parent keeps its last child through every way in and out, so readers
+// that append behind it walk no siblings.
+TEST(TreeNodeTest, TheLastChildIsKeptThroughEveryChange) {
+  TreeNode parent, a, b, c, d, e;
+  a.InsertUnder(&parent);
+  EXPECT_EQ(parent.GetLastChild(), &a);
+  Chain(&b, &c);
+  b.InsertAfter(&a);
+  EXPECT_EQ(parent.GetLastChild(), &c);
+  d.InsertBefore(&c);
+  EXPECT_EQ(parent.GetLastChild(), &c);
+  c.Unlink();
+  EXPECT_EQ(parent.GetLastChild(), &d);
+  e.InsertUnder(&parent);
+  EXPECT_EQ(parent.GetLastChild(), &d);
+  for (TreeNode* n : {&d, &a, &b}) n->Unlink();
+  EXPECT_EQ(parent.GetLastChild(), &e);
+  e.Unlink();
+  EXPECT_EQ(parent.GetLastChild(), nullptr);
+  b.InsertUnder(&parent);
+  EXPECT_EQ(parent.GetLastChild(), &b);
+}
+
 TEST(TreeNodeTest, InsertBeforeAFreeRootIsRefused) {
   TraceCapture trace;
   TreeNode root, node;
