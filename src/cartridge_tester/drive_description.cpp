@@ -22,6 +22,24 @@ void SplitWord(const std::string& word, std::string& key, std::string& value) {
   value = eq == std::string::npos ? std::string() : word.substr(eq + 1);
 }
 
+// Words from the file go into the message with control and non-ASCII bytes
+// (and the backslash) as \xHH, so a message never moves the terminal about.
+std::string Escaped(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 bool LoadDriveDescription(std::istream& in, SimulatedTransport& transport, std::string& error) {
@@ -64,7 +82,7 @@ bool LoadDriveDescription(std::istream& in, SimulatedTransport& transport, std::
         else if (key == "refuse-early")
           config.refuseEarlyRecovery = true;
         else if (!ToNumber(value, number))
-          return fail("bad value in " + word);
+          return fail("bad value in " + Escaped(word));
         else if (key == "target" && number <= 15)
           target = static_cast<int>(number);
         else if (key == "ansi" && number <= 7)
@@ -72,7 +90,7 @@ bool LoadDriveDescription(std::istream& in, SimulatedTransport& transport, std::
         else if (key == "page" && (number == 6 || number == 10))
           config.recoveryPageLength = static_cast<uint8_t>(number);
         else
-          return fail("unknown or out of range: " + word);
+          return fail("unknown or out of range: " + Escaped(word));
       }
       if (target < 0) return fail("drive needs target=0..15");
       drive = &transport.AddDrive(static_cast<int>(transport.adapters.size()) - 1, target, config);
@@ -88,7 +106,7 @@ bool LoadDriveDescription(std::istream& in, SimulatedTransport& transport, std::
         else if (key == "stopped")
           spinning = false;
         else if (!ToNumber(value, number))
-          return fail("bad value in " + word);
+          return fail("bad value in " + Escaped(word));
         else if (key == "last" && number > 0)
           c.lastSector = number;
         else if (key == "pool1" && number <= 65535)
@@ -100,13 +118,13 @@ bool LoadDriveDescription(std::istream& in, SimulatedTransport& transport, std::
         else if (key == "reinsert" && number <= kMaxReinsertSeconds)
           reinsert = number;
         else
-          return fail("unknown or out of range: " + word);
+          return fail("unknown or out of range: " + Escaped(word));
       }
       drive->Insert(std::move(c), spinning);
       drive->reinsertSeconds = reinsert;
       drive->reinsertStopped = !spinning;
     } else {
-      return fail("unknown item " + kind);
+      return fail("unknown item " + Escaped(kind));
     }
   }
   return true;

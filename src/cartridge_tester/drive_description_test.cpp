@@ -74,6 +74,28 @@ TEST(KrtDriveDescription, RejectsWhatItDoesNotUnderstand) {
   }
 }
 
+// A word from the file reaches the message with its control, backslash and
+// non-ASCII bytes written as \xHH, whatever item it stands in.
+TEST(KrtDriveDescription, MessagesShowControlBytesEscaped) {
+  const struct {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {std::string("fl\x1B[2Jop\x07py\n"), "line 1: unknown item fl\\x1B[2Jop\\x07py"},
+      {std::string("adapter x 1\ndrive zip target=1 q\\\xE9=5\r\n"),
+       "line 2: unknown or out of range: q\\x5C\\xE9=5"},
+      {std::string("adapter x 1\ndrive zip target=1\ncartridge last=\x01\n"),
+       "line 3: bad value in last=\\x01"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.text);
+    SimulatedTransport sim;
+    std::string error;
+    EXPECT_FALSE(LoadDriveDescription(in, sim, error));
+    EXPECT_EQ(error, c.expected);
+  }
+}
+
 }  // namespace drive_description_test
 }  // namespace
 }  // namespace krt

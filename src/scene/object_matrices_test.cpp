@@ -170,8 +170,7 @@ TEST_F(ObjectMatricesTest, GlobalMatrixAndSetMgAlongTheTree) {
   MatrixMul(expected, parent->GetLocalMatrix(part), child->GetLocalMatrix(local));
   MatrixMul(expected, expected, grandchild->GetLocalMatrix(local));
   ExpectNear(grandchild->GetGlobalMatrix(global), expected, 1e-5f);
-  EXPECT_EQ(child->GetUpField(), nullptr);
-  (void)second;
+  EXPECT_EQ(child->GetPrev(), second);  // not the first child
 }
 
 TEST_F(ObjectMatricesTest, BoxMatrixMapsTheUnitCubeOntoThePointBox) {

@@ -64,11 +64,7 @@ Vector& SceneObject::GetBoxSize(Vector& out) {
 
 Document* SceneObject::GetDocument() {
   TreeNode* root = this;
-  for (;;) {
-    while (root->GetPrev()) root = root->GetPrev();
-    if (!root->GetUpField()) break;
-    root = root->GetUpField();
-  }
+  while (root->GetUpField()) root = root->GetUpField();
   if (root == this) return nullptr;
   return static_cast<SceneObject*>(root)->GetDocument();
 }
@@ -429,6 +425,8 @@ void SceneObject::SetName(const char* name) {
   if (!name) name = "";
   std::strncpy(name_, name, kObjectNameLength - 1);
   name_[kObjectNameLength - 1] = 0;
+  // What the parent's siblings' names were known as is no longer true.
+  if (TreeNode* up = GetUpLink()) up->NoteChildChange();
 }
 
 int32_t SceneObject::IsProtected() const {
@@ -495,6 +493,7 @@ SceneObject* SceneObject::AllocateSameType() {
 
 void SceneObject::CopyBaseTo(SceneObject* destination, int32_t flags) const {
   std::memcpy(destination->name_, name_, sizeof(name_));
+  if (TreeNode* up = destination->GetUpLink()) up->NoteChildChange();
   destination->rotationMatrix_ = rotationMatrix_;
   destination->axisResidual_ = axisResidual_;
   destination->position_ = position_;

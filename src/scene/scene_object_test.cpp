@@ -95,7 +95,7 @@ TEST_F(SceneObjectTest, DocumentIsFoundThroughTheRoots) {
 
   EXPECT_EQ(head.GetOwner(), document);
   EXPECT_EQ(head.GetFirst(), first);
-  EXPECT_EQ(second->GetUpField(), nullptr);
+  EXPECT_EQ(second->GetUpField(), &head);
   EXPECT_EQ(second->GetDocument(), document);
   EXPECT_EQ(child2->GetDocument(), document);
   EXPECT_EQ(first->GetUp(), nullptr);

@@ -1,23 +1,51 @@
 #include "scene/tree_node.h"
 
+#include <atomic>
+
 #include "platform/os/debug_trace.h"
 #include "scene/list_node.h"
 
 namespace vorlan {
+
+namespace {
+
+std::atomic<uint64_t> lastChildVersion{0};
+
+}  // namespace
+
+void TreeNode::NoteChildChange() {
+  childVersion_ = lastChildVersion.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 TreeNode::~TreeNode() {
   Unlink();
   DestroyChildren();
 }
 
+// Gives every node of the chain the parent link; answers the chain's last node.
+TreeNode* TreeNode::AdoptChain(TreeNode* up) {
+  TreeNode* last = this;
+  for (;;) {
+    last->up_ = up;
+    if (!last->next_) return last;
+    last = last->next_;
+  }
+}
+
 void TreeNode::InsertAfter(TreeNode* sibling) {
   if (!sibling) return;
-  TreeNode* last = LastOfChain(this);
+  TreeNode* up = sibling->up_;
+  TreeNode* last = AdoptChain(up);
   TreeNode* next = sibling->next_;
   prev_ = sibling;
   last->next_ = next;
   sibling->next_ = this;
-  if (next) next->prev_ = last;
+  if (next) {
+    next->prev_ = last;
+  } else if (up) {
+    up->last_ = last;
+  }
+  if (up) up->NoteChildChange();
 }
 
 void TreeNode::InsertBefore(TreeNode* sibling) {
@@ -25,64 +53,61 @@ void TreeNode::InsertBefore(TreeNode* sibling) {
     DebugTrace("TreeNode::InsertBefore: node outside a tree");
     return;
   }
-  TreeNode* last = LastOfChain(this);
-  if (sibling->prev_) {
-    TreeNode* previous = sibling->prev_;
-    prev_ = previous;
-    last->next_ = sibling;
-    sibling->prev_ = last;
-    previous->next_ = this;
-    return;
-  }
-  TreeNode* parent = sibling->up_;
-  prev_ = nullptr;
+  TreeNode* up = sibling->up_;
+  TreeNode* last = AdoptChain(up);
+  TreeNode* previous = sibling->prev_;
+  prev_ = previous;
   last->next_ = sibling;
   sibling->prev_ = last;
-  sibling->up_ = nullptr;
-  up_ = parent;
-  parent->down_ = this;
+  if (previous) {
+    previous->next_ = this;
+  } else {
+    up->down_ = this;
+  }
+  if (up) up->NoteChildChange();
 }
 
 void TreeNode::InsertUnder(TreeNode* parent) {
   if (!parent) return;
-  TreeNode* last = LastOfChain(this);
+  TreeNode* last = AdoptChain(parent);
   TreeNode* first = parent->down_;
-  up_ = parent;
   last->next_ = first;
   parent->down_ = this;
   if (first) {
-    first->up_ = nullptr;
     first->prev_ = last;
+  } else {
+    parent->last_ = last;
   }
+  parent->NoteChildChange();
 }
 
 TreeNode* TreeNode::Unlink() {
   TreeNode* next = next_;
-  if (prev_) prev_->next_ = next;
-  if (next) next->prev_ = prev_;
-  if (up_) up_->down_ = next;
-  // A first child hands the parent link to the sibling that takes its place.
-  if (next) next->up_ = up_;
+  if (prev_) {
+    prev_->next_ = next;
+  } else if (up_ && up_->down_ == this) {
+    up_->down_ = next;
+  }
+  if (next) {
+    next->prev_ = prev_;
+  } else if (up_ && up_->last_ == this) {
+    up_->last_ = prev_;
+  }
+  if (up_) up_->NoteChildChange();
   up_ = nullptr;
   prev_ = nullptr;
   next_ = nullptr;
   return next;
 }
 
-TreeNode* TreeNode::GetUpLink() const {
-  const TreeNode* first = this;
-  while (first->prev_) first = first->prev_;
-  return first->up_;
-}
+TreeNode* TreeNode::GetUpLink() const { return up_; }
 
 TreeNode* TreeNode::GetUp() const {
   TreeNode* up = GetUpLink();
   return up && up->IsHead() ? nullptr : up;
 }
 
-TreeNode* TreeNode::GetLastChild() const {
-  return down_ ? LastOfChain(down_) : nullptr;
-}
+TreeNode* TreeNode::GetLastChild() const { return down_ ? last_ : nullptr; }
 
 void TreeNode::DestroyChildren() {
   while (down_) {

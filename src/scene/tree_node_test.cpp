@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/os/memory.h"
 #include "trace_capture.h"
@@ -45,10 +47,13 @@ TEST(TreeNodeTest, InsertUnderParentWithChildren) {
   EXPECT_EQ(x.GetUpField(), &parent);
   EXPECT_EQ(x.GetPrev(), nullptr);
   EXPECT_EQ(y.GetNext(), &old1);
-  EXPECT_EQ(old1.GetUpField(), nullptr);
   EXPECT_EQ(old1.GetPrev(), &y);
   EXPECT_EQ(parent.GetLastChild(), &old2);
-  for (TreeNode* n : {&x, &y, &old1, &old2}) EXPECT_EQ(n->GetUp(), &parent);
+  // Every child carries the parent link: finding it walks no sibling.
+  for (TreeNode* n : {&x, &y, &old1, &old2}) {
+    EXPECT_EQ(n->GetUpField(), &parent);
+    EXPECT_EQ(n->GetUp(), &parent);
+  }
 }
 
 TEST(TreeNodeTest, UnlinkHandsTheParentLinkOn) {
@@ -78,7 +83,7 @@ TEST(TreeNodeTest, UnlinkHandsTheParentLinkOn) {
     TreeNode* first = parent.GetDown();
     EXPECT_EQ(first->GetUpField(), &parent);
     EXPECT_EQ(first->GetPrev(), nullptr);
-    EXPECT_EQ(first->GetNext()->GetUpField(), nullptr);
+    EXPECT_EQ(first->GetNext()->GetUpField(), &parent);
     EXPECT_EQ(first->GetNext()->GetUp(), &parent);
   }
 }
@@ -115,14 +120,68 @@ TEST(TreeNodeTest, InsertBeforeAFirstChildMakesANewFirstChild) {
   x.InsertBefore(&a);
   EXPECT_EQ(parent.GetDown(), &x);
   EXPECT_EQ(x.GetUpField(), &parent);
-  EXPECT_EQ(a.GetUpField(), nullptr);
+  EXPECT_EQ(a.GetUpField(), &parent);
+  EXPECT_EQ(y.GetUpField(), &parent);
   EXPECT_EQ(a.GetPrev(), &y);
   EXPECT_EQ(a.GetUp(), &parent);
-  // Before a later sibling it links as a list node and keeps the up links.
+  // Before a later sibling it links as a list node and takes the parent link.
   z.InsertBefore(&b);
   EXPECT_EQ(a.GetNext(), &z);
   EXPECT_EQ(b.GetPrev(), &z);
-  EXPECT_EQ(z.GetUpField(), nullptr);
+  EXPECT_EQ(z.GetUpField(), &parent);
+  EXPECT_EQ(parent.GetLastChild(), &b);
+}
+
+// Each insertion and unlinking under a parent, and nothing else, gives the
+// parent a new children version, one never given before.
+TEST(TreeNodeTest, ChildrenVersionChangesWithEveryChangeOfTheChildren) {
+  TreeNode parent, other, a, b, c, grandchild;
+  std::vector<uint64_t> seen = {parent.GetChildVersion()};
+  auto changed = [&] {
+    const uint64_t now = parent.GetChildVersion();
+    const bool fresh = std::find(seen.begin(), seen.end(), now) == seen.end();
+    seen.push_back(now);
+    return fresh;
+  };
+  a.InsertUnder(&parent);
+  EXPECT_TRUE(changed());
+  b.InsertAfter(&a);
+  EXPECT_TRUE(changed());
+  c.InsertBefore(&a);
+  EXPECT_TRUE(changed());
+  grandchild.InsertUnder(&b);
+  EXPECT_FALSE(changed());
+  b.Unlink();
+  EXPECT_TRUE(changed());
+  other.NoteChildChange();
+  EXPECT_FALSE(changed());
+  EXPECT_NE(other.GetChildVersion(), parent.GetChildVersion());
+  grandchild.Unlink();
+  b.InsertAfter(&a);
+  EXPECT_TRUE(changed());
+  EXPECT_EQ(b.GetUpLink(), &parent);
+}
+
+// The parent keeps its last child through every way in and out, so readers
+// that append behind it walk no siblings.
+TEST(TreeNodeTest, TheLastChildIsKeptThroughEveryChange) {
+  TreeNode parent, a, b, c, d, e;
+  a.InsertUnder(&parent);
+  EXPECT_EQ(parent.GetLastChild(), &a);
+  Chain(&b, &c);
+  b.InsertAfter(&a);
+  EXPECT_EQ(parent.GetLastChild(), &c);
+  d.InsertBefore(&c);
+  EXPECT_EQ(parent.GetLastChild(), &c);
+  c.Unlink();
+  EXPECT_EQ(parent.GetLastChild(), &d);
+  e.InsertUnder(&parent);
+  EXPECT_EQ(parent.GetLastChild(), &d);
+  for (TreeNode* n : {&d, &a, &b}) n->Unlink();
+  EXPECT_EQ(parent.GetLastChild(), &e);
+  e.Unlink();
+  EXPECT_EQ(parent.GetLastChild(), nullptr);
+  b.InsertUnder(&parent);
   EXPECT_EQ(parent.GetLastChild(), &b);
 }
 

@@ -25,6 +25,13 @@ enum : int32_t {
   kContextExpected = 204,
 };
 
+// Includes repeat their file's text wherever they stand, so files that each
+// include the next many times would multiply it without end: a pass reads at
+// most this many include files and this much included text. Real programs
+// stay far below (a plug-in of a dozen helper files).
+constexpr int32_t kMaxIncludeReads = 1000;
+constexpr int64_t kMaxIncludedBytes = int64_t(64) << 20;
+
 bool IsSpace(int32_t ch) {
   return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
 }
@@ -88,6 +95,8 @@ void ScriptLexer::Init(ScriptState* engineState, int32_t lexerMode) {
   mode = lexerMode;
   pushedToken = TOKEN_NONE;
   pushedChar = kNoPushedChar;
+  includeReads = 0;
+  includedBytes = 0;
   stream.tokenIndex = stream.numberIndex = stream.poolUsed = stream.stringIndex = 0;
   if (mode != LEXER_RECORD) {
     if (mode == LEXER_COUNT) {
@@ -390,7 +399,13 @@ void ScriptLexer::OpenInclude() {
   SplitPath(state->sources[state->currentSource].path, folder, ignored);
   char path[kMaxPath];
   JoinPath(path, folder, name);
-  if (!FindFileInTree(path, sizeof path) || !PushFile(path)) Fail(kErrorInclude);
+  if (includeReads >= kMaxIncludeReads || !FindFileInTree(path, sizeof path)) Fail(kErrorInclude);
+  const int32_t current = state->currentSource;
+  if (!PushFile(path)) Fail(kErrorInclude);
+  if (state->currentSource == current) return;  // the file is being read: skipped
+  ++includeReads;
+  includedBytes += state->sources[state->currentSource].length;
+  if (includedBytes > kMaxIncludedBytes) Fail(kErrorInclude);
 }
 
 int32_t ScriptLexer::NextToken() {

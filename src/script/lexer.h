@@ -83,6 +83,9 @@ class ScriptLexer {
   int32_t pushedChar;   // kNoPushedChar when none; end of input pushes back as -1
   int32_t mode;
   ScriptTokenStream stream;
+  // Include files this pass has opened, and their bytes (both bounded).
+  int32_t includeReads;
+  int64_t includedBytes;
 
  private:
   [[noreturn]] void Fail(int32_t code);

@@ -183,6 +183,33 @@ TEST_F(ScriptLexerTest, ThreeNestedIncludesButNotFour) {
   EXPECT_EQ(state->currentSource, 0);
 }
 
+// Files that each include the next many times would multiply their text: a
+// pass reads a bounded number of include files, then fails with 125, having
+// scanned no more than that many files' tokens. The same file included a few
+// times still merges each time.
+TEST_F(ScriptLexerTest, IncludesThatFanOutStopAtTheBound) {
+  WriteFile("twice.kav", "t");
+  std::vector<Token> tokens;
+  ASSERT_EQ(ScanSource("include \"twice.kav\" include \"twice.kav\" end", &tokens), 0);
+  EXPECT_EQ(tokens.size(), 4u);
+  EXPECT_EQ(lexer.includeReads, 2);
+
+  // Three levels below the main file, as deep as includes go.
+  for (int level = 1; level <= 2; ++level) {
+    std::string text = "v" + std::to_string(level);
+    for (int k = 0; k < 100; ++k) text += " include \"f" + std::to_string(level + 1) + ".kav\"";
+    WriteFile("f" + std::to_string(level) + ".kav", text);
+  }
+  WriteFile("f3.kav", "v3");
+  tokens.clear();
+  EXPECT_EQ(ScanSource("include \"f1.kav\" end", &tokens), 125);
+  EXPECT_STREQ(engine.errorMessage, "Error in 'include'");
+  EXPECT_EQ(lexer.includeReads, 1000);
+  // One token per file read (its "v" name) and nothing more: 10,101 without the bound.
+  EXPECT_LE(tokens.size(), 1001u);
+  EXPECT_EQ(state->currentSource, 0);
+}
+
 TEST_F(ScriptLexerTest, BadIncludesFail) {
   WriteFile("sub/other.kav", "x");
   const char* sources[] = {"include x", "include", "include \"missing.kav\"",

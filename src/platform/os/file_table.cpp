@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -77,6 +79,32 @@ int32_t ReserveOrReport() {
   return slot;
 }
 
+// A save goes to the file a symbolic link names, so the link stays a link.
+// Follows the chain the way the system does (a relative link from its own
+// folder); a link to nothing yet names the file to make. False for a loop or
+// a result too long for the slot.
+bool ResolveLinks(const char* path, char* out) {
+  constexpr int kMaxLinks = 40;  // as the system's own limit on a chain
+  StrCopy(out, path);
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    struct stat info;
+    if (lstat(out, &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    char link[FILE_PATH_SIZE];
+    const ssize_t n = readlink(out, link, sizeof link - 1);
+    if (n <= 0) return false;
+    link[n] = 0;
+    if (link[0] == '/') {
+      StrCopy(out, link);
+      continue;
+    }
+    char* slash = std::strrchr(out, '/');
+    const size_t folder = slash ? size_t(slash - out + 1) : 0;
+    if (folder + size_t(n) >= FILE_PATH_SIZE) return false;
+    std::memcpy(out + folder, link, size_t(n) + 1);
+  }
+  return false;
+}
+
 // The temporary file of a mode-2 open: beside the target so that the final
 // rename stays on one file system and is atomic.
 int OpenTemporary(const char* target, char* tempPath, int32_t tempSize) {
@@ -85,6 +113,9 @@ int OpenTemporary(const char* target, char* tempPath, int32_t tempSize) {
   struct stat targetInfo;
   bool exists = stat(target, &targetInfo) == 0;
   if (exists && S_ISDIR(targetInfo.st_mode)) return -1;
+  // A write-protected file is refused as a write-protected folder is, though
+  // the rename would replace it; no write bit at all counts for root too.
+  if (exists && (access(target, W_OK) != 0 || (targetInfo.st_mode & 0222) == 0)) return -1;
   bool keepMode = exists && S_ISREG(targetInfo.st_mode);
   for (int attempt = 0; attempt < 100; ++attempt) {
     uint32_t n = tempCounter.fetch_add(1);
@@ -127,6 +158,12 @@ void SyncFolderOf(const char* path) {
 
 }  // namespace
 
+void IgnoreFileSizeSignal() {
+  // A handler of the program's own stays.
+  struct sigaction current = {};
+  if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) signal(SIGXFSZ, SIG_IGN);
+}
+
 FileSlot* FileGetSlot(FileHandle handle) {
   if (handle < 1 || handle >= FILE_SLOT_COUNT) return nullptr;
   FileSlot& slot = fileSlots[handle];
@@ -159,6 +196,12 @@ FileHandle FileOpen(const char* path, int32_t mode, int32_t userValue) {
   char realPath[FILE_PATH_SIZE];
   if (mode == FILE_READ) {
     if (!FindExistingFile(path, realPath, FILE_PATH_SIZE)) {
+      DebugTrace("FileError %li: %s", static_cast<long>(FILE_ERROR_OPEN), path);
+      return 0;
+    }
+  } else if (mode == FILE_WRITE) {
+    IgnoreFileSizeSignal();
+    if (!ResolveLinks(path, realPath)) {
       DebugTrace("FileError %li: %s", static_cast<long>(FILE_ERROR_OPEN), path);
       return 0;
     }

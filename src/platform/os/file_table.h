@@ -40,7 +40,9 @@ struct FileSlot {
 
 // Mode 2 writes a temporary file beside the target; FileClose syncs it and
 // renames it over the target. An error or FileDiscard removes it instead, so
-// a failed save leaves the previous file untouched.
+// a failed save leaves the previous file untouched. A symbolic link is
+// followed to the file it names, which is replaced; a write-protected target
+// is refused.
 FileHandle FileOpen(const char* path, int32_t mode, int32_t userValue);
 int32_t FileClose(FileHandle handle);
 // Closes without keeping what was written (mode 2: the target stays as it was).
@@ -68,6 +70,11 @@ int32_t FileWriteLongBE(FileHandle handle, int32_t value);
 int32_t FileSeek(FileHandle handle, int32_t offset, int32_t mode);
 int32_t FileTell(FileHandle handle);
 int32_t FileSize(FileHandle handle);
+
+// A write beyond the process's file-size limit then fails with an error
+// instead of ending the process (SIGXFSZ). Program start and every mode-2
+// open call it.
+void IgnoreFileSizeSignal();
 
 int32_t FileGetError(FileHandle handle);
 FileSlot* FileGetSlot(FileHandle handle);

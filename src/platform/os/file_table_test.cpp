@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +21,7 @@
 #include <vector>
 
 #include "platform/os/prompt.h"
+#include "platform/os/text.h"
 #include "temp_folder.h"
 
 namespace vorlan {
@@ -223,6 +229,83 @@ TEST_F(FileTableTest, SaveReplacesTheFileOnlyWhenItCompletes) {
   struct stat info;
   ASSERT_EQ(stat(PathOf("scene.vlx").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+// Past the process's file-size limit a save fails as any full disk does: the
+// process lives on, the old file stays, the temporary goes. The limit is set
+// in a child with the signal's default action, as a program starts.
+TEST_F(FileTableTest, SaveBeyondTheFileSizeLimitFailsWithoutEndingTheProcess) {
+  WriteBytes("scene.vlx", "old contents");
+  const std::string target = PathOf("scene.vlx");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_DFL);
+    const struct rlimit limit = {4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+    FileHandle h = FileOpen(target.c_str(), FILE_WRITE, 0);
+    if (h == 0) _exit(4);
+    const std::string block(1024, 'n');
+    int32_t failed = 0;
+    for (int i = 0; i < 16 && !failed; ++i) failed = FileWrite(h, block.data(), 1024) != 1024;
+    // The failure closed the slot; closing again reports it.
+    _exit(failed && FileClose(h) == 0 ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadBytes("scene.vlx"), "old contents");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"scene.vlx"});
+}
+
+// A write-protected file is refused, as a write-protected folder is; the open
+// fails before anything is made.
+TEST_F(FileTableTest, SaveRefusesAWriteProtectedFile) {
+  WriteBytes("scene.vlx", "old contents");
+  ASSERT_EQ(chmod(PathOf("scene.vlx").c_str(), 0444), 0);
+  EXPECT_EQ(FileOpen(PathOf("scene.vlx").c_str(), FILE_WRITE, 0), 0);
+  EXPECT_EQ(ReadBytes("scene.vlx"), "old contents");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"scene.vlx"});
+  chmod(PathOf("scene.vlx").c_str(), 0644);
+}
+
+// A save through a symbolic link (relative, absolute, a chain of two, or one
+// naming a file not made yet) writes the file the link names; the links stay.
+TEST_F(FileTableTest, SaveThroughALinkWritesTheFileItNames) {
+  namespace fs = std::filesystem;
+  fs::create_directory(PathOf("real"));
+  WriteBytes("real/scene.vlx", "old contents");
+  ASSERT_EQ(chmod(PathOf("real/scene.vlx").c_str(), 0640), 0);
+  fs::create_symlink("real/scene.vlx", PathOf("relative.vlx"));
+  fs::create_symlink(PathOf("real/scene.vlx"), PathOf("absolute.vlx"));
+  fs::create_symlink("relative.vlx", PathOf("chain.vlx"));
+  fs::create_symlink("real/later.vlx", PathOf("dangling.vlx"));
+  fs::create_symlink("loop.vlx", PathOf("loop.vlx"));
+  const struct {
+    const char* link;
+    const char* file;
+  } cases[] = {{"relative.vlx", "real/scene.vlx"},
+               {"absolute.vlx", "real/scene.vlx"},
+               {"chain.vlx", "real/scene.vlx"},
+               {"dangling.vlx", "real/later.vlx"}};
+  for (const auto& c : cases) {
+    FileHandle h = FileOpen(PathOf(c.link).c_str(), FILE_WRITE, 0);
+    ASSERT_NE(h, 0) << c.link;
+    EXPECT_EQ(FileWrite(h, c.link, StrLen(c.link)), StrLen(c.link));
+    EXPECT_EQ(FileClose(h), 1) << c.link;
+    EXPECT_TRUE(fs::is_symlink(PathOf(c.link))) << c.link;
+    EXPECT_EQ(ReadBytes(c.file), c.link);
+  }
+  struct stat info;
+  ASSERT_EQ(stat(PathOf("real/scene.vlx").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(FileOpen(PathOf("loop.vlx").c_str(), FILE_WRITE, 0), 0);
+  std::vector<std::string> real;
+  for (const auto& e : fs::directory_iterator(PathOf("real"))) real.push_back(e.path().filename().string());
+  std::sort(real.begin(), real.end());
+  EXPECT_EQ(real, (std::vector<std::string>{"later.vlx", "scene.vlx"}));
+  EXPECT_EQ(Entries().size(), 6u);  // the folder and the five links
 }
 
 TEST_F(FileTableTest, RefusesPathsThatDoNotFitTheSlot) {

@@ -1,11 +1,110 @@
 #include "platform/os/memory_pool.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "platform/os/memory.h"
 #include "platform/os/memory_chunk_map.h"
 
 namespace vorlan {
+
+namespace {
+
+int64_t WordsFor(int64_t bits) { return (bits + 63) >> 6; }
+
+uint64_t BitsBelow(int64_t bit) { return bit == 0 ? 0 : ~uint64_t(0) >> (64 - bit); }
+
+int64_t Highest(uint64_t word) { return 63 - std::countl_zero(word); }
+int64_t Lowest(uint64_t word) { return std::countr_zero(word); }
+
+}  // namespace
+
+size_t MemoryPool::BitmapBytes(int32_t dataBytes) {
+  int64_t words = 0;
+  for (int64_t bits = (int64_t(dataBytes) + kGranule - 1) / kGranule;; bits = WordsFor(bits)) {
+    words += WordsFor(bits);
+    if (WordsFor(bits) <= 1) break;
+  }
+  return size_t(words) * sizeof(uint64_t);
+}
+
+void MemoryPool::LayBitmaps(Chunk* chunk, uint64_t* words) {
+  std::memset(words, 0, BitmapBytes(chunk->size));
+  chunk->levels = 0;
+  for (int64_t bits = (int64_t(chunk->size) + kGranule - 1) / kGranule;; bits = WordsFor(bits)) {
+    chunk->bits[chunk->levels++] = words;
+    words += WordsFor(bits);
+    if (WordsFor(bits) <= 1) break;
+  }
+}
+
+void MemoryPool::MarkStart(Chunk* chunk, int64_t granule) {
+  for (int32_t level = 0; level < chunk->levels; ++level) {
+    uint64_t& word = chunk->bits[level][granule >> 6];
+    const bool wasEmpty = word == 0;
+    word |= uint64_t(1) << (granule & 63);
+    if (!wasEmpty) break;
+    granule >>= 6;
+  }
+  ++chunk->freeBlocks;
+}
+
+void MemoryPool::ClearStart(Chunk* chunk, int64_t granule) {
+  for (int32_t level = 0; level < chunk->levels; ++level) {
+    uint64_t& word = chunk->bits[level][granule >> 6];
+    word &= ~(uint64_t(1) << (granule & 63));
+    if (word != 0) break;
+    granule >>= 6;
+  }
+  --chunk->freeBlocks;
+}
+
+// Up the levels until a word holds a set bit below the position, then down
+// along the highest set bits.
+int64_t MemoryPool::StartBelow(const Chunk* chunk, int64_t granule) {
+  int64_t position = granule;
+  for (int32_t level = 0; level < chunk->levels; ++level) {
+    ++releaseSteps_;
+    const uint64_t word = chunk->bits[level][position >> 6] & BitsBelow(position & 63);
+    if (word != 0) {
+      int64_t found = (position & ~int64_t(63)) + Highest(word);
+      for (int32_t down = level - 1; down >= 0; --down) {
+        ++releaseSteps_;
+        found = (found << 6) + Highest(chunk->bits[down][found]);
+      }
+      return found;
+    }
+    position >>= 6;
+  }
+  return -1;
+}
+
+int64_t MemoryPool::StartFrom(const Chunk* chunk, int64_t granule) {
+  int64_t bits = (int64_t(chunk->size) + kGranule - 1) / kGranule;  // of this level
+  int64_t position = granule;
+  for (int32_t level = 0; level < chunk->levels; ++level) {
+    if (position >= bits) return -1;
+    const uint64_t word = chunk->bits[level][position >> 6] & ~BitsBelow(position & 63);
+    if (word != 0) {
+      int64_t found = (position & ~int64_t(63)) + Lowest(word);
+      for (int32_t down = level - 1; down >= 0; --down) found = (found << 6) + Lowest(chunk->bits[down][found]);
+      return found;
+    }
+    // Nothing more in this word: the words after it, one level up.
+    position = (position >> 6) + 1;
+    bits = WordsFor(bits);
+  }
+  return -1;
+}
+
+MemoryPool::Chunk* MemoryPool::ChunkHolding(const char* address) const {
+  auto found = byData_.upper_bound(address);
+  if (found == byData_.begin()) return nullptr;
+  --found;
+  Chunk* chunk = found->second;
+  return address < chunk->data + chunk->size ? chunk : nullptr;
+}
 
 void* MemoryPool::Alloc(int32_t size) {
   static_assert(sizeof(FreeBlock) <= kGranule, "a free block must fit into the smallest pool block");
@@ -18,36 +117,40 @@ void* MemoryPool::Alloc(int32_t size) {
   }
 
   // Best fit among the free blocks; the block is cut from the end of the free
-  // one. A request larger than any of them (most, once the list holds only
-  // the scraps between used blocks) skips the walk; a whole walk learns the
+  // one. A request larger than any of them (most, once only the scraps
+  // between used blocks are free) skips the search; a whole search learns the
   // largest size again.
-  FreeBlock** bestLink = nullptr;
   if (size <= freeBound_) {
+    Chunk* bestChunk = nullptr;
+    int64_t bestStart = -1;
+    int32_t bestSize = 0;
     int32_t largest = 0;
     bool whole = true;
-    for (FreeBlock** link = &freeList_; *link; link = &(*link)->next) {
-      largest = std::max(largest, (*link)->size);
-      const int32_t rest = (*link)->size - size;
-      if (rest < 0) continue;
-      if (!bestLink || rest < (*bestLink)->size - size) {
-        bestLink = link;
-        if (rest == 0) {
+    for (Chunk* chunk = chunks_; chunk && whole; chunk = chunk->next) {
+      if (chunk->freeBlocks == 0) continue;
+      for (int64_t start = StartFrom(chunk, 0); start >= 0; start = StartFrom(chunk, start + 1)) {
+        const int32_t free = BlockAt(chunk, start)->size;
+        largest = std::max(largest, free);
+        if (free < size || (bestChunk && free >= bestSize)) continue;
+        bestChunk = chunk;
+        bestStart = start;
+        bestSize = free;
+        if (free == size) {
           whole = false;
           break;
         }
       }
     }
     if (whole) freeBound_ = largest;
-  }
-  if (bestLink) {
-    FreeBlock* best = *bestLink;
-    if (best->size == size) {
-      *bestLink = best->next;
-      if (best == finger_) finger_ = nullptr;
-      return best;
+    if (bestChunk) {
+      FreeBlock* best = BlockAt(bestChunk, bestStart);
+      if (best->size == size) {
+        ClearStart(bestChunk, bestStart);
+        return best;
+      }
+      best->size -= size;
+      return reinterpret_cast<char*>(best) + best->size;
     }
-    best->size -= size;
-    return reinterpret_cast<char*>(best) + best->size;
   }
 
   // Then best fit among the unused front parts of the chunks.
@@ -62,22 +165,18 @@ void* MemoryPool::Alloc(int32_t size) {
 
 void MemoryPool::Enter(Chunk* chunk) {
   byRoom_.emplace(RoomOf(chunk), chunk);
-  if (!byUnusedEnd_.emplace(chunk->data + chunk->unused, chunk).second) ++sharedEnds_;
+  byData_.emplace(chunk->data, chunk);
 }
 
 void MemoryPool::Leave(Chunk* chunk) {
   byRoom_.erase(RoomOf(chunk));
-  const auto end = byUnusedEnd_.find(chunk->data + chunk->unused);
-  if (end != byUnusedEnd_.end() && end->second == chunk) byUnusedEnd_.erase(end);
+  byData_.erase(chunk->data);
 }
 
 void MemoryPool::SetUnused(Chunk* chunk, int32_t unused) {
-  // The chunk's own index entries move to their new keys: a carve or a return,
+  // The chunk's own index entry moves to its new key: a carve or a return,
   // under the memory lock, allocates and frees nothing.
   auto room = byRoom_.extract(RoomOf(chunk));
-  decltype(byUnusedEnd_)::node_type end;
-  const auto found = byUnusedEnd_.find(chunk->data + chunk->unused);
-  if (found != byUnusedEnd_.end() && found->second == chunk) end = byUnusedEnd_.extract(found);
   chunk->unused = unused;
   if (unused == chunk->size) emptied_ = true;
   if (room.empty()) {
@@ -86,13 +185,6 @@ void MemoryPool::SetUnused(Chunk* chunk, int32_t unused) {
     room.key() = RoomOf(chunk);
     byRoom_.insert(std::move(room));
   }
-  // Only a chunk whose end another held before has no entry to move.
-  if (end.empty()) {
-    if (!byUnusedEnd_.emplace(chunk->data + chunk->unused, chunk).second) ++sharedEnds_;
-    return;
-  }
-  end.key() = chunk->data + chunk->unused;
-  if (!byUnusedEnd_.insert(std::move(end)).inserted) ++sharedEnds_;
 }
 
 bool MemoryPool::IndexesAgree() const {
@@ -101,28 +193,45 @@ bool MemoryPool::IndexesAgree() const {
     ++count;
     const auto room = byRoom_.find(RoomOf(chunk));
     if (room == byRoom_.end() || room->second != chunk) return false;
-    const auto end = byUnusedEnd_.find(chunk->data + chunk->unused);
-    if (sharedEnds_ == 0 && (end == byUnusedEnd_.end() || end->second != chunk)) return false;
+    const auto data = byData_.find(chunk->data);
+    if (data == byData_.end() || data->second != chunk) return false;
   }
-  return byRoom_.size() == count && (sharedEnds_ != 0 || byUnusedEnd_.size() == count);
+  return byRoom_.size() == count && byData_.size() == count;
 }
 
 bool MemoryPool::FreeListAgrees() const {
-  bool fingerFound = !finger_;
-  for (const FreeBlock* free = freeList_; free; free = free->next) {
-    if (free->size <= 0 || free->size % kGranule || free->size > freeBound_) return false;
-    if (free->next && reinterpret_cast<const char*>(free) + free->size > reinterpret_cast<const char*>(free->next)) {
-      return false;
+  for (const Chunk* chunk = chunks_; chunk; chunk = chunk->next) {
+    const int64_t granules = (int64_t(chunk->size) + kGranule - 1) / kGranule;
+    // Each summary bit says whether its word below holds any bit.
+    int64_t below = granules;
+    for (int32_t level = 1; level < chunk->levels; ++level) {
+      for (int64_t w = 0; w < WordsFor(below); ++w) {
+        const bool marked = (chunk->bits[level][w >> 6] >> (w & 63)) & 1;
+        if (marked != (chunk->bits[level - 1][w] != 0)) return false;
+      }
+      below = WordsFor(below);
     }
-    if (free == finger_) fingerFound = true;
+    int32_t count = 0;
+    int64_t end = -1;  // the granule after the last free block seen
+    for (int64_t g = StartFrom(chunk, 0); g >= 0; g = StartFrom(chunk, g + 1)) {
+      ++count;
+      const int32_t size = BlockAt(chunk, g)->size;
+      if (size <= 0 || size % kGranule || size > freeBound_) return false;
+      // Apart from the unused room and from the free block before.
+      if (g * kGranule <= chunk->unused || g <= end) return false;
+      end = g + size / kGranule;
+      if (end > granules) return false;
+    }
+    if (count != chunk->freeBlocks) return false;
   }
-  return fingerFound;
+  return true;
 }
 
 void* MemoryPool::NewChunk(int32_t size) {
   ReturnFreeBlocks();
   Chunk* chunk = nullptr;
-  const int32_t wanted = std::max(size, chunkBytes_);
+  const int32_t wanted = RoundSize(std::max(size, chunkBytes_));
+  uint64_t* bitmaps = nullptr;
   if (wanted >= kLargeRequestBytes) {
     // A large chunk's data is mapped on its own, its record kept apart: the
     // first touch of a large page clears it, which belongs to the thread that
@@ -131,24 +240,31 @@ void* MemoryPool::NewChunk(int32_t size) {
     size_t mapped = 0;
     void* data = SystemTryMapLarge(size_t(wanted), &mapped);
     if (!data) return nullptr;
-    chunk = static_cast<Chunk*>(SystemTryAlloc(sizeof(Chunk)));
+    const int32_t dataSize = int32_t(std::min<size_t>(mapped, size_t(kMaxBlockSize)));
+    chunk = static_cast<Chunk*>(SystemTryAlloc(sizeof(Chunk) + BitmapBytes(dataSize)));
     if (!chunk) {
       SystemUnmap(data, mapped);
       return nullptr;
     }
     chunk->data = static_cast<char*>(data);
-    chunk->size = int32_t(std::min<size_t>(mapped, size_t(kMaxBlockSize)));
+    chunk->size = dataSize;
     chunk->mapped = mapped;
+    bitmaps = reinterpret_cast<uint64_t*>(chunk + 1);
   } else {
+    // The bitmaps follow the data, outside the span the chunk map knows.
     const int32_t dataSize = wanted;
-    void* memory = SystemTryAlloc(sizeof(Chunk) + size_t(dataSize));
+    void* memory = SystemTryAlloc(sizeof(Chunk) + size_t(dataSize) + BitmapBytes(dataSize));
     if (!memory) return nullptr;
     chunk = static_cast<Chunk*>(memory);
     chunk->data = static_cast<char*>(memory) + sizeof(Chunk);
     chunk->size = dataSize;
     chunk->mapped = 0;
+    bitmaps = reinterpret_cast<uint64_t*>(chunk->data + dataSize);
     if (map_) map_->Insert(chunk, sizeof(Chunk) + size_t(dataSize), mapIndex_);
   }
+  LayBitmaps(chunk, bitmaps);
+  chunk->freeBlocks = 0;
+  chunk->mergedEmpty = 0;
   chunk->unused = chunk->size - size;
   chunk->age = ++chunksMade_;
   chunk->next = chunks_;
@@ -159,6 +275,7 @@ void* MemoryPool::NewChunk(int32_t size) {
 
 void MemoryPool::ReleaseChunk(Chunk* chunk) {
   Leave(chunk);
+  if (chunk->mergedEmpty) --mergedEmpty_;
   if (chunk->mapped) {
     SystemUnmap(chunk->data, chunk->mapped);
   } else if (map_) {
@@ -167,125 +284,60 @@ void MemoryPool::ReleaseChunk(Chunk* chunk) {
   SystemFree(chunk);
 }
 
-MemoryPool::Chunk* MemoryPool::ChunkWithUnusedEndAt(const char* address) const {
-  if (sharedEnds_ == 0) {
-    const auto found = byUnusedEnd_.find(address);
-    return found == byUnusedEnd_.end() ? nullptr : found->second;
-  }
-  for (Chunk* chunk = chunks_; chunk; chunk = chunk->next) {
-    if (chunk->data + chunk->unused == address) return chunk;
-  }
-  return nullptr;
-}
-
 void MemoryPool::Free(void* block, int32_t size) {
   if (!block || size <= 0) return;
   size = RoundSize(size);
   char* start = static_cast<char*>(block);
+  ++releaseSteps_;  // the chunk's index entry
+  Chunk* chunk = ChunkHolding(start);
+  if (!chunk) return;
+  const int64_t granule = (start - chunk->data) / kGranule;
+  const int64_t end = granule + size / kGranule;
+  bool merged = false;
 
-  // The list is in address order. Releases often come near the last one (a
-  // thread cache's surplus, a structure's blocks in turn), so the walk starts
-  // at the block the last release ended at when that lies below this one.
-  FreeBlock** link = &freeList_;
-  FreeBlock* previous = nullptr;
-  if (finger_ && reinterpret_cast<char*>(finger_) < start) {
-    if (reinterpret_cast<char*>(finger_) + finger_->size == start) {
-      finger_->size += size;
-      freeBound_ = std::max(freeBound_, finger_->size);
-      return;
-    }
-    previous = finger_;
-    link = &finger_->next;
+  // A free block right behind joins this one.
+  if (end < (int64_t(chunk->size) + kGranule - 1) / kGranule && IsStart(chunk, end)) {
+    size += BlockAt(chunk, end)->size;
+    ClearStart(chunk, end);
+    merged = true;
   }
-  while (*link) {
-    FreeBlock* free = *link;
-    char* freeStart = reinterpret_cast<char*>(free);
-    // Merge touching neighbours met on the way.
-    if (previous && reinterpret_cast<char*>(previous) + previous->size == freeStart) {
-      previous->size += free->size;
-      previous->next = free->next;
-      link = &previous->next;
-      const bool touches = reinterpret_cast<char*>(previous) + previous->size == start;
-      if (touches) previous->size += size;
-      freeBound_ = std::max(freeBound_, previous->size);
-      if (touches) {
-        finger_ = previous;
-        return;
-      }
-      continue;
-    }
-    if (freeStart + free->size == start) {
-      free->size += size;
-      freeBound_ = std::max(freeBound_, free->size);
-      finger_ = free;
-      return;
-    }
-    if (start + size == freeStart) {
-      FreeBlock* merged = reinterpret_cast<FreeBlock*>(start);
-      merged->size = size + free->size;
-      merged->next = free->next;
-      *link = merged;
-      freeBound_ = std::max(freeBound_, merged->size);
-      finger_ = merged;
-      return;
-    }
-    if (freeStart >= start) break;
-    previous = free;
-    link = &free->next;
+  // Then this one joins the free block right before it, or the unused room.
+  const int64_t before = StartBelow(chunk, granule);
+  FreeBlock* previous = before >= 0 ? BlockAt(chunk, before) : nullptr;
+  if (previous && reinterpret_cast<char*>(previous) + previous->size == start) {
+    previous->size += size;
+    freeBound_ = std::max(freeBound_, previous->size);
+    return;
   }
-
-  // The walk may have merged the block it started at into another.
-  finger_ = previous;
-  if (Chunk* chunk = ChunkWithUnusedEndAt(start)) {
+  if (start == chunk->data + chunk->unused) {
     SetUnused(chunk, chunk->unused + size);
+    if (merged && chunk->unused == chunk->size && !chunk->mergedEmpty) {
+      chunk->mergedEmpty = 1;
+      ++mergedEmpty_;
+    }
     return;
   }
   FreeBlock* inserted = reinterpret_cast<FreeBlock*>(start);
   inserted->size = size;
-  inserted->next = *link;
-  *link = inserted;
+  MarkStart(chunk, granule);
   freeBound_ = std::max(freeBound_, size);
-  finger_ = inserted;
-}
-
-void MemoryPool::MergeFreeNeighbours() {
-  for (FreeBlock* free = freeList_; free && free->next;) {
-    if (reinterpret_cast<char*>(free) + free->size == reinterpret_cast<char*>(free->next)) {
-      free->size += free->next->size;
-      free->next = free->next->next;
-      freeBound_ = std::max(freeBound_, free->size);
-    } else {
-      free = free->next;
-    }
-  }
 }
 
 void MemoryPool::ReturnFreeBlocks() {
-  finger_ = nullptr;
-  MergeFreeNeighbours();
-  // Free blocks at the end of a chunk's unused part go back into it; a chunk
-  // that is wholly unused then goes back to the system. Rescan after each move.
-  bool moved = true;
-  while (moved) {
-    moved = false;
-    for (FreeBlock** link = &freeList_; *link; link = &(*link)->next) {
-      FreeBlock* free = *link;
-      Chunk* chunk = ChunkWithUnusedEndAt(reinterpret_cast<char*>(free));
-      if (!chunk) continue;
-      *link = free->next;
-      SetUnused(chunk, chunk->unused + free->size);
-      if (chunk->unused == chunk->size) {
-        for (Chunk** chunkLink = &chunks_; *chunkLink; chunkLink = &(*chunkLink)->next) {
-          if (*chunkLink != chunk) continue;
-          *chunkLink = chunk->next;
-          break;
-        }
-        ReleaseChunk(chunk);
-      }
-      moved = true;
-      break;
+  // Free blocks merge as they are released and never touch the unused room,
+  // so what is left to do is giving back the chunks that merging emptied.
+  if (mergedEmpty_ == 0) return;
+  for (Chunk** chunkLink = &chunks_; *chunkLink && mergedEmpty_ > 0;) {
+    Chunk* chunk = *chunkLink;
+    if (!chunk->mergedEmpty || chunk->unused != chunk->size) {
+      chunkLink = &chunk->next;
+      continue;
     }
+    *chunkLink = chunk->next;
+    ReleaseChunk(chunk);
   }
+  mergedEmpty_ = 0;
+  for (Chunk* chunk = chunks_; chunk; chunk = chunk->next) chunk->mergedEmpty = 0;
 }
 
 void MemoryPool::Compact() {
@@ -313,13 +365,11 @@ void MemoryPool::FreeAll() {
     ReleaseChunk(chunks_);
     chunks_ = next;
   }
-  freeList_ = nullptr;
-  finger_ = nullptr;
   freeBound_ = 0;
   emptied_ = false;
+  mergedEmpty_ = 0;
   byRoom_.clear();
-  byUnusedEnd_.clear();
-  sharedEnds_ = 0;
+  byData_.clear();
 }
 
 int32_t MemoryPool::ChunkCount() const {
@@ -330,18 +380,12 @@ int32_t MemoryPool::ChunkCount() const {
 
 int32_t MemoryPool::FreeBlockCount() const {
   int32_t count = 0;
-  for (FreeBlock* free = freeList_; free; free = free->next) ++count;
+  for (Chunk* chunk = chunks_; chunk; chunk = chunk->next) count += chunk->freeBlocks;
   return count;
 }
 
 int32_t MemoryPool::NewestChunkBytes() const { return chunks_ ? chunks_->size : 0; }
 
-bool MemoryPool::Owns(const void* block) const {
-  const char* address = static_cast<const char*>(block);
-  for (Chunk* chunk = chunks_; chunk; chunk = chunk->next) {
-    if (address >= chunk->data && address < chunk->data + chunk->size) return true;
-  }
-  return false;
-}
+bool MemoryPool::Owns(const void* block) const { return ChunkHolding(static_cast<const char*>(block)) != nullptr; }
 
 }  // namespace vorlan

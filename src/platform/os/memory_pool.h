@@ -1,13 +1,15 @@
 #pragma once
-// A pool that carves blocks from large system chunks: best fit over a free list
-// kept in address order (so neighbours merge on release), then over the unused
-// front parts of its chunks. Not locked: the memory manager serialises callers.
-// The chunks are found by their unused room and by its end through two indexes,
-// so that a pool of a thousand chunks (a large scene) costs no walk over them.
+// A pool that carves blocks from large system chunks: best fit over the free
+// blocks, then over the unused front parts of its chunks. Not locked: the
+// memory manager serialises callers. The chunks are found by their unused room
+// and by their address through two indexes, so that a pool of a thousand
+// chunks (a large scene) costs no walk over them. Each chunk marks where its
+// free blocks start in a bitmap with summary levels above it, so a release
+// finds the free neighbours it merges with in a few steps whatever the order
+// of earlier requests and releases.
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <utility>
 
 namespace vorlan {
@@ -53,10 +55,13 @@ class MemoryPool {
   bool Owns(const void* block) const;
   // True when both chunk indexes hold every chunk under its present keys.
   bool IndexesAgree() const;
-  // True when the free blocks lie in address order without overlapping, none
-  // is above the size a request skips the list for, and the release walk's
-  // starting block is one of them.
+  // True when in every chunk the free blocks lie apart from each other and
+  // from the unused room (else they would have merged), none is above the
+  // size a request skips the search for, and the bitmaps' levels and counts
+  // agree.
   bool FreeListAgrees() const;
+  // Bitmap words and index entries that releases have looked at, for the tests.
+  int64_t ReleaseSteps() const { return releaseSteps_; }
 
   static int32_t RoundSize(int32_t size) { return (size + kGranule - 1) & ~(kGranule - 1); }
   // System bytes of a chunk made for requests up to kChunkBytes.
@@ -73,10 +78,14 @@ class MemoryPool {
   // The last word stays untouched, so a released tracked block keeps the
   // cleared check word that catches a second release.
   struct FreeBlock {
-    FreeBlock* next;
+    void* reserved;
     int32_t size;
     int32_t spare;
   };
+  // Levels of a chunk's bitmap: level 0 has a bit per granule, set where a
+  // free block starts; each level above has a bit per word of the one below,
+  // set while that word is not zero. A chunk of 1 GB needs five.
+  static constexpr int32_t kMaxLevels = 6;
   struct alignas(16) Chunk {
     char* data;
     int32_t unused;  // the still unused front part [data, data + unused)
@@ -84,45 +93,63 @@ class MemoryPool {
     Chunk* next;
     size_t mapped;  // the mapping's length for a large chunk, else 0
     uint64_t age;   // counts the pool's chunks made: larger is newer
+    uint64_t* bits[kMaxLevels];
+    int32_t levels;
+    int32_t freeBlocks;
+    // A release made it wholly unused by merging free blocks: the pool's own
+    // compaction gives it back.
+    int32_t mergedEmpty;
+    int32_t spare;
   };
   // Newest first among chunks of equal unused room, as in the chunk list.
   using RoomKey = std::pair<int32_t, uint64_t>;
   static RoomKey RoomOf(const Chunk* chunk) { return {chunk->unused, ~chunk->age}; }
 
+  // Bytes of the bitmaps of a chunk of dataBytes, and where they begin.
+  static size_t BitmapBytes(int32_t dataBytes);
+  static void LayBitmaps(Chunk* chunk, uint64_t* words);
+  static FreeBlock* BlockAt(const Chunk* chunk, int64_t granule) {
+    return reinterpret_cast<FreeBlock*>(chunk->data + granule * kGranule);
+  }
+  static bool IsStart(const Chunk* chunk, int64_t granule) {
+    return (chunk->bits[0][granule >> 6] >> (granule & 63)) & 1;
+  }
+  void MarkStart(Chunk* chunk, int64_t granule);
+  void ClearStart(Chunk* chunk, int64_t granule);
+  // The last start below granule, or -1.
+  int64_t StartBelow(const Chunk* chunk, int64_t granule);
+  // The first start at or above granule, or -1.
+  static int64_t StartFrom(const Chunk* chunk, int64_t granule);
+  Chunk* ChunkHolding(const char* address) const;
+
   void* NewChunk(int32_t size);
   void ReleaseChunk(Chunk* chunk);
-  void MergeFreeNeighbours();
-  // Compact's part that the pool runs on its own: merges, moves free blocks
-  // into their chunks' unused parts and gives back chunks that fills.
+  // Compact's part that the pool runs on its own: gives back the chunks that
+  // releases emptied by merging free blocks.
   void ReturnFreeBlocks();
-  Chunk* ChunkWithUnusedEndAt(const char* address) const;
   // Every change of a chunk's unused room goes through these, which keep the
   // indexes.
   void Enter(Chunk* chunk);
   void Leave(Chunk* chunk);
   void SetUnused(Chunk* chunk, int32_t unused);
 
-  FreeBlock* freeList_ = nullptr;
-  // A block of the list where the last release ended, or null; any change
-  // that may take a block out of the list forgets it.
-  FreeBlock* finger_ = nullptr;
   // No free block is larger than this.
   int32_t freeBound_ = 0;
   // A chunk may be wholly unused since the last Compact.
   bool emptied_ = false;
+  int32_t mergedEmpty_ = 0;
   Chunk* chunks_ = nullptr;  // newest first
   int32_t allocations_ = 0;
   int32_t chunkBytes_ = kChunkBytes;
   ChunkMap* map_ = nullptr;
   int32_t mapIndex_ = 0;
   uint64_t chunksMade_ = 0;
+  int64_t releaseSteps_ = 0;
   // Every chunk by its unused room (a full one too, which no request reaches,
   // so that a carve or a return only moves the chunk's entry).
   std::map<RoomKey, Chunk*> byRoom_;
-  // Chunks by the end of their unused part. Two chunks with one end (a large
-  // mapping right behind another chunk's full data) make it fall back to the list.
-  std::unordered_map<const char*, Chunk*> byUnusedEnd_;
-  int32_t sharedEnds_ = 0;
+  // Every chunk by the start of its data.
+  std::map<const char*, Chunk*> byData_;
 };
 
 }  // namespace vorlan

@@ -466,13 +466,26 @@ TEST_F(MemoryPoolTest, CarvesAndReturnsKeepBothChunkIndexesInStep) {
   EXPECT_EQ(pool.FreeBlockCount(), 0);
 }
 
+enum Order { kAscending, kDescending, kEvensThenOdds, kShuffled };
+
+// Indexes 0 .. count - 1 in the order given.
+std::vector<size_t> ReleaseSequence(Order order, size_t count, std::mt19937& random) {
+  std::vector<size_t> sequence(count);
+  for (size_t i = 0; i < count; ++i) sequence[i] = i;
+  if (order == kDescending) std::reverse(sequence.begin(), sequence.end());
+  if (order == kEvensThenOdds) {
+    std::stable_partition(sequence.begin(), sequence.end(), [](size_t i) { return i % 2 == 0; });
+  }
+  if (order == kShuffled) std::shuffle(sequence.begin(), sequence.end(), random);
+  return sequence;
+}
+
 // A release starts its walk where the last one ended when it lies above it.
 // Whatever the order (a thread cache gives back its surplus newest first, a
 // structure its blocks in turn), with requests between that take the walk's
 // starting block or cut it, the list stays in order, no free block is larger
 // than the size requests skip the list for, and everything merges back.
 TEST_F(MemoryPoolTest, ReleasesInAnyOrderKeepTheListInOrderAndMergeBack) {
-  enum Order { kAscending, kDescending, kEvensThenOdds, kShuffled };
   for (Order order : {kAscending, kDescending, kEvensThenOdds, kShuffled}) {
     std::vector<std::pair<char*, int32_t>> blocks;
     std::mt19937 random(31 + int(order));
@@ -482,13 +495,7 @@ TEST_F(MemoryPoolTest, ReleasesInAnyOrderKeepTheListInOrderAndMergeBack) {
       ASSERT_NE(blocks.back().first, nullptr);
     }
     std::sort(blocks.begin(), blocks.end());
-    std::vector<size_t> sequence(blocks.size());
-    for (size_t i = 0; i < sequence.size(); ++i) sequence[i] = i;
-    if (order == kDescending) std::reverse(sequence.begin(), sequence.end());
-    if (order == kEvensThenOdds) {
-      std::stable_partition(sequence.begin(), sequence.end(), [](size_t i) { return i % 2 == 0; });
-    }
-    if (order == kShuffled) std::shuffle(sequence.begin(), sequence.end(), random);
+    const std::vector<size_t> sequence = ReleaseSequence(order, blocks.size(), random);
     std::vector<std::pair<char*, int32_t>> retaken;
     for (size_t k = 0; k < sequence.size(); ++k) {
       pool.Free(blocks[sequence[k]].first, blocks[sequence[k]].second);
@@ -506,6 +513,37 @@ TEST_F(MemoryPoolTest, ReleasesInAnyOrderKeepTheListInOrderAndMergeBack) {
     pool.Compact();
     EXPECT_EQ(pool.ChunkCount(), 0) << order;
     EXPECT_EQ(pool.FreeBlockCount(), 0) << order;
+  }
+}
+
+// A release finds the free blocks it merges with through its chunk's bitmap:
+// the same few steps each, whatever the order of the releases before it (a
+// scene closed in any order), where a walk along the free blocks took as
+// many steps as there were.
+TEST_F(MemoryPoolTest, AReleaseTakesTheSameFewStepsInAnyOrder) {
+  for (Order order : {kAscending, kDescending, kEvensThenOdds, kShuffled}) {
+    std::mt19937 random(57 + int(order));
+    std::vector<std::pair<char*, int32_t>> blocks;
+    for (int32_t i = 0; i < 40000; ++i) {
+      const int32_t size = 16 * (1 + int32_t(random() % 6));
+      blocks.emplace_back(static_cast<char*>(pool.Alloc(size)), size);
+      ASSERT_NE(blocks.back().first, nullptr);
+    }
+    ASSERT_GE(pool.ChunkCount(), 3);
+    std::sort(blocks.begin(), blocks.end());
+    const std::vector<size_t> sequence = ReleaseSequence(order, blocks.size(), random);
+    int64_t most = 0;
+    for (size_t k = 0; k < sequence.size(); ++k) {
+      const int64_t before = pool.ReleaseSteps();
+      pool.Free(blocks[sequence[k]].first, blocks[sequence[k]].second);
+      most = std::max(most, pool.ReleaseSteps() - before);
+      if (k % 5000 == 0) ASSERT_TRUE(pool.FreeListAgrees()) << order << " " << k;
+    }
+    // The chunk's index entry, then up and down the bitmap's three levels.
+    EXPECT_LE(most, 6) << order;
+    EXPECT_EQ(pool.FreeBlockCount(), 0) << order;
+    pool.Compact();
+    EXPECT_EQ(pool.ChunkCount(), 0) << order;
   }
 }
 

@@ -21,6 +21,7 @@
 #include "platform/gui/debug_output_window.h"
 #include "platform/gui/gl_binding.h"
 #include "platform/gui/message_box.h"
+#include "platform/os/file_table.h"
 #include "platform/os/hand_over.h"
 #include "platform/os/hook.h"
 #include "platform/os/main_loop.h"
@@ -205,6 +206,7 @@ void RunTeardown() { RunSteps(teardownSteps); }
 int WinMain(int argc, char** argv, AppMainFunction main) {
   InitCommandLine(argc, argv);
   InitProgramDir();
+  IgnoreFileSizeSignal();
   RegisterAppMessages();
 
   const std::string server = HandOverServerPath();

@@ -1,10 +1,12 @@
 #include "scene/documents/document.h"
 
 #include <cstdio>
+#include <new>
 #include <numbers>
 
 #include "platform/os/hook.h"
 #include "platform/os/text.h"
+#include "scene/documents/unique_names.h"
 #include "scene/element_factories.h"
 #include "scene/tracks/key.h"
 #include "scene/object_walk.h"
@@ -20,54 +22,11 @@ namespace vorlan {
 namespace {
 
 constexpr float kDefaultFocal = 50.0f;
-// Names hold at most 31 characters; ".N" with N up to 99 makes them unique.
-constexpr int32_t kMaxNameLength = kObjectNameLength - 1;
-constexpr int32_t kMaxNameSuffix = 99;
-
 Hook<CameraFocalGetter> cameraGetter;
 Hook<CameraFocalSetter> cameraSetter;
 
 int32_t IsCamera(SceneObject* object) {
   return object && object->GetType() == OBJECT_CAMERA ? 1 : 0;
-}
-
-// The name without a trailing ".N" or ".NN".
-void StripNameNumber(char* name) {
-  const int32_t length = StrLen(name);
-  for (int32_t digits = 1; digits <= 2; ++digits) {
-    const int32_t dot = length - digits - 1;
-    if (dot < 0 || name[dot] != '.') continue;
-    bool allDigits = true;
-    for (int32_t i = dot + 1; i < length; ++i)
-      allDigits = allDigits && name[i] >= '0' && name[i] <= '9';
-    if (allDigits) {
-      name[dot] = 0;
-      return;
-    }
-  }
-}
-
-// The i-th candidate for a name: the stripped name, then name.1, name.2, ...
-void MakeCandidate(char* out, const char* stripped, int32_t i) {
-  StrCopyBounded(out, stripped, kObjectNameLength);
-  if (i == 0) return;
-  char suffix[8];
-  std::snprintf(suffix, sizeof suffix, ".%d", int(i));
-  const int32_t digits = StrLen(suffix) - 1;
-  if (StrLen(out) + digits + 1 > kMaxNameLength) out[kMaxNameLength - 1 - digits] = 0;
-  StrCat(out, suffix);
-}
-
-// The first candidate that none of the others has, else the last one tried.
-template <class Taken>
-void FindUniqueName(char* out, const char* name, Taken&& taken) {
-  char stripped[kObjectNameLength];
-  StrCopyBounded(stripped, name, kObjectNameLength);
-  StripNameNumber(stripped);
-  for (int32_t i = 0; i <= kMaxNameSuffix; ++i) {
-    MakeCandidate(out, stripped, i);
-    if (!taken(out)) return;
-  }
 }
 
 void Later(Time& current, const Time& other) {
@@ -268,6 +227,10 @@ void Document::SetActiveMaterial(Material* material) {
 void Document::InsertObject(SceneObject* object, SceneObject* parent, SceneObject* after,
                             int32_t uniqueName) {
   if (!object) return;
+  TreeNode* up = after ? after->GetUpLink() : parent ? static_cast<TreeNode*>(parent) : &objects_;
+  const uint64_t versionBefore = up ? up->GetChildVersion() : 0;
+  // A chain brings siblings that nothing has named yet.
+  const bool single = !object->GetNext();
   if (after) {
     object->InsertAfter(after);
   } else if (parent) {
@@ -275,7 +238,12 @@ void Document::InsertObject(SceneObject* object, SceneObject* parent, SceneObjec
   } else {
     objects_.InsertFirst(object);
   }
-  if (uniqueName) MakeUniqueObjectName(object);
+  if (!uniqueName) return;
+  if (up && single) {
+    NameAmongSiblings(object, up, true, versionBefore);
+  } else {
+    MakeUniqueObjectName(object);
+  }
 }
 
 void Document::InsertMaterial(Material* material, Material* after, int32_t uniqueName) {
@@ -289,20 +257,54 @@ void Document::MakeUniqueObjectName(SceneObject* object) {
   // A first-level object's up link is the list head, whose children are the
   // first level.
   TreeNode* parent = object->GetUpLink();
-  SceneObject* first = parent ? static_cast<SceneObject*>(parent->GetDown()) : object;
+  if (parent) {
+    NameAmongSiblings(object, parent, false, 0);
+    return;
+  }
   char name[kObjectNameLength];
   FindUniqueName(name, object->GetName(), [&](const char* candidate) {
-    for (SceneObject* sibling = first; sibling; sibling = sibling->GetNext()) {
-      if (sibling != object && StrCompare(sibling->GetName(), candidate) == 0) return true;
+    for (SceneObject* sibling = object->GetNext(); sibling; sibling = sibling->GetNext()) {
+      if (StrCompare(sibling->GetName(), candidate) == 0) return true;
     }
     return false;
   });
   object->SetName(name);
 }
 
+void Document::NameAmongSiblings(SceneObject* object, TreeNode* parent, bool inserted, uint64_t versionBefore) {
+  if (!siblingNames_) siblingNames_.reset(new (std::nothrow) SiblingNames);
+  if (siblingNames_) {
+    siblingNames_->Name(object, parent, inserted, versionBefore);
+    return;
+  }
+  char name[kObjectNameLength];
+  FindUniqueName(name, object->GetName(), [&](const char* candidate) {
+    for (TreeNode* sibling = parent->GetDown(); sibling; sibling = sibling->GetNext()) {
+      if (sibling != object && StrCompare(static_cast<SceneObject*>(sibling)->GetName(), candidate) == 0) return true;
+    }
+    return false;
+  });
+  object->SetName(name);
+}
+
+int64_t Document::GetNameWork() const { return siblingNames_ ? siblingNames_->GetWork() : 0; }
+
 void Document::MakeUniqueMaterialName(Material* material) {
   if (!material) return;
   char name[kMaterialNameLength];
+  // Each other material's name once, then a few candidates: not every
+  // candidate against every material.
+  try {
+    int64_t work = 0;
+    NamePicker picker(&work);
+    for (Material* m = GetFirstMaterial(); m; m = m->GetNext()) {
+      if (m != material) picker.Add(m->GetName());
+    }
+    picker.Pick(material->GetName(), name);
+    material->SetName(name);
+    return;
+  } catch (const std::bad_alloc&) {
+  }
   FindUniqueName(name, material->GetName(), [&](const char* candidate) {
     for (Material* m = GetFirstMaterial(); m; m = m->GetNext()) {
       if (m != material && StrCompare(m->GetName(), candidate) == 0) return true;
@@ -325,6 +327,7 @@ void Document::FreeContents() {
   beingDestroyed_ = 1;
   materials_.FreeAll();
   objects_.Clear();
+  if (siblingNames_) siblingNames_->Clear();
   beingDestroyed_ = wasDestroyed;
 }
 

@@ -5,6 +5,7 @@
 // The open documents hang in the DocumentList; documents belong to the GUI thread,
 // and workers get a CopyTo copy.
 #include <cstdint>
+#include <memory>
 
 #include "scene/display_info.h"
 #include "scene/documents/editor_view_state.h"
@@ -19,6 +20,7 @@ namespace vorlan {
 
 class DataStream;
 class RemapTable;
+class SiblingNames;
 class Tag;
 class TextureTagData;
 
@@ -94,8 +96,11 @@ class Document : public ListNode {
   void InsertObject(SceneObject* object, SceneObject* parent, SceneObject* after,
                     int32_t uniqueName);
   void InsertMaterial(Material* material, Material* after, int32_t uniqueName);
+  // Past .99 the numbers go on (.100, ...): no name is given twice.
   void MakeUniqueObjectName(SceneObject* object);
   void MakeUniqueMaterialName(Material* material);
+  // Names visited and candidates tried for unique object names, for the tests.
+  int64_t GetNameWork() const;
   void RemapLinks(RemapTable* table);
   void FreeContents();
 
@@ -162,6 +167,7 @@ class Document : public ListNode {
 
  private:
   void FreeDefaultCamera();
+  void NameAmongSiblings(SceneObject* object, TreeNode* parent, bool inserted, uint64_t versionBefore);
 
   ObjectListHead objects_;
   MaterialListHead materials_;
@@ -183,6 +189,8 @@ class Document : public ListNode {
   DisplayInfo display_;
   int32_t editAction_ = 0;
   AxisLocks axisLocks_[kEditActionCount];
+  // What unique naming learnt of each parent's children.
+  std::unique_ptr<SiblingNames> siblingNames_;
   // Last, so its copies go before the scene they came from.
   UndoBuffer undo_;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,79 @@ TEST_F(DocumentTest, UniqueNamesAmongSiblings) {
   EXPECT_STREQ(red->GetName(), "Red.1");
   EXPECT_EQ(document.FindMaterial("Red.1"), red);
   EXPECT_EQ(document.FindMaterial(""), nullptr);
+}
+
+// A reader inserting thousands of objects of one name under one parent, each
+// placement a reader uses (first of the top level, first child, behind the
+// last, and a child under each new object between): the Part's names for the
+// first hundred, then on without a repeat, and the work stays a few steps per
+// object instead of a walk over the siblings for each candidate.
+TEST_F(DocumentTest, UniqueNamesOfManySiblingsComeInLinearWorkAndNeverRepeat) {
+  constexpr int32_t kCount = 8192;
+  enum Placement { kTopFirst, kUnderParent, kBehindLast, kWithGrandchildren };
+  for (Placement placement : {kTopFirst, kUnderParent, kBehindLast, kWithGrandchildren}) {
+    SCOPED_TRACE(placement);
+    Document doc;
+    SceneObject* group = AllocObject(OBJECT_POLYGON);
+    group->SetName("Group");
+    doc.InsertObject(group, nullptr, nullptr, 1);
+    std::vector<std::string> names;
+    SceneObject* last = nullptr;
+    const int64_t before = doc.GetNameWork();
+    for (int32_t i = 0; i < kCount; ++i) {
+      SceneObject* object = AllocObject(OBJECT_POLYGON);
+      object->SetName(i % 2 ? "Cube.7" : "Cube");
+      if (placement == kTopFirst) doc.InsertObject(object, nullptr, nullptr, 1);
+      if (placement == kUnderParent || placement == kWithGrandchildren) doc.InsertObject(object, group, nullptr, 1);
+      if (placement == kBehindLast) doc.InsertObject(object, last ? nullptr : group, last, 1);
+      if (placement == kWithGrandchildren) {
+        SceneObject* inner = AllocObject(OBJECT_POLYGON);
+        inner->SetName("Cube");
+        doc.InsertObject(inner, object, nullptr, 1);
+        ASSERT_STREQ(inner->GetName(), "Cube");
+      }
+      last = object;
+      names.push_back(object->GetName());
+    }
+    EXPECT_LE(doc.GetNameWork() - before, 4 * int64_t(kCount) * (placement == kWithGrandchildren ? 2 : 1));
+    EXPECT_EQ(names[0], "Cube");
+    EXPECT_EQ(names[1], "Cube.1");
+    EXPECT_EQ(names[99], "Cube.99");
+    EXPECT_EQ(names[100], "Cube.100");
+    EXPECT_EQ(names[kCount - 1], "Cube." + std::to_string(kCount - 1));
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+  }
+}
+
+// What the document knows of a parent's children holds only while nothing
+// else changed them: a rename, an insertion without a unique name, a removal
+// and a name set by hand are all seen, and the first free name is found again.
+TEST_F(DocumentTest, UniqueNamesSeeEveryOtherChangeOfTheSiblings) {
+  SceneObject* group = Add("Group");
+  std::vector<SceneObject*> cubes;
+  auto insert = [&](const char* name) {
+    SceneObject* object = AllocObject(OBJECT_POLYGON);
+    object->SetName(name);
+    document.InsertObject(object, group, nullptr, 1);
+    cubes.push_back(object);
+    return std::string(object->GetName());
+  };
+  for (int i = 0; i < 6; ++i) insert("Cube");
+  EXPECT_EQ(cubes[5]->GetName(), std::string("Cube.5"));
+  cubes[2]->SetName("Other");
+  EXPECT_EQ(insert("Cube"), "Cube.2");
+  Add("Cube.6", group);  // behind the last, no unique name
+  EXPECT_EQ(insert("Cube"), "Cube.7");
+  cubes[0]->Unlink();
+  cubes[0]->Delete(1);
+  EXPECT_EQ(insert("Cube.3"), "Cube");
+  EXPECT_EQ(insert("Other"), "Other.1");
+  // A long name is cut to make room for the number, past .99 too.
+  const std::string longName(31, 'x');
+  for (int i = 0; i < 120; ++i) insert(longName.c_str());
+  EXPECT_EQ(std::string(cubes.back()->GetName()), std::string(27, 'x') + ".119");
+  std::set<std::string> seen;
+  for (SceneObject* o = group->GetDown(); o; o = o->GetNext()) EXPECT_TRUE(seen.insert(o->GetName()).second);
 }
 
 TEST_F(DocumentTest, LookupsAndActiveMarks) {
