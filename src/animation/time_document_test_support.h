@@ -3,6 +3,9 @@
 // and objects, tracks, sequences and keys added at whole frames.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "animation/animation_types.h"
 #include "platform/os/event_list.h"
 #include "platform/os/type_registry.h"
@@ -15,6 +18,7 @@
 #include "scene/scene_object.h"
 #include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan::testing {
 
@@ -76,5 +80,63 @@ inline Key* AppendKey(Sequence* sequence, int32_t frame, int32_t fps) {
   EXPECT_EQ(sequence->InsertKey(key), 1);
   return key;
 }
+
+// An undo history of renames of one object (each a step), to show that an
+// operation left both lists alone: Make gives the same history again, Trace
+// walks it (every name redo and then undo passes through) and spends it.
+class RenameHistory {
+ public:
+  RenameHistory(Document* document, SceneObject* object) : document_(document), object_(object) {}
+
+  // steps renames, the newest undone ones undone; more steps than the depth
+  // fill the list.
+  void Make(int32_t steps, int32_t undone) {
+    UndoBuffer* undo = document_->GetUndoBuffer();
+    undo->SetDepth(UndoBuffer::kDefaultDepth);  // empties both lists
+    object_->SetName("start");
+    for (int32_t i = 0; i < steps; ++i) {
+      undo->AddUndo(UNDO_OBJECT_DATA, object_);
+      object_->SetName(("step " + std::to_string(i)).c_str());
+    }
+    for (int32_t i = 0; i < undone; ++i) undo->Undo();
+  }
+
+  std::vector<std::string> Trace() {
+    UndoBuffer* undo = document_->GetUndoBuffer();
+    std::vector<std::string> names;
+    while (undo->CanRedo()) {
+      undo->Redo();
+      names.push_back(object_->GetName());
+    }
+    names.push_back("|");
+    while (undo->CanUndo()) {
+      undo->Undo();
+      names.push_back(object_->GetName());
+    }
+    return names;
+  }
+
+  // Runs the cancelled operation on a made history (once a full list, once
+  // with steps to redo): it must answer 0 and leave the change serial and the
+  // history as they were. same tells whether the scene is unchanged too.
+  template <class Cancelled, class Same>
+  void ExpectUntouched(Cancelled cancelled, Same same) {
+    for (int32_t undone : {2, 0}) {
+      SCOPED_TRACE("undone " + std::to_string(undone));
+      Make(12, undone);
+      const uint64_t serial = document_->GetChangeSerial();
+      EXPECT_EQ(cancelled(), 0);
+      EXPECT_EQ(document_->GetChangeSerial(), serial);
+      EXPECT_TRUE(same());
+      const std::vector<std::string> after = Trace();
+      Make(12, undone);
+      EXPECT_EQ(after, Trace());
+    }
+  }
+
+ private:
+  Document* document_;
+  SceneObject* object_;
+};
 
 }  // namespace vorlan::testing

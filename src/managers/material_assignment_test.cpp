@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "animation/time_document_test_support.h"
 #include "geometry/polygon/polygon_object.h"
 #include "managers/browser/catalog_entry.h"
 #include "managers/lists/object_property_edits.h"
+#include "managers/materials/material_list_edits.h"
 #include "materials/material_channel.h"
 #include "materials/standard_material.h"
 #include "objects/object_types.h"
@@ -253,6 +255,25 @@ TEST_F(MaterialAssignmentTest, ACancelledDialogLeavesUndoRedoAndTheDocumentAsThe
       EXPECT_EQ(after, trace());
     }
   }
+}
+
+// The material editor closed with Cancel (the sheet itself leaves the material
+// as it was): its step goes again, Undo and Redo stay as they were.
+int32_t sheetsShown = 0;
+int32_t CancelledSheet(Document*, void*, Material*) {
+  ++sheetsShown;
+  return 0;
+}
+
+TEST_F(MaterialAssignmentTest, ACancelledMaterialEditorLeavesUndoAndRedoAsTheyWere) {
+  const MaterialSheetRunner installed = SetMaterialSheetRunner(&CancelledSheet);
+  document->SetActiveMaterial(wood);
+  sheetsShown = 0;
+  testing::RenameHistory history(document, object);
+  history.ExpectUntouched([&] { return EditActiveMaterial(document, nullptr); },
+                          [&] { return document->GetActiveMaterial() == wood && document->GetFirstMaterial() == wood; });
+  EXPECT_EQ(sheetsShown, 2);
+  SetMaterialSheetRunner(installed);
 }
 
 }  // namespace material_assignment_test

@@ -257,15 +257,18 @@ TEST_F(TimeControlCommandsTest, EditDataKeepsTheEndsTAndTheNeighboursOrder) {
   ExpectKey(first, 2, {0.8f, 0.7f});
   EXPECT_EQ(first->GetTimeKeyCount(), 5);
 
-  // Cancel restores the value; the step stays.
+  // Cancel restores the value and takes its step back.
   UndoEntry* before = LastStep();
+  const uint64_t serial = document->GetChangeSerial();
   WhenValueDialogShown([&](ValueDialog* dialog) {
     SetField(dialog, kSItem, "10");
     dialog->SendCommand(2);
   });
   control->Command(command_ids::kTimeControlEditData);
   ExpectKey(first, 2, {0.8f, 0.7f});
-  EXPECT_NE(LastStep(), before);
+  EXPECT_EQ(LastStep(), before);
+  EXPECT_EQ(LastStep()->element.Value(), first->GetStamp().Value());
+  EXPECT_EQ(document->GetChangeSerial(), serial);
 }
 
 TEST_F(TimeControlCommandsTest, InsertKeyAddsToTheSelectionAndRemembersItsValue) {

@@ -209,7 +209,9 @@ int32_t EditTimeKeyStep(Document* document, Sequence* first, const std::function
   Key* key = FirstSelectedTimeKey(first);
   // A key selected in another sequence only: there is nothing to record.
   if (!key || !RecordTimeCurveStep(document, first)) return 0;
-  return edit(key);
+  if (edit(key)) return 1;
+  document->GetUndoBuffer()->DiscardLast();
+  return 0;
 }
 
 int32_t InsertTimeKeyStep(Document* document, Sequence* first, Vector* value,

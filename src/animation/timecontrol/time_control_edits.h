@@ -61,7 +61,7 @@ int32_t LineariseTimeCurvesStep(Document* document, const SequenceList& sequence
 int32_t BuildFormulaCurvesStep(Document* document, const SequenceList& sequences, const char* formula,
                                int32_t keyCount);
 // The first sequence's first selected key, changed by edit (its dialog) in
-// place; the step stays when edit answers 0. 0 without such a key.
+// place; when edit answers 0 the step goes again. 0 without such a key.
 int32_t EditTimeKeyStep(Document* document, Sequence* first, const std::function<int32_t(Key*)>& edit);
 // A new key of value *value in the first sequence, after edit (its dialog)
 // agreed, then selected with the others; a curve without keys gets its ends

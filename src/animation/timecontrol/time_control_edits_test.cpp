@@ -289,14 +289,14 @@ TEST_F(TimeControlEditsTest, CommandStepsRecordTheFirstSequenceOnce) {
   }
 }
 
-TEST_F(TimeControlEditsTest, EditingAKeyRecordsItsSequenceEvenWhenCancelled) {
+TEST_F(TimeControlEditsTest, EditingAKeyRecordsItsSequenceOnlyWhenConfirmed) {
   Sequence* first = AddSequence(AddTrack(Add()), 0, 30);
   SetCurve(first, {{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}});
   int32_t asked = 0;
   const auto edit = [&](Key* key) {
     ++asked;
     EXPECT_EQ(key, NthTimeKey(first, 1));
-    Data(key)->value.y = 0.25f;
+    EXPECT_TRUE(StepOf(first)) << "recorded before the dialog";
     return 0;
   };
   EXPECT_EQ(EditTimeKeyStep(document, first, edit), 0) << "no selected key";
@@ -305,7 +305,7 @@ TEST_F(TimeControlEditsTest, EditingAKeyRecordsItsSequenceEvenWhenCancelled) {
   SetTimeKeyFlags(NthTimeKey(first, 1), TIME_KEY_SELECTED);
   EXPECT_EQ(EditTimeKeyStep(document, first, edit), 0);
   EXPECT_EQ(asked, 1);
-  EXPECT_TRUE(StepOf(first)) << "the step stays";
+  EXPECT_EQ(LastStep(), nullptr) << "Cancel takes the step back";
   EXPECT_EQ(EditTimeKeyStep(document, first, [](Key*) { return 1; }), 1);
 }
 

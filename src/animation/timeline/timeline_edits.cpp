@@ -447,16 +447,26 @@ Key* NewAnimKeyAt(Document* document, Sequence* sequence, const Time& time,
   Key* key = track ? AllocKey(track) : nullptr;
   if (!key) return nullptr;
   key->SetTime(time);
-  if (!sequence->InsertKey(key)) {
-    key->Delete(1);
-    return nullptr;
+  // A key at that time is set aside while the dialog is open: Cancel puts it
+  // back, OK replaces it in a step that can bring it back.
+  Key* replaced = sequence->FindKeyAt(key->GetTime());
+  if (replaced) ListNode::Remove(replaced);
+  const bool placed = sequence->InsertKey(key);
+  if (placed) key->SetFromObject();
+  const bool confirmed = placed && edit(key);
+  if (replaced) {
+    ListNode::Remove(key);
+    sequence->InsertKey(replaced);
   }
-  key->SetFromObject();
-  if (!edit(key)) {
+  if (!confirmed || (replaced && !Record(document, UNDO_SEQUENCE_DATA, sequence))) {
     key->Delete(1);  // unlinks it
     return nullptr;
   }
-  document->GetUndoBuffer()->AddUndo(UNDO_KEY_NEW, key);
+  if (replaced) {
+    sequence->InsertKey(key);
+  } else {
+    document->GetUndoBuffer()->AddUndo(UNDO_KEY_NEW, key);
+  }
   return key;
 }
 

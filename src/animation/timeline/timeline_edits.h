@@ -109,7 +109,8 @@ Sequence* NewKeySequence(const AnimSelection& selection);
 int32_t InsertNewAnimKey(Document* document, Sequence* sequence, Key* key, const Time& time, int32_t fps,
                          int32_t added);
 // A key of the sequence's track at time with the owner's current values, after
-// edit (its data dialog) agreed; recorded. Null when refused or cancelled.
+// edit (its data dialog) agreed; recorded, as a sequence step when it replaces
+// a key at that time. Null when refused or cancelled, with nothing changed.
 Key* NewAnimKeyAt(Document* document, Sequence* sequence, const Time& time, const std::function<int32_t(Key*)>& edit);
 
 // --- Changing keys and sequences ---

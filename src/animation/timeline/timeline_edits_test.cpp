@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "animation/animation_types.h"
+#include "animation/timecontrol/time_control.h"
+#include "animation/timecontrol/time_control_commands.h"
+#include "animation/timecontrol/time_control_edits.h"
 #include "animation/timeline/timeline_selection.h"
 #include "animation/timeline/timeline_test_support.h"
 #include "platform/os/type_registry.h"
@@ -674,8 +677,43 @@ TEST_F(TimeLineEditsTest, EditingDataRecordsFirstAndCancelTakesTheStepBack) {
                        [](SequenceSpan*) { return 0; }),
       kEditUnchanged);
   EXPECT_FALSE(Undo()->CanUndo()) << "Cancel takes its step back";
-  // As the double click always did: the step is taken before the dialog opens.
-  EXPECT_FALSE(Undo()->CanRedo()) << "the step emptied the redo list";
+  EXPECT_TRUE(Undo()->CanRedo()) << "and the redo list it emptied";
+}
+
+// Every key and sequence dialog of the Time Line and the Time Manager closed
+// with Cancel leaves the scene, the change state, Undo and Redo as they were.
+TEST_F(TimeLineEditsTest, ACancelledKeyOrSequenceDialogLeavesUndoAndRedoAsTheyWere) {
+  testing::RenameHistory history(document, Add());
+  Track* track = AddTrack(Add());
+  Sequence* built = AddSequence(track, 10, 40);
+  AddKey(built, 15);
+  AddKey(built, 30);
+  for (const Vector& v : {Vector(0, 0, 0), Vector(0.5f, 0.3f, 0), Vector(1, 1, 0)}) built->InsertTimeKey(NewTimeKey(v));
+  SetTimeKeyFlags(built->GetFirstTimeKey()->GetNext(), TIME_KEY_SELECTED);
+  // Looked up each time: a step wrongly kept and undone would put copies back.
+  auto sequence = [&] { return document->GetFirstObject()->GetNext()->GetFirstTrack()->GetFirstSequence(); };
+  auto state = [&] {
+    Sequence* s = sequence();
+    std::vector<float> values;
+    for (Key* key = s->GetFirstKey(); key; key = key->GetNext()) values.push_back(PSRKeyData::Of(key)->value.x);
+    for (Key* key = s->GetFirstTimeKey(); key; key = key->GetNext()) values.push_back(PSRKeyData::Of(key)->value.y);
+    return std::make_pair(KeyFrames(s), values);
+  };
+  const auto before = state();
+  auto cancel = [](auto...) { return 0; };
+  Vector remembered(0.25f, 0.5f, 0.0f);
+  const std::pair<const char*, std::function<int32_t()>> cases[] = {
+      {"key properties", [&] { return EditAnimKey(document, sequence()->GetFirstKey(), cancel); }},
+      {"sequence properties", [&] { return EditAnimSequence(document, sequence(), cancel); }},
+      {"new key at a point", [&] { return NewAnimKeyAt(document, sequence(), F(20), cancel) ? 1 : 0; }},
+      {"new key at a key", [&] { return NewAnimKeyAt(document, sequence(), F(15), cancel) ? 1 : 0; }},
+      {"time key properties", [&] { return EditTimeKeyStep(document, sequence(), cancel); }},
+      {"new time key", [&] { return InsertTimeKeyStep(document, sequence(), &remembered, cancel); }},
+  };
+  for (const auto& [what, run] : cases) {
+    SCOPED_TRACE(what);
+    history.ExpectUntouched(run, [&] { return state() == before; });
+  }
 }
 
 TEST_F(TimeLineEditsTest, KeysDropIntoSequencesOfTheirTrackType) {

@@ -1,4 +1,5 @@
 // The mouse in the editor panes: presses and double clicks.
+#include "animation/timeline/timeline_edits.h"
 #include "editor/tools/path_handle.h"
 #include "editor/tools/tool_action.h"
 #include "editor/tools/tool_drag_loop.h"
@@ -83,8 +84,10 @@ int32_t EditPathKey(EditorWindow* window, Document* document, SceneObject* activ
   int32_t handle = 0;
   Key* key = PickPathHandle(document, active, x, y, &value, &handle);
   if (!key || key->GetTrackType() != TRACK_POSITION) return 0;
-  key->Edit(window);
-  PostEvent(REDRAW_ALL, kReanimate, 0);
+  // One undo step when confirmed; Cancel leaves Undo and Redo as they were.
+  if (EditAnimKey(document, key, [window](Key* k) { return k->Edit(window); }) == kEditDone) {
+    PostEvent(REDRAW_ALL, kReanimate, 0);
+  }
   return 1;
 }
 

@@ -310,13 +310,15 @@ TEST_F(EditorMouseTest, ADragWithTheObjectToolMovesTheActiveObjectWithoutPicking
   EXPECT_EQ(LastUndoKind(), UNDO_OBJECT_DATA);
 }
 
-// The key dialog of the test: counts its runs and accepts.
+// The key dialog of the test: counts its runs and gives its answer.
 struct KeyDialog {
-  static int32_t Run(Document*, DialogWindow*, Vector*, Vector*, Vector*, int32_t) {
+  static int32_t Run(Document*, DialogWindow*, Vector* value, Vector*, Vector*, int32_t) {
     ++calls;
-    return 1;
+    if (answer) value->x = 5.0f;
+    return answer;
   }
   static inline int32_t calls = 0;
+  static inline int32_t answer = 1;
 };
 
 TEST_F(EditorMouseTest, ADoubleClickEditsTheActiveObjectAPathKeyOrPicksAnother) {
@@ -345,8 +347,23 @@ TEST_F(EditorMouseTest, ADoubleClickEditsTheActiveObjectAPathKeyOrPicksAnother) 
   const ValuesTangentsDialog before = SetValuesTangentsDialog(&KeyDialog::Run);
   KeyDialog::calls = 0;
   log.clear();
+  // Cancel: no step, the redo list kept.
+  UndoBuffer* undo = document.GetUndoBuffer();
+  undo->SetDepth(undo->GetDepth());  // empties both lists
+  undo->AddUndo(UNDO_OBJECT_DATA, other);
+  undo->Undo();
+  KeyDialog::answer = 0;
   DoubleClick(Vector(0, -200, 0));
   EXPECT_EQ(KeyDialog::calls, 1);
+  EXPECT_FALSE(undo->CanUndo());
+  EXPECT_TRUE(undo->CanRedo());
+  EXPECT_EQ(PSRKeyData::Of(key)->value.x, 0.0f);
+  // OK: one key step.
+  KeyDialog::answer = 1;
+  DoubleClick(Vector(0, -200, 0));
+  EXPECT_EQ(KeyDialog::calls, 2);
+  EXPECT_EQ(PSRKeyData::Of(key)->value.x, 5.0f);
+  EXPECT_EQ(LastUndoKind(), UNDO_KEY_DATA);
   EXPECT_TRUE(log.empty());
   ASSERT_EQ(GetEventList().Count(), 1);
   EXPECT_EQ(GetEventList().Pending(0).level, REDRAW_ALL);
@@ -354,7 +371,7 @@ TEST_F(EditorMouseTest, ADoubleClickEditsTheActiveObjectAPathKeyOrPicksAnother) 
   // Not in the Model mode, which has no path to edit there.
   document.SetToolMode(TOOL_MODE_MODEL);
   DoubleClick(Vector(0, -200, 0));
-  EXPECT_EQ(KeyDialog::calls, 1);
+  EXPECT_EQ(KeyDialog::calls, 2);
   SetValuesTangentsDialog(before);
 
   // In an element mode the object takes the double click, unless magnifying.

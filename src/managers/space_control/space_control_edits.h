@@ -45,10 +45,10 @@ int32_t EditSpaceKeyData(Document* document, Key* key, const SpaceKeyDialog& edi
 // A time within the sequence's span; the key moves there and takes its place
 // in time order again.
 int32_t EditSpaceKeyTime(Document* document, Key* key, const SpaceTimeDialog& dialog);
-// Ctrl-click: a new key at the frame of seconds (within the span), inserted and
-// recorded, takes the object's values, then its dialog. A key it replaces is
-// recorded before, so a cancel brings it back with its data and leaves no redo
-// step behind. The confirmed key, or null.
+// Ctrl-click: a new key at the frame of seconds (within the span) takes the
+// object's values, then its dialog. Recorded only when confirmed (a key it
+// replaces as a step of its own before it); Cancel leaves the keys, Undo and
+// Redo as they were. The confirmed key, or null.
 Key* InsertSpaceKeyAt(Document* document, Sequence* sequence, double seconds, const SpaceKeyDialog& edit);
 
 // --- Mouse ---

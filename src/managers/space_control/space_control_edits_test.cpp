@@ -100,20 +100,25 @@ TEST_F(SpaceEditsTest, CtrlClickOutsideThePassMakesNothing) {
   EXPECT_EQ(LastUndoKind(), UNDO_KEY_NEW);
 }
 
-// A key made at the time of another replaces it; cancelling its dialog must
-// bring the old key back with its data and leave nothing to redo.
+// A key made at the time of another replaces it; a cancelled dialog, there or
+// between keys, leaves the keys with their data, the change state, Undo and
+// Redo as they were.
 TEST_F(SpaceEditsTest, CancelledCtrlClickOnAKeyKeepsTheOldKey) {
   Sequence* sequence = AddSequence(TRACK_POSITION, 0, 50);
   AddKey(sequence, 10, Vector(7, 8, 9), Vector(1, 1, 1), Vector(2, 2, 2));
   object->SetPosition(100, 200, 300);
-  EXPECT_EQ(InsertSpaceKeyAt(document, sequence, 0.4, [](Key*) { return 0; }), nullptr);
-  ASSERT_EQ(sequence->GetKeyCount(), 1);
-  const PSRKeyData* data = PSRKeyData::Of(sequence->GetFirstKey());
-  EXPECT_FLOAT_EQ(sequence->GetFirstKey()->GetTime().Get(), 0.4f);
-  EXPECT_EQ(data->value.x, 7.0f);
-  EXPECT_EQ(data->right.y, 2.0f);
-  EXPECT_FALSE(Undo()->CanRedo());
-  EXPECT_FALSE(Undo()->CanUndo());
+  testing::RenameHistory history(document, testing::AppendObject(document, new (4713) testing::TimeTestObject()));
+  auto same = [&] {
+    const PSRKeyData* data = PSRKeyData::Of(sequence->GetFirstKey());
+    return sequence->GetKeyCount() == 1 && KeyTimes(sequence) == std::vector<float>{0.4f} && data->value.x == 7.0f &&
+           data->right.y == 2.0f;
+  };
+  for (double seconds : {0.4, 0.8}) {
+    SCOPED_TRACE(seconds);
+    history.ExpectUntouched([&] { return InsertSpaceKeyAt(document, sequence, seconds, [](Key*) { return 0; }) ? 1 : 0; },
+                            same);
+  }
+  Undo()->SetDepth(UndoBuffer::kDefaultDepth);
 
   // Confirmed, the new key takes the object's values; two undos give the old one back.
   Key* made = InsertSpaceKeyAt(document, sequence, 0.4, [](Key*) { return 1; });
