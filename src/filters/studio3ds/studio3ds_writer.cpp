@@ -570,7 +570,10 @@ void Studio3dsWriter::WriteMeshChunk(SceneObject* polygon, SceneObject* source, 
     }
     EndChunk();
   }
-  Matrix converted = FileLocal(global, -1, objectFix_);
+  // A flattened object's matrix has no inverse, which readers take the points
+  // back through: its lost axis is written as a unit axis at right angles, which
+  // keeps the points, lying in its plane, where they are.
+  Matrix converted = FileLocal(RegularAxes(global), -1, objectFix_);
   Studio3dsConvertMatrix(&converted);
   BeginChunk(CHUNK_3DS_MESH_MATRIX);
   WriteTriple(converted.v1.x, converted.v1.y, converted.v1.z);
