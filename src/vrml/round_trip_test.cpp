@@ -528,9 +528,6 @@ const Pending kPending[] = {
     {"Studio3ds", "Placements",
      "not listed: a sheared nest (a turned child of a parent scaled unevenly, Level2) reads back "
      "unsheared, and the child of a flattened object reads back elsewhere"},
-    {"Studio3ds", "Holders",
-     "not listed: a camera's child comes back under its target, children of splines and bones "
-     "lose their parent's place, a turned light's child loses the turn"},
     {"Vrml1", "Placements", "item 6: a flattened sibling flattens the ones after it"},
     {"Vrml1", "Names", "not listed: an object named MAT_Grey meets the DEF of the material Grey"},
     {"Vrml2", "Names",
@@ -550,13 +547,6 @@ const Pending kPendingSecond[] = {
     {"Vrml1", "Animated", "item 12: MAT_ grows on each trip, a group and its mesh get one name"},
     {"Vrml2", "Animated",
      "item 12: FACESET_ and MAT_ grow and a group level is added on each trip"},
-    {"Studio3ds", "Names", "not listed: copies cut to ten characters swap their numbers"},
-    {"Wavefront", "Names", "not listed: each trip appends \"_\" to every name"},
-    {"Wavefront", "Placements",
-     "not listed: each trip appends \"_\", nested names meet at the cut"},
-    {"Wavefront", "Holders", "not listed: each trip appends \"_\" to every name"},
-    {"Wavefront", "Animated", "not listed: each trip appends \"_\" to every name"},
-    {"Studio3ds", "Placements", "not listed: a sheared nest drifts further; copy numbers swap"},
 };
 
 template <size_t N>

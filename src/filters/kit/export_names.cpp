@@ -1,13 +1,14 @@
 #include "filters/kit/export_names.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "filters/kit/bounded_strings.h"
 #include "filters/scene_formats.h"
 #include "platform/os/memory.h"
-#include "platform/os/sorter.h"
 #include "platform/os/text.h"
 #include "scene/documents/document.h"
 #include "scene/object_type_ids.h"
@@ -32,13 +33,33 @@ ExportNameTag* FindTag(SceneObject* object) {
   return object ? static_cast<ExportNameTag*>(object->GetTag(kExportNameTag)) : nullptr;
 }
 
-class ExportNameSorter : public Sorter {
- public:
-  int32_t Compare(const void* a, const void* b) override {
-    return StrCompare(GetExportName(*static_cast<SceneObject* const*>(a)),
-                      GetExportName(*static_cast<SceneObject* const*>(b)));
+// Where an object stands among others of its export name: 0 when the name is
+// its own, n + 1 when its own name is the export name numbered n, else last.
+int64_t NumberRank(SceneObject* object) {
+  const char* own = object->GetName();
+  const char* name = GetExportName(object);
+  const size_t length = std::strlen(name);
+  if (std::strcmp(own, name) == 0) return 0;
+  if (std::strncmp(own, name, length) != 0 || own[length] != '.' || !own[length + 1]) return INT64_MAX;
+  int64_t number = 0;
+  for (const char* c = own + length + 1; *c; ++c) {
+    if (*c < '0' || *c > '9' || number > INT32_MAX) return INT64_MAX;
+    number = number * 10 + (*c - '0');
   }
-};
+  return number + 1;
+}
+
+// Of equal names the object whose own name it is comes first (it keeps the
+// name), then those that carry the numbers the name's copies get, in their
+// order, then the others in the order of the scene: the same objects get the
+// same numbers on every export, and a file read back and written again keeps them.
+void SortByExportName(SceneObject** objects, int32_t count) {
+  std::stable_sort(objects, objects + count, [](SceneObject* a, SceneObject* b) {
+    const int32_t order = StrCompare(GetExportName(a), GetExportName(b));
+    if (order != 0) return order < 0;
+    return NumberRank(a) < NumberRank(b);
+  });
+}
 
 int32_t DigitCount(int32_t number) {
   int32_t digits = 1;
@@ -179,13 +200,12 @@ int32_t MakeUniqueNames(Document* document, int32_t limit, int32_t* count) {
     sorted[filled++] = object;
     return false;
   });
-  ExportNameSorter sorter;
-  sorter.Sort(sorted, objects, int32_t(sizeof(SceneObject*)));
+  SortByExportName(sorted, objects);
   // Copies of a name are first cut short for their numbers ...
   RenameRuns(sorted, objects, [&](char* name, int32_t) {
     if (StrLen(name) > limit - 5) name[limit - 5 > 0 ? limit - 5 : 0] = 0;
   });
-  sorter.Sort(sorted, objects, int32_t(sizeof(SceneObject*)));
+  SortByExportName(sorted, objects);
   // ... and then numbered within each group that is still equal.
   RenameRuns(sorted, objects, [&](char* name, int32_t place) { MakeNumberedName(name, limit, place); });
   MemFreeBlock(&sorted);

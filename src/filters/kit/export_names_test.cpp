@@ -81,6 +81,41 @@ TEST_F(ExportNamesTest, EqualNamesAreCutAndNumberedWithinTheLimit) {
   }
 }
 
+// A file read back holds the numbered names its export gave: written again,
+// each object must keep its name, whatever the order a sort meets them in.
+TEST_F(ExportNamesTest, CopiesKeepTheirNumbersWhenTheirNamesAreExportedAgain) {
+  const std::vector<std::string> names = {"LongNameOfTheFirst_1", "Cube", "LongNameOfTheFirst_2", "Cube",
+                                          "LongNameOfTheFirst_1 copy", "Cube", "Other"};
+  for (const std::string& name : names) AddThing(&document, name.c_str());
+  auto exported = [&] {
+    std::vector<std::string> out;
+    WalkObjects(document.GetFirstObject(), [&](SceneObject* object) {
+      out.emplace_back(GetExportName(object));
+      return false;
+    });
+    return out;
+  };
+  ASSERT_EQ(MakeUniqueNames(&document, kExportNameLimit3ds, nullptr), 1);
+  const std::vector<std::string> first = exported();
+  RemoveExportNames(&document);
+  // The earlier of equal names keeps the name.
+  std::vector<std::string> cubes;
+  for (size_t i = 0; i < first.size(); ++i)
+    if (first[i].rfind("Cube", 0) == 0) cubes.push_back(first[i]);
+  std::vector<SceneObject*> objects;
+  WalkObjects(document.GetFirstObject(), [&](SceneObject* object) {
+    objects.push_back(object);
+    return false;
+  });
+  EXPECT_EQ(cubes, (std::vector<std::string>{"Cube", "Cube.0001", "Cube.0002"}));
+  for (int32_t trip = 0; trip < 3; ++trip) {
+    for (size_t i = 0; i < objects.size(); ++i) objects[i]->SetName(first[i].c_str());
+    ASSERT_EQ(MakeUniqueNames(&document, kExportNameLimit3ds, nullptr), 1);
+    EXPECT_EQ(exported(), first) << "trip " << trip;
+    RemoveExportNames(&document);
+  }
+}
+
 TEST_F(ExportNamesTest, FiveDigitNumbersStillFitTheLimit) {
   constexpr int32_t kObjects = 10002;
   for (int32_t i = 0; i < kObjects; ++i) {

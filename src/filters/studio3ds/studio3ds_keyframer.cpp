@@ -54,6 +54,13 @@ Vector Unit(const Vector& v) {
   return Vector::Normalized(out, v);
 }
 
+// The axes are left-handed.
+bool MirrorsAxes(const Matrix& m) {
+  Vector cross;
+  VectorCross(cross, m.v1, m.v2);
+  return double(cross.x) * m.v3.x + double(cross.y) * m.v3.y + double(cross.z) * m.v3.z < 0.0;
+}
+
 }  // namespace
 
 Matrix& Studio3dsRotationMatrix(Matrix& out, const Vector& axis, float angle) {
@@ -385,6 +392,21 @@ void Studio3dsReader::PlaceMesh(SceneObject* object, const Matrix& m, const Matr
   }
 }
 
+// A light's or camera's node stands at its position, its turn being the
+// direction to its target: the tracks of its children hold their place in that
+// frame, not in the turned one the light or camera gets.
+void Studio3dsReader::TakeHolderFrame(SceneObject* object) {
+  auto* up = static_cast<SceneObject*>(object->GetUp());
+  if (!up || (up->GetType() != OBJECT_LIGHT && up->GetType() != OBJECT_CAMERA)) return;
+  Matrix upLocal, position, undo, local, frame;
+  up->GetLocalMatrix(upLocal);
+  MatrixTranslation(position, upLocal.offset);
+  MatrixMul(frame, MatrixInvert(undo, upLocal), position);
+  object->GetLocalMatrix(local);
+  object->SetMl(MatrixMul(upLocal, frame, local));
+  object->Update();
+}
+
 void Studio3dsReader::PostProcess(SceneObject* first) {
   objectRecords_.clear();
   try {
@@ -415,8 +437,10 @@ void Studio3dsReader::PlaceObjects(SceneObject* first, const Matrix& parentGloba
     if (recordIndex >= 0 && !GetNode(recordIndex)->target && type == OBJECT_POLYGON) {
       const Studio3dsNodeRecord r = *GetNode(recordIndex);
       Matrix m = r.meshMatrix;
-      if (!Studio3dsIsOrthonormal(m) && std::min({r.scale.x, r.scale.y, r.scale.z}) >= 0.001f) {
+      if (!Studio3dsIsOrthonormal(m) && MirrorsAxes(m) && std::min({r.scale.x, r.scale.y, r.scale.z}) >= 0.001f) {
         // A mirrored mesh matrix: the first axis is rebuilt from the other two.
+        // A sheared one (a turned child of an unevenly scaled parent) is kept,
+        // as the tracks of the chain above give that shear back.
         Vector cross;
         VectorCross(cross, m.v2, m.v3);
         const float length = Vector::Length(m.v1);
@@ -460,10 +484,22 @@ void Studio3dsReader::PlaceObjects(SceneObject* first, const Matrix& parentGloba
           Matrix look, moved;
           HpbToMatrix(look, hpb.x, hpb.y, hpb.z);
           MatrixTranslation(translation, gc.offset);
+          Matrix before, after;
+          owner->GetLocalMatrix(before);
           owner->SetMg(MatrixMul(moved, translation, look));
+          // Its children keep their place: the file placed them by its position.
+          owner->GetLocalMatrix(after);
+          Matrix undo, change;
+          MatrixMul(change, MatrixInvert(undo, after), before);
+          for (SceneObject* child = owner->GetDown(); child; child = child->GetNext()) {
+            Matrix childLocal, kept;
+            child->GetLocalMatrix(childLocal);
+            child->SetMl(MatrixMul(kept, change, childLocal));
+          }
         }
       }
     }
+    if (recordIndex >= 0) TakeHolderFrame(object);
     FitTextureToObject(object, nullptr);
     if (object->GetDown()) {
       Matrix local, global;

@@ -186,6 +186,7 @@ class Studio3dsReader {
   // (asking a deep object for its parent walks its siblings).
   void PlaceObjects(SceneObject* first, const Matrix& parentGlobal);
   void PlaceMesh(SceneObject* object, const Matrix& m, const Matrix& parentGlobal);
+  void TakeHolderFrame(SceneObject* object);
   // The camera or light follows its animated target.
   void AddAlignTrack(SceneObject* owner, SceneObject* aim);
 

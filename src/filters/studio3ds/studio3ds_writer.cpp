@@ -570,7 +570,10 @@ void Studio3dsWriter::WriteMeshChunk(SceneObject* polygon, SceneObject* source, 
     }
     EndChunk();
   }
-  Matrix converted = FileLocal(global, -1, objectFix_);
+  // A flattened object's matrix has no inverse, which readers take the points
+  // back through: its lost axis is written as a unit axis at right angles, which
+  // keeps the points, lying in its plane, where they are.
+  Matrix converted = FileLocal(RegularAxes(global), -1, objectFix_);
   Studio3dsConvertMatrix(&converted);
   BeginChunk(CHUNK_3DS_MESH_MATRIX);
   WriteTriple(converted.v1.x, converted.v1.y, converted.v1.z);
@@ -686,7 +689,7 @@ void Studio3dsWriter::WriteKeyframerSection() {
   WriteLong(100);
   EndChunk();
   nodeId_ = -1;
-  WriteNodes(document_->GetFirstObject(), -1, -1);
+  WriteNodes(document_->GetFirstObject(), -1, -1, Matrix());
   EndChunk();
 }
 
@@ -810,14 +813,15 @@ void Studio3dsWriter::CollectPieceLikeNames(SceneObject* first) {
   }
 }
 
-void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId, int32_t parentFix) {
+void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId, int32_t parentFix, const Matrix& carried) {
   for (SceneObject* object = first; object && !status_; object = object->GetNext()) {
-    Matrix objectLocal;
-    object->GetLocalMatrix(objectLocal);
+    Matrix own, objectLocal;
+    MatrixMul(objectLocal, carried, object->GetLocalMatrix(own));
     const int32_t fix = MirrorAxis(object, objectLocal, parentFix);
     const Matrix local = FileLocal(objectLocal, parentFix, fix);
     const char* name = GetExportName(object);
     int32_t childParent = -1;
+    bool node = true;
     const int32_t type = object->GetType();
     if (type == OBJECT_POLYGON) {
       SceneObject* owner = Studio3dsTargetOwner(document_, object);
@@ -851,6 +855,8 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId, int32_t p
       WritePositionTrack(local);
       WriteColorTrack(data->color);
       EndChunk();
+      // Its children hang under it, not under the target written next.
+      childParent = nodeId_;
       if (data->spot && !Studio3dsFindTarget(document_, object)) WriteAheadTarget(name, parentId, local);
     } else if (type == OBJECT_CAMERA) {
       BeginChunk(CHUNK_3DS_CAMERA_NODE);
@@ -859,6 +865,7 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId, int32_t p
       WritePivot();
       WritePositionTrack(local);
       EndChunk();
+      childParent = nodeId_;
       if (!Studio3dsFindTarget(document_, object)) WriteAheadTarget(name, parentId, local);
     } else if (IsGenerator(type)) {
       BeginChunk(CHUNK_3DS_OBJECT_NODE);
@@ -873,8 +880,24 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId, int32_t p
       // later piece names keep matching their meshes.
       childParent = nodeId_;
       WritePieceNodes(GetExportMark(object), childParent);
+    } else {
+      node = false;
     }
-    if (object->GetDown()) WriteNodes(object->GetDown(), childParent >= 0 ? childParent : nodeId_, fix);
+    if (!object->GetDown()) continue;
+    if (type == OBJECT_LIGHT || type == OBJECT_CAMERA) {
+      // Readers place a light's or camera's node by its position alone (its
+      // turn is the direction to its target): its children take its turn and
+      // axis lengths into theirs, in its parent's frame.
+      Matrix turn = objectLocal;
+      turn.offset = Vector();
+      WriteNodes(object->GetDown(), childParent, parentFix, turn);
+    } else if (node) {
+      WriteNodes(object->GetDown(), childParent >= 0 ? childParent : nodeId_, fix, Matrix());
+    } else {
+      // An object that writes no node (a spline, a bone): its children hang
+      // under its parent's node and take its placement into theirs.
+      WriteNodes(object->GetDown(), parentId, parentFix, objectLocal);
+    }
   }
 }
 

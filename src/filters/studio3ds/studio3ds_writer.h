@@ -100,7 +100,8 @@ class Studio3dsWriter {
   // frame 0 for its placement (and a light's colour).
   void WriteKeyframerSection();
   // parentFix: the axis the parent's file frame turned round, or -1.
-  void WriteNodes(SceneObject* first, int32_t parentId, int32_t parentFix);
+  // carried: the placement of ancestors that wrote no node, since the parent's node.
+  void WriteNodes(SceneObject* first, int32_t parentId, int32_t parentFix, const Matrix& carried);
   void WriteNodeId();
   void WriteNodeHeader(const char* name, int32_t parentId);
   void WriteInstanceName(const char* name);

@@ -509,6 +509,70 @@ TEST_F(Studio3dsWriterTest, WhatIsWrittenReadsBack) {
   EXPECT_STREQ(static_cast<StandardMaterial*>(wood2)->color.tex, "woodente.tif");
 }
 
+// Placements the tracks cannot hold as they stand: a turned child of an
+// unevenly scaled parent (a shear), the child of a flattened object, children
+// of a turned light, of a turned camera (which the reader turns to its target)
+// and of a spline, which writes no node. Each child comes back at its world
+// points.
+TEST_F(Studio3dsWriterTest, NestedMeshesKeepTheirWorldPoints) {
+  auto box = [&](const char* name, SceneObject* parent, const Vector& at) {
+    SceneObject* b = MakeBoxMesh(name, 2, 2, 2);
+    b->Update();
+    Place(&document, b, parent);
+    b->SetPosition(at.x, at.y, at.z);
+    return b;
+  };
+  std::vector<SceneObject*> children;
+  SceneObject* wide = box("Wide", nullptr, Vector(0, 0, 0));
+  wide->SetScale(2, 1, 1);
+  children.push_back(box("Sheared", wide, Vector(10, 0, 0)));
+  children.back()->SetRotation(0.5f, 0, 0);
+  SceneObject* flat = box("Flat", nullptr, Vector(100, 0, 0));
+  flat->SetScale(1, 0, 1);
+  children.push_back(box("FlatChild", flat, Vector(1, 1, 1)));
+  SceneObject* lamp = AddLight("Lamp", Vector(0, 0, 100), 0);
+  lamp->SetRotation(0.5f, 0, 0);
+  children.push_back(box("UnderLamp", lamp, Vector(10, 0, 0)));
+  SceneObject* camera = AllocObject(OBJECT_CAMERA);
+  camera->SetName("Eye");
+  Place(&document, camera, nullptr);
+  camera->SetPosition(0, 100, 0);
+  camera->SetRotation(0, 0.4f, 0.2f);
+  children.push_back(box("UnderEye", camera, Vector(0, 10, 0)));
+  // A spline as the writer sees it: a type that writes no node.
+  struct Nodeless : SceneObject {
+    int32_t GetType() override { return OBJECT_SPLINE; }
+  };
+  SceneObject* path = new (testing::kKitTestMemoryTag) Nodeless();
+  path->SetName("Path");
+  Place(&document, path, nullptr);
+  path->SetPosition(-50, 0, 0);
+  path->SetRotation(0.3f, 0, 0);
+  children.push_back(box("UnderPath", path, Vector(5, 0, 0)));
+  document.SetTime(Time(), 0, 1, 0, 0);
+
+  ASSERT_NE(Save(), "");
+  Document back;
+  ASSERT_EQ(LoadFile(saved, &back), 0);
+  for (SceneObject* written : children) {
+    SceneObject* read = back.FindObject(written->GetName());
+    ASSERT_NE(read, nullptr) << written->GetName();
+    ASSERT_EQ(read->GetPointCount(), written->GetPointCount()) << written->GetName();
+    Matrix a, b;
+    written->GetGlobalMatrix(a);
+    read->GetGlobalMatrix(b);
+    for (int32_t i = 0; i < written->GetPointCount(); ++i) {
+      Vector p, q;
+      MatrixMulVector(p, a, written->GetPoints()[i]);
+      MatrixMulVector(q, b, read->GetPoints()[i]);
+      EXPECT_NEAR(p.x, q.x, 1e-3) << written->GetName() << " point " << i;
+      EXPECT_NEAR(p.y, q.y, 1e-3) << written->GetName() << " point " << i;
+      EXPECT_NEAR(p.z, q.z, 1e-3) << written->GetName() << " point " << i;
+    }
+  }
+  EXPECT_EQ(back.FindObject("UnderEye")->GetUp(), back.FindObject("Eye")) << "not under the target";
+}
+
 // Every allocation the save makes fails once in turn; a failed save must say
 // so and leave the file that was there.
 TEST_F(Studio3dsWriterTest, AFailedSaveLeavesTheOldFile) {

@@ -347,6 +347,10 @@ void ObjReader::ReadMaterial() {
   if (!name) return;
   Flush();
   if (state_ != READING) return;
+  if (std::strcmp(name, kNoMaterialName) == 0) {
+    material_ = nullptr;
+    return;
+  }
   if (auto* entry = static_cast<ObjMaterial*>(materials_.Find(name, nullptr))) {
     material_ = entry->material;
     return;

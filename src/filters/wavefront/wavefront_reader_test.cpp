@@ -350,6 +350,17 @@ std::vector<std::string> Describe(Document* document) {
   return lines;
 }
 
+// "usemtl (null)" ends the material before it: the faces after it have none.
+TEST_F(WavefrontTest, TheNullMaterialEndsTheMaterialBefore) {
+  const char* text =
+      "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
+      "usemtl red\nf 1 2 3\n"
+      "usemtl (null)\nf 1 3 2\n";
+  ASSERT_EQ(Load(text), 0);
+  EXPECT_EQ(Describe(&document), (std::vector<std::string>{"Teil 3 3 1 0 red smooth", "Teil.1 3 3 1 0 smooth"}));
+  EXPECT_EQ(document.FindMaterial("(null)"), nullptr);
+}
+
 // Every allocation fails once in turn: the load either stops with -7, keeping
 // whole the objects finished before, or loads everything. Answering 0 with an
 // object, a face or a tag left out would hide the loss from the user.

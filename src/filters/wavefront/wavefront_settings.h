@@ -10,6 +10,9 @@ struct FileContext;
 
 // The range the options dialog accepts for the factor.
 inline constexpr float kWavefrontFactorMax = 32000.0f;
+// The usemtl name that means "no material" (other programs write it too); no
+// material name of our writer can be it.
+inline constexpr const char* kNoMaterialName = "(null)";
 
 // 0 < factor <= 32000.
 bool IsValidWavefrontFactor(float factor);

@@ -35,6 +35,8 @@ namespace {
 
 // The buffer goes to the file once it holds this much.
 constexpr int32_t kOutputFlush = 1000;
+// The characters of a name read back (an object name's).
+constexpr size_t kReadNameLength = 31;
 
 
 class ObjWriter : public ExportTextOutput {
@@ -63,6 +65,8 @@ class ObjWriter : public ExportTextOutput {
   float factor_;
   // Object names the group lines written so far give a reader.
   std::unordered_set<std::string> groupNames_;
+  // The last usemtl written named a material.
+  bool materialWritten_ = false;
 };
 
 ObjWriter::ObjWriter(FileContext* context, FileHandle file)
@@ -117,23 +121,35 @@ void ObjWriter::CollectGroupNames(SceneObject* object, std::vector<std::string>*
   names->emplace_back(identifier);
 }
 
-// Readers join a group line's names with '_' into one object name, and ours
-// keeps faces of one name together: two objects whose lines would join to the
-// same name (export names equal once made identifiers, "A B" against "A_B")
-// get a number on the object's own name.
+// Readers join a group line's names with '_' into one object name, which ours
+// cuts to an object name's 31 characters, and ours keeps faces of one name
+// together: two objects whose lines would read as the same name (export names
+// equal once made identifiers, "A B" against "A_B", or nested names equal in
+// their first 31 characters) get a number on the object's own name, or where
+// the cut would drop it, one name of the joined line cut short and numbered.
 void ObjWriter::WriteGroupNames(SceneObject* object) {
   try {
     std::vector<std::string> names;
     CollectGroupNames(object, &names);
-    std::string joined;
-    for (const std::string& name : names) joined += name + "_";
-    if (!names.empty() && !groupNames_.insert(joined).second) {
-      const std::string stem = names.back();
+    // A name that ends in '_' (as every name our reader made does) is written
+    // without it, so the reader's '_' gives the name back instead of growing it.
+    if (!names.empty() && names.back().size() > 1 && names.back().back() == '_') names.back().pop_back();
+    auto joined = [](const std::vector<std::string>& parts) {
+      std::string out;
+      for (const std::string& part : parts) out += part + "_";
+      return out;
+    };
+    if (!names.empty() && !groupNames_.insert(joined(names).substr(0, kReadNameLength)).second) {
+      const std::vector<std::string> original = names;
+      std::string whole = joined(original);
+      whole.pop_back();
       for (int32_t number = 1;; ++number) {
-        names.back() = stem + "_" + std::to_string(number);
-        joined.clear();
-        for (const std::string& name : names) joined += name + "_";
-        if (groupNames_.insert(joined).second) break;
+        const std::string suffix = "_" + std::to_string(number);
+        names = original;
+        names.back() += suffix;
+        if (joined(names).size() > size_t(kReadNameLength))
+          names = {whole.substr(0, size_t(kReadNameLength) - 1 - suffix.size()) + suffix};
+        if (groupNames_.insert(joined(names).substr(0, kReadNameLength)).second) break;
       }
     }
     for (const std::string& name : names) {
@@ -171,10 +187,15 @@ void ObjWriter::WriteMesh(SceneObject* mesh, SceneObject* source) {
     Put("g");
     WriteGroupNames(source);
     Put("\n");
-    if (const char* material = MaterialEntryName(GetInheritedMaterial(source))) {
+    const char* material = MaterialEntryName(GetInheritedMaterial(source));
+    // Readers keep the last usemtl: after an object with a material, one
+    // without says so, else it would read back with the material before it.
+    if (!material && materialWritten_) material = kNoMaterialName;
+    if (material) {
       Put("usemtl ");
       Put(material);
       Put("\n");
+      materialWritten_ = material != kNoMaterialName;
     }
     for (int32_t i = 0; i < points; ++i) {
       Vector w;
