@@ -10,7 +10,9 @@
 #include "filters/scene_formats.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/spline/spline_object.h"
+#include "materials/standard_material.h"
 #include "objects/object_types.h"
+#include "platform/os/prompt.h"
 #include "platform/os/text.h"
 #include "scene/tags/data_tag_types.h"
 #include "scene/documents/document.h"
@@ -28,6 +30,15 @@ inline int RegisterSceneFuzzTypes() {
   RegisterObjectTypes();
   RegisterFilterFileTypes();
   RegisterSceneFormats();
+  return 1;
+}
+
+// The types of readers that also make materials, with the inline-picture
+// question answered "no" so that a load saves nothing.
+inline int RegisterSceneAndMaterialFuzzTypes() {
+  RegisterSceneFuzzTypes();
+  RegisterStandardMaterialType();
+  SetPromptAnswerer([](const PromptRequest&, void*) { return int32_t(ANSWER_NO); }, nullptr);
   return 1;
 }
 

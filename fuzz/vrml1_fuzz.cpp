@@ -18,17 +18,10 @@ using namespace vorlan;
 
 constexpr int32_t kDefMatrixTag = 123423;
 
-int Register() {
-  RegisterSceneFuzzTypes();
-  RegisterStandardMaterialType();
-  SetPromptAnswerer([](const PromptRequest&, void*) { return int32_t(ANSWER_NO); }, nullptr);
-  return 1;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const int registered = Register();
+  static const int registered = RegisterSceneAndMaterialFuzzTypes();
   (void)registered;
   const std::string& path = FuzzInputPath("input.wrl");
   if (!WriteFuzzInput(path, data, size)) return 0;

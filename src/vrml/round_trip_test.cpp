@@ -57,6 +57,7 @@
 #include "vrml/vrml1/vrml1_reader.h"
 #include "vrml/vrml1/vrml1_writer.h"
 #include "vrml/vrml2/vrml2_load.h"
+#include "vrml/vrml2/vrml2_writer_test_support.h"
 #include "vrml/vrml2/vrml2_writer.h"
 
 namespace vorlan::testing {
@@ -334,23 +335,6 @@ SceneObject* AddOfType(Document* document, int32_t type, const char* name, const
   return object;
 }
 
-void AddKeys(SceneObject* object, int32_t type, const Vector& from, const Vector& to) {
-  Track* track = AllocTrack(type);
-  Sequence* sequence = AllocSequence(track);
-  sequence->SetStart(Seconds(0));
-  sequence->SetEnd(Seconds(2));
-  ASSERT_EQ(track->InsertSequence(sequence), 1);
-  for (double t : {0.0, 1.0, 2.0}) {
-    Key* key = AllocKey(track);
-    key->SetTime(Seconds(t));
-    const float f = float(t / 2);
-    static_cast<PSRKey*>(key)->data.value = Vector(
-        from.x + f * (to.x - from.x), from.y + f * (to.y - from.y), from.z + f * (to.z - from.z));
-    ASSERT_EQ(sequence->InsertKey(key), 1);
-  }
-  ASSERT_EQ(AddImportedTrack(object, track), 1);
-}
-
 // Names that meet after the writers' mappings or equal the names they make up,
 // and materials of one name.
 void BuildNames(Document* d) {
@@ -491,22 +475,22 @@ void BuildPieces(Document* d) {
 void BuildAnimated(Document* d) {
   Material* red = AddMaterial(d, "Red", 1, 0, 0);
   SceneObject* parent = AddBox(d, "Spinner", 3, Vector(0, 0, 0), nullptr, red);
-  AddKeys(parent, TRACK_DIRECTION, Vector(0, 0, 0), Vector(2.5f, 0.5f, 0.3f));
-  AddKeys(parent, TRACK_POSITION, Vector(0, 0, 0), Vector(100, 20, -30));
+  AddLinearPsrKeys(parent, TRACK_DIRECTION, Vector(0, 0, 0), Vector(2.5f, 0.5f, 0.3f));
+  AddLinearPsrKeys(parent, TRACK_POSITION, Vector(0, 0, 0), Vector(100, 20, -30));
   SceneObject* mirrored = AddBox(d, "MirrorKid", 2, Vector(10, 0, 0), parent);
   mirrored->SetScale(-1, 1, 1);
-  AddKeys(mirrored, TRACK_POSITION, Vector(10, 0, 0), Vector(10, 20, 0));
+  AddLinearPsrKeys(mirrored, TRACK_POSITION, Vector(10, 0, 0), Vector(10, 20, 0));
   SceneObject* squash = AddLeaning(d, "Squash", 4, Vector(0, 50, 0));
-  AddKeys(squash, TRACK_SCALE, Vector(1, 1, 1), Vector(1, 0.25f, 2));
+  AddLinearPsrKeys(squash, TRACK_SCALE, Vector(1, 1, 1), Vector(1, 0.25f, 2));
   AddLeaning(d, "SquashKid", 2, Vector(3, 3, 3), squash);
   SceneObject* light = AddOfType(d, OBJECT_LIGHT, "MovingLamp", Vector(0, 0, 80));
-  AddKeys(light, TRACK_POSITION, Vector(0, 0, 80), Vector(40, 0, 80));
+  AddLinearPsrKeys(light, TRACK_POSITION, Vector(0, 0, 80), Vector(40, 0, 80));
   AddBox(d, "LampKid", 2.5f, Vector(0, 5, 0), light);
   SceneObject* level = nullptr;
   for (int32_t i = 0; i < 6; ++i) {
     const std::string name = "Deep" + std::to_string(i);
     level = AddBox(d, name.c_str(), 1 + 0.2f * float(i), Vector(4, 0, 0), level);
-    AddKeys(level, TRACK_DIRECTION, Vector(0, 0, 0), Vector(0.3f, 0.2f * float(i), 0));
+    AddLinearPsrKeys(level, TRACK_DIRECTION, Vector(0, 0, 0), Vector(0.3f, 0.2f * float(i), 0));
   }
 }
 

@@ -45,10 +45,12 @@ class DibSource : public TiffSource {
     if (samples != 1) return;
     const int32_t used = s->paletteSize(dib) < kColorMapEntries ? s->paletteSize(dib) : kColorMapEntries;
     const uint8_t* palette = dib + DibGetLong(dib, kDibSizeField);
+    // Full intensity is 65535 in a colour map, so a byte spreads as x * 257
+    // (a plain shift left 255 a level short in other readers).
     for (int32_t i = 0; i < used; ++i) {
-      colorMap[i] = uint16_t(palette[4 * i + 2] << 8);
-      colorMap[kColorMapEntries + i] = uint16_t(palette[4 * i + 1] << 8);
-      colorMap[2 * kColorMapEntries + i] = uint16_t(palette[4 * i] << 8);
+      colorMap[i] = uint16_t(palette[4 * i + 2] * 257);
+      colorMap[kColorMapEntries + i] = uint16_t(palette[4 * i + 1] * 257);
+      colorMap[2 * kColorMapEntries + i] = uint16_t(palette[4 * i] * 257);
     }
   }
   void Row(int32_t y, uint8_t* out) override {

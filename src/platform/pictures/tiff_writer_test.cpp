@@ -61,12 +61,14 @@ TEST_F(TiffWriterTest, EightBitDibsBecomePalettePictures) {
   ASSERT_EQ(SaveTiffDib(path.c_str(), dib.get(), 0), 1);
   const std::string dump = Dump(path);
   EXPECT_TRUE(Has(dump, "Photometric (262) SHORT (3) 1<3>")) << dump;
-  EXPECT_TRUE(Has(dump, "Colormap (320) SHORT (3) 768<65280 0 256")) << dump;
+  EXPECT_TRUE(Has(dump, "Colormap (320) SHORT (3) 768<65535 0 257")) << dump;
   // One strip: rows per strip stay 10 KB / row bytes, the count covers the picture.
   EXPECT_TRUE(Has(dump, "RowsPerStrip (278) SHORT (3) 1<1137>")) << dump;
   EXPECT_TRUE(Has(dump, "StripByteCounts (279) LONG (4) 1<36>")) << dump;
   const Ppm theirs = ParsePpm(ToolOutput("tifftopnm " + path));
   EXPECT_EQ(theirs.rgb, DibToPpm(dib.get()).rgb);
+  // ImageMagick scales the map's 16 bits down itself: 255 must stay 255.
+  EXPECT_EQ(ParsePpm(ToolOutput("convert " + path + " -depth 8 ppm:-")).rgb, theirs.rgb);
   // And back through our reader: 256 entries, the same pixels.
   PictureFileRecord record;
   std::strcpy(record.path, path.c_str());
@@ -130,7 +132,7 @@ TEST_F(TiffWriterTest, AnAlphaChannelSavesAsAGreyPalettePicture) {
   ASSERT_EQ(bitmap.SaveChannel(1, path.c_str()), 1);
   const std::string dump = Dump(path);
   EXPECT_TRUE(Has(dump, "Photometric (262) SHORT (3) 1<3>")) << dump;
-  EXPECT_TRUE(Has(dump, "Colormap (320) SHORT (3) 768<0 256 512")) << dump;
+  EXPECT_TRUE(Has(dump, "Colormap (320) SHORT (3) 768<0 257 514")) << dump;
   const Ppm theirs = ParsePpm(ToolOutput("tifftopnm " + path));
   ASSERT_TRUE(theirs.ok());
   for (int32_t x = 0; x < 12; ++x) EXPECT_EQ(RgbAt(theirs, x, 3), (Rgb{x * 20, x * 20, x * 20}));

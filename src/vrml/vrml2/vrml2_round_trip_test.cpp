@@ -34,23 +34,6 @@ Time Seconds(double s) {
   return t.SetSeconds(s);
 }
 
-void AddKeys(SceneObject* object, int32_t type, const Vector& from, const Vector& to) {
-  Track* track = AllocTrack(type);
-  Sequence* sequence = AllocSequence(track);
-  sequence->SetStart(Seconds(0));
-  sequence->SetEnd(Seconds(2));
-  ASSERT_EQ(track->InsertSequence(sequence), 1);
-  for (double t : {0.0, 1.0, 2.0}) {
-    Key* key = AllocKey(track);
-    key->SetTime(Seconds(t));
-    static_cast<PSRKey*>(key)->data.value = Vector(from.x + float(t / 2) * (to.x - from.x),
-                                                   from.y + float(t / 2) * (to.y - from.y),
-                                                   from.z + float(t / 2) * (to.z - from.z));
-    ASSERT_EQ(sequence->InsertKey(key), 1);
-  }
-  ASSERT_EQ(AddImportedTrack(object, track), 1);
-}
-
 void ExpectSameMatrix(const Matrix& a, const Matrix& b, const std::string& what) {
   const Vector* pa[] = {&a.offset, &a.v1, &a.v2, &a.v3};
   const Vector* pb[] = {&b.offset, &b.v1, &b.v2, &b.v3};
@@ -147,9 +130,9 @@ TEST_F(Vrml2RoundTripTest, ObjectsComeBackAsGroupsWithTheirPlacesLightsAndTracks
   camera->SetRotation(0.2f, 0.1f, 0);
   static_cast<CameraInfo*>(camera->GetData())->SetFocal(42.0f);
 
-  AddKeys(root, TRACK_POSITION, Vector(100, 200, 300), Vector(400, 100, 0));
-  AddKeys(root, TRACK_DIRECTION, Vector(0.3f, 0.2f, 0.1f), Vector(2.5f, -0.5f, 0.3f));
-  AddKeys(root, TRACK_SCALE, Vector(1, 1, 1), Vector(2, 0.5f, 1));
+  AddLinearPsrKeys(root, TRACK_POSITION, Vector(100, 200, 300), Vector(400, 100, 0));
+  AddLinearPsrKeys(root, TRACK_DIRECTION, Vector(0.3f, 0.2f, 0.1f), Vector(2.5f, -0.5f, 0.3f));
+  AddLinearPsrKeys(root, TRACK_SCALE, Vector(1, 1, 1), Vector(2, 0.5f, 1));
 
   settings.vrml2.saveAnimation = 1;
   settings.vrml2.keysPerSecond = 4;
@@ -326,12 +309,12 @@ TEST_F(Vrml2RoundTripTest, CollidingNamesKeepTheirGeometryAndAnimation) {
   AddBox("B", nullptr, 4);
   AddBox("FACESET_B", nullptr, 6)->SetPosition(0, 0, 100);
   AddBox("Copy", nullptr, 4)->SetPosition(0, 0, 200);
-  AddKeys(AddBox("P_0001", nullptr, 8), TRACK_POSITION, Vector(), Vector(500, 0, 0));
+  AddLinearPsrKeys(AddBox("P_0001", nullptr, 8), TRACK_POSITION, Vector(), Vector(500, 0, 0));
   // The second "P" is written as "P.0001", whose interpolator meets P_0001's.
   for (float size : {10.0f, 12.0f}) {
     SceneObject* still = AddBox("P", nullptr, size);
     still->SetPosition(0, 300, 0);
-    AddKeys(still, TRACK_POSITION, Vector(0, 300, 0), Vector(0, 300, 0));
+    AddLinearPsrKeys(still, TRACK_POSITION, Vector(0, 300, 0), Vector(0, 300, 0));
   }
   const std::string path = Path("names.wrl");
   ASSERT_EQ(SaveFile(path, &document), 0);

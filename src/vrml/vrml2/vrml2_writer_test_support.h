@@ -11,6 +11,7 @@
 
 #include "animation/animation_types.h"
 #include "filters/kit/kit_test_support.h"
+#include "filters/kit/material_routines.h"
 #include "geometry/primitives/primitive_meshes.h"
 #include "objects/object_types.h"
 #include "objects/tracks/camera_light_tracks.h"
@@ -19,10 +20,37 @@
 #include "scene/documents/document.h"
 #include "scene/documents/document_file_test_support.h"
 #include "scene/files/file_context.h"
+#include "scene/element_factories.h"
 #include "scene/settings/preferences_record.h"
+#include "scene/time.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/psr_key_data.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
 #include "vrml/vrml2/vrml2_writer.h"
 
 namespace vorlan::testing {
+
+// A PSR track of the given type on the object, keyed at 0, 1 and 2 seconds along
+// the line from one value to another.
+inline void AddLinearPsrKeys(SceneObject* object, int32_t type, const Vector& from, const Vector& to) {
+  Time start, end;
+  Track* track = AllocTrack(type);
+  Sequence* sequence = AllocSequence(track);
+  sequence->SetStart(start.SetSeconds(0));
+  sequence->SetEnd(end.SetSeconds(2));
+  ASSERT_EQ(track->InsertSequence(sequence), 1);
+  for (double t : {0.0, 1.0, 2.0}) {
+    Time at;
+    Key* key = AllocKey(track);
+    key->SetTime(at.SetSeconds(t));
+    const float f = float(t / 2);
+    static_cast<PSRKey*>(key)->data.value = Vector(
+        from.x + f * (to.x - from.x), from.y + f * (to.y - from.y), from.z + f * (to.z - from.z));
+    ASSERT_EQ(sequence->InsertKey(key), 1);
+  }
+  ASSERT_EQ(AddImportedTrack(object, track), 1);
+}
 
 class Vrml2WriterTest : public ::testing::Test {
  protected:
