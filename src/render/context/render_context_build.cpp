@@ -21,6 +21,7 @@
 #include "render/render_job.h"
 #include "render/render_progress.h"
 #include "render/trace/render_worker.h"
+#include "render/trace/sample_line.h"
 #include "scene/material.h"
 
 namespace vorlan {
@@ -101,9 +102,12 @@ int32_t RenderContext::Build() {
   }
 
   // Objects just above the region still reach into it with their filter rows,
-  // and the rows the region's first band looks back on show them.
+  // and the rows the region's first band looks back on show them; the
+  // surface modes' edges compare the region's last line with the one below.
   const int32_t firstRegionLine = projection->firstLine;
-  projection->firstLine = std::max(0, firstRegionLine - std::max(2, LookBackRows(params.antialiasing, 0, 3, 2)) * a);
+  const int32_t lastRegionLine = projection->lastLine;
+  projection->firstLine = std::max(0, firstRegionLine - std::max(2, LookBackRows(params.antialiasing, 3)) * a);
+  projection->lastLine = std::min(lastRegionLine + 1, height - 1);
   if (TestBreak()) return kBuildStopped;
 
   PrepareLights();
@@ -149,6 +153,7 @@ int32_t RenderContext::Build() {
   }
   if (!AllocateMailbox()) return kBuildNoMemory;
   projection->firstLine = firstRegionLine;
+  projection->lastLine = lastRegionLine;
   if (params.shadowMode != 0 && !BuildShadowMaps()) return kBuildNoMemory;
   NumberGlowMaterials();
   // Reckoned here, before the workers share side by side; without sets (no
@@ -175,9 +180,18 @@ int32_t RenderContext::CreateProjection() {
   setup.offsetX = params.subPixelX;
   setup.offsetY = params.subPixelY;
   setup.oversampling = a;
-  setup.x1 = params.x1 * a;
+  // A region traces columns beside it, as it does rows above it: the filter
+  // kernel reaches at most a pixel past its own, and the colour test carries
+  // each line's last traced sample along from the picture's left edge. Its
+  // pixels then show what the whole picture shows there.
+  int32_t left = 0, right = 0;
+  if (params.antialiasing != 0) {
+    left = right = 2;
+    if (ComparesWithRowAbove(params.antialiasing)) left = params.x1;
+  }
+  setup.x1 = std::max(params.x1 - left, 0) * a;
   setup.y1 = params.y1 * a;
-  setup.x2 = (params.x2 + 1) * a - 1;
+  setup.x2 = std::min((params.x2 + 1 + right) * a, width) - 1;
   setup.y2 = (params.y2 + 1) * a - 1;
   setup.viewScales = params.editorRender;
   switch (scene.projectionKind) {

@@ -400,9 +400,12 @@ TEST_F(RenderContextTest, FilmRectangleAndRegion) {
     EXPECT_EQ(context.filmWidth, editor ? 108.0f : 128.0f);
     EXPECT_EQ(context.filmHeight, editor ? 84.0f : 96.0f);
     // The region in samples; its first line is back after the preparation.
-    EXPECT_EQ(context.projection->firstColumn, 20);
+    // Its columns take two pixels beside it for the kernel, and with the
+    // colour test (Edge & Colour here) every column to its left.
+    ASSERT_EQ(context.params.antialiasing, 2);
+    EXPECT_EQ(context.projection->firstColumn, 0);
     EXPECT_EQ(context.projection->firstLine, 8);
-    EXPECT_EQ(context.projection->lastColumn, 41);
+    EXPECT_EQ(context.projection->lastColumn, 45);
     EXPECT_EQ(context.projection->lastLine, 61);
     EXPECT_EQ(context.ringSize, 6);
     EXPECT_EQ(context.samplesPerPixel, 4);

@@ -200,7 +200,7 @@ class PictureRender : private LineHandOut {
   // ended before are started here.
   int32_t HandOut() {
     // A split line is at least a grain below the region's first line, so never line 0 or 1.
-    lookBack_ = LookBackRows(params_->antialiasing, params_->fields, kBandGrain, count_);
+    lookBack_ = LookBackRows(params_->antialiasing, kBandGrain);
     {
       GlobalLockGuard lock;
       for (int32_t i = 0; i < count_; ++i) workers_[i]->handOut = this;

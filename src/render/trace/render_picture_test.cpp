@@ -828,45 +828,64 @@ class ColourEdgePictureTest : public TracedPictureTest {
 
 // "Edge & Colour" compares each pixel row with the averages of the row above:
 // the picture is the same whatever rows a worker starts on, run after run,
-// and a region shows what the whole picture shows there.
-TEST_F(ColourEdgePictureTest, EdgeAndColourIsTheSameForAnyBandsRunsAndRegions) {
-  for (const int32_t narrow : {0, 1}) {
-    Antialiasing(2, 3, narrow);
-    workerLog.slowWorker = -1;
-    ASSERT_EQ(Trace(1), RENDER_FINISHED);
-    const std::vector<uint8_t> single = PictureBytes();
-    const struct {
-      int32_t x1, y1, x2, y2;
-    } regions[] = {{5, 7, 40, 30}, {0, 1, 47, 12}, {10, 19, 30, 39}};
-    std::vector<std::vector<uint8_t>> whole;
-    // The kernel repeats a region's edge columns, in every mode, and the
-    // colour test starts each line of samples at the region's edge.
-    constexpr int32_t kBorder = 2;
-    for (const auto& r : regions) whole.push_back(Pixels(r.x1 + kBorder, r.y1, r.x2 - kBorder, r.y2));
-    for (int32_t processors : {2, 3, 8}) {
-      for (int32_t run = 0; run < 3; ++run) {
-        workerLog.slowWorker = run == 2 ? 0 : -1;
-        ASSERT_EQ(Trace(processors), RENDER_FINISHED);
-        EXPECT_EQ(PictureBytes(), single) << "narrow " << narrow << " by " << processors << " run " << run;
+// with and without fields.
+TEST_F(ColourEdgePictureTest, EdgeAndColourIsTheSameForAnyBandsAndRuns) {
+  for (const int32_t kind : {2, 3}) {
+    for (const int32_t fields : {0, 1, 2}) {
+      Antialiasing(kind, 3, fields == 2 ? 1 : 0);
+      frame.params.fields = fields;
+      workerLog.slowWorker = -1;
+      ASSERT_EQ(Trace(1), RENDER_FINISHED);
+      const std::vector<uint8_t> single = PictureBytes();
+      for (int32_t processors : {2, 3, 8}) {
+        for (int32_t run = 0; run < 3; ++run) {
+          workerLog.slowWorker = run == 2 ? 0 : -1;
+          ASSERT_EQ(Trace(processors), RENDER_FINISHED);
+          EXPECT_EQ(PictureBytes(), single) << kind << " fields " << fields << " by " << processors << " run " << run;
+        }
       }
     }
-    workerLog.slowWorker = -1;
-    for (size_t k = 0; k < std::size(regions); ++k) {
-      const auto& r = regions[k];
+  }
+  workerLog.slowWorker = -1;
+  frame.params.fields = 0;
+}
+
+// A region traces the columns beside it and the rows above it: in every
+// antialiasing kind its pixels, to the outermost ones, are those the whole
+// picture shows there.
+TEST_F(ColourEdgePictureTest, RegionShowsTheWholePicturesPixelsInEveryKind) {
+  // The surface modes (B/W, Colour) also find edges between elements.
+  const struct {
+    int32_t kind, oversampling, narrow, surface;
+  } kinds[] = {{0, 1, 0, 0}, {1, 2, 0, 0}, {1, 4, 1, 0}, {2, 3, 0, 0}, {2, 3, 1, 0},
+               {3, 2, 0, 0}, {4, 3, 0, 0}, {4, 2, 1, 0}, {4, 4, 0, 1}, {2, 4, 0, 2}};
+  const struct {
+    int32_t x1, y1, x2, y2;
+  } regions[] = {{5, 7, 40, 30}, {0, 1, 47, 12}, {10, 19, 30, 39}, {1, 2, 46, 38}, {23, 5, 24, 6}};
+  for (const auto& k : kinds) {
+    Antialiasing(k.kind, k.oversampling, k.narrow);
+    frame.params.surfaceMode = k.surface;
+    ASSERT_EQ(Trace(1), RENDER_FINISHED);
+    std::vector<std::vector<uint8_t>> whole;
+    for (const auto& r : regions) whole.push_back(Pixels(r.x1, r.y1, r.x2, r.y2));
+    for (size_t n = 0; n < std::size(regions); ++n) {
+      const auto& r = regions[n];
       frame.params.x1 = r.x1;
       frame.params.y1 = r.y1;
       frame.params.x2 = r.x2;
       frame.params.y2 = r.y2;
       for (int32_t processors : {1, 3}) {
         ASSERT_EQ(Trace(processors), RENDER_FINISHED);
-        EXPECT_EQ(Pixels(r.x1 + kBorder, r.y1, r.x2 - kBorder, r.y2), whole[k])
-            << "narrow " << narrow << " region " << k << " by " << processors;
+        EXPECT_EQ(Pixels(r.x1, r.y1, r.x2, r.y2), whole[n])
+            << "kind " << k.kind << " x" << k.oversampling << " narrow " << k.narrow << " surface " << k.surface
+            << " region " << n << " by " << processors;
       }
     }
     frame.params.x1 = frame.params.y1 = 0;
     frame.params.x2 = 47;
     frame.params.y2 = 39;
   }
+  frame.params.surfaceMode = 0;
 }
 
 class PictureTailTracedTest : public TracedPictureTest {};

@@ -131,12 +131,11 @@ void RenderWorker::TraceRow(int32_t row, int32_t pass) {
 
 void RenderWorker::FinishRow(int32_t row) { DownsampleRow(&context, row); }
 
-int32_t LookBackRows(int32_t antialiasing, int32_t fields, int32_t firstLine, int32_t workerCount) {
+int32_t LookBackRows(int32_t antialiasing, int32_t firstLine) {
+  if (antialiasing == 0) return 0;
   // The kernel reads two rows above a row; the colour test's averages of the
   // row above them make a third.
-  if (fields == 0 && workerCount > 1 && ComparesWithRowAbove(antialiasing)) return std::clamp(firstLine, 0, 3);
-  if (antialiasing != 0 && firstLine >= 2 && (fields != 0 || workerCount > 1)) return 2;
-  return fields == 1 && antialiasing != 0 ? 1 : 0;
+  return std::clamp(firstLine, 0, ComparesWithRowAbove(antialiasing) ? 3 : 2);
 }
 
 void RenderWorker::RenderLines() {
@@ -149,19 +148,15 @@ void RenderWorker::RenderLines() {
   const int32_t rows = c.params.y2 - c.params.y1 + 1;
   const double total = rows > 0 ? double(rows) : 1.0;
   for (bool part = true; part;) {
-    // The band at the region's first line looks back as a single worker does:
-    // the rows above the region are not rendered then, but for the colour test.
-    const bool regionTop = c.firstLine - (f == 1 ? 1 : 0) <= c.params.y1;
-    c.lookBack = LookBackRows(a, f, c.firstLine, regionTop ? 1 : c.workerCount);
-    // The colour test compares a row with the averages of the row above: a
-    // region's top band looks back like any other band, so that the region
-    // shows what the whole picture shows there.
-    if (regionTop && f == 0 && ComparesWithRowAbove(a)) c.lookBack = LookBackRows(a, f, c.firstLine, 2);
+    // Every band looks back, the region's first one and a field render's as
+    // well: its first rows then show what the whole picture shows there.
+    c.lookBack = LookBackRows(a, c.firstLine);
     {
       GlobalLockGuard lock;
       c.currentLine = c.firstLine - c.lookBack;
     }
-    int32_t pass = c.lookBack == 1 && f != 0 ? 1 : 0;
+    // A field's own rows are those of the band's first line.
+    int32_t pass = f != 0 ? c.lookBack % 2 : 0;
     if (c.currentLine > c.lastLine) return;
     for (;;) {
       const int32_t current = c.currentLine;

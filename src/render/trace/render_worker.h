@@ -80,8 +80,10 @@ class RenderWorker : public Thread {
 
 // Rows rendered above a band starting at firstLine: they give the
 // antialiasing kernel and the colour test their context and never become
-// pixels here. The Edge & Colour kinds look back three rows, so that a band's
-// first rows decide their edges as a single worker does.
-int32_t LookBackRows(int32_t antialiasing, int32_t fields, int32_t firstLine, int32_t workerCount);
+// pixels here. Every band looks back, a region's first one too, so that a
+// row's pixels never depend on where its band starts; the Edge & Colour kinds
+// look back three rows, so that a band's first rows decide their edges as
+// the rows above them would.
+int32_t LookBackRows(int32_t antialiasing, int32_t firstLine);
 
 }  // namespace vorlan

@@ -124,9 +124,9 @@ void WriteSampleRow(RenderContext* context, int32_t x, const SampleBytes& s, uin
 }
 
 // Glow pixel and motion-blur streak, once per pixel. Rows above the worker's
-// band are only context for the antialiasing: another worker owns them.
+// band and columns beside the region are only context for the antialiasing.
 void PixelEffects(RenderContext* context, int32_t x, int32_t pixelX, int32_t pixelY, const SampleBytes& s) {
-  if (pixelY < context->firstLine) return;
+  if (pixelY < context->firstLine || pixelX < context->params.x1 || pixelX > context->params.x2) return;
   const float depth = context->depthLine[x];
   if (context->glowImage) WriteGlowPixel(context, depth, pixelX, pixelY, x, context->sampleY);
   if (context->params.objectMotionBlur) {
@@ -166,12 +166,14 @@ void RenderAlwaysSamples(RenderContext* context) {
   }
 }
 
-// Surface render modes: a pixel on the region's border or between elements.
+// Surface render modes: a pixel on the border of the traced samples or
+// between elements. A region's rows above and below are rasterized and its
+// columns beside it traced, so that only the picture's border counts.
 bool ElementEdge(RenderContext* context, int32_t pixel) {
   CameraProjection* p = context->projection;
   const int32_t g = context->params.oversampling;
   const int32_t y = context->sampleY, x = g * pixel;
-  if (y <= p->firstLine || y >= p->lastLine || x <= p->firstColumn || x + g > p->lastColumn) return true;
+  if (y <= 0 || y >= context->height - 1 || x <= p->firstColumn || x + g > p->lastColumn) return true;
   const int32_t* line = context->elementLine;
   if (context->elementLineAbove && line[x] != context->elementLineAbove[x]) return true;
   if (context->elementLineBelow && line[x] != context->elementLineBelow[x]) return true;
@@ -304,8 +306,8 @@ bool IsEdgeSample(RenderContext* context, int32_t x, const int32_t* elementSlot)
   const int32_t y = context->sampleY;
   if (x > p->firstColumn && object(elementSlot[-1]) != own) return true;
   if (x < p->lastColumn && object(elementSlot[1]) != own) return true;
-  if (y > p->firstLine && context->elementLineAbove && object(context->elementLineAbove[x]) != own) return true;
-  return y < p->lastLine && context->elementLineBelow && object(context->elementLineBelow[x]) != own;
+  if (y > 0 && context->elementLineAbove && object(context->elementLineAbove[x]) != own) return true;
+  return y < context->height - 1 && context->elementLineBelow && object(context->elementLineBelow[x]) != own;
 }
 
 // The colour of a surface-coloured sample without light: the first texture
