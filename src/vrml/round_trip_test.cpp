@@ -510,27 +510,16 @@ struct Pending {
 };
 const Pending kPending[] = {
     {"Studio3ds", "Placements",
-     "not listed: a sheared nest (a turned child of a parent scaled unevenly, Level2) reads back "
-     "unsheared, and the child of a flattened object reads back elsewhere"},
-    {"Vrml1", "Placements", "item 6: a flattened sibling flattens the ones after it"},
-    {"Vrml1", "Names", "not listed: an object named MAT_Grey meets the DEF of the material Grey"},
-    {"Vrml2", "Names",
-     "item 1: DEF names meet (MAT_Grey: an object and the material Grey's appearance)"},
-    {"Vrml2", "Placements", "item 9: a flattened object gets an invented rotation"},
+     "not listed: through assimp only, the turned mirrored child and the flattened object's "
+     "child read back elsewhere (our reader places both right)"},
+    {"Vrml1", "Placements",
+     "not listed: an object without a material takes the material state of a sibling before it"},
 };
 
 // Second trips through our own writer and reader.
 const Pending kPendingSecond[] = {
-    {"Vrml1", "Names", "item 12: MAT_ grows on each trip, a group and its mesh get one name"},
-    {"Vrml2", "Names", "item 12: FACESET_ and MAT_ grow and a group level is added on each trip"},
-    {"Vrml1", "Placements", "item 12: MAT_ grows on each trip, a group and its mesh get one name"},
-    {"Vrml2", "Placements",
-     "item 12: FACESET_ and MAT_ grow and a group level is added on each trip"},
-    {"Vrml1", "Holders", "item 12: MAT_ grows on each trip, a group and its mesh get one name"},
-    {"Vrml2", "Holders", "item 12: FACESET_ and MAT_ grow and a group level is added on each trip"},
-    {"Vrml1", "Animated", "item 12: MAT_ grows on each trip, a group and its mesh get one name"},
-    {"Vrml2", "Animated",
-     "item 12: FACESET_ and MAT_ grow and a group level is added on each trip"},
+    {"Vrml1", "Placements",
+     "not listed: an object without a material takes the material state of a sibling before it"},
 };
 
 template <size_t N>
@@ -586,13 +575,9 @@ std::string ExpectedName(Names rule, const std::string& name) {
   return std::string();
 }
 
-// The name the format kept for a mesh read back: the object's own, or for
-// formats that hold the mesh in a group of the written object's name, the group's.
-std::string ReadName(const Format& format, SceneObject* mesh) {
-  SceneObject* up = mesh->GetUp();
-  if (std::strcmp(format.name, "Vrml2") == 0 && up) return up->GetName();
-  return mesh->GetName();
-}
+// The name the format kept for a mesh read back (our VRML 2 files fold each
+// object's Transform and Shape back into one object of the Transform's name).
+std::string ReadName(const Format&, SceneObject* mesh) { return mesh->GetName(); }
 
 // ---------------------------------------------------------------- the comparison
 

@@ -389,10 +389,10 @@ TEST_F(DispatchRun, SaveAsVrml2WritesAWorldThatOpensAgain) {
     requesters.choose = folder + "/world.wrl";
     EXPECT_EQ(window->Command(command_ids::kSaveAsVrml2), 1);
     ASSERT_EQ(OpenSceneFile((folder + "/world.wrl").c_str()), 1);
-    // Each Transform's group holds its mesh.
+    // Our own file folds each Transform and its Shape back into the one mesh.
     int32_t meshes = 0;
     for (SceneObject* o = ActiveDocument()->GetFirstObject(); o; o = o->GetNext()) {
-      if (o->GetDown() && o->GetDown()->GetPointCount() == 8) ++meshes;
+      if (o->GetPointCount() == 8) ++meshes;
     }
     EXPECT_EQ(meshes, 1);
   });

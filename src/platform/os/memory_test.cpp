@@ -537,7 +537,9 @@ TEST_F(MemoryPoolTest, AReleaseTakesTheSameFewStepsInAnyOrder) {
       const int64_t before = pool.ReleaseSteps();
       pool.Free(blocks[sequence[k]].first, blocks[sequence[k]].second);
       most = std::max(most, pool.ReleaseSteps() - before);
-      if (k % 5000 == 0) ASSERT_TRUE(pool.FreeListAgrees()) << order << " " << k;
+      if (k % 5000 == 0) {
+        ASSERT_TRUE(pool.FreeListAgrees()) << order << " " << k;
+      }
     }
     // The chunk's index entry, then up and down the bitmap's three levels.
     EXPECT_LE(most, 6) << order;

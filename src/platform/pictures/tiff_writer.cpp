@@ -80,7 +80,7 @@ class AdapterSource : public TiffSource {
     samples = depth < 24 ? 1 : alpha ? 4 : 3;
     if (samples != 1) return;
     for (int32_t part = 0; part < 3; ++part) {
-      for (int32_t i = 0; i < kColorMapEntries; ++i) colorMap[part * kColorMapEntries + i] = uint16_t(i << 8);
+      for (int32_t i = 0; i < kColorMapEntries; ++i) colorMap[part * kColorMapEntries + i] = uint16_t(i * 257);
     }
   }
   void Row(int32_t y, uint8_t* out) override { adapter_->GetRow(y, out, samples, false); }

@@ -15,12 +15,6 @@ constexpr int32_t kMaxNameLength = kUniqueNameLength - 1;
 // (those of deleted objects among them) and learns again.
 constexpr size_t kMaxKnownParents = 4096;
 
-int32_t DigitCount(int32_t i) {
-  int32_t digits = 1;
-  for (; i >= 10; i /= 10) ++digits;
-  return digits;
-}
-
 int32_t FirstWithDigits(int32_t digits) {
   int32_t first = 1;
   for (int32_t d = 1; d < digits; ++d) first *= 10;

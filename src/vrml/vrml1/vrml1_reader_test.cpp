@@ -25,7 +25,7 @@
 #include "scene/tags/texture_tag_data.h"
 #include "scene/tags/uv_tag.h"
 #include "vrml/vrml1/vrml1_test_support.h"
-#include "vrml/vrml_edge_test_support.h"
+#include "filters/kit/kit_test_support.h"
 
 namespace vorlan::testing {
 namespace {

@@ -172,7 +172,9 @@ TEST_F(Vrml1WriterTest, MaterialsComeBackUnderTheirOwnNamesAndMeetNoObject) {
       }
     }
     EXPECT_EQ(boxes, 3) << path;
-    if (path == first) ASSERT_EQ(Save(second), FILE_RESULT_OK);
+    if (path == first) {
+      ASSERT_EQ(Save(second), FILE_RESULT_OK);
+    }
   }
   // Without a meeting name the material keeps its name exactly.
   doc.emplace();

@@ -26,7 +26,6 @@
 #include "scene/tags/uv_tag.h"
 #include "vrml/vrml2/vrml2_load.h"
 #include "vrml/vrml2/vrml2_test_support.h"
-#include "vrml/vrml_edge_test_support.h"
 
 namespace vorlan::testing {
 namespace {

@@ -271,7 +271,9 @@ TEST_F(Vrml2RoundTripTest, ASecondRoundTripGivesWhatTheFirstGave) {
       EXPECT_EQ(back->GetType(), o->GetType() == OBJECT_SPHERE ? OBJECT_POLYGON : o->GetType()) << o->GetName();
       EXPECT_STREQ(back->GetUp() ? back->GetUp()->GetName() : "", o->GetUp() ? o->GetUp()->GetName() : "");
       // An object without a material gets the file's plain one.
-      if (MaterialName(o)[0]) EXPECT_STREQ(MaterialName(back), MaterialName(o)) << o->GetName();
+      if (MaterialName(o)[0]) {
+        EXPECT_STREQ(MaterialName(back), MaterialName(o)) << o->GetName();
+      }
       EXPECT_STREQ(MaterialName(back), MaterialName(first.FindObject(o->GetName()))) << o->GetName();
       ExpectSameMatrix(Global(back), Global(o), o->GetName());
     }

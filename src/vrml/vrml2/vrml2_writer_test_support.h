@@ -99,7 +99,9 @@ inline void ExpectDefsUniqueAndFound(const std::string& text) {
   std::vector<std::string> referred;
   std::string word, previous;
   while (in >> word) {
-    if (previous == "DEF") EXPECT_TRUE(defined.insert(word).second) << "DEF " << word << " twice";
+    if (previous == "DEF") {
+      EXPECT_TRUE(defined.insert(word).second) << "DEF " << word << " twice";
+    }
     if (previous == "USE") referred.push_back(word);
     if (previous == "ROUTE" || previous == "TO") referred.push_back(word.substr(0, word.find('.')));
     previous = word;
