@@ -369,7 +369,8 @@ TEST_F(Studio3dsWriterTest, PieceNamesPassOverTheNamesOfObjects) {
   Place(&document, big, nullptr);
   const std::string bytes = Save();
   std::vector<const Chunk3ds*> objects;
-  Collect(Tree(bytes), 0x4000, &objects);
+  const auto tree = Tree(bytes);
+  Collect(tree, 0x4000, &objects);
   std::vector<std::string> names;
   for (const Chunk3ds* c : objects) names.push_back(bytes.c_str() + c->data);
   EXPECT_EQ(names, (std::vector<std::string>{"TooBig0000", "Big", "TooBig0001", "TooBig0002", "TooBig0003"}));
