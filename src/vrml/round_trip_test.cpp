@@ -787,12 +787,7 @@ class RoundTripTest : public ::testing::TestWithParam<Row> {
     return format.save(&context);
   }
   FileResult Load(FileResult (*load)(FileContext*), Document* into, const std::string& path) {
-    FileContext context;
-    context.loadObjects = context.loadMaterials = 1;
-    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-    context.document = into;
-    context.settings = &settings;
-    return load(&context);
+    return LoadSceneFile(load, path, into, &settings);
   }
 
   void Compare(const Format& format, const std::vector<MeshShot>& written,

@@ -7,11 +7,14 @@
 #include <cstring>
 #include <initializer_list>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "filters/scene_formats.h"
 #include "materials/mesh_test_scene.h"
 #include "materials/standard_material.h"
+#include "platform/os/text.h"
+#include "scene/files/file_context.h"
 #include "scene/object_type_ids.h"
 #include "scene/polygon_elements.h"
 #include "scene/scene_object.h"
@@ -38,6 +41,17 @@ inline SceneObject* AddThing(Document* document, const char* name, SceneObject* 
   auto* object = new (kKitTestMemoryTag) KitThing();
   object->SetName(name);
   return Place(document, object, parent);
+}
+
+// Loads the objects and materials of the file at path into the document.
+inline FileResult LoadSceneFile(FileResult (*load)(FileContext*), const std::string& path, Document* into,
+                                FilterSettings* settings) {
+  FileContext context;
+  context.loadObjects = context.loadMaterials = 1;
+  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+  context.document = into;
+  context.settings = settings;
+  return load(&context);
 }
 
 // Every side of every triangle and quadrangle has an edge (modelling commands

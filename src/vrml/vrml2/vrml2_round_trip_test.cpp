@@ -59,14 +59,7 @@ SceneObject* Child(SceneObject* group, const char* name) {
 
 class Vrml2RoundTripTest : public Vrml2WriterTest {
  protected:
-  FileResult Load(const std::string& path, Document* into) {
-    FileContext context;
-    context.loadObjects = context.loadMaterials = 1;
-    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-    context.document = into;
-    context.settings = &settings;
-    return LoadVrml2(&context);
-  }
+  FileResult Load(const std::string& path, Document* into) { return LoadSceneFile(LoadVrml2, path, into, &settings); }
 };
 
 TEST_F(Vrml2RoundTripTest, ObjectsComeBackAsGroupsWithTheirPlacesLightsAndTracks) {
