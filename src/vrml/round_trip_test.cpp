@@ -512,14 +512,13 @@ const Pending kPending[] = {
     {"Studio3ds", "Placements",
      "not listed: through assimp only, the turned mirrored child and the flattened object's "
      "child read back elsewhere (our reader places both right)"},
-    {"Vrml1", "Placements",
-     "not listed: an object without a material takes the material state of a sibling before it"},
 };
 
 // Second trips through our own writer and reader.
 const Pending kPendingSecond[] = {
     {"Vrml1", "Placements",
-     "not listed: an object without a material takes the material state of a sibling before it"},
+     "not listed: an object with children read back is not folded with its Separator, and the "
+     "second save numbers the names the group and its shape share"},
 };
 
 template <size_t N>

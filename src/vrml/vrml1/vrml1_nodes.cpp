@@ -363,6 +363,14 @@ void* Vrml1Reader::ReadMaterialNode() {
     if (Is(token_, "transparency")) return ReadMFFloat(&transparency_) || true;
     return false;
   });
+  // Our writer gives every material all its fields; an empty one stands for
+  // an object without a material.
+  if (ownFile_ && ambient_.GetCount() + diffuse_.GetCount() + highlightColors_.GetCount() +
+                          emissive_.GetCount() + shininess_.GetCount() + transparency_.GetCount() ==
+                      0) {
+    material_ = nullptr;
+    return nullptr;
+  }
   auto* m = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
   if (!m) return nullptr;
   m->used[CHANNEL_COLOR] = 1;

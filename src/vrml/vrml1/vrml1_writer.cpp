@@ -217,6 +217,7 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
       begun = true;
     }
     const Matrix saved = previous_;
+    const bool savedMaterial = materialSet_;
     if (flat) WriteTransform(object);
     if (begun) previous_ = Matrix();
     WriteObject(object);
@@ -224,6 +225,7 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
       WriteObjects(object->GetDown());
       EndNode();
       previous_ = saved;
+      materialSet_ = savedMaterial;
     }
   }
 }
@@ -405,7 +407,17 @@ void Vrml1Writer::WriteMaterialNode(ExportMaterialEntry* entry) {
 
 void Vrml1Writer::WriteMaterial(SceneObject* object) {
   ExportMaterialEntry* entry = FindEntry(GetInheritedMaterial(object));
-  if (!entry) return;
+  if (!entry) {
+    // An empty Material reads back as no material: without it the object
+    // would take the one a sibling before it set.
+    if (materialSet_) {
+      BeginNode("Material", nullptr);
+      EndNode();
+      materialSet_ = false;
+    }
+    return;
+  }
+  materialSet_ = true;
   if (entry->written) {
     NewLine();
     Put("USE ");

@@ -68,6 +68,9 @@ class Vrml1Writer : public ExportTextOutput {
   int32_t progressCounter_ = 0;
   int32_t level_ = 0;
   Matrix previous_;
+  // A Material or Texture2 holds in the current Separator: later siblings
+  // would inherit it.
+  bool materialSet_ = false;
   VrmlDefNames names_;
 };
 

@@ -192,6 +192,42 @@ TEST_F(Vrml1WriterTest, MaterialsComeBackUnderTheirOwnNamesAndMeetNoObject) {
   EXPECT_STREQ(doc->GetFirstMaterial()->GetName(), "MAT_Red");
 }
 
+TEST_F(Vrml1WriterTest, AnObjectWithoutAMaterialTakesNoSiblingsMaterial) {
+  StandardMaterial* red = AddMaterial("Red", Vector(1.0f, 0.0f, 0.0f));
+  Assign(AddBox("A", 0.0f), red);
+  AddBox("B", 3.0f);
+  Assign(AddBox("C", 6.0f), red);
+  AddBox("D", 9.0f);
+  // A material set inside a Separator ends with it: E needs no empty one.
+  SceneObject* group = AddBox("G", 12.0f);
+  Assign(AddBox("Kid", 1.0f, group), red);
+  AddBox("E", 15.0f);
+  const std::string path = folder.Path("bare.wrl");
+  ASSERT_EQ(Save(path), FILE_RESULT_OK);
+  const std::string text = vorlan::ReadFileText(path);
+  EXPECT_EQ(Count(text, "Material\n{\n}"), 2u) << text;
+  if (HaveTool("tovrmlx3d")) {
+    EXPECT_EQ(RunTool("tovrmlx3d " + path + " > /dev/null 2> " + folder.Path("err.txt")), 0);
+    EXPECT_EQ(vorlan::ReadFileText(folder.Path("err.txt")), "");
+  }
+  doc.emplace();
+  ASSERT_EQ(LoadPath(path), FILE_RESULT_OK);
+  std::map<std::string, bool> coloured;
+  for (SceneObject* o : All()) coloured[o->GetName()] = o->GetTextureMaterial(0) != nullptr;
+  const std::map<std::string, bool> expected = {{"A", true},  {"B", false}, {"C", true},  {"D", false},
+                                                {"G", false}, {"Kid", true}, {"E", false}};
+  EXPECT_EQ(coloured, expected);
+  // Scenes where every object has a material write no empty one.
+  doc.emplace();
+  Assign(AddBox("A", 0.0f), AddMaterial("Red", Vector(1.0f, 0.0f, 0.0f)));
+  Assign(AddBox("B", 3.0f), AddMaterial("Green", Vector(0.0f, 1.0f, 0.0f)));
+  EXPECT_EQ(Count(Saved(), "Material\n{\n}"), 0u);
+  // Other programs' empty Material is the default one.
+  doc.emplace();
+  ASSERT_EQ(Load("Material { }\nCube { }\n"), FILE_RESULT_OK);
+  EXPECT_NE(doc->GetFirstMaterial(), nullptr);
+}
+
 TEST_F(Vrml1WriterTest, ASecondRoundTripGivesWhatTheFirstGave) {
   StandardMaterial* green = AddMaterial("Green", Vector(0.0f, 1.0f, 0.0f));
   SceneObject* far = AddBox("Far", 5.0f);
