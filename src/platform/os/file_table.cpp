@@ -200,7 +200,6 @@ FileHandle FileOpen(const char* path, int32_t mode, int32_t userValue) {
       return 0;
     }
   } else if (mode == FILE_WRITE) {
-    IgnoreFileSizeSignal();
     if (!ResolveLinks(path, realPath)) {
       DebugTrace("FileError %li: %s", static_cast<long>(FILE_ERROR_OPEN), path);
       return 0;

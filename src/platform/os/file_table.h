@@ -72,8 +72,7 @@ int32_t FileTell(FileHandle handle);
 int32_t FileSize(FileHandle handle);
 
 // A write beyond the process's file-size limit then fails with an error
-// instead of ending the process (SIGXFSZ). Program start and every mode-2
-// open call it.
+// instead of ending the process (SIGXFSZ). Program start calls it.
 void IgnoreFileSizeSignal();
 
 int32_t FileGetError(FileHandle handle);

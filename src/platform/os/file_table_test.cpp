@@ -233,7 +233,7 @@ TEST_F(FileTableTest, SaveReplacesTheFileOnlyWhenItCompletes) {
 
 // Past the process's file-size limit a save fails as any full disk does: the
 // process lives on, the old file stays, the temporary goes. The limit is set
-// in a child with the signal's default action, as a program starts.
+// in a child with the signal's default action, which program start replaces.
 TEST_F(FileTableTest, SaveBeyondTheFileSizeLimitFailsWithoutEndingTheProcess) {
   WriteBytes("scene.vlx", "old contents");
   const std::string target = PathOf("scene.vlx");
@@ -241,6 +241,7 @@ TEST_F(FileTableTest, SaveBeyondTheFileSizeLimitFailsWithoutEndingTheProcess) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     signal(SIGXFSZ, SIG_DFL);
+    IgnoreFileSizeSignal();
     const struct rlimit limit = {4096, 4096};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
     FileHandle h = FileOpen(target.c_str(), FILE_WRITE, 0);
