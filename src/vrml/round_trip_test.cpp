@@ -515,10 +515,9 @@ const Pending kPending[] = {
 };
 
 // Second trips through our own writer and reader.
+// None left; the empty row matches no format (an array cannot be empty).
 const Pending kPendingSecond[] = {
-    {"Vrml1", "Placements",
-     "not listed: an object with children read back is not folded with its Separator, and the "
-     "second save numbers the names the group and its shape share"},
+    {"", "", ""},
 };
 
 template <size_t N>

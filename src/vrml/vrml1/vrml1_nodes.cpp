@@ -250,7 +250,9 @@ void* Vrml1Reader::ReadIndexedFaceSetNode() {
     }
   }
 
-  const bool reverse = vertexOrdering_ == kClockwise;
+  // Our writer writes the document's own corner order (and calls it
+  // clockwise): turning it round would turn every face over on each trip.
+  const bool reverse = vertexOrdering_ == kClockwise && !ownFile_;
   Triangle* triangle = object->GetTriangles();
   Quadrangle* quadrangle = object->GetQuadrangles();
   int32_t face[4] = {};
@@ -276,8 +278,13 @@ void* Vrml1Reader::ReadIndexedFaceSetNode() {
     n = 0;
   }
   AlignPolygonNormals(object, 0);
-  OptimisePoints(object);
-  CleanPolygons(object);
+  // Our own files hold the meshes as the document held them: merging the
+  // points a flattened object's baking made coincide would change it on
+  // every further round trip.
+  if (!ownFile_) {
+    OptimisePoints(object);
+    CleanPolygons(object);
+  }
   // After the cleaning, which turns degenerate quadrangles into triangles
   // whose new sides need edges too.
   BuildEdges(object);

@@ -3,6 +3,7 @@
 // (shear, mirroring) is baked into the points.
 #include <cmath>
 
+#include "filters/kit/axis_angle.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/primitive_meshes.h"
 #include "geometry/polygon/polygon_object.h"
@@ -118,6 +119,26 @@ SceneObject* Vrml1Reader::BakeTransform(SceneObject* first, const Matrix& b) {
   return first;
 }
 
+Matrix Vrml1Reader::NearestTurn(const Matrix& m) {
+  const Matrix regular = RegularAxes(m);
+  Matrix out;
+  out.offset = m.offset;
+  Vector z = Normalised(regular.v3);
+  if (Vector::Length(z) == 0.0f) z = Vector(0.0f, 0.0f, 1.0f);
+  const float along = VectorDot(regular.v2, z);
+  Vector y = Normalised(Vector(regular.v2.x - along * z.x, regular.v2.y - along * z.y,
+                               regular.v2.z - along * z.z));
+  if (Vector::Length(y) == 0.0f) {
+    // Any direction at right angles to z.
+    y = Normalised(std::fabs(z.x) < 0.9f ? Cross(z, Vector(1.0f, 0.0f, 0.0f))
+                                         : Cross(z, Vector(0.0f, 1.0f, 0.0f)));
+  }
+  out.v1 = Cross(y, z);
+  out.v2 = y;
+  out.v3 = z;
+  return out;
+}
+
 void Vrml1Reader::TransformPoints(SceneObject* first, const Matrix& m) {
   for (SceneObject* object = first; object; object = object->GetNext()) {
     if (object->GetType() == OBJECT_POLYGON) {
@@ -144,9 +165,20 @@ void Vrml1Reader::InsertShape(SceneObject* object, int32_t withScale) {
   } else {
     if (bakingDepth_ == 0) bakingDepth_ = 1;
     if (entry) entry->Set(VRML1_DEF_OBJECT, object->Clone(1, nullptr, 0), 1);
+    const int32_t type = object->GetType();
+    if (type == OBJECT_LIGHT || type == OBJECT_CAMERA) {
+      const Matrix turn = NearestTurn(current_);
+      Vector angles;
+      MatrixToHpb(angles, turn);
+      object->SetPosition(turn.offset.x, turn.offset.y, turn.offset.z);
+      object->SetRotation(angles.x, angles.y, angles.z);
+    }
     object = BakeTransform(object, current_);
   }
-  if (entry) object->SetName(entry->name);
+  if (entry) {
+    object->SetName(entry->name);
+    entry->placed = object;
+  }
   const int32_t type = object->GetType();
   if (material_ && type != OBJECT_CAMERA && type != OBJECT_LIGHT) {
     if (TextureTagData* tag = object->AddTextureTag()) {

@@ -110,6 +110,7 @@ void Vrml1DefEntry::Init(const char* text) {
   kind = VRML1_DEF_EMPTY;
   data = nullptr;
   owned = 0;
+  placed = nullptr;
   CopyStringBounded(name, text, kVrml1DefNameBytes);
 }
 
@@ -118,6 +119,7 @@ void Vrml1DefEntry::Set(int32_t newKind, void* newData, int32_t newOwned) {
   kind = newKind;
   data = newData;
   owned = newOwned;
+  placed = nullptr;
 }
 
 void Vrml1DefEntry::Free(void* element) {
@@ -658,17 +660,18 @@ void Vrml1Reader::ReadGroup(int32_t kind, int32_t restoreMaterial) {
   current_ = savedCurrent;
   pendingDef_ = savedDef;
   if (restoreMaterial) material_ = savedMaterial;
-  if (ownFile_ && kind == VRML1_GROUP_PLAIN && restoreMaterial && bakingDepth_ == 0 && def &&
-      status_ == VRML1_STATUS_OK)
+  if (ownFile_ && kind == VRML1_GROUP_PLAIN && restoreMaterial && def && status_ == VRML1_STATUS_OK)
     FoldOwnGroup(group, def);
 }
 
 void Vrml1Reader::FoldOwnGroup(SceneObject* group, Vrml1DefEntry* def) {
   // Our writer opens a Separator of the object's name for an object with
   // children and puts the object's own shape of that name first in it: the
-  // shape takes the group's place and the other children go under it.
+  // shape takes the group's place and the other children go under it. In a
+  // baked region (a flattened or mirrored object) the shape and the group both
+  // stand at the group's frame, the points baked into it.
   auto* shape = static_cast<SceneObject*>(group->GetLastChild());
-  if (!shape || shape->GetDown() || def->kind != VRML1_DEF_OBJECT || def->data != shape ||
+  if (!shape || shape->GetDown() || def->kind != VRML1_DEF_OBJECT || def->placed != shape ||
       std::strcmp(shape->GetName(), group->GetName()) != 0)
     return;
   Matrix own, place, inverse, m;

@@ -59,6 +59,9 @@ struct Vrml1DefEntry {
   int32_t kind;
   void* data;
   int32_t owned;
+  // The object a DEF of a shape put into the scene (data may be its unbaked
+  // copy); only compared, never followed.
+  const void* placed;
   char name[kVrml1DefNameBytes];
 
   void Init(const char* text);
@@ -149,6 +152,10 @@ class Vrml1Reader {
   void InsertShape(SceneObject* object, int32_t withScale);
   // The first object, which a sphere's polygon copy may have replaced.
   SceneObject* BakeTransform(SceneObject* first, const Matrix& b);
+  // The nearest turn of a matrix that is no rotation with scale (mirrored,
+  // flattened or sheared), keeping its z axis and offset: where a light or a
+  // camera, which have no points to bake, stands and looks.
+  static Matrix NearestTurn(const Matrix& m);
   // The points of polygon objects under first (all levels) through m.
   static void TransformPoints(SceneObject* first, const Matrix& m);
   Vector& ScaleVector(Vector& v) const;

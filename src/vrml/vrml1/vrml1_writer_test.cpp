@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -265,6 +266,217 @@ TEST_F(Vrml1WriterTest, ASecondRoundTripGivesWhatTheFirstGave) {
         EXPECT_NEAR(is.points[i].x, was.points[i].x, 2e-3f) << name;
         EXPECT_NEAR(is.points[i].y, was.points[i].y, 2e-3f) << name;
         EXPECT_NEAR(is.points[i].z, was.points[i].z, 2e-3f) << name;
+      }
+    }
+  }
+}
+
+// Every polygon's corners, in order.
+std::string Corners(SceneObject* o) {
+  std::string out;
+  const Triangle* t = o->GetTriangles();
+  for (int32_t i = 0; t && i < o->GetTriangleCount(); ++i)
+    out += std::to_string(t[i].a) + " " + std::to_string(t[i].b) + " " + std::to_string(t[i].c) + ", ";
+  const Quadrangle* q = o->GetQuadrangles();
+  for (int32_t i = 0; q && i < o->GetQuadrangleCount(); ++i) {
+    out += std::to_string(q[i].a) + " " + std::to_string(q[i].b) + " " + std::to_string(q[i].c) +
+           " " + std::to_string(q[i].d) + ", ";
+  }
+  return out;
+}
+
+Vector Direction(const Vector& v) {
+  Vector out;
+  return Vector::Normalized(out, v);
+}
+
+// What a round trip keeps of each object, by name.
+struct Kept {
+  std::string parent, material;
+  int32_t type = 0;
+  std::string polygons;
+  Vector place, look;
+  std::vector<Vector> points;
+};
+std::map<std::string, Kept> KeptOf(const std::vector<SceneObject*>& all) {
+  std::map<std::string, Kept> out;
+  for (SceneObject* o : all) {
+    Material* m = GetInheritedMaterial(o);
+    Matrix global;
+    o->GetGlobalMatrix(global);
+    out[o->GetName()] = {o->GetUp() ? o->GetUp()->GetName() : "", m ? m->GetName() : "",
+                         o->GetType(), Corners(o), global.offset, Direction(global.v3),
+                         WorldPoints(o)};
+  }
+  return out;
+}
+// Written with three decimals, nested matrices come back within this.
+bool Near(const Vector& a, const Vector& b) {
+  constexpr float kNear = 0.02f;
+  return std::fabs(a.x - b.x) <= kNear && std::fabs(a.y - b.y) <= kNear && std::fabs(a.z - b.z) <= kNear;
+}
+// Point by point; lists of different lengths hold the same places.
+bool SamePoints(const std::vector<Vector>& a, const std::vector<Vector>& b) {
+  if (a.size() == b.size()) {
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (!Near(a[i], b[i])) return false;
+    }
+    return true;
+  }
+  auto within = [](const std::vector<Vector>& some, const std::vector<Vector>& all) {
+    return std::all_of(some.begin(), some.end(), [&](const Vector& p) {
+      return std::any_of(all.begin(), all.end(), [&](const Vector& q) { return Near(p, q); });
+    });
+  };
+  return within(a, b) && within(b, a);
+}
+// Names and nesting; sibling order is not kept (the reader puts them in front).
+std::string Outline(SceneObject* first) {
+  std::vector<std::string> siblings;
+  for (SceneObject* o = first; o; o = o->GetNext())
+    siblings.push_back(o->GetName() + (o->GetDown() ? " {" + Outline(o->GetDown()) + "}" : ""));
+  std::sort(siblings.begin(), siblings.end());
+  std::string out;
+  for (const std::string& s : siblings) out += s + "; ";
+  return out;
+}
+
+TEST_F(Vrml1WriterTest, FlattenedAndMirroredObjectsKeepTheirTreeOnEveryTrip) {
+  struct Case {
+    const char* what;
+    std::function<void()> build;
+  };
+  const Case cases[] = {
+      {"flattened with a material, its child and the sibling after it sharing it",
+       [this] {
+         auto* t = this;
+         StandardMaterial* red = t->AddMaterial("Red", Vector(1.0f, 0.0f, 0.0f));
+         SceneObject* flat = t->AddBox("Flat", 5.0f);
+         flat->SetScale(1.0f, 0.0f, 1.0f);
+         Assign(flat, red);
+         t->AddBox("Kid", 1.0f, flat)->SetPosition(1.0f, 2.0f, 3.0f);
+         Assign(t->AddBox("Plain", 1.0f, flat), t->AddMaterial("Blue", Vector(0.0f, 0.0f, 1.0f)));
+         Assign(t->AddBox("After", 9.0f), red);
+         t->AddBox("Bare", 12.0f);
+       }},
+      {"flattened with a flattened child and a grandchild",
+       [this] {
+         auto* t = this;
+         SceneObject* flat = t->AddBox("Flat", 5.0f);
+         flat->SetScale(1.0f, 0.0f, 1.0f);
+         flat->SetRotation(0.3f, 0.2f, 0.1f);
+         SceneObject* kid = t->AddBox("Kid", 1.0f, flat);
+         kid->SetScale(0.0f, 1.0f, 1.0f);
+         t->AddBox("Grandchild", 2.0f, kid)->SetPosition(2.0f, 1.0f, -1.0f);
+         t->AddBox("Next", 3.0f, flat);
+       }},
+      {"flattened deep in a nest, with children",
+       [this] {
+         auto* t = this;
+         SceneObject* parent = nullptr;
+         for (int32_t level = 0; level < 6; ++level) {
+           const std::string name = "Level" + std::to_string(level);
+           parent = t->AddBox(name.c_str(), 2.0f, parent);
+           parent->SetRotation(0.1f * float(level), 0.2f, 0.0f);
+           if (level == 3) parent->SetScale(1.0f, 1.0f, 0.0f);
+         }
+         t->AddBox("Beside", -4.0f, parent->GetUp());
+       }},
+      {"mirrored and flattened, mirrored with children at the root and deep",
+       [this] {
+         auto* t = this;
+         SceneObject* both = t->AddBox("Both", 5.0f);
+         both->SetScale(-1.0f, 0.0f, 1.0f);
+         t->AddBox("BothKid", 1.0f, both);
+         SceneObject* mirror = t->AddBox("Mirror", 10.0f);
+         mirror->SetScale(1.0f, -1.0f, 1.0f);
+         mirror->SetRotation(0.4f, 0.0f, 0.2f);
+         SceneObject* kid = t->AddBox("MirrorKid", 2.0f, mirror);
+         SceneObject* deep = t->AddBox("DeepMirror", 1.0f, kid);
+         deep->SetScale(1.0f, 1.0f, -2.0f);
+         t->AddBox("DeepKid", 3.0f, deep)->SetRotation(0.0f, 0.5f, 0.0f);
+       }},
+      {"names like the reader's and writer's own",
+       [this] {
+         auto* t = this;
+         SceneObject* flat = t->AddBox("Flat", 5.0f);
+         flat->SetScale(1.0f, 0.0f, 1.0f);
+         t->AddBox("Flat_1", 1.0f, flat);
+         t->AddBox("Axis", 2.0f, flat);
+         SceneObject* axis = t->AddBox("Axis_1", 3.0f);
+         t->AddBox("MAT_Blue", 1.0f, axis);
+         t->AddBox("EditorView", 4.0f, axis);
+         Assign(axis, t->AddMaterial("Red", Vector(1.0f, 0.0f, 0.0f)));
+       }},
+      {"a sphere, a light and a camera under flattened and mirrored objects",
+       [this] {
+         auto* t = this;
+         SceneObject* flat = t->AddBox("Flat", 5.0f);
+         flat->SetScale(1.0f, 0.0f, 1.0f);
+         SceneObject* mirror = t->AddBox("Mirror", -5.0f);
+         mirror->SetScale(-1.0f, 1.0f, 1.0f);
+         for (SceneObject* holder : {flat, mirror}) {
+           const std::string n = holder->GetName();
+           SceneObject* sphere = MakeSphereObject((n + "Ball").c_str(), 1.5f, 1, 8);
+           Place(&*t->doc, sphere, holder);
+           sphere->SetPosition(1.0f, 2.0f, 3.0f);
+           SceneObject* light = AllocObject(OBJECT_LIGHT);
+           light->SetName((n + "Lamp").c_str());
+           Place(&*t->doc, light, holder);
+           light->SetPosition(4.0f, 5.0f, 6.0f);
+           SceneObject* camera = AllocObject(OBJECT_CAMERA);
+           camera->SetName((n + "Eye").c_str());
+           Place(&*t->doc, camera, holder);
+           camera->SetPosition(-1.0f, -2.0f, -3.0f);
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    doc.emplace();
+    c.build();
+    const std::map<std::string, Kept> original = KeptOf(All());
+    std::map<std::string, Kept> trips[2];
+    std::string outlines[2];
+    const std::string path = folder.Path("trip.wrl");
+    for (int32_t round = 0; round < 2; ++round) {
+      ASSERT_EQ(Save(path), FILE_RESULT_OK) << c.what;
+      if (HaveTool("tovrmlx3d")) {
+        EXPECT_EQ(RunTool("tovrmlx3d " + path + " > /dev/null 2> " + folder.Path("err.txt")), 0);
+        EXPECT_EQ(vorlan::ReadFileText(folder.Path("err.txt")), "") << c.what;
+      }
+      doc.emplace();
+      ASSERT_EQ(LoadPath(path), FILE_RESULT_OK) << c.what;
+      trips[round] = KeptOf(All());
+      outlines[round] = Outline(First());
+    }
+    EXPECT_EQ(outlines[1], outlines[0]) << c.what;
+    // The first trip keeps every object with its parent, material and world
+    // place; the second keeps what the first gave.
+    for (int32_t round = 0; round < 2; ++round) {
+      const std::map<std::string, Kept>& was = round == 0 ? original : trips[0];
+      const std::map<std::string, Kept>& is = trips[round];
+      const std::string where = std::string(c.what) + (round ? ", second trip: " : ", first trip: ");
+      ASSERT_EQ(is.size(), was.size()) << where << outlines[round];
+      for (const auto& [name, w] : was) {
+        ASSERT_TRUE(is.count(name)) << where << name;
+        const Kept& k = is.at(name);
+        EXPECT_EQ(k.parent, w.parent) << where << name;
+        EXPECT_EQ(k.material, w.material) << where << name;
+        // Faces keep their corners in order: no face is turned over.
+        if (w.type == OBJECT_POLYGON) {
+          EXPECT_EQ(k.polygons, w.polygons) << where << name;
+        }
+        if (round == 1) {
+          EXPECT_EQ(k.type, w.type) << where << name;
+          EXPECT_EQ(k.points.size(), w.points.size()) << where << name;
+        }
+        if (w.type == OBJECT_LIGHT || w.type == OBJECT_CAMERA) {
+          EXPECT_TRUE(Near(k.place, w.place)) << where << name;
+          EXPECT_TRUE(Near(k.look, w.look)) << where << name;
+        }
+        if (w.type == OBJECT_SPHERE || k.type == OBJECT_SPHERE) continue;
+        // A flattened mesh may come back with its coincident points merged.
+        EXPECT_TRUE(SamePoints(k.points, w.points)) << where << name;
       }
     }
   }
