@@ -25,6 +25,7 @@
 #include "scene/tags/texture_tag_data.h"
 #include "scene/tags/uv_tag.h"
 #include "vrml/vrml1/vrml1_test_support.h"
+#include "vrml/vrml_own_files.h"
 #include "filters/kit/kit_test_support.h"
 
 namespace vorlan::testing {
@@ -294,6 +295,48 @@ TEST_F(Vrml1ReaderTest, ClockwiseOrderingReversesTheCorners) {
     const bool reversed = std::strcmp(ordering, "CLOCKWISE") == 0;
     EXPECT_FLOAT_EQ(p[t.a].y, reversed ? 1.0f : 0.0f) << ordering;
     EXPECT_FLOAT_EQ(p[t.a].x, 0.0f) << ordering;
+  }
+}
+
+TEST_F(Vrml1ReaderTest, OurOwnFilesKeepTheirMeshesAsWritten) {
+  // A clockwise quadrangle whose last two corners coincide, as a flattened
+  // object's baked points do, and a light under a mirroring scale.
+  const std::string body =
+      "Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0, 0 1 0 ] }\n"
+      "ShapeHints { vertexOrdering CLOCKWISE }\n"
+      "IndexedFaceSet { coordIndex [ 0, 1, 2, 3, -1 ] }\n"
+      "Separator { Scale { scaleFactor -1 1 1 } Translation { translation 5 0 0 }\n"
+      "DEF Lamp PointLight { } }\n";
+  for (const bool own : {false, true}) {
+    doc.emplace();
+    const std::string head = std::string(kVrml1Header) + (own ? std::string("\n") + kVrmlOwnComment + "\n" : "");
+    ASSERT_EQ(LoadPath(Write(head + body)), FILE_RESULT_OK);
+    SceneObject* mesh = nullptr;
+    SceneObject* lamp = nullptr;
+    for (SceneObject* o : All()) {
+      if (o->GetType() == OBJECT_POLYGON) mesh = o;
+      if (o->GetType() == OBJECT_LIGHT) lamp = o;
+    }
+    ASSERT_NE(mesh, nullptr) << own;
+    if (own) {
+      // Our writer wrote the document's corner order and points.
+      ASSERT_EQ(mesh->GetPointCount(), 4);
+      ASSERT_EQ(mesh->GetQuadrangleCount(), 1);
+      const Quadrangle& q = mesh->GetQuadrangles()[0];
+      EXPECT_EQ(std::vector<int32_t>({q.a, q.b, q.c, q.d}), std::vector<int32_t>({0, 1, 2, 3}));
+    } else {
+      // Other programs' files: turned round, the coincident points merged.
+      EXPECT_EQ(mesh->GetPointCount(), 3);
+      EXPECT_EQ(mesh->GetQuadrangleCount(), 0);
+      ASSERT_EQ(mesh->GetTriangleCount(), 1);
+      EXPECT_FLOAT_EQ(mesh->GetPoints()[mesh->GetTriangles()[0].a].y, 1.0f);
+    }
+    // The light stands where the mirrored translation put it, in either file.
+    ASSERT_NE(lamp, nullptr) << own;
+    Matrix m;
+    lamp->GetGlobalMatrix(m);
+    EXPECT_NEAR(m.offset.x, -5.0f, 1e-4f) << own;
+    EXPECT_NEAR(m.offset.y, 0.0f, 1e-4f) << own;
   }
 }
 
