@@ -660,16 +660,18 @@ void Vrml1Reader::ReadGroup(int32_t kind, int32_t restoreMaterial) {
   current_ = savedCurrent;
   pendingDef_ = savedDef;
   if (restoreMaterial) material_ = savedMaterial;
-  if (ownFile_ && kind == VRML1_GROUP_PLAIN && restoreMaterial && def && status_ == VRML1_STATUS_OK)
+  if (ownFile_ && (kind == VRML1_GROUP_PLAIN || kind == VRML1_GROUP_ANCHOR) && restoreMaterial &&
+      def && status_ == VRML1_STATUS_OK)
     FoldOwnGroup(group, def);
 }
 
 void Vrml1Reader::FoldOwnGroup(SceneObject* group, Vrml1DefEntry* def) {
   // Our writer opens a Separator of the object's name for an object with
-  // children and puts the object's own shape of that name first in it: the
-  // shape takes the group's place and the other children go under it. In a
-  // baked region (a flattened or mirrored object) the shape and the group both
-  // stand at the group's frame, the points baked into it.
+  // children (a WWWAnchor for one with an address) and puts the object's own
+  // shape of that name first in it: the shape takes the group's place and
+  // address, and the other children go under it. In a baked region (a
+  // flattened or mirrored object) the shape and the group both stand at the
+  // group's frame, the points baked into it.
   auto* shape = static_cast<SceneObject*>(group->GetLastChild());
   if (!shape || shape->GetDown() || def->kind != VRML1_DEF_OBJECT || def->placed != shape ||
       std::strcmp(shape->GetName(), group->GetName()) != 0)
@@ -679,6 +681,11 @@ void Vrml1Reader::FoldOwnGroup(SceneObject* group, Vrml1DefEntry* def) {
   Vector lengths;
   AxisLengths(lengths, own);
   if (!(lengths.x > 0.0f && lengths.y > 0.0f && lengths.z > 0.0f)) return;
+  if (const auto* url = static_cast<const URLTagData*>(group->GetTagData(TAG_URL, 0))) {
+    if (!shape->MakeTag(TAG_URL, 0, nullptr)) return;
+    auto* moved = static_cast<URLTagData*>(shape->GetTagData(TAG_URL, 0));
+    if (moved) moved->Set(url->url, url->info);
+  }
   group->GetLocalMatrix(place);
   MatrixInvert(inverse, own);
   SceneObject* after = nullptr;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -292,7 +293,7 @@ Vector Direction(const Vector& v) {
 
 // What a round trip keeps of each object, by name.
 struct Kept {
-  std::string parent, material;
+  std::string parent, material, url;
   int32_t type = 0;
   std::string polygons;
   Vector place, look;
@@ -304,8 +305,9 @@ std::map<std::string, Kept> KeptOf(const std::vector<SceneObject*>& all) {
     Material* m = GetInheritedMaterial(o);
     Matrix global;
     o->GetGlobalMatrix(global);
+    const auto* url = static_cast<const URLTagData*>(o->GetTagData(TAG_URL, 0));
     out[o->GetName()] = {o->GetUp() ? o->GetUp()->GetName() : "", m ? m->GetName() : "",
-                         o->GetType(), Corners(o), global.offset, Direction(global.v3),
+                         url ? url->url : "", o->GetType(), Corners(o), global.offset, Direction(global.v3),
                          WorldPoints(o)};
   }
   return out;
@@ -408,6 +410,17 @@ TEST_F(Vrml1WriterTest, FlattenedAndMirroredObjectsKeepTheirTreeOnEveryTrip) {
          t->AddBox("EditorView", 4.0f, axis);
          Assign(axis, t->AddMaterial("Red", Vector(1.0f, 0.0f, 0.0f)));
        }},
+      {"objects with addresses, with and without children, flattened",
+       [this] {
+         auto* t = this;
+         for (const char* name : {"Link", "LinkWithKid", "FlatLink"}) {
+           SceneObject* box = t->AddBox(name, 5.0f);
+           ASSERT_NE(box->MakeTag(TAG_URL, 0, nullptr), nullptr);
+           static_cast<URLTagData*>(box->GetTagData(TAG_URL, 0))->Set(name, "");
+           if (std::strcmp(name, "Link") != 0) t->AddBox((std::string(name) + "Kid").c_str(), 2.0f, box);
+         }
+         t->doc->FindObject("FlatLink")->SetScale(0.0f, 1.0f, 1.0f);
+       }},
       {"a sphere, a light and a camera under flattened and mirrored objects",
        [this] {
          auto* t = this;
@@ -462,6 +475,7 @@ TEST_F(Vrml1WriterTest, FlattenedAndMirroredObjectsKeepTheirTreeOnEveryTrip) {
         const Kept& k = is.at(name);
         EXPECT_EQ(k.parent, w.parent) << where << name;
         EXPECT_EQ(k.material, w.material) << where << name;
+        EXPECT_EQ(k.url, w.url) << where << name;
         // Faces keep their corners in order: no face is turned over.
         if (w.type == OBJECT_POLYGON) {
           EXPECT_EQ(k.polygons, w.polygons) << where << name;
@@ -664,12 +678,20 @@ TEST_F(Vrml1WriterTest, AnchorsCarryTheirAddressBothWays) {
   EXPECT_NE(text.find("name \"http://a.b/\\\"q\\\"\""), std::string::npos) << text;
   doc.emplace();
   ASSERT_EQ(LoadPath(folder.Path("out.wrl")), FILE_RESULT_OK);
+  // Our own anchor folds back into the box it was written for.
   ASSERT_NE(First(), nullptr);
+  EXPECT_EQ(All().size(), 1u);
+  EXPECT_EQ(First()->GetPointCount(), 8);
   auto* read = static_cast<URLTagData*>(First()->GetTagData(TAG_URL, 0));
   ASSERT_NE(read, nullptr);
   EXPECT_STREQ(read->url, "http://a.b/\"q\"");
   EXPECT_STREQ(read->info, "C:\\docs");
-  ASSERT_NE(First()->GetDown(), nullptr) << "the box inside the anchor";
+  // Another program's anchor is a group holding its shapes.
+  doc.emplace();
+  ASSERT_EQ(Load("DEF Link WWWAnchor { name \"x\" DEF Link Cube { } }\n"), FILE_RESULT_OK);
+  ASSERT_NE(First(), nullptr);
+  EXPECT_NE(First()->GetTagData(TAG_URL, 0), nullptr);
+  EXPECT_NE(First()->GetDown(), nullptr) << "the box inside the anchor";
 }
 
 TEST_F(Vrml1WriterTest, OutsideReaderAcceptsOurFiles) {
