@@ -163,7 +163,10 @@ void Vrml1Reader::InsertShape(SceneObject* object, int32_t withScale) {
     }
     if (entry) entry->Set(VRML1_DEF_OBJECT, object, 0);
   } else {
-    if (bakingDepth_ == 0) bakingDepth_ = 1;
+    // The rest of the group is baked too, except in our own files after a
+    // shape (a group, withScale 0, still bakes its contents): there the next
+    // sibling's transformation is its own again and it keeps its placement.
+    if (bakingDepth_ == 0 && !(ownFile_ && withScale)) bakingDepth_ = 1;
     if (entry) entry->Set(VRML1_DEF_OBJECT, object->Clone(1, nullptr, 0), 1);
     const int32_t type = object->GetType();
     if (type == OBJECT_LIGHT || type == OBJECT_CAMERA) {

@@ -496,6 +496,37 @@ TEST_F(Vrml1WriterTest, FlattenedAndMirroredObjectsKeepTheirTreeOnEveryTrip) {
   }
 }
 
+TEST_F(Vrml1WriterTest, AMirroredObjectLeavesTheSiblingsAfterItTheirPlacement) {
+  AddBox("Mirror", 5.0f)->SetScale(-1.0f, 1.0f, 1.0f);
+  SceneObject* after = AddBox("After", 0.0f);
+  after->SetPosition(10.0f, 2.0f, 0.0f);
+  after->SetRotation(0.0f, 0.5f, 0.0f);
+  SceneObject* kid = AddBox("Kid", 3.0f, after);
+  const std::map<std::string, Kept> before = KeptOf(All());
+  Matrix was;
+  kid->GetGlobalMatrix(was);
+  const std::string path = folder.Path("mirror.wrl");
+  ASSERT_EQ(Save(path), FILE_RESULT_OK);
+  doc.emplace();
+  ASSERT_EQ(LoadPath(path), FILE_RESULT_OK);
+  const std::map<std::string, Kept> back = KeptOf(All());
+  ASSERT_EQ(back.size(), before.size());
+  for (const auto& [name, kept] : before) {
+    ASSERT_TRUE(back.count(name)) << name;
+    EXPECT_TRUE(SamePoints(back.at(name).points, kept.points)) << name;
+    EXPECT_EQ(back.at(name).parent, kept.parent) << name;
+  }
+  // Not baked into its points: the objects after the mirrored one keep their
+  // own matrices.
+  for (SceneObject* o : All()) {
+    if (std::string(o->GetName()) != "Kid") continue;
+    Matrix is;
+    o->GetGlobalMatrix(is);
+    for (const auto& [a, b] : {std::pair{is.offset, was.offset}, {is.v1, was.v1}, {is.v3, was.v3}})
+      EXPECT_TRUE(Near(a, b));
+  }
+}
+
 TEST_F(Vrml1WriterTest, MaterialsAreDefinedOnceUnderUniquePrefixedNames) {
   StandardMaterial* a = AddMaterial("Mat", Vector(1.0f, 0.0f, 0.0f));
   StandardMaterial* b = AddMaterial("Mat", Vector(0.0f, 1.0f, 0.0f));
