@@ -317,21 +317,15 @@ bool Near(const Vector& a, const Vector& b) {
   constexpr float kNear = 0.02f;
   return std::fabs(a.x - b.x) <= kNear && std::fabs(a.y - b.y) <= kNear && std::fabs(a.z - b.z) <= kNear;
 }
-// Point by point; lists of different lengths hold the same places.
+// Point by point.
 bool SamePoints(const std::vector<Vector>& a, const std::vector<Vector>& b) {
-  if (a.size() == b.size()) {
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (!Near(a[i], b[i])) return false;
-    }
-    return true;
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!Near(a[i], b[i])) return false;
   }
-  auto within = [](const std::vector<Vector>& some, const std::vector<Vector>& all) {
-    return std::all_of(some.begin(), some.end(), [&](const Vector& p) {
-      return std::any_of(all.begin(), all.end(), [&](const Vector& q) { return Near(p, q); });
-    });
-  };
-  return within(a, b) && within(b, a);
+  return true;
 }
+
 // Names and nesting; sibling order is not kept (the reader puts them in front).
 std::string Outline(SceneObject* first) {
   std::vector<std::string> siblings;
@@ -448,10 +442,10 @@ TEST_F(Vrml1WriterTest, FlattenedAndMirroredObjectsKeepTheirTreeOnEveryTrip) {
     doc.emplace();
     c.build();
     const std::map<std::string, Kept> original = KeptOf(All());
-    std::map<std::string, Kept> trips[2];
-    std::string outlines[2];
+    std::map<std::string, Kept> trips[3];
+    std::string outlines[3];
     const std::string path = folder.Path("trip.wrl");
-    for (int32_t round = 0; round < 2; ++round) {
+    for (int32_t round = 0; round < 3; ++round) {
       ASSERT_EQ(Save(path), FILE_RESULT_OK) << c.what;
       if (HaveTool("tovrmlx3d")) {
         EXPECT_EQ(RunTool("tovrmlx3d " + path + " > /dev/null 2> " + folder.Path("err.txt")), 0);
@@ -463,12 +457,13 @@ TEST_F(Vrml1WriterTest, FlattenedAndMirroredObjectsKeepTheirTreeOnEveryTrip) {
       outlines[round] = Outline(First());
     }
     EXPECT_EQ(outlines[1], outlines[0]) << c.what;
+    EXPECT_EQ(outlines[2], outlines[0]) << c.what;
     // The first trip keeps every object with its parent, material and world
-    // place; the second keeps what the first gave.
-    for (int32_t round = 0; round < 2; ++round) {
-      const std::map<std::string, Kept>& was = round == 0 ? original : trips[0];
+    // place; each later one keeps what the trip before gave.
+    for (int32_t round = 0; round < 3; ++round) {
+      const std::map<std::string, Kept>& was = round == 0 ? original : trips[round - 1];
       const std::map<std::string, Kept>& is = trips[round];
-      const std::string where = std::string(c.what) + (round ? ", second trip: " : ", first trip: ");
+      const std::string where = std::string(c.what) + ", trip " + std::to_string(round + 1) + ": ";
       ASSERT_EQ(is.size(), was.size()) << where << outlines[round];
       for (const auto& [name, w] : was) {
         ASSERT_TRUE(is.count(name)) << where << name;
@@ -480,7 +475,7 @@ TEST_F(Vrml1WriterTest, FlattenedAndMirroredObjectsKeepTheirTreeOnEveryTrip) {
         if (w.type == OBJECT_POLYGON) {
           EXPECT_EQ(k.polygons, w.polygons) << where << name;
         }
-        if (round == 1) {
+        if (round > 0) {
           EXPECT_EQ(k.type, w.type) << where << name;
           EXPECT_EQ(k.points.size(), w.points.size()) << where << name;
         }
@@ -489,7 +484,7 @@ TEST_F(Vrml1WriterTest, FlattenedAndMirroredObjectsKeepTheirTreeOnEveryTrip) {
           EXPECT_TRUE(Near(k.look, w.look)) << where << name;
         }
         if (w.type == OBJECT_SPHERE || k.type == OBJECT_SPHERE) continue;
-        // A flattened mesh may come back with its coincident points merged.
+        // Our own meshes come back point for point, flattened ones too.
         EXPECT_TRUE(SamePoints(k.points, w.points)) << where << name;
       }
     }
