@@ -746,8 +746,7 @@ void Studio3dsWriter::WriteRotationTrack(const Matrix& local) {
   WriteTrackHeader();
   Vector axis;
   float angle = 0.0f;
-  // A flattened object's lost axis would read as an invented turn.
-  AxesToAxisAngle(RegularAxes(local), &axis, &angle);
+  AxesToAxisAngle(local, &axis, &angle);
   WriteFloat(angle);
   WriteVector(axis);
   EndChunk();

@@ -51,13 +51,13 @@ struct Studio3dsMaterialName {
   Material* material;
 };
 
-// An object's node as the keyframer section writes it. Its tracks hold a turn,
-// axis lengths and a position, so a mirror is written as an axis turned round
-// (fix) and a flattening as a unit axis at right angles (local stays regular:
-// readers drop or refuse a zero scale, and cannot invert it). Its mesh matrix
-// must be the frame readers build from the nodes, else the points it brings
-// into the object's frame land elsewhere: that is the true one turned round on
-// the fix axis, and below a flattened node the chain of the written nodes.
+// An object's node as the keyframer section writes it. Tracks hold a turn,
+// axis lengths and a position: a mirror is written as an axis turned round
+// (fix), a flattening as a unit axis at right angles (assimp reads a zero scale
+// as 1), the flat points being world points. Readers bring a mesh's points into its object's frame through
+// the inverse of its mesh matrix, so that must be the frame the nodes give: the
+// global matrix with the fix axis turned round, and at or below a flattened
+// node the written nodes composed.
 struct Studio3dsNodeFrame {
   int32_t fix = -1;         // the axis turned round, -1 none
   Matrix local;             // what the tracks hold
