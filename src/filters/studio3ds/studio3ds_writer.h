@@ -54,15 +54,15 @@ struct Studio3dsMaterialName {
 // An object's node as the keyframer section writes it. Tracks hold a turn,
 // axis lengths and a position: a mirror is written as an axis turned round
 // (fix), a flattening as a unit axis at right angles (assimp reads a zero scale
-// as 1), the flat points being world points. Readers bring a mesh's points into its object's frame through
-// the inverse of its mesh matrix, so that must be the frame the nodes give: the
-// global matrix with the fix axis turned round, and at or below a flattened
-// node the written nodes composed.
+// as 1), the flat points being world points. Readers bring a mesh's points into
+// its object's frame through the inverse of its mesh matrix, so that must be
+// the frame the nodes give: the global matrix with the fix axis turned round,
+// and at or below a flattened node the written nodes composed.
 struct Studio3dsNodeFrame {
-  int32_t fix = -1;         // the axis turned round, -1 none
-  Matrix local;             // what the tracks hold
-  bool chained = false;     // at or below a flattened node: the mesh matrix is chain
-  Matrix chain;             // the written nodes composed, from the top
+  int32_t fix = -1;      // the axis turned round, -1 none
+  Matrix local;          // what the tracks hold
+  bool chained = false;  // at or below a flattened node: the mesh matrix is chain
+  Matrix chain;          // the written nodes composed, from the top
 };
 
 class Studio3dsWriter {

@@ -534,7 +534,8 @@ TEST_F(Studio3dsWriterTest, NestedMeshesKeepTheirWorldPoints) {
   children.back()->SetRotation(0.5f, 0, 0);
   SceneObject* flat = box("Flat", nullptr, Vector(100, 0, 0));
   flat->SetScale(1, 0, 1);
-  children.push_back(box("FlatChild", flat, Vector(1, 1, 1)));
+  SceneObject* flatChild = box("FlatChild", flat, Vector(1, 1, 1));
+  children.push_back(flatChild);
   SceneObject* lamp = AddLight("Lamp", Vector(0, 0, 100), 0);
   lamp->SetRotation(0.5f, 0, 0);
   children.push_back(box("UnderLamp", lamp, Vector(10, 0, 0)));
@@ -573,10 +574,11 @@ TEST_F(Studio3dsWriterTest, NestedMeshesKeepTheirWorldPoints) {
   mirrorLamp->SetRotation(0.2f, 0.4f, 0);
   mirrorLamp->SetScale(1, -1, 1);
   children.push_back(box("UnderMLamp", mirrorLamp, Vector(3, 4, 5)));
-  children.push_back(box("Flat2Child", children[1], Vector(2, 3, 4)));
+  children.push_back(box("Flat2Child", flatChild, Vector(2, 3, 4)));
   SceneObject* turnedFlat = box("TurnedFlat", nullptr, Vector(-100, 0, 0));
   turnedFlat->SetScale(0, 1, 1);
   turnedFlat->SetRotation(0.3f, 0.2f, 0.1f);
+  children.push_back(turnedFlat);
   children.push_back(box("TFlatChild", turnedFlat, Vector(1, 2, 3)));
   children.back()->SetRotation(0.1f, 0.5f, 0);
   document.SetTime(Time(), 0, 1, 0, 0);
@@ -621,7 +623,8 @@ TEST_F(Studio3dsWriterTest, NestedMeshesKeepTheirWorldPoints) {
     bool found = false;
     for (const Vector& q : exported)
       found = found || (std::fabs(p.x - q.x) < 1e-3 && std::fabs(p.y - q.y) < 1e-3 && std::fabs(p.z - q.z) < 1e-3);
-    EXPECT_TRUE(found) << "assimp misplaces " << worldPoints[i].first << " (" << p.x << ", " << p.y << ", " << p.z << ")";
+    EXPECT_TRUE(found) << "assimp misplaces " << worldPoints[i].first << " (" << p.x << ", " << p.y << ", "
+                       << p.z << ")";
   }
 }
 
