@@ -509,11 +509,7 @@ struct Pending {
   const char* scene;
   const char* reason;  // the item
 };
-const Pending kPending[] = {
-    {"Studio3ds", "Placements",
-     "not listed: through assimp only, the turned mirrored child and the flattened object's "
-     "child read back elsewhere (our reader places both right)"},
-};
+const std::vector<Pending> kPending = {};
 
 // Second trips through our own writer and reader.
 const Pending kPendingSecond[] = {
@@ -522,8 +518,8 @@ const Pending kPendingSecond[] = {
      "second save numbers the names the group and its shape share"},
 };
 
-template <size_t N>
-const char* PendingReason(const char* format, const char* scene, const Pending (&list)[N]) {
+template <typename List>
+const char* PendingReason(const char* format, const char* scene, const List& list) {
   // ROUND_TRIP_PENDING=1 runs them, to see which a fix has reached.
   if (std::getenv("ROUND_TRIP_PENDING")) return nullptr;
   for (const Pending& p : list) {
