@@ -127,7 +127,7 @@ const Format kFormats[] = {
      false},
     // assimp reads the POLYLINE faces the writer makes by default as lines.
     {"Dxf", "dxf", SaveDxf, LoadDxf, false, Kept::kNothing, true, false, Names::kLayer, false,
-     false, 0.02f, true},
+     false},
     // Objects come back as "Part n", one per Mesh: a big one in Meshes of at
     // most the Maximum points, so faces are compared per colour only.
     {"QuickDraw3D", "3dmf", SaveQuickDraw3D, LoadQuickDraw3D, false, Kept::kColours, false, true,

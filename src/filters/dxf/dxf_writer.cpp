@@ -286,11 +286,6 @@ FileResult DxfWriter::Write(Document* document) {
   WriteTables();
   Pair(0, "SECTION");
   Pair(2, "ENTITIES");
-  // Our reader puts a layer's object first in the drawing when the layer's
-  // first polyline ends, but gathers faces and makes their objects after the
-  // file, in file order: polylines go out last object first, so that every
-  // form reads back in the scene's order (the LAYER table keeps it).
-  if (form_ == kFormPolyline) std::reverse(objects_.begin(), objects_.end());
   for (const WrittenObject& o : objects_) WriteMesh(o, o.layer.c_str());
   Pair(0, "ENDSEC");
   Pair(0, "EOF");

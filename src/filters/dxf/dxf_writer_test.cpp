@@ -76,14 +76,6 @@ class DxfWriterTest : public ::testing::Test {
     context.settings = &settings;
     return SaveDxf(&context);
   }
-  FileResult Load(const std::string& path, Document* into) {
-    FileContext context;
-    context.loadObjects = 1;
-    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-    context.document = into;
-    context.settings = &settings;
-    return LoadDxf(&context);
-  }
   // The cube's corners in the world.
   std::vector<Vector> WorldCorners(SceneObject* object) {
     Matrix global;
@@ -159,7 +151,12 @@ TEST_F(DxfWriterTest, OurReaderReadsTheCubeBack) {
     const std::string path = folder.Path("back.dxf");
     ASSERT_EQ(Save(path, row.form), 0);
     Document back;
-    ASSERT_EQ(Load(path, &back), 0) << row.form;
+    FileContext context;
+    context.loadObjects = 1;
+    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+    context.document = &back;
+    context.settings = &settings;
+    ASSERT_EQ(LoadDxf(&context), 0) << row.form;
     // All objects of the drawing: their faces must cover the six squares.
     float area = 0.0f;
     int32_t quadrangles = 0, points = 0;
@@ -194,29 +191,6 @@ TEST_F(DxfWriterTest, OurReaderReadsTheCubeBack) {
     if (row.form == 2) {
       EXPECT_EQ(points, 8);
     }
-  }
-}
-
-// The tree is written flat, one layer per object: read back, the objects stand
-// in the order of the scene (parents before their children) in every form.
-TEST_F(DxfWriterTest, EveryFormReadsBackInTheScenesOrder) {
-  SceneObject* parent = nullptr;
-  for (const char* name : {"First", "Kid", "Last"}) {
-    SceneObject* box = MakeBoxMesh(name, 10, 10, 10);
-    box->SetPosition(100.0f, 0.0f, 0.0f);
-    box->Update();
-    testing::Place(&document, box, name == std::string("Kid") ? parent : nullptr);
-    parent = box;
-  }
-  for (int32_t form : {0, 1, 2}) {
-    const std::string path = folder.Path("order.dxf");
-    ASSERT_EQ(Save(path, form), 0);
-    Document back;
-    ASSERT_EQ(Load(path, &back), 0) << form;
-    std::vector<std::string> names;
-    for (SceneObject* o = back.GetFirstObject()->GetDown(); o; o = o->GetNext())
-      names.push_back(o->GetName());
-    EXPECT_EQ(names, (std::vector<std::string>{"CUBE", "FIRST", "KID", "LAST"})) << form;
   }
 }
 
