@@ -8,7 +8,7 @@
 
 #include "filters/kit/export_text_output.h"
 #include "scene/files/file_result.h"
-#include "vrml/vrml_def_names.h"
+#include "filters/kit/def_names.h"
 
 namespace vorlan {
 
@@ -46,7 +46,7 @@ class Vrml2Writer : public ExportTextOutput {
   int32_t WriteLong(int32_t value);
   int32_t WriteSwapped(const Vector& v);
   int32_t WriteTriple(float a, float b, float c);
-  // The file's one identifier for prefix + name (see VrmlDefNames).
+  // The file's one identifier for prefix + name (see DefNames).
   int32_t WriteName(const char* name, const char* prefix);
   const char* DefName(const char* name, const char* prefix, int32_t suffix = -1, int32_t kind = 0) {
     return names_.Get(prefix, name, suffix, kind);
@@ -110,7 +110,7 @@ class Vrml2Writer : public ExportTextOutput {
     float first[3];  // the first point: most candidates differ there already
   };
   std::unordered_map<uint64_t, std::vector<WrittenMesh>> writtenMeshes_;
-  VrmlDefNames names_;
+  DefNames names_;
 };
 
 }  // namespace vorlan
