@@ -21,12 +21,6 @@ struct FileContext;
 struct FilterSettings;
 struct Vector;
 
-// Makes unit axes u1, u2, u3 a right-handed frame when some of them are no
-// unit vectors (an axis of length 0): a missing axis comes from the others, or
-// from its own direction when only one is left. False when all three were
-// unit vectors (they stay).
-bool CompleteFrame(Vector& u1, Vector& u2, Vector& u3);
-
 // 0, -1 when the export names cannot be made, -2 when the file cannot be
 // created, -8 on a write failure. A failed save leaves an existing file alone.
 FileResult SaveVrml2(FileContext* context);
