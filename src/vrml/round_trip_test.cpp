@@ -95,6 +95,7 @@ struct Format {
   bool assimp;              // assimp reads the format
   bool tovrml;              // tovrmlx3d reads the format
   float precision = 0.02f;  // how near a point comes back, in units
+  bool order = false;       // siblings read back in the order written
 };
 
 // The writer's factor: assimp reads the file's units.
@@ -116,9 +117,9 @@ FileResult LoadDocument(FileContext* context) {
 
 const Format kFormats[] = {
     {"Document", "vlx", SaveDocument, LoadDocument, true, Kept::kColours, true, false, Names::kSame,
-     false, false},
+     false, false, 0.02f, true},
     {"Wavefront", "obj", SaveWavefront, LoadWavefront, false, Kept::kNames, true, false,
-     Names::kGroups, true, false},
+     Names::kGroups, true, false, 0.02f, true},
     {"Studio3ds", "3ds", SaveStudio3ds, LoadStudio3ds, false, Kept::kColours, true, true,
      Names::kCut10, true, false},
     // No reader of ours: assimp reads it, and its Wavefront export comes back.
@@ -130,7 +131,7 @@ const Format kFormats[] = {
     // Objects come back as "Part n", one per Mesh: a big one in Meshes of at
     // most the Maximum points, so faces are compared per colour only.
     {"QuickDraw3D", "3dmf", SaveQuickDraw3D, LoadQuickDraw3D, false, Kept::kColours, false, true,
-     Names::kNone, false, false},
+     Names::kNone, false, false, 0.02f, true},
     // Matrices with three decimals, each relative to the sibling before.
     {"Vrml1", "wrl", SaveVrml1, LoadVrml1, false, Kept::kColours, true, false, Names::kIdentifier,
      false, true, 1.0f},
@@ -508,11 +509,7 @@ struct Pending {
   const char* scene;
   const char* reason;  // the issue's item
 };
-const Pending kPending[] = {
-    {"Studio3ds", "Placements",
-     "not listed: through assimp only, the turned mirrored child and the flattened object's "
-     "child read back elsewhere (our reader places both right)"},
-};
+const std::vector<Pending> kPending = {};
 
 // Second trips through our own writer and reader.
 // None left; the empty row matches no format (an array cannot be empty).
@@ -520,8 +517,8 @@ const Pending kPendingSecond[] = {
     {"", "", ""},
 };
 
-template <size_t N>
-const char* PendingReason(const char* format, const char* scene, const Pending (&list)[N]) {
+template <typename List>
+const char* PendingReason(const char* format, const char* scene, const List& list) {
   // ROUND_TRIP_PENDING=1 runs them, to see which a fix has reached.
   if (std::getenv("ROUND_TRIP_PENDING")) return nullptr;
   for (const Pending& p : list) {
@@ -732,6 +729,18 @@ void CompareNames(const Format& format, const Compared& compared, const std::str
   }
 }
 
+// Meshes come back in the order written, the tree walked depth first.
+void CompareOrder(const Compared& compared, const std::string& where) {
+  for (size_t i = 1; i < compared.pairs.size(); ++i) {
+    const auto& [before, earlier] = compared.pairs[i - 1];
+    const auto& [w, r] = compared.pairs[i];
+    if (r > earlier) continue;
+    ADD_FAILURE() << where << ": \"" << w->name << "\" comes back before \"" << before->name
+                  << "\"";
+    return;
+  }
+}
+
 // The material of each object: faces that shared a material still share one,
 // faces of different materials do not, and the colour is kept.
 void CompareMaterials(const Format& format, const Compared& compared, const std::string& where) {
@@ -795,6 +804,7 @@ class RoundTripTest : public ::testing::TestWithParam<Row> {
     if (!perObject) return;
     CompareNames(format, compared, where);
     CompareMaterials(format, compared, where);
+    if (format.order) CompareOrder(compared, where);
   }
 
   TempFolder folder;
@@ -857,25 +867,26 @@ TEST_P(RoundTripTest, WorldPointsObjectsNamesAndMaterialsComeBack) {
   }
 }
 
-// The tree as names, types and depths (siblings in name order), and the
-// materials' names: what a second round trip must give back unchanged.
-std::string Outline(SceneObject* first) {
+// The tree as names, types and depths (siblings in name order where the format
+// does not keep their order), and the materials' names: what a second round
+// trip must give back unchanged.
+std::string Outline(SceneObject* first, bool ordered) {
   std::vector<std::string> siblings;
   for (SceneObject* o = first; o; o = o->GetNext()) {
     siblings.push_back(std::string(o->GetName()) + " [" + std::to_string(o->GetType()) + "]" +
-                       (o->GetDown() ? " {" + Outline(o->GetDown()) + "}" : ""));
+                       (o->GetDown() ? " {" + Outline(o->GetDown(), ordered) + "}" : ""));
   }
-  std::sort(siblings.begin(), siblings.end());
+  if (!ordered) std::sort(siblings.begin(), siblings.end());
   std::string out;
   for (const std::string& s : siblings) out += s + "; ";
   return out;
 }
-std::string Outline(Document* document) {
+std::string Outline(Document* document, bool ordered) {
   std::vector<std::string> names;
   for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext())
     names.push_back(m->GetName());
   std::sort(names.begin(), names.end());
-  std::string out = Outline(document->GetFirstObject()) + "materials:";
+  std::string out = Outline(document->GetFirstObject(), ordered) + "materials:";
   for (const std::string& n : names) out += " " + n;
   return out;
 }
@@ -899,7 +910,7 @@ TEST_P(RoundTripTest, SecondTripKeepsWhatTheFirstGave) {
   ASSERT_EQ(Save(format, &once, path), 0);
   ASSERT_EQ(Load(format.load, &twice, path), 0);
   const std::string where = std::string(format.name) + " " + scene.name + ", second trip";
-  EXPECT_EQ(Outline(&twice), Outline(&once)) << where;
+  EXPECT_EQ(Outline(&twice, format.order), Outline(&once, format.order)) << where;
   Format same = format;
   same.names = Names::kSame;
   Compare(same, Take(&once, 0), Take(&twice, 0), format.objects, where);

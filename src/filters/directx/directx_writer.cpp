@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "filters/kit/bounded_strings.h"
+#include "filters/kit/def_names.h"
 #include "filters/kit/export_identifiers.h"
 #include "filters/kit/export_names.h"
 #include "filters/kit/export_text_output.h"
@@ -35,7 +36,6 @@ constexpr int32_t kPointNormalTag = 640001;
 constexpr int32_t kFaceNormalTag = 640002;
 // The buffer goes to the file once it holds this much.
 constexpr int32_t kOutputFlush = 5000;
-constexpr int32_t kIdentifierLength = 255;
 constexpr int32_t kTextureNameCut = 253;
 constexpr const char* kMaterialPrefix = "VLXMAT_";
 
@@ -121,8 +121,12 @@ class XFileWriter : public ExportTextOutput {
   void LineBreak();
   void PutReal(float value);
   void PutVector(const Vector& v);
-  void PutIdentifier(const char* prefix, const char* name);
-  void OpenBlock(const char* templateName, const char* name = nullptr, const char* prefix = "");
+  // Data object names: objects, materials and the writer's own (the scene
+  // frame, the single mesh, the fallback material) keep apart in their kinds.
+  enum NameKind { kObjectName, kMaterialName, kOwnName };
+  void PutIdentifier(const char* prefix, const char* name, NameKind kind);
+  void OpenBlock(const char* templateName, const char* name = nullptr, const char* prefix = "",
+                 NameKind kind = kObjectName);
   void CloseBlock();
   void Progress();
   // Point or face separator: ',' between, ';' after the last.
@@ -153,6 +157,9 @@ class XFileWriter : public ExportTextOutput {
   int32_t counter_ = 0;
   DirectXSettings settings_;
   std::vector<SceneObject*> meshes_;
+  // One identifier per name in the file, so a reference finds its definition
+  // even where names differ only in characters identifiers cannot hold.
+  DefNames names_;
 };
 
 XFileWriter::XFileWriter(FileContext* context, FileHandle file)
@@ -182,21 +189,16 @@ void XFileWriter::PutVector(const Vector& v) {
   Put(";");
 }
 
-void XFileWriter::PutIdentifier(const char* prefix, const char* name) {
-  char identifier[kIdentifierLength + 1];
-  CopyStringBounded(identifier, prefix, int32_t(sizeof identifier));
-  const int32_t used = int32_t(std::strlen(identifier));
-  CopyStringBounded(identifier + used, name, int32_t(sizeof identifier) - used);
-  MakeIdentifier(identifier, int32_t(sizeof identifier));
-  Put(identifier);
+void XFileWriter::PutIdentifier(const char* prefix, const char* name, NameKind kind) {
+  Put(names_.Get(prefix, name, -1, kind));
 }
 
-void XFileWriter::OpenBlock(const char* templateName, const char* name, const char* prefix) {
+void XFileWriter::OpenBlock(const char* templateName, const char* name, const char* prefix, NameKind kind) {
   LineBreak();
   Put(templateName);
   if (name) {
     Put(" ");
-    PutIdentifier(prefix, name);
+    PutIdentifier(prefix, name, kind);
   }
   Put(" {");
   ++indent_;
@@ -264,7 +266,7 @@ void XFileWriter::WriteMaterial(ExportMaterialEntry* entry) {
   if (entry->written) {
     LineBreak();
     Put("{");
-    PutIdentifier(kMaterialPrefix, entry->name);
+    PutIdentifier(kMaterialPrefix, entry->name, kMaterialName);
     Put("}");
     return;
   }
@@ -291,7 +293,7 @@ void XFileWriter::WriteMaterial(ExportMaterialEntry* entry) {
     VectorMulReal(specular, specular, 0.2f);
   }
   const bool textured = settings_.exportTextures && texture[0];
-  OpenBlock("Material", entry->name, kMaterialPrefix);
+  OpenBlock("Material", entry->name, kMaterialPrefix, kMaterialName);
   LineBreak();
   PutVector(textured ? Vector(1.0f, 1.0f, 1.0f) : color);
   Put("1.0;;");
@@ -336,7 +338,7 @@ FileResult XFileWriter::Write() {
     WriteSingleMesh();
   } else {
     total_ = float(objectCount_);
-    OpenBlock("Frame", "Vorlan_Scene");
+    OpenBlock("Frame", "Vorlan_Scene", "", kOwnName);
     WriteFrames(document_->GetFirstObject());
     CloseBlock();
   }
@@ -550,7 +552,7 @@ void XFileWriter::WriteSingleMesh() {
   CollectMeshes(document_->GetFirstObject(), &nv, &nf);
   counter_ += objectCount_;
   if (nv <= 2 || nf <= 1) return;
-  OpenBlock("Mesh", "Vorlan_Mesh");
+  OpenBlock("Mesh", "Vorlan_Mesh", "", kOwnName);
   Vector* sums = nullptr;
   Vector* faceNormals = nullptr;
   if (settings_.saveNormals) {
@@ -662,7 +664,7 @@ void XFileWriter::WriteSingleMesh() {
     }
   });
   LineBreak();
-  OpenBlock("Material", "NONE", kMaterialPrefix);
+  OpenBlock("Material", "NONE", kMaterialPrefix, kOwnName);
   for (const char* line : {"1.0;1.0;1.0;1.0;;", "1.0;", "0.0;0.0;0.0;;", "0.0;0.0;0.0;;"}) {
     LineBreak();
     Put(line);

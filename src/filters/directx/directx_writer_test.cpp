@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,40 @@ TEST_F(DirectXWriterTest, SingleMeshModeNumbersOnAcrossObjects) {
   EXPECT_EQ(info.meshes, 2) << "assimp splits the mesh by material";
   EXPECT_EQ(info.faces, 12);
   EXPECT_NE(info.materials.find("'VLXMAT_Red'"), std::string::npos);
+}
+
+// Names that become one identifier (the second "A", numbered A.0001, and
+// "A_0001"), an object named like a prefixed material or like the writer's own
+// names: every data object gets a name of its own, and every reference names
+// the material meant.
+TEST_F(DirectXWriterTest, NamesThatMeetAsIdentifiersStayApart) {
+  Material* red = AddMaterial("Red");
+  AddCube("A", red);
+  AddCube("A", AddMaterial("A.0001"))->SetPosition(100, 0, 0);
+  AddCube("A_0001", AddMaterial("A_0001"))->SetPosition(200, 0, 0);
+  AddCube("VLXMAT_Red", red)->SetPosition(300, 0, 0);
+  AddCube("Vorlan_Scene")->SetPosition(400, 0, 0);
+  AddCube("Vorlan_Mesh", AddMaterial("NONE"))->SetPosition(500, 0, 0);
+  for (int32_t single : {0, 1}) {
+    settings.directX.generateMesh = single;
+    const std::string text = AfterHeader(Save());
+    std::vector<std::string> defined, references;
+    for (const std::string& line : Lines(text)) {
+      const std::string t = Trimmed(line);
+      char kind[32], name[64];
+      if (std::sscanf(t.c_str(), "%31s %63s {", kind, name) == 2 && t.back() == '{' && std::strcmp(name, "{") != 0)
+        defined.push_back(name);
+      if (t.size() > 2 && t.front() == '{' && t.back() == '}') references.push_back(t.substr(1, t.size() - 2));
+    }
+    const std::set<std::string> names(defined.begin(), defined.end());
+    EXPECT_EQ(names.size(), defined.size()) << "a name defined twice (single mesh " << single << ")";
+    for (const std::string& r : references) EXPECT_TRUE(names.count(r)) << r << " (single mesh " << single << ")";
+    if (!single) {
+      EXPECT_EQ(defined.size(), 11u) << "the scene frame, six frames and four materials";
+      EXPECT_TRUE(names.count("Vorlan_Scene") && names.count("Vorlan_Scene_1") && names.count("VLXMAT_Red_1"));
+    }
+    EXPECT_TRUE(info.ok) << single;
+  }
 }
 
 // Objects that hold a mesh or children get a frame: the child of a light and a

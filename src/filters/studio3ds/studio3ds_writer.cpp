@@ -131,6 +131,11 @@ int32_t MirrorAxis(const SceneObject* object, const Matrix& local, int32_t paren
   return 0;
 }
 
+bool SameAxes(const Matrix& a, const Matrix& b) {
+  auto same = [](const Vector& u, const Vector& v) { return u.x == v.x && u.y == v.y && u.z == v.z; };
+  return same(a.v1, b.v1) && same(a.v2, b.v2) && same(a.v3, b.v3);
+}
+
 // The local matrix the file's tracks hold: the parent's reflection on the
 // left, the object's own on the right.
 Matrix FileLocal(const Matrix& local, int32_t parentFix, int32_t fix) {
@@ -198,6 +203,11 @@ FileResult Studio3dsWriter::Write() {
     return FILE_RESULT_MEMORY;
   }
   CollectPieceLikeNames(document_->GetFirstObject());
+  try {
+    PlanNodes(document_->GetFirstObject(), -1, Matrix(), Matrix(), false);
+  } catch (const std::bad_alloc&) {
+    Fail(FILE_RESULT_MEMORY);
+  }
   for (Material* m = document_->GetFirstMaterial(); m && !status_; m = m->GetNext()) MakeMaterialName(m);
   for (pass_ = 0; pass_ < 2 && !status_; ++pass_) {
     if (pass_ == 1) total_ = float(largest_);
@@ -450,13 +460,9 @@ void Studio3dsWriter::WriteObjects(SceneObject* first) {
   // Asking each object for its parent walks its siblings; the walk knows it.
   const Matrix savedGlobal = parentGlobal_;
   Material* const savedMaterial = parentMaterial_;
-  const int32_t savedFix = parentFix_;
   for (SceneObject* object = first; object && !status_; object = object->GetNext()) {
     parentGlobal_ = savedGlobal;
     parentMaterial_ = savedMaterial;
-    Matrix local;
-    objectFix_ = MirrorAxis(object, object->GetLocalMatrix(local), savedFix);
-    const int32_t fix = objectFix_;
     const int32_t type = object->GetType();
     if (type == OBJECT_POLYGON) WriteMesh(object, object);
     else if (type == OBJECT_LIGHT) WriteLight(object);
@@ -466,12 +472,10 @@ void Studio3dsWriter::WriteObjects(SceneObject* first) {
     GlobalOf(object, &global);
     parentGlobal_ = global;
     parentMaterial_ = MaterialOf(object);
-    parentFix_ = fix;
     WriteObjects(object->GetDown());
   }
   parentGlobal_ = savedGlobal;
   parentMaterial_ = savedMaterial;
-  parentFix_ = savedFix;
 }
 
 void Studio3dsWriter::GlobalOf(SceneObject* object, Matrix* out) const {
@@ -570,10 +574,10 @@ void Studio3dsWriter::WriteMeshChunk(SceneObject* polygon, SceneObject* source, 
     }
     EndChunk();
   }
-  // A flattened object's matrix has no inverse, which readers take the points
-  // back through: its lost axis is written as a unit axis at right angles, which
-  // keeps the points, lying in its plane, where they are.
-  Matrix converted = FileLocal(RegularAxes(global), -1, objectFix_);
+  // Readers take the points back through the matrix's inverse into the frame
+  // the nodes give the object.
+  const Studio3dsNodeFrame& frame = FrameOf(source);
+  Matrix converted = frame.chained ? frame.chain : FileLocal(RegularAxes(global), -1, frame.fix);
   Studio3dsConvertMatrix(&converted);
   BeginChunk(CHUNK_3DS_MESH_MATRIX);
   WriteTriple(converted.v1.x, converted.v1.y, converted.v1.z);
@@ -689,7 +693,7 @@ void Studio3dsWriter::WriteKeyframerSection() {
   WriteLong(100);
   EndChunk();
   nodeId_ = -1;
-  WriteNodes(document_->GetFirstObject(), -1, -1, Matrix());
+  WriteNodes(document_->GetFirstObject(), -1);
   EndChunk();
 }
 
@@ -742,8 +746,7 @@ void Studio3dsWriter::WriteRotationTrack(const Matrix& local) {
   WriteTrackHeader();
   Vector axis;
   float angle = 0.0f;
-  // A flattened object's lost axis would read as an invented turn.
-  AxesToAxisAngle(RegularAxes(local), &axis, &angle);
+  AxesToAxisAngle(local, &axis, &angle);
   WriteFloat(angle);
   WriteVector(axis);
   EndChunk();
@@ -813,12 +816,47 @@ void Studio3dsWriter::CollectPieceLikeNames(SceneObject* first) {
   }
 }
 
-void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId, int32_t parentFix, const Matrix& carried) {
-  for (SceneObject* object = first; object && !status_; object = object->GetNext()) {
+void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Matrix& carried, const Matrix& chain,
+                                bool flattened) {
+  for (SceneObject* object = first; object; object = object->GetNext()) {
     Matrix own, objectLocal;
     MatrixMul(objectLocal, carried, object->GetLocalMatrix(own));
-    const int32_t fix = MirrorAxis(object, objectLocal, parentFix);
-    const Matrix local = FileLocal(objectLocal, parentFix, fix);
+    Studio3dsNodeFrame frame;
+    frame.fix = MirrorAxis(object, objectLocal, parentFix);
+    const Matrix fileLocal = FileLocal(objectLocal, parentFix, frame.fix);
+    frame.local = RegularAxes(fileLocal);
+    frame.chained = flattened || !SameAxes(frame.local, fileLocal);
+    MatrixMul(frame.chain, chain, frame.local);
+    frames_[object] = frame;
+    if (!object->GetDown()) continue;
+    const int32_t type = object->GetType();
+    if (type == OBJECT_LIGHT || type == OBJECT_CAMERA) {
+      // Readers place a light's or camera's node by its position alone (its
+      // turn is the direction to its target): its children take its turn and
+      // axis lengths into theirs, in its parent's frame.
+      Matrix turn = objectLocal, position, at;
+      turn.offset = Vector();
+      MatrixTranslation(position, frame.local.offset);
+      PlanNodes(object->GetDown(), parentFix, turn, MatrixMul(at, chain, position), frame.chained);
+    } else if (type == OBJECT_POLYGON || IsGenerator(type)) {
+      PlanNodes(object->GetDown(), frame.fix, Matrix(), frame.chain, frame.chained);
+    } else {
+      // An object that writes no node (a spline, a bone): its children hang
+      // under its parent's node and take its placement into theirs.
+      PlanNodes(object->GetDown(), parentFix, objectLocal, chain, flattened);
+    }
+  }
+}
+
+const Studio3dsNodeFrame& Studio3dsWriter::FrameOf(const SceneObject* object) const {
+  static const Studio3dsNodeFrame kNone;
+  const auto found = frames_.find(object);
+  return found != frames_.end() ? found->second : kNone;
+}
+
+void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
+  for (SceneObject* object = first; object && !status_; object = object->GetNext()) {
+    const Matrix& local = FrameOf(object).local;
     const char* name = GetExportName(object);
     int32_t childParent = -1;
     bool node = true;
@@ -884,20 +922,11 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId, int32_t p
       node = false;
     }
     if (!object->GetDown()) continue;
-    if (type == OBJECT_LIGHT || type == OBJECT_CAMERA) {
-      // Readers place a light's or camera's node by its position alone (its
-      // turn is the direction to its target): its children take its turn and
-      // axis lengths into theirs, in its parent's frame.
-      Matrix turn = objectLocal;
-      turn.offset = Vector();
-      WriteNodes(object->GetDown(), childParent, parentFix, turn);
-    } else if (node) {
-      WriteNodes(object->GetDown(), childParent >= 0 ? childParent : nodeId_, fix, Matrix());
-    } else {
-      // An object that writes no node (a spline, a bone): its children hang
-      // under its parent's node and take its placement into theirs.
-      WriteNodes(object->GetDown(), parentId, parentFix, objectLocal);
-    }
+    // Children of a light or camera hang under its own node; of an object
+    // without a node, under its parent's.
+    if (type == OBJECT_LIGHT || type == OBJECT_CAMERA) WriteNodes(object->GetDown(), childParent);
+    else if (node) WriteNodes(object->GetDown(), childParent >= 0 ? childParent : nodeId_);
+    else WriteNodes(object->GetDown(), parentId);
   }
 }
 

@@ -6,6 +6,7 @@
 // final length.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "filters/kit/grow_array.h"
@@ -48,6 +49,20 @@ struct Studio3dsChunkFrame {
 struct Studio3dsMaterialName {
   char name[32];
   Material* material;
+};
+
+// An object's node as the keyframer section writes it. Tracks hold a turn,
+// axis lengths and a position: a mirror is written as an axis turned round
+// (fix), a flattening as a unit axis at right angles (assimp reads a zero scale
+// as 1), the flat points being world points. Readers bring a mesh's points into
+// its object's frame through the inverse of its mesh matrix, so that must be
+// the frame the nodes give: the global matrix with the fix axis turned round,
+// and at or below a flattened node the written nodes composed.
+struct Studio3dsNodeFrame {
+  int32_t fix = -1;      // the axis turned round, -1 none
+  Matrix local;          // what the tracks hold
+  bool chained = false;  // at or below a flattened node: the mesh matrix is chain
+  Matrix chain;          // the written nodes composed, from the top
 };
 
 class Studio3dsWriter {
@@ -99,9 +114,7 @@ class Studio3dsWriter {
   // The header record, then one node per written object with one key at
   // frame 0 for its placement (and a light's colour).
   void WriteKeyframerSection();
-  // parentFix: the axis the parent's file frame turned round, or -1.
-  // carried: the placement of ancestors that wrote no node, since the parent's node.
-  void WriteNodes(SceneObject* first, int32_t parentId, int32_t parentFix, const Matrix& carried);
+  void WriteNodes(SceneObject* first, int32_t parentId);
   void WriteNodeId();
   void WriteNodeHeader(const char* name, int32_t parentId);
   void WriteInstanceName(const char* name);
@@ -124,6 +137,13 @@ class Studio3dsWriter {
   // name already has; the counter then points after it.
   void NextPieceName(char* name);
   void CollectPieceLikeNames(SceneObject* first);
+  // What each object's node holds, worked out once for both sections (see
+  // Studio3dsNodeFrame). parentFix: the axis the parent's file frame turned
+  // round, or -1; carried: the placement of ancestors that wrote no node, since
+  // the parent's node; chain: the parent's frame as readers compose the nodes;
+  // flattened: an ancestor was written regular in place of flat.
+  void PlanNodes(SceneObject* first, int32_t parentFix, const Matrix& carried, const Matrix& chain, bool flattened);
+  const Studio3dsNodeFrame& FrameOf(const SceneObject* object) const;
   // The global matrix and the (inherited) material of an object of the walk.
   void GlobalOf(SceneObject* object, Matrix* out) const;
   Material* MaterialOf(SceneObject* object) const;
@@ -155,10 +175,7 @@ class Studio3dsWriter {
   // Of the parent of the sibling list being written.
   Matrix parentGlobal_;
   Material* parentMaterial_ = nullptr;
-  // The axis that the file frame of the parent, and of the object being
-  // written, turns round to hold a mirror (-1 none).
-  int32_t parentFix_ = -1;
-  int32_t objectFix_ = -1;
+  std::unordered_map<const SceneObject*, Studio3dsNodeFrame> frames_;
 };
 
 }  // namespace vorlan

@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -511,13 +512,16 @@ TEST_F(Studio3dsWriterTest, WhatIsWrittenReadsBack) {
 }
 
 // Placements the tracks cannot hold as they stand: a turned child of an
-// unevenly scaled parent (a shear), the child of a flattened object, children
-// of a turned light, of a turned camera (which the reader turns to its target)
-// and of a spline, which writes no node. Each child comes back at its world
-// points.
+// unevenly scaled parent (a shear), children and grandchildren of flattened
+// objects, children of a turned light, of a turned camera (which the reader
+// turns to its target), of a spline, which writes no node, and of mirrored or
+// flattened ones of these. Each comes back at its world points, point by point,
+// in our reader and in assimp (which takes a zero scale in a track for one).
 TEST_F(Studio3dsWriterTest, NestedMeshesKeepTheirWorldPoints) {
+  // A box with one corner pulled out: no turn or mirror maps its points onto themselves.
   auto box = [&](const char* name, SceneObject* parent, const Vector& at) {
     SceneObject* b = MakeBoxMesh(name, 2, 2, 2);
+    b->GetPoints()[0] = Vector(1.5f, 1.3f, 1.2f);
     b->Update();
     Place(&document, b, parent);
     b->SetPosition(at.x, at.y, at.z);
@@ -530,7 +534,8 @@ TEST_F(Studio3dsWriterTest, NestedMeshesKeepTheirWorldPoints) {
   children.back()->SetRotation(0.5f, 0, 0);
   SceneObject* flat = box("Flat", nullptr, Vector(100, 0, 0));
   flat->SetScale(1, 0, 1);
-  children.push_back(box("FlatChild", flat, Vector(1, 1, 1)));
+  SceneObject* flatChild = box("FlatChild", flat, Vector(1, 1, 1));
+  children.push_back(flatChild);
   SceneObject* lamp = AddLight("Lamp", Vector(0, 0, 100), 0);
   lamp->SetRotation(0.5f, 0, 0);
   children.push_back(box("UnderLamp", lamp, Vector(10, 0, 0)));
@@ -550,11 +555,38 @@ TEST_F(Studio3dsWriterTest, NestedMeshesKeepTheirWorldPoints) {
   path->SetPosition(-50, 0, 0);
   path->SetRotation(0.3f, 0, 0);
   children.push_back(box("UnderPath", path, Vector(5, 0, 0)));
+  // Mirrored and flattened holders: their children take the holder's
+  // reflection or flattening into their own placement.
+  SceneObject* mirrorPath = new (testing::kKitTestMemoryTag) Nodeless();
+  mirrorPath->SetName("MirrorPath");
+  Place(&document, mirrorPath, nullptr);
+  mirrorPath->SetPosition(-50, 50, 0);
+  mirrorPath->SetRotation(0.3f, 0.2f, 0);
+  mirrorPath->SetScale(1, 1, -1);
+  children.push_back(box("UnderMPath", mirrorPath, Vector(5, 1, 2)));
+  SceneObject* flatPath = new (testing::kKitTestMemoryTag) Nodeless();
+  flatPath->SetName("FlatPath");
+  Place(&document, flatPath, nullptr);
+  flatPath->SetPosition(-50, -50, 0);
+  flatPath->SetScale(1, 1, 0);
+  children.push_back(box("UnderFPath", flatPath, Vector(5, 1, 2)));
+  SceneObject* mirrorLamp = AddLight("MirrorLamp", Vector(50, 50, 50), 0);
+  mirrorLamp->SetRotation(0.2f, 0.4f, 0);
+  mirrorLamp->SetScale(1, -1, 1);
+  children.push_back(box("UnderMLamp", mirrorLamp, Vector(3, 4, 5)));
+  children.push_back(box("Flat2Child", flatChild, Vector(2, 3, 4)));
+  SceneObject* turnedFlat = box("TurnedFlat", nullptr, Vector(-100, 0, 0));
+  turnedFlat->SetScale(0, 1, 1);
+  turnedFlat->SetRotation(0.3f, 0.2f, 0.1f);
+  children.push_back(turnedFlat);
+  children.push_back(box("TFlatChild", turnedFlat, Vector(1, 2, 3)));
+  children.back()->SetRotation(0.1f, 0.5f, 0);
   document.SetTime(Time(), 0, 1, 0, 0);
 
   ASSERT_NE(Save(), "");
   Document back;
   ASSERT_EQ(LoadFile(saved, &back), 0);
+  std::vector<std::pair<std::string, Vector>> worldPoints;
   for (SceneObject* written : children) {
     SceneObject* read = back.FindObject(written->GetName());
     ASSERT_NE(read, nullptr) << written->GetName();
@@ -566,12 +598,55 @@ TEST_F(Studio3dsWriterTest, NestedMeshesKeepTheirWorldPoints) {
       Vector p, q;
       MatrixMulVector(p, a, written->GetPoints()[i]);
       MatrixMulVector(q, b, read->GetPoints()[i]);
+      worldPoints.push_back({written->GetName(), p});
       EXPECT_NEAR(p.x, q.x, 1e-3) << written->GetName() << " point " << i;
       EXPECT_NEAR(p.y, q.y, 1e-3) << written->GetName() << " point " << i;
       EXPECT_NEAR(p.z, q.z, 1e-3) << written->GetName() << " point " << i;
     }
   }
   EXPECT_EQ(back.FindObject("UnderEye")->GetUp(), back.FindObject("Eye")) << "not under the target";
+
+  // assimp places them alike: each world point is one of the points of its
+  // Wavefront export (whose axes are the file's x, z, -y).
+  if (!HaveTool("assimp")) GTEST_SKIP() << "assimp missing";
+  const std::string obj = Path("assimp.obj");
+  ASSERT_EQ(RunTool("assimp export '" + saved + "' '" + obj + "' > /dev/null 2>&1"), 0);
+  std::vector<Vector> exported;
+  std::istringstream lines(ReadFileText(obj));
+  std::string line;
+  while (std::getline(lines, line)) {
+    float x, y, z;
+    if (std::sscanf(line.c_str(), "v %f %f %f", &x, &y, &z) == 3) exported.push_back(Vector(x, y, -z));
+  }
+  for (size_t i = 0; i < worldPoints.size(); ++i) {
+    const Vector& p = worldPoints[i].second;
+    bool found = false;
+    for (const Vector& q : exported)
+      found = found || (std::fabs(p.x - q.x) < 1e-3 && std::fabs(p.y - q.y) < 1e-3 && std::fabs(p.z - q.z) < 1e-3);
+    EXPECT_TRUE(found) << "assimp misplaces " << worldPoints[i].first << " (" << p.x << ", " << p.y << ", "
+                       << p.z << ")";
+  }
+}
+
+// The writer goes through the tree in order; the reader puts every object it
+// makes first on its level or under its parent, so siblings read back in the
+// reverse of the file's order, at every level.
+TEST_F(Studio3dsWriterTest, SiblingsReadBackInReverseOrder) {
+  const std::initializer_list<Vector> tri = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  SceneObject* a = AddMesh(&document, "A", tri);
+  for (const char* name : {"B", "C"}) AddMesh(&document, name, tri);
+  for (const char* name : {"X", "Y", "Z"}) AddMesh(&document, name, tri, a);
+  ASSERT_NE(Save(), "");
+  Document back;
+  ASSERT_EQ(LoadFile(saved, &back), 0);
+  auto names = [](SceneObject* first) {
+    std::string out;
+    for (SceneObject* o = first; o; o = o->GetNext()) out += o->GetName();
+    return out;
+  };
+  EXPECT_EQ(names(back.GetFirstObject()), "CBA");
+  ASSERT_NE(back.FindObject("A"), nullptr);
+  EXPECT_EQ(names(back.FindObject("A")->GetDown()), "ZYX");
 }
 
 // Every allocation the save makes fails once in turn; a failed save must say

@@ -8,7 +8,7 @@
 #include "filters/kit/export_text_output.h"
 #include "platform/math/matrix.h"
 #include "scene/files/file_result.h"
-#include "vrml/vrml_def_names.h"
+#include "filters/kit/def_names.h"
 
 namespace vorlan {
 
@@ -71,7 +71,7 @@ class Vrml1Writer : public ExportTextOutput {
   // A Material or Texture2 holds in the current Separator: later siblings
   // would inherit it.
   bool materialSet_ = false;
-  VrmlDefNames names_;
+  DefNames names_;
 };
 
 // Writes the context's document; 0, -2 when the file cannot be made, -8 on a

@@ -76,60 +76,7 @@ int32_t EncodeUtf8(uint8_t byte, char* out) {
   return 3;
 }
 
-bool IsUnit(const Vector& v) { return std::fabs(Vector::Length(v) - 1.0f) < 1e-3f; }
-
-// u = a x b, normalised; false when a and b are parallel.
-bool CrossUnit(Vector& u, const Vector& a, const Vector& b) {
-  Vector c;
-  Vector::Normalized(u, VectorCross(c, a, b));
-  return IsUnit(u);
-}
-
 }  // namespace
-
-bool CompleteFrame(Vector& u1, Vector& u2, Vector& u3) {
-  Vector* u[3] = {&u1, &u2, &u3};
-  int32_t present = 0, first = -1;
-  for (int32_t i = 0; i < 3; ++i) {
-    if (IsUnit(*u[i])) {
-      ++present;
-      if (first < 0) first = i;
-    }
-  }
-  if (present == 3) return false;
-  if (present == 2) {
-    // The missing axis is the cross product of the two others, in cyclic order.
-    for (int32_t i = 0; i < 3; ++i) {
-      if (!IsUnit(*u[i]) && CrossUnit(*u[i], *u[(i + 1) % 3], *u[(i + 2) % 3])) return true;
-    }
-    // The two are parallel: as if one axis were left.
-    for (int32_t i = 0; i < 3; ++i) {
-      if (!IsUnit(*u[i])) continue;
-      first = i;
-      break;
-    }
-  }
-  if (present == 0) {
-    u1 = Vector(1, 0, 0);
-    u2 = Vector(0, 1, 0);
-    u3 = Vector(0, 0, 1);
-    return true;
-  }
-  // One axis: the next one as near its own direction as it can be, so an
-  // unturned object stays unturned, the last from the two.
-  const Vector& a = *u[first];
-  Vector& b = *u[(first + 1) % 3];
-  for (int32_t hint = 0; hint < 3; ++hint) {
-    const int32_t axis = ((first + 1) % 3 + hint) % 3;
-    const Vector e(axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f);
-    Vector along, rest;
-    VectorSub(rest, e, VectorMulReal(along, a, VectorDot(e, a)));
-    Vector::Normalized(b, rest);
-    if (IsUnit(b)) break;
-  }
-  CrossUnit(*u[(first + 2) % 3], a, b);
-  return true;
-}
 
 Vrml2Writer::Vrml2Writer(FileHandle file, Document* document, DialogWindow* progress, FilterSettings* settings)
     : ExportTextOutput(file, kOutputFlush), progress_(progress), document_(document), settings_(settings) {}

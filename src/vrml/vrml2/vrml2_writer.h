@@ -8,7 +8,7 @@
 
 #include "filters/kit/export_text_output.h"
 #include "scene/files/file_result.h"
-#include "vrml/vrml_def_names.h"
+#include "filters/kit/def_names.h"
 
 namespace vorlan {
 
@@ -20,12 +20,6 @@ class Time;
 struct FileContext;
 struct FilterSettings;
 struct Vector;
-
-// Makes unit axes u1, u2, u3 a right-handed frame when some of them are no
-// unit vectors (an axis of length 0): a missing axis comes from the others, or
-// from its own direction when only one is left. False when all three were
-// unit vectors (they stay).
-bool CompleteFrame(Vector& u1, Vector& u2, Vector& u3);
 
 // 0, -1 when the export names cannot be made, -2 when the file cannot be
 // created, -8 on a write failure. A failed save leaves an existing file alone.
@@ -46,7 +40,7 @@ class Vrml2Writer : public ExportTextOutput {
   int32_t WriteLong(int32_t value);
   int32_t WriteSwapped(const Vector& v);
   int32_t WriteTriple(float a, float b, float c);
-  // The file's one identifier for prefix + name (see VrmlDefNames).
+  // The file's one identifier for prefix + name (see DefNames).
   int32_t WriteName(const char* name, const char* prefix);
   const char* DefName(const char* name, const char* prefix, int32_t suffix = -1, int32_t kind = 0) {
     return names_.Get(prefix, name, suffix, kind);
@@ -110,7 +104,7 @@ class Vrml2Writer : public ExportTextOutput {
     float first[3];  // the first point: most candidates differ there already
   };
   std::unordered_map<uint64_t, std::vector<WrittenMesh>> writtenMeshes_;
-  VrmlDefNames names_;
+  DefNames names_;
 };
 
 }  // namespace vorlan

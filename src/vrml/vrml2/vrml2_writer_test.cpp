@@ -143,38 +143,7 @@ TEST_F(Vrml2WriterTest, DefNamesStayApartAfterIdentifierMapping) {
   ExpectOutsideReaderAgrees(Path("out.wrl"));
 }
 
-TEST_F(Vrml2WriterTest, FlattenedFramesGiveTheRotationOfTheirAxes) {
-  struct Case {
-    Vector scale, rotation;
-  };
-  const Case cases[] = {
-      {{1, 0, 1}, {}},         {{0, 1, 1}, {}},          {{1, 1, 0}, {}},       {{0, 0, 1}, {}},
-      {{0, 0, 0}, {}},         {{1, 0, 1}, {0.5f, 0, 0}}, {{2, 0, 3}, {0.3f, 0.2f, 0.1f}},
-      {{-1, 0, 1}, {}},        {{0, 2, 0}, {1, -0.5f, 0.25f}},
-  };
-  for (const Case& c : cases) {
-    Vector u1, u2, u3;
-    Matrix r;
-    HpbToMatrix(r, c.rotation.x, c.rotation.y, c.rotation.z);
-    const Vector* axes[] = {&r.v1, &r.v2, &r.v3};
-    const float lengths[] = {c.scale.x, c.scale.y, c.scale.z};
-    Vector* out[] = {&u1, &u2, &u3};
-    for (int32_t i = 0; i < 3; ++i) {
-      Vector scaled;
-      Vector::Normalized(*out[i], VectorMulReal(scaled, *axes[i], lengths[i]));
-    }
-    EXPECT_TRUE(CompleteFrame(u1, u2, u3));
-    // A right-handed unit frame keeping every axis that was there.
-    Vector cross;
-    EXPECT_NEAR(VectorDot(VectorCross(cross, u1, u2), u3), 1.0f, 1e-5);
-    for (int32_t i = 0; i < 3; ++i) {
-      if (lengths[i] == 0.0f) continue;
-      Vector kept;
-      VectorMulReal(kept, *axes[i], lengths[i] > 0 ? 1.0f : -1.0f);
-      EXPECT_NEAR(VectorDot(*out[i], kept), 1.0f, 1e-5) << i;
-    }
-  }
-  // Unturned and flattened: no rotation at all.
+TEST_F(Vrml2WriterTest, AnUnturnedFlattenedObjectWritesNoRotation) {
   AddBox("Flat")->SetScale(1, 0, 1);
   const std::string text = Save(&document);
   EXPECT_EQ(text.find("rotation"), std::string::npos) << text;

@@ -1,7 +1,8 @@
 #pragma once
-// The DEF names of one written VRML file. Each (kind, prefix, name, suffix)
-// gets one identifier, the same every time it is asked for, so a USE or ROUTE
-// finds what its DEF defined; no two of them get the same identifier, even
+// The names one written file defines and refers to (VRML's DEF names, DirectX's
+// data objects). Each (kind, prefix, name, suffix) gets one identifier, the
+// same every time it is asked for, so a reference (USE, ROUTE, { name }) finds
+// what was defined; no two of them get the same identifier, even
 // where names differ only in characters that identifiers cannot hold ("A.0001"
 // and "A_0001") or where a prefixed name meets another name ("FACESET_" + "B"
 // and "FACESET_B"). A name already taken gets "_1", "_2", ... behind it; the
@@ -13,7 +14,7 @@
 
 namespace vorlan {
 
-class VrmlDefNames {
+class DefNames {
  public:
   // The identifier of prefix + name (+ "_" + suffix when suffix is 0 or more).
   // kind separates names of the writer's own (such as its timer) from object

@@ -1,18 +1,17 @@
-#include "vrml/vrml_def_names.h"
+#include "filters/kit/def_names.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "vrml/vrml_own_files.h"
 
 namespace vorlan::testing {
 namespace {
-namespace vrml_def_names_test {
+namespace def_names_test {
 
-TEST(VrmlDefNames, EachNameOnceAndNoTwoAlike) {
-  VrmlDefNames names;
+TEST(DefNames, EachNameOnceAndNoTwoAlike) {
+  DefNames names;
   // Names that differ only where identifiers cannot, prefixed names meeting
   // plain ones, and the writer's own names meeting object names.
   EXPECT_STREQ(names.Get(nullptr, "A.0001"), "A_0001");
@@ -33,8 +32,8 @@ TEST(VrmlDefNames, EachNameOnceAndNoTwoAlike) {
   EXPECT_STREQ(names.Get(nullptr, "7up"), "_up");
 }
 
-TEST(VrmlDefNames, ManyEqualNamesCostOneTryEach) {
-  VrmlDefNames names;
+TEST(DefNames, ManyEqualNamesCostOneTryEach) {
+  DefNames names;
   std::set<std::string> seen;
   constexpr int32_t kNames = 20000;
   for (int32_t i = 0; i < kNames; ++i) {
@@ -49,14 +48,6 @@ TEST(VrmlDefNames, ManyEqualNamesCostOneTryEach) {
   EXPECT_LT(names.Tries(), 3 * int64_t(kNames));
 }
 
-TEST(VrmlOwnFiles, MaterialPrefixComesOffOnlyWhereItStands) {
-  EXPECT_STREQ(StripOwnMaterialPrefix("MAT_Green"), "Green");
-  EXPECT_STREQ(StripOwnMaterialPrefix("MAT_"), "MAT_");
-  EXPECT_STREQ(StripOwnMaterialPrefix("Green"), "Green");
-  EXPECT_STREQ(StripOwnMaterialPrefix("XMAT_Green"), "XMAT_Green");
-  EXPECT_EQ(StripOwnMaterialPrefix(nullptr), nullptr);
-}
-
-}  // namespace vrml_def_names_test
+}  // namespace def_names_test
 }  // namespace
 }  // namespace vorlan::testing

@@ -1,4 +1,4 @@
-#include "vrml/vrml_def_names.h"
+#include "filters/kit/def_names.h"
 
 #include <vector>
 
@@ -6,7 +6,7 @@
 
 namespace vorlan {
 
-const char* VrmlDefNames::Get(const char* prefix, const char* name, int32_t suffix, int32_t kind) {
+const char* DefNames::Get(const char* prefix, const char* name, int32_t suffix, int32_t kind) {
   prefix = prefix ? prefix : "";
   name = name ? name : "";
   std::string key;
