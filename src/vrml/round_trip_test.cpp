@@ -512,10 +512,7 @@ struct Pending {
 const std::vector<Pending> kPending = {};
 
 // Second trips through our own writer and reader.
-// None left; the empty row matches no format (an array cannot be empty).
-const Pending kPendingSecond[] = {
-    {"", "", ""},
-};
+const std::vector<Pending> kPendingSecond = {};
 
 template <typename List>
 const char* PendingReason(const char* format, const char* scene, const List& list) {
