@@ -46,7 +46,7 @@ enum : int32_t {
 // Parts bits in the order of their names.
 constexpr int32_t kPartAll = 1, kPartSides = 2, kConeBottom = 4, kCylinderTop = 4,
                   kCylinderBottom = 8;
-constexpr int32_t kClockwise = 2;
+constexpr int32_t kCounterClockwise = 4;
 constexpr float kMinTransparency = 0.05f;
 constexpr float kMinShininess = 0.1f, kMaxShininess = 0.9f;
 // VRML's own default of the cone's half angle.
@@ -250,9 +250,12 @@ void* Vrml1Reader::ReadIndexedFaceSetNode() {
     }
   }
 
-  // Our writer writes the document's own corner order (and calls it
-  // clockwise): turning it round would turn every face over on each trip.
-  const bool reverse = vertexOrdering_ == kClockwise && !ownFile_;
+  // z is mirrored on the way in, which turns every face's corner normal
+  // (b - a) x (c - a) round. In the document that normal points to the face's
+  // front (as in Wavefront files, read unmirrored); in the file it does for
+  // COUNTERCLOCKWISE faces. So those are turned round and CLOCKWISE ones (our
+  // writer's) kept; faces of unknown order stay as read.
+  const bool reverse = vertexOrdering_ == kCounterClockwise;
   Triangle* triangle = object->GetTriangles();
   Quadrangle* quadrangle = object->GetQuadrangles();
   int32_t face[4] = {};

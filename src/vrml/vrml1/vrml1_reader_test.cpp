@@ -9,6 +9,7 @@
 
 #include "filters/scene_formats.h"
 #include "geometry/polygon/polygon_object.h"
+#include "geometry/primitives/primitive_meshes.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
 #include "objects/sphere_object.h"
@@ -280,21 +281,47 @@ TEST_F(Vrml1ReaderTest, AQuadrangleWithACornerOnASideKeepsAnEdgeOnEverySide) {
   ExpectEverySideHasAnEdge(First());
 }
 
-TEST_F(Vrml1ReaderTest, ClockwiseOrderingReversesTheCorners) {
-  // Points out of order so that no clean-up renumbering hides the order.
-  const std::string points = "Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] } ";
-  for (const char* ordering : {"CLOCKWISE", "COUNTERCLOCKWISE"}) {
+// A cube whose faces are counter-clockwise seen from outside (in the file's
+// right-handed frame), and the same cube with every face turned round and
+// called clockwise: both read back with every face's front outside, as the
+// faces of a box of our own.
+TEST_F(Vrml1ReaderTest, FacesComeBackWithTheirFrontOutside) {
+  const std::string points =
+      "Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0, 0 0 1, 1 0 1, 1 1 1, 0 1 1 ] } ";
+  const int32_t outward[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                 {3, 7, 6, 2}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+  auto FrontSide = [](const Vector* p, int32_t a, int32_t b, int32_t c, const Vector& centre) {
+    Vector ab, ac, n, out, middle;
+    VectorCross(n, VectorSub(ab, p[b], p[a]), VectorSub(ac, p[c], p[a]));
+    VectorMulReal(middle, VectorAdd(middle, p[a], p[c]), 0.5f);
+    return VectorDot(n, VectorSub(out, middle, centre)) > 0.0f;
+  };
+  // Our own box says which side a document face's corner normal shows.
+  SceneObject* box = MakeBoxMesh("Box", 2, 2, 2);
+  const Quadrangle& q = box->GetQuadrangles()[0];
+  const bool documentFront = FrontSide(box->GetPoints(), q.a, q.b, q.c, Vector());
+  box->Delete(1);
+  for (const bool clockwise : {false, true}) {
+    std::string faces;
+    for (const auto& f : outward) {
+      for (int32_t k = 0; k < 4; ++k) faces += std::to_string(f[clockwise ? 3 - k : k]) + ", ";
+      faces += "-1, ";
+    }
     doc.emplace();
-    ASSERT_EQ(Load(points + "ShapeHints { vertexOrdering " + ordering +
-                   " } IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] }"),
+    ASSERT_EQ(Load(points + "ShapeHints { vertexOrdering " + (clockwise ? "CLOCKWISE" : "COUNTERCLOCKWISE") +
+                   " } IndexedFaceSet { coordIndex [ " + faces + "] }"),
               FILE_RESULT_OK);
-    ASSERT_NE(First(), nullptr);
-    const Vector* p = First()->GetPoints();
-    const Triangle& t = First()->GetTriangles()[0];
-    // The first corner of the face as written: the origin, or (0 1 0) when reversed.
-    const bool reversed = std::strcmp(ordering, "CLOCKWISE") == 0;
-    EXPECT_FLOAT_EQ(p[t.a].y, reversed ? 1.0f : 0.0f) << ordering;
-    EXPECT_FLOAT_EQ(p[t.a].x, 0.0f) << ordering;
+    SceneObject* cube = First();
+    ASSERT_NE(cube, nullptr);
+    ASSERT_EQ(cube->GetQuadrangleCount(), 6) << clockwise;
+    Vector centre;
+    for (int32_t i = 0; i < cube->GetPointCount(); ++i) VectorAdd(centre, centre, cube->GetPoints()[i]);
+    VectorMulReal(centre, centre, 1.0f / float(cube->GetPointCount()));
+    for (int32_t i = 0; i < 6; ++i) {
+      const Quadrangle& face = cube->GetQuadrangles()[i];
+      EXPECT_EQ(FrontSide(cube->GetPoints(), face.a, face.b, face.c, centre), documentFront)
+          << (clockwise ? "CLOCKWISE" : "COUNTERCLOCKWISE") << " face " << i;
+    }
   }
 }
 
@@ -325,11 +352,10 @@ TEST_F(Vrml1ReaderTest, OurOwnFilesKeepTheirMeshesAsWritten) {
       const Quadrangle& q = mesh->GetQuadrangles()[0];
       EXPECT_EQ(std::vector<int32_t>({q.a, q.b, q.c, q.d}), std::vector<int32_t>({0, 1, 2, 3}));
     } else {
-      // Other programs' files: turned round, the coincident points merged.
+      // Other programs' files: the coincident points merged.
       EXPECT_EQ(mesh->GetPointCount(), 3);
       EXPECT_EQ(mesh->GetQuadrangleCount(), 0);
       ASSERT_EQ(mesh->GetTriangleCount(), 1);
-      EXPECT_FLOAT_EQ(mesh->GetPoints()[mesh->GetTriangles()[0].a].y, 1.0f);
     }
     // The light stands where the mirrored translation put it, in either file.
     ASSERT_NE(lamp, nullptr) << own;
