@@ -1,0 +1,176 @@
+// Meshes from files we did not write (assimp's sample models in every format
+// these filters read, QuickDraw 3D models of the fixture script) and small
+// awkward ones (degenerate and zero-area faces, corners in a line, split and
+// duplicate points, non-manifold sides, holes, inverted faces, concave n-gons,
+// repeated corners), read by our readers and put through every modelling
+// command with the checks of imported_meshes_test_support.h.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "filters/dxf/dxf_reader.h"
+#include "filters/imported_meshes_test_support.h"
+#include "filters/lightwave/lightwave_object_reader.h"
+#include "filters/lightwave/lightwave_scene_reader.h"
+#include "filters/quickdraw3d/quickdraw3d_reader.h"
+#include "filters/studio3ds/studio3ds_reader.h"
+#include "filters/wavefront/wavefront_reader.h"
+#include "temp_folder.h"
+
+namespace vorlan {
+namespace {
+namespace imported_meshes_modelling_test {
+
+using namespace testing::imported_meshes;
+namespace fs = std::filesystem;
+
+// A prism of height 10 over the outline (x, z), with the outline's face as
+// one n-gon at each end: closed when the reader splits the n-gons soundly.
+std::string Prism(const std::vector<std::pair<float, float>>& outline) {
+  std::ostringstream text;
+  const size_t n = outline.size();
+  for (float y : {0.0f, 10.0f}) {
+    for (const auto& [x, z] : outline) text << "v " << x << " " << y << " " << z << "\n";
+  }
+  text << "f";
+  for (size_t i = n; i-- > 0;) text << " " << i + 1;
+  text << "\nf";
+  for (size_t i = 0; i < n; ++i) text << " " << n + i + 1;
+  text << "\n";
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = (i + 1) % n;
+    text << "f " << i + 1 << " " << j + 1 << " " << n + j + 1 << " " << n + i + 1 << "\n";
+  }
+  return text.str();
+}
+
+const char* const kCube =
+    "v 0 0 0\nv 10 0 0\nv 10 10 0\nv 0 10 0\nv 0 0 10\nv 10 0 10\nv 10 10 10\nv 0 10 10\n";
+const char* const kCubeFaces = "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
+
+Source Obj(const std::string& label, const std::string& text) { return TextSource(label, text, &LoadWavefront, ".obj"); }
+
+std::vector<Source> HandMadeSources() {
+  std::vector<Source> sources;
+  // A prism whose end quadrangle has a corner in the middle of a side.
+  sources.push_back(Obj("corner_on_a_side", Prism({{0, 0}, {5, 0}, {10, 0}, {10, 10}})));
+  sources.push_back(Obj("cube", std::string(kCube) + kCubeFaces));
+  // Every face on points of its own, as 3D Studio files hold them.
+  {
+    std::ostringstream text;
+    const int32_t faces[6][4] = {{1, 4, 3, 2}, {5, 6, 7, 8}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 4, 8, 7}, {4, 1, 5, 8}};
+    const float corners[8][3] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 10}, {10, 0, 10}, {10, 10, 10}, {0, 10, 10}};
+    for (const auto& face : faces) {
+      for (int32_t c : face) text << "v " << corners[c - 1][0] << " " << corners[c - 1][1] << " " << corners[c - 1][2] << "\n";
+    }
+    for (int32_t f = 0; f < 6; ++f) text << "f " << 4 * f + 1 << " " << 4 * f + 2 << " " << 4 * f + 3 << " " << 4 * f + 4 << "\n";
+    sources.push_back(Obj("split_points", text.str()));
+  }
+  sources.push_back(Obj("hole", std::string(kCube) + "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\n"));
+  sources.push_back(Obj("inverted_face", std::string(kCube) + "f 2 3 4 1\nf 5 6 7 8\nf 5 6 2 1\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n"));
+  // Degenerate faces: a repeated corner, four corners in a line, three in a
+  // line, two distinct points at one place, a doubled face turned round.
+  sources.push_back(Obj(
+      "degenerate_faces", "v 0 0 0\nv 10 0 0\nv 20 0 0\nv 30 0 0\nv 0 10 0\nv 10 10 0\nv 10 10 0\nv 0 0 5\n"
+                          "f 1 2 2 6\nf 1 2 3 4\nf 1 2 3\nf 2 6 7\nf 1 2 6 5\nf 5 6 2 1\nf 1 5 8\nf 8 5 1\n"));
+  // Repeated corners inside n-gons: beside each other, apart, closing.
+  sources.push_back(Obj("repeated_corners",
+                               "v 0 0 0\nv 10 0 0\nv 10 10 0\nv 0 10 0\nv 5 15 0\nv 5 5 5\n"
+                               "f 1 2 2 3 3 4\nf 1 2 3 2 4\nf 1 2 3 1\nf 4 3 5 4 1\nf 1 2 6 1 2 6\n"));
+  // Non-manifold: three faces on one side, and two cubes sharing one edge.
+  sources.push_back(Obj("fin", "v 0 0 0\nv 10 0 0\nv 10 10 0\nv 0 10 0\nv 10 0 10\nv 0 0 10\nv 10 -10 0\nv 0 -10 0\n"
+                                      "f 1 2 3 4\nf 1 2 5 6\nf 2 1 8 7\n"));
+  {
+    std::string text = std::string(kCube) + "v 20 10 0\nv 20 20 0\nv 10 20 0\nv 10 10 10\nv 20 10 10\nv 20 20 10\nv 10 20 10\n";
+    text += kCubeFaces;
+    // The second cube, corners 3 (10 10 0) and 7 (10 10 10) shared.
+    text += "f 3 11 10 9\nf 7 12 13 14\nf 3 9 12 7\nf 9 10 13 12\nf 10 11 14 13\nf 11 3 7 14\n";
+    sources.push_back(Obj("cubes_on_one_edge", text));
+  }
+  // Concave n-gons: an L and a star as closed prisms.
+  sources.push_back(Obj("concave_l", Prism({{0, 0}, {20, 0}, {20, 5}, {5, 5}, {5, 20}, {0, 20}})));
+  {
+    std::vector<std::pair<float, float>> star;
+    for (int32_t i = 0; i < 10; ++i) {
+      const float r = i % 2 ? 4.0f : 10.0f, a = float(i) * 0.6283185f;
+      star.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    sources.push_back(Obj("concave_star", Prism(star)));
+  }
+  // Points no face uses, a line, a point element and a far tiny triangle.
+  sources.push_back(Obj("stray_elements", std::string(kCube) + kCubeFaces +
+                                                     "v 50 50 50\nv 60 60 60\nv 1e7 1e7 1e7\nv 1.0000001e7 1e7 1e7\nv 1e7 1.0000001e7 1e7\n"
+                                                     "l 9 10\np 9\nf 11 12 13\n"));
+  // Straight into the document, not cleaned: a degenerate quadrangle with a
+  // corner on a side, a zero-area triangle and a quadrangle of a repeated point.
+  sources.push_back(RawSource("raw_degenerate",
+                              {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {20, 0, 0}},
+                              {{0, 1, 2}, {2, 5, 3}}, {{0, 1, 2, 3}, {0, 3, 3, 4}, {0, 2, 3, 4}}));
+  sources.push_back(RawSource("raw_without_edges", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {{0, 1, 2}},
+                              {{0, 1, 2, 3}}, false));
+  return sources;
+}
+
+std::vector<Source> FileSources() {
+  std::vector<Source> sources;
+  const fs::path samples = kSamples;
+  AddFiles(sources, samples / "OBJ", {".obj"}, &LoadWavefront);
+  AddFiles(sources, samples / "3DS", {".3ds"}, &LoadStudio3ds);
+  // The object reader reads LWOB files (LWO2 ones it refuses, as the scenes' cube).
+  AddFiles(sources, samples / "LWO" / "LWOB", {".lwo"}, &LoadLightwaveObject);
+  AddFiles(sources, samples / "LWS", {".lws"}, &LoadLightwaveScene);
+  AddFiles(sources, samples / "DXF", {".dxf"}, &LoadDxf);
+  return sources;
+}
+
+// The QuickDraw 3D models the fixture script writes, in their text form.
+std::vector<Source> QuickDraw3DSources() {
+  static const test::TempFolder folder("imported_meshes_3dmf");
+  const std::string dir = folder.Path("generated");
+  std::vector<Source> sources;
+  std::error_code error;
+  fs::create_directories(dir, error);
+  const std::string command = std::string("/usr/bin/python3 ") + VORLAN_SOURCE_DIR +
+                              "/tests/fixtures/quickdraw3d/make_3dmf.py " + dir + " > /dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return sources;
+  AddFiles(sources, fs::path(dir) / "txt", {".3dm"}, &LoadQuickDraw3D);
+  return sources;
+}
+
+std::vector<Source> AllSources() {
+  std::vector<Source> sources = HandMadeSources();
+  for (auto more : {FileSources(), QuickDraw3DSources()}) sources.insert(sources.end(), more.begin(), more.end());
+  return sources;
+}
+
+class ImportedMeshesModellingTest : public ImportedMeshesTest, public ::testing::WithParamInterface<Source> {};
+
+// Faults of other places, each with its cause.
+const std::vector<std::string> kPending = {
+    // The QuickDraw 3D reader cleans its polygons before it merges their
+    // points, so the file's two equal pentagons stay two; subdividing them
+    // doubles their inner edges.
+    "as read: Part 1: 3 polygons on the points of another",
+    "Subdivide: Part 1: 9 edges recorded twice",
+    "Crumple: Part 1: 9 edges recorded twice",
+    // Uncleaned meshes by the rules of the mesh utilities: a quadrangle's new
+    // diagonal is not compared with the edges (here a side of another
+    // quadrangle), and an edge from a point to itself has two equal halves.
+    "Triangulate: raw_degenerate: 2 edges recorded twice",
+    "Subdivide: raw_degenerate: 1 edges recorded twice",
+    "Crumple: raw_degenerate: 1 edges recorded twice",
+};
+
+TEST_P(ImportedMeshesModellingTest, EveryModellingCommandKeepsTheMeshSound) { CheckEveryCommand(GetParam(), kPending); }
+
+INSTANTIATE_TEST_SUITE_P(Meshes, ImportedMeshesModellingTest, ::testing::ValuesIn(AllSources()),
+                         [](const ::testing::TestParamInfo<Source>& info) { return info.param.label; });
+
+}  // namespace imported_meshes_modelling_test
+}  // namespace
+}  // namespace vorlan
