@@ -1,5 +1,6 @@
 // Meshes from files we did not write (assimp's sample models in every format
-// these filters read, QuickDraw 3D models of the fixture script) and small
+// these filters read, the QuickDraw 3D models and previous-generation documents
+// of the fixture scripts) and small
 // awkward ones (degenerate and zero-area faces, corners in a line, split and
 // duplicate points, non-manifold sides, holes, inverted faces, concave n-gons,
 // repeated corners), read by our readers and put through every modelling
@@ -15,6 +16,7 @@
 
 #include "filters/dxf/dxf_reader.h"
 #include "filters/imported_meshes_test_support.h"
+#include "filters/legacy/legacy_document_reader.h"
 #include "filters/lightwave/lightwave_object_reader.h"
 #include "filters/lightwave/lightwave_scene_reader.h"
 #include "filters/quickdraw3d/quickdraw3d_reader.h"
@@ -106,6 +108,11 @@ std::vector<Source> HandMadeSources() {
   sources.push_back(Obj("stray_elements", std::string(kCube) + kCubeFaces +
                                                      "v 50 50 50\nv 60 60 60\nv 1e7 1e7 1e7\nv 1.0000001e7 1e7 1e7\nv 1e7 1.0000001e7 1e7\n"
                                                      "l 9 10\np 9\nf 11 12 13\n"));
+  // A flat square (the group's box has no depth) and a tiny cube far out.
+  sources.push_back(Obj("flat_square", "v 0 0 0\nv 10 0 0\nv 10 10 0\nv 0 10 0\nf 1 2 3 4\n"));
+  sources.push_back(Obj("far_and_tiny", "v 1e7 1e7 1e7\nv 1.001e7 1e7 1e7\nv 1.001e7 1.001e7 1e7\nv 1e7 1.001e7 1e7\n"
+                                        "v 1e7 1e7 1.001e7\nv 1.001e7 1e7 1.001e7\nv 1.001e7 1.001e7 1.001e7\nv 1e7 1.001e7 1.001e7\n" +
+                                        std::string(kCubeFaces)));
   // Straight into the document, not cleaned: a degenerate quadrangle with a
   // corner on a side, a zero-area triangle and a quadrangle of a repeated point.
   sources.push_back(RawSource("raw_degenerate",
@@ -128,23 +135,27 @@ std::vector<Source> FileSources() {
   return sources;
 }
 
-// The QuickDraw 3D models the fixture script writes, in their text form.
-std::vector<Source> QuickDraw3DSources() {
-  static const test::TempFolder folder("imported_meshes_3dmf");
-  const std::string dir = folder.Path("generated");
+// The files a fixture script writes into a folder of its own, those of one
+// extension in the subfolder read.
+std::vector<Source> GeneratedSources(const char* script, const char* subfolder, const char* extension,
+                                     FileResult (*load)(FileContext*)) {
+  static const test::TempFolder folder("imported_meshes_generated");
+  const std::string dir = folder.Path(fs::path(script).stem().string());
   std::vector<Source> sources;
   std::error_code error;
   fs::create_directories(dir, error);
-  const std::string command = std::string("/usr/bin/python3 ") + VORLAN_SOURCE_DIR +
-                              "/tests/fixtures/quickdraw3d/make_3dmf.py " + dir + " > /dev/null 2>&1";
+  const std::string command = std::string("/usr/bin/python3 ") + VORLAN_FIXTURES_DIR + "/" + script + " " + dir + " > /dev/null 2>&1";
   if (std::system(command.c_str()) != 0) return sources;
-  AddFiles(sources, fs::path(dir) / "txt", {".3dm"}, &LoadQuickDraw3D);
+  AddFiles(sources, fs::path(dir) / subfolder, {extension}, load);
   return sources;
 }
 
 std::vector<Source> AllSources() {
   std::vector<Source> sources = HandMadeSources();
-  for (auto more : {FileSources(), QuickDraw3DSources()}) sources.insert(sources.end(), more.begin(), more.end());
+  for (auto more : {FileSources(), GeneratedSources("quickdraw3d/make_3dmf.py", "txt", ".3dm", &LoadQuickDraw3D),
+                    GeneratedSources("legacy/make_vezi.py", "", ".vez", &LoadLegacyDocument)}) {
+    sources.insert(sources.end(), more.begin(), more.end());
+  }
   return sources;
 }
 

@@ -518,15 +518,52 @@ inline std::vector<Command> Commands() {
          return CmdDeform(d, nullptr);
        },
        [](const Run& r) { r.ExpectSameElements(); }},
+      {"Crumple radially", UNDO_OBJECT_FULL_R,
+       [](Document* d) {
+         crumpleSettings = CrumpleSettings{Vector(3, 0, 0), 0, CRUMPLE_RADIAL, 0};
+         return CmdCrumple(d, nullptr);
+       },
+       [](const Run& r) { r.ExpectSameElements(); }},
+      // Functions with poles where a point sits on the box's centre or axis.
+      {"Deform spherically", UNDO_OBJECT_FULL_R,
+       [](Document* d) {
+         deformSettings = DeformSettings{DEFORM_SPHERICAL, DEFORM_INVERSE, DEFORM_INVERSE_SQUARE, 20, 1, 1, 0, 0.5f};
+         return CmdDeform(d, nullptr);
+       },
+       [](const Run& r) { r.ExpectSameElements(); }},
+      {"Deform cylindrically", UNDO_OBJECT_FULL_R,
+       [](Document* d) {
+         deformSettings = DeformSettings{DEFORM_CYLINDRICAL, DEFORM_EXP, DEFORM_SQRT, 20, 2, 1, 0.5f, 0};
+         return CmdDeform(d, nullptr);
+       },
+       [](const Run& r) { r.ExpectSameElements(); }},
+      {"Deform radially", UNDO_OBJECT_FULL_R,
+       [](Document* d) {
+         deformSettings = DeformSettings{DEFORM_ZY_RADIAL, DEFORM_WOBBLE, DEFORM_INVERSE, 20, 1, 3, 0, 0};
+         return CmdDeform(d, nullptr);
+       },
+       [](const Run& r) { r.ExpectSameElements(); }},
       {"Wrap", UNDO_OBJECT_FULL_R,
        [](Document* d) {
          wrapSettings = WrapSettings{};
          return CmdWrap(d, nullptr);
        },
        [](const Run& r) { r.ExpectSameElements(); }},
+      {"Wrap cylindrically", UNDO_OBJECT_FULL_R,
+       [](Document* d) {
+         wrapSettings = WrapSettings{0, 1, -3.1f, 3.1f, 50, Vector(0, 20, 0), WRAP_CYLINDRICAL};
+         return CmdWrap(d, nullptr);
+       },
+       [](const Run& r) { r.ExpectSameElements(); }},
       {"Mirror", UNDO_OBJECT_DATA,
        [](Document* d) {
          mirrorSettings = MirrorSettings{1, 0};
+         return CmdMirror(d, nullptr);
+       },
+       placementsOnly},
+      {"Mirror in the world", UNDO_OBJECT_DATA,
+       [](Document* d) {
+         mirrorSettings = MirrorSettings{2, 1};
          return CmdMirror(d, nullptr);
        },
        placementsOnly},
