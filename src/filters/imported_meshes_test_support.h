@@ -770,8 +770,20 @@ class Harness {
       EXPECT_EQ(undo->Undo(), 1);
       const TreeState undone = Capture(document_);
       const std::string difference = Difference(before, undone);
-      const bool same = difference.empty();
+      bool same = difference.empty();
       if (!same) run.Note("undo did not give the tree back (" + difference + ")");
+      // Redo gives the command's result again, and a second undo the tree before.
+      if (same && undo->CanRedo()) {
+        EXPECT_EQ(undo->Redo(), 1);
+        const std::string redone = Difference(after, Capture(document_));
+        if (!redone.empty()) run.Note("redo did not give the result back (" + redone + ")");
+        EXPECT_EQ(undo->Undo(), 1);
+        const std::string again = Difference(before, Capture(document_));
+        if (!again.empty()) run.Note("the second undo did not give the tree back (" + again + ")");
+        same = again.empty();
+      } else if (same) {
+        run.Note("nothing to redo after the undo");
+      }
       intact = same;
     }
     for (const std::string& text : found) problems_.push_back(std::string(command.name) + ": " + text);
