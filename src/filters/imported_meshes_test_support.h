@@ -491,8 +491,21 @@ inline void AddFiles(std::vector<Source>& sources, const fs::path& folder, std::
   for (const fs::path& file : files) sources.push_back(FileSource(Label(file), load, file));
 }
 
+// A command run with its record set to the value first.
+template <typename Record>
+Command WithRecord(const char* name, int32_t undoKind, Record& record, Record value,
+                   int32_t (*command)(Document*, DialogWindow*), std::function<void(const Run&)> check) {
+  return {name, undoKind,
+          [&record, value, command](Document* d) {
+            record = value;
+            return command(d, nullptr);
+          },
+          std::move(check)};
+}
+
 inline std::vector<Command> Commands() {
   auto placementsOnly = [](const Run& r) { r.ExpectOnlyPlacements(); };
+  auto sameElements = [](const Run& r) { r.ExpectSameElements(); };
   return {
       {"Subdivide", UNDO_OBJECT_FULL_R,
        [](Document* d) {
@@ -512,61 +525,23 @@ inline std::vector<Command> Commands() {
          r.ExpectSubdivided(false);
          r.ExpectClosedStayClosed();
        }},
-      {"Deform", UNDO_OBJECT_FULL_R,
-       [](Document* d) {
-         deformSettings = DeformSettings{};
-         return CmdDeform(d, nullptr);
-       },
-       [](const Run& r) { r.ExpectSameElements(); }},
-      {"Crumple radially", UNDO_OBJECT_FULL_R,
-       [](Document* d) {
-         crumpleSettings = CrumpleSettings{Vector(3, 0, 0), 0, CRUMPLE_RADIAL, 0};
-         return CmdCrumple(d, nullptr);
-       },
-       [](const Run& r) { r.ExpectSameElements(); }},
+      WithRecord("Deform", UNDO_OBJECT_FULL_R, deformSettings, DeformSettings{}, &CmdDeform, sameElements),
+      WithRecord("Crumple radially", UNDO_OBJECT_FULL_R, crumpleSettings,
+                 CrumpleSettings{Vector(3, 0, 0), 0, CRUMPLE_RADIAL, 0}, &CmdCrumple, sameElements),
       // Functions with poles where a point sits on the box's centre or axis.
-      {"Deform spherically", UNDO_OBJECT_FULL_R,
-       [](Document* d) {
-         deformSettings = DeformSettings{DEFORM_SPHERICAL, DEFORM_INVERSE, DEFORM_INVERSE_SQUARE, 20, 1, 1, 0, 0.5f};
-         return CmdDeform(d, nullptr);
-       },
-       [](const Run& r) { r.ExpectSameElements(); }},
-      {"Deform cylindrically", UNDO_OBJECT_FULL_R,
-       [](Document* d) {
-         deformSettings = DeformSettings{DEFORM_CYLINDRICAL, DEFORM_EXP, DEFORM_SQRT, 20, 2, 1, 0.5f, 0};
-         return CmdDeform(d, nullptr);
-       },
-       [](const Run& r) { r.ExpectSameElements(); }},
-      {"Deform radially", UNDO_OBJECT_FULL_R,
-       [](Document* d) {
-         deformSettings = DeformSettings{DEFORM_ZY_RADIAL, DEFORM_WOBBLE, DEFORM_INVERSE, 20, 1, 3, 0, 0};
-         return CmdDeform(d, nullptr);
-       },
-       [](const Run& r) { r.ExpectSameElements(); }},
-      {"Wrap", UNDO_OBJECT_FULL_R,
-       [](Document* d) {
-         wrapSettings = WrapSettings{};
-         return CmdWrap(d, nullptr);
-       },
-       [](const Run& r) { r.ExpectSameElements(); }},
-      {"Wrap cylindrically", UNDO_OBJECT_FULL_R,
-       [](Document* d) {
-         wrapSettings = WrapSettings{0, 1, -3.1f, 3.1f, 50, Vector(0, 20, 0), WRAP_CYLINDRICAL};
-         return CmdWrap(d, nullptr);
-       },
-       [](const Run& r) { r.ExpectSameElements(); }},
-      {"Mirror", UNDO_OBJECT_DATA,
-       [](Document* d) {
-         mirrorSettings = MirrorSettings{1, 0};
-         return CmdMirror(d, nullptr);
-       },
-       placementsOnly},
-      {"Mirror in the world", UNDO_OBJECT_DATA,
-       [](Document* d) {
-         mirrorSettings = MirrorSettings{2, 1};
-         return CmdMirror(d, nullptr);
-       },
-       placementsOnly},
+      WithRecord("Deform spherically", UNDO_OBJECT_FULL_R, deformSettings,
+                 DeformSettings{DEFORM_SPHERICAL, DEFORM_INVERSE, DEFORM_INVERSE_SQUARE, 20, 1, 1, 0, 0.5f}, &CmdDeform,
+                 sameElements),
+      WithRecord("Deform cylindrically", UNDO_OBJECT_FULL_R, deformSettings,
+                 DeformSettings{DEFORM_CYLINDRICAL, DEFORM_EXP, DEFORM_SQRT, 20, 2, 1, 0.5f, 0}, &CmdDeform, sameElements),
+      WithRecord("Deform radially", UNDO_OBJECT_FULL_R, deformSettings,
+                 DeformSettings{DEFORM_ZY_RADIAL, DEFORM_WOBBLE, DEFORM_INVERSE, 20, 1, 3, 0, 0}, &CmdDeform, sameElements),
+      WithRecord("Wrap", UNDO_OBJECT_FULL_R, wrapSettings, WrapSettings{}, &CmdWrap, sameElements),
+      WithRecord("Wrap cylindrically", UNDO_OBJECT_FULL_R, wrapSettings,
+                 WrapSettings{0, 1, -3.1f, 3.1f, 50, Vector(0, 20, 0), WRAP_CYLINDRICAL}, &CmdWrap, sameElements),
+      WithRecord("Mirror", UNDO_OBJECT_DATA, mirrorSettings, MirrorSettings{1, 0}, &CmdMirror, placementsOnly),
+      WithRecord("Mirror in the world", UNDO_OBJECT_DATA, mirrorSettings, MirrorSettings{2, 1}, &CmdMirror,
+                 placementsOnly),
       {"Transfer", UNDO_OBJECT_DATA,
        [](Document* d) {
          transferSettings = TransferSettings{1, 1, 1, {}};
