@@ -7,6 +7,7 @@
 // command with the checks of imported_meshes_test_support.h.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,9 @@
 #include "filters/quickdraw3d/quickdraw3d_reader.h"
 #include "filters/studio3ds/studio3ds_reader.h"
 #include "filters/wavefront/wavefront_reader.h"
+#include "geometry/boolean/boolean_engine.h"
+#include "geometry/boolean/boolean_test_support.h"
+#include "platform/math/box.h"
 #include "temp_folder.h"
 
 namespace vorlan {
@@ -178,6 +182,58 @@ const std::vector<std::string> kPending = {
 };
 
 TEST_P(ImportedMeshesModellingTest, EveryModellingCommandKeepsTheMeshSound) { CheckEveryCommand(GetParam(), kPending); }
+
+// Boolean belongs elsewhere: with IMPORTED_MESHES_BOOLEAN=1 each closed mesh
+// (by position) minus a moved copy of itself, the open sides of the result
+// listed.
+TEST_P(ImportedMeshesModellingTest, BooleanOfAClosedMeshMinusAMovedCopyIsClosed) {
+  if (!std::getenv("IMPORTED_MESHES_BOOLEAN")) GTEST_SKIP() << "IMPORTED_MESHES_BOOLEAN=1 runs it";
+  const std::string why = GetParam().load(&document);
+  if (!why.empty()) GTEST_SKIP() << why;
+  std::vector<SceneObject*> closed;
+  for (const ObjectState& s : Capture(document)) {
+    std::vector<testing::WorldTriangle> triangles;
+    if (!IsPolygonObject(s) || s.Polygons() == 0) continue;
+    SceneObject* alone = s.object->Clone(0, nullptr, 0);
+    alone->SetMl(s.global);
+    testing::CollectWorldTriangles(alone, false, &triangles);
+    alone->Delete(1);
+    if (testing::OpenSides(triangles).empty() && closed.size() < 3) closed.push_back(s.object);
+  }
+  for (SceneObject* a : closed) {
+    Vector min, max;
+    BoxInit(min, max);
+    for (int32_t i = 0; i < a->GetPointCount(); ++i) BoxExtend(min, max, a->GetPoints()[i].x, a->GetPoints()[i].y, a->GetPoints()[i].z);
+    SceneObject* b = a->Clone(0, nullptr, 0);
+    Matrix m;
+    a->GetGlobalMatrix(m);
+    const Vector size(max.x - min.x, max.y - min.y, max.z - min.z);
+    Vector shift;
+    Vector::MulMatrixDirection(shift, Vector(0.31f * size.x, 0.23f * size.y, 0.17f * size.z), m);
+    m.offset = Vector(m.offset.x + shift.x, m.offset.y + shift.y, m.offset.z + shift.z);
+    b->SetMl(m);
+    document.InsertObject(b, nullptr, nullptr, 0);
+    SceneObject* result = nullptr;
+    const int32_t code = ComputeBoolean(&document, a, b, 1, nullptr, 0, &result);
+    if (code != 0 || !result) {
+      ADD_FAILURE() << GetParam().label << " " << a->GetName() << ": Boolean answered " << code;
+    } else {
+      // Within what single precision holds at the model's distance from the origin.
+      const std::vector<testing::WorldTriangle> triangles = testing::ResultTriangles(result, true);
+      double far = 0;
+      for (const auto& t : triangles) {
+        for (const Vector& v : t) far = std::max({far, double(std::abs(v.x)), double(std::abs(v.y)), double(std::abs(v.z))});
+      }
+      const auto open = testing::OpenSides(triangles, std::max(1e-3, 4e-6 * far));
+      EXPECT_TRUE(open.empty()) << GetParam().label << " " << a->GetName() << ": " << open.size()
+                                << " open sides, first (" << open[0].first.x << ", " << open[0].first.y << ", "
+                                << open[0].first.z << ")";
+      result->Delete(1);
+    }
+    b->Unlink();
+    b->Delete(1);
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(Meshes, ImportedMeshesModellingTest, ::testing::ValuesIn(AllSources()),
                          [](const ::testing::TestParamInfo<Source>& info) { return info.param.label; });
