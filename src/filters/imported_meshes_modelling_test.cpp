@@ -168,8 +168,8 @@ class ImportedMeshesModellingTest : public ImportedMeshesTest, public ::testing:
 // Faults of other places, each with its cause.
 const std::vector<std::string> kPending = {
     // The QuickDraw 3D reader cleans its polygons before it merges their
-    // points, so the file's two equal pentagons stay two; subdividing them
-    // doubles their inner edges.
+    // points, so the file's two equal pentagons stay two in the object it
+    // names "Part 1"; subdividing them doubles their inner edges.
     "as read: Part 1: 3 polygons on the points of another",
     "Subdivide: Part 1: 9 edges recorded twice",
     "Crumple: Part 1: 9 edges recorded twice",
