@@ -91,6 +91,9 @@ SceneObject* ConvertObjectTree(Document* document, SceneObject* object, int32_t 
   if (document) GatherDeformersFor(&list, document->GetFirstObject(), object);
   SceneObject* converted = ConvertOne(object, subdivisions, &list, 0);
   if (!converted) return nullptr;
+  // A clone of the active object carries its active bit and selection; the copy
+  // would then be found as the active object before the source.
+  if (converted->GetFlags() & NODE_ACTIVE_OBJECT) converted->ClearFlag(NODE_ACTIVE_OBJECT);
   if (dropTracks) converted->KillAllTracks();
   if (!ConvertChildren(object, converted, subdivisions, dropTracks, &list)) {
     converted->Delete(1);

@@ -174,6 +174,19 @@ TEST_F(CrumpleTest, TheDialogKeepsItsModeAndDisablesYAndZWhenRadial) {
   EXPECT_EQ(CmdCrumple(&document, nullptr), 0);
 }
 
+// Nothing to move is no change: no undo step is kept for it.
+TEST_F(CrumpleTest, ATreeWithoutPointsAnswers0AndDrawsNothing) {
+  SceneObject* group = Insert(testing::ObjectPtr(CreatePolygonObject("Group", 0, 0, 0, 0)));
+  Insert(testing::ObjectPtr(CreatePolygonObject("Empty", 0, 0, 0, 0)), group);
+  const float next = [] {
+    SetRandomSeed(100);
+    return GetRandom01();
+  }();
+  SetRandomSeed(100);
+  EXPECT_EQ(CmdCrumple(&document, nullptr), 0);
+  EXPECT_EQ(GetRandom01(), next);
+}
+
 }  // namespace crumple_test
 }  // namespace
 }  // namespace vorlan

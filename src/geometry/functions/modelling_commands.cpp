@@ -64,6 +64,9 @@ int32_t CmdSubdivide(Document* document, DialogWindow* parent) {
 int32_t CmdCrumple(Document* document, DialogWindow* parent) {
   SceneObject* active = Confirmed(document, parent, &RunCrumpleDialog);
   if (!active) return 0;
+  // Without a point in the tree nothing moves: no undo step for it.
+  const bool anyPoints = !WalkObjects(active, [](SceneObject* object) { return object->GetPointCount() > 0 ? 0 : 1; });
+  if (!anyPoints) return 0;
   SetMouseCursor(MOUSE_BUSY);
   Matrix global;
   CrumpleObject(active, active->GetGlobalMatrix(global), crumpleSettings);

@@ -15,8 +15,8 @@ class Document;
 // not made. A subdivision that fails stops the walk; after earlier objects were
 // subdivided the command still answers 1, and the undo step restores the tree.
 int32_t CmdSubdivide(Document* document, DialogWindow* parent);
-// 0 only when the dialog is cancelled; a failed subdivision leaves the points
-// moved so far.
+// 0 when the dialog is cancelled or no object of the tree has points (nothing
+// would move); a failed subdivision leaves the points moved so far.
 int32_t CmdCrumple(Document* document, DialogWindow* parent);
 // 0 when the dialog is cancelled or the group has no points.
 int32_t CmdDeform(Document* document, DialogWindow* parent);

@@ -155,6 +155,8 @@ int32_t CmdCentre(Document* document, DialogWindow* parent) {
 int32_t CmdRandomise(Document* document, DialogWindow* parent) {
   SceneObject* active = document ? document->GetActiveObject() : nullptr;
   if (!active || !RunRandomiseDialog(document, parent)) return 0;
+  // Without children nothing moves: no undo step for it.
+  if (!active->GetDown()) return 0;
   SetMouseCursor(MOUSE_BUSY);
   const RandomiseSettings& s = randomiseSettings;
   for (SceneObject* child = active->GetDown(); child; child = child->GetNext()) {
@@ -191,6 +193,9 @@ SceneObject* CmdDuplicate(Document* document, DialogWindow* parent) {
       group = nullptr;
       break;
     }
+    // The copies of the active object are not active: else the undo step would
+    // take the first copy for the object to make active again.
+    if (copy->GetFlags() & NODE_ACTIVE_OBJECT) copy->ClearFlag(NODE_ACTIVE_OBJECT);
     const float f = float(j);
     const Vector& p = original->GetPosition();
     const Vector& k = original->GetScale();

@@ -19,7 +19,7 @@ int32_t CmdArrange(Document* document, DialogWindow* parent);
 int32_t CmdCentre(Document* document, DialogWindow* parent);
 // Random offsets, scales and rotations of the direct children within the
 // record's ranges; seven values of the shared generator per child, always.
-// 0 when cancelled.
+// 0 when cancelled or without children (nothing would move).
 int32_t CmdRandomise(Document* document, DialogWindow* parent);
 // Copies of the active object with growing offsets, scales and rotations in a
 // new first-level group, recorded as one new object and made active. Null when

@@ -221,6 +221,11 @@ TEST_F(PlacementTest, RandomiseDrawsSevenValuesPerChildAsThePythonModelSays) {
   }
 }
 
+TEST_F(PlacementTest, RandomiseWithoutChildrenAnswers0) {
+  Group({});
+  EXPECT_EQ(CmdRandomise(&document, nullptr), 0);
+}
+
 TEST_F(PlacementTest, RandomiseScalesUniformlyBetweenTheInverseAndTheRange) {
   std::vector<std::pair<Vector, float>> cubes(60, {Vector(), 10});
   SceneObject* group = Group(cubes);
@@ -273,6 +278,10 @@ TEST_F(PlacementTest, DuplicateCollectsGrowingCopiesInANewActiveGroup) {
   MatrixMulVector(want.offset, parentGlobal, Vector(0, 0, 15));
   last->GetGlobalMatrix(got);
   ExpectVectorNear(got.offset, want.offset, 1e-3, "beside the original");
+  // The copies are not active; undo makes the original active again.
+  EXPECT_EQ(document.GetActiveObject(), second);
+  ASSERT_EQ(document.GetUndoBuffer()->Undo(), 1);
+  EXPECT_EQ(document.GetActiveObject(), child);
 }
 
 TEST_F(PlacementTest, DuplicateThatCannotCopyLeavesTheDocumentUnchanged) {

@@ -94,9 +94,10 @@ TEST_F(StructureCommandTest, ConvertToPolygonsInsertsAnIndependentCopyAtTheGener
   EXPECT_EQ(generator->GetDown(), spline);
   EXPECT_EQ(TracksBelow(generator), 2);
   EXPECT_NE(result->GetDown()->GetPoints(), spline->GetPoints());
-  // One undo takes only the new object out.
+  // One undo takes only the new object out and makes the source active again.
   ASSERT_EQ(document.GetUndoBuffer()->Undo(), 1);
   EXPECT_EQ(document.GetFirstObject(), holder);
+  EXPECT_EQ(document.GetActiveObject(), generator);
 }
 
 TEST_F(StructureCommandTest, ConvertToPolygonsThatFailsChangesNothing) {

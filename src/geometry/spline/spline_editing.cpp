@@ -318,10 +318,13 @@ int32_t SplineObject::ApplyTransform(SceneObject* source, const Matrix& m, int32
   if (!source) return 0;
   ElementSelections* s = GetElementSelections();
   if (selectedOnly && !s) return 0;
-  const bool hermite = data.type == SPL_HERMITE;
   Tangent* tangents = TangentsOf(this);
   const Tangent* from = TangentsOf(source);
-  if (hermite && (!tangents || !from)) return 0;
+  // A Hermite spline read without tangents still moves its points: refusing
+  // would leave them behind while a reset axis system moves the object. Only
+  // one of the two with tangents is no copy of the other.
+  if (data.type == SPL_HERMITE && !tangents != !from) return 0;
+  const bool hermite = data.type == SPL_HERMITE && tangents;
   if (!GetPoints() || GetPointCount() <= 0 || !source->GetPoints() || source->GetPointCount() <= 0) return 0;
   const int32_t count = std::min(GetPointCount(), source->GetPointCount());
 

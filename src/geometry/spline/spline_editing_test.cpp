@@ -489,6 +489,14 @@ TEST(SplineTangents, ApplyTransformDragsTheGrabbedHandleOrThePoints) {
   source->KillTag(TAG_TANGENT, 0);
   EXPECT_EQ(a.spline->ApplyTransform(source.get(), up, 0, 0, kPointMode), 0);
   EXPECT_EQ(a.spline->ApplyTransform(nullptr, up, 0, 0, kPointMode), 0);
+  // A Hermite spline without tangents (as an old document may hold it) still
+  // moves its points, so a reset axis system keeps it in place.
+  a.spline->KillTag(TAG_TANGENT, 0);
+  EXPECT_EQ(a.spline->ApplyTransform(source.get(), up, 0, 0, kPointMode), 1);
+  for (int32_t i = 0; i < a.spline->GetPointCount(); ++i) {
+    Vector want;
+    ExpectNear(a.spline->GetPoints()[i], Vector::MulMatrixTo(want, source->GetPoints()[i], up), 1e-6f, "moved");
+  }
 }
 
 TEST(SplineTags, ActivationMakesAndRemovesTheEditingTags) {
