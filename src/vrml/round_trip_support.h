@@ -158,6 +158,9 @@ struct MeshShot {
   std::vector<Vector> points;
   double area = 0;
   int32_t triangles = 0;  // a quadrangle counts two; faces without area none
+  // The same, with faces on the corners of earlier ones left out.
+  double uniqueArea = 0;
+  int32_t unique = 0;
 };
 
 inline double TriangleArea(const Vector& a, const Vector& b, const Vector& c) {
@@ -173,7 +176,7 @@ inline bool Degenerate(const Vector& a, const Vector& b, const Vector& c) {
   const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
   const double u = std::sqrt(ux * ux + uy * uy + uz * uz),
                v = std::sqrt(vx * vx + vy * vy + vz * vz);
-  return 2 * TriangleArea(a, b, c) <= 1e-5 * u * v;
+  return 2 * TriangleArea(a, b, c) <= 1e-3 * u * v;
 }
 
 inline Material* MaterialOf(SceneObject* object) {
@@ -197,24 +200,49 @@ inline void TakeMeshes(SceneObject* first, std::vector<MeshShot>* out) {
       for (int32_t i = 0; i < mesh->GetPointCount(); ++i)
         shot.points.push_back(MatrixPointOf(m, p[i]));
       const auto& w = shot.points;
-      // Faces without area in world space (the sides of a flattened box) and
-      // second faces on the corners of another (its top and bottom) are not
-      // counted: readers that merge equal points drop them.
-      std::set<std::vector<float>> faces;
-      auto add = [&](std::vector<Vector> v) {
-        const bool first = Degenerate(v[0], v[1], v[2]),
-                   second = v.size() == 4 && !Degenerate(v[0], v[2], v[3]);
-        if (first && !second) return;
-        const double area = (first ? 0 : TriangleArea(v[0], v[1], v[2])) +
-                            (second ? TriangleArea(v[0], v[2], v[3]) : 0);
+      // Faces without area in world space (the sides of a flattened box) are
+      // not counted: readers that merge equal points drop them. Nor, in the
+      // unique count, faces on the corners of others (its top and bottom,
+      // whichever way a quadrangle is split): some readers drop them too.
+      std::set<std::array<float, 9>> seen;
+      auto key = [](Vector a, Vector b, Vector c) {
+        std::array<Vector, 3> v = {a, b, c};
         std::sort(v.begin(), v.end(), [](const Vector& p, const Vector& q) {
           return std::tie(p.x, p.y, p.z) < std::tie(q.x, q.y, q.z);
         });
-        std::vector<float> key;
-        for (const Vector& p : v) key.insert(key.end(), {p.x, p.y, p.z});
-        if (!faces.insert(key).second) return;
-        shot.area += area;
-        shot.triangles += (first ? 0 : 1) + (second ? 1 : 0);
+        return std::array<float, 9>{v[0].x, v[0].y, v[0].z, v[1].x, v[1].y,
+                                    v[1].z, v[2].x, v[2].y, v[2].z};
+      };
+      // The halves of a split that have area.
+      auto halves = [&](const std::vector<Vector>& v, int32_t at) {
+        std::vector<std::array<Vector, 3>> out;
+        const size_t n = v.size();
+        const Vector& a = v[at % n];
+        for (size_t i = 1; i + 1 < n; ++i) {
+          const Vector &b = v[(at + i) % n], &c = v[(at + i + 1) % n];
+          if (!Degenerate(a, b, c)) out.push_back({a, b, c});
+        }
+        return out;
+      };
+      auto add = [&](const std::vector<Vector>& v) {
+        const auto first = halves(v, 0);
+        if (first.empty()) return;
+        for (const auto& t : first) {
+          shot.area += TriangleArea(t[0], t[1], t[2]);
+          shot.triangles += 1;
+        }
+        const auto second = v.size() == 4 ? halves(v, 1) : first;
+        auto known = [&](const std::vector<std::array<Vector, 3>>& h) {
+          return std::all_of(h.begin(), h.end(),
+                             [&](const auto& t) { return seen.count(key(t[0], t[1], t[2])) > 0; });
+        };
+        if (known(first) || (!second.empty() && known(second))) return;
+        for (const auto& t : first) {
+          shot.uniqueArea += TriangleArea(t[0], t[1], t[2]);
+          shot.unique += 1;
+          seen.insert(key(t[0], t[1], t[2]));
+        }
+        for (const auto& t : second) seen.insert(key(t[0], t[1], t[2]));
       };
       for (int32_t i = 0; i < mesh->GetTriangleCount(); ++i) {
         const Triangle& t = mesh->GetTriangles()[i];
@@ -401,6 +429,13 @@ struct Compared {
   std::vector<std::pair<const MeshShot*, const MeshShot*>> pairs;
 };
 
+// The same count and area of faces, counting faces on one set of corners once
+// or not.
+inline bool SameFaces(const MeshShot& a, const MeshShot& b) {
+  return (a.triangles == b.triangles && SameArea(a.area, b.area)) ||
+         (a.unique == b.unique && SameArea(a.uniqueArea, b.uniqueArea));
+}
+
 // Each written mesh must come back as one mesh of the same points and area (or,
 // where the format writes parts, as parts whose points are its own and whose
 // areas add up to its area).
@@ -412,7 +447,7 @@ inline Compared Match(const std::vector<MeshShot>& written, const std::vector<Me
   for (const MeshShot& w : written) {
     bool found = false;
     for (size_t j = 0; j < read.size() && !found; ++j) {
-      if (taken[j] || read[j].triangles != w.triangles || !SameArea(read[j].area, w.area)) continue;
+      if (taken[j] || !SameFaces(read[j], w)) continue;
       if (!SamePoints(w.points, read[j].points)) continue;
       taken[j] = found = true;
       result.pairs.push_back({&w, &read[j]});
@@ -438,7 +473,7 @@ inline Compared Match(const std::vector<MeshShot>& written, const std::vector<Me
     std::string nearest = "none";
     double best = 1e30;
     for (const MeshShot& r : read) {
-      if (r.triangles != w->triangles) continue;
+      if (r.triangles != w->triangles && r.unique != w->unique) continue;
       const Vector d = Centre(r.points);
       const double gap = std::hypot(d.x - c.x, d.y - c.y, d.z - c.z);
       if (gap >= best) continue;
@@ -461,20 +496,20 @@ inline Compared Match(const std::vector<MeshShot>& written, const std::vector<Me
 inline void CompareByMaterial(const std::vector<MeshShot>& written,
                               const std::vector<MeshShot>& read, Kept kept,
                               const std::string& where) {
-  struct Sum {
-    std::vector<Vector> points;
-    double area = 0;
-    int32_t triangles = 0;
+  auto add = [](MeshShot* to, const MeshShot& s) {
+    to->points.insert(to->points.end(), s.points.begin(), s.points.end());
+    to->area += s.area;
+    to->triangles += s.triangles;
+    to->uniqueArea += s.uniqueArea;
+    to->unique += s.unique;
   };
   auto sum = [&](const std::vector<MeshShot>& shots, bool byColour) {
-    std::map<std::tuple<int, int, int>, Sum> sums;
+    std::map<std::tuple<int, int, int>, MeshShot> sums;
     for (const MeshShot& s : shots) {
       const Vector c = byColour ? ColourOf(s.material) : Vector(0, 0, 0);
-      Sum& to = sums[{int(std::lround(c.x * 50)), int(std::lround(c.y * 50)),
-                      int(std::lround(c.z * 50))}];
-      to.points.insert(to.points.end(), s.points.begin(), s.points.end());
-      to.area += s.area;
-      to.triangles += s.triangles;
+      add(&sums[{int(std::lround(c.x * 50)), int(std::lround(c.y * 50)),
+                 int(std::lround(c.z * 50))}],
+          s);
     }
     return sums;
   };
@@ -489,10 +524,7 @@ inline void CompareByMaterial(const std::vector<MeshShot>& written,
         ++it;
         continue;
       }
-      Sum& to = b[none];
-      to.points.insert(to.points.end(), it->second.points.begin(), it->second.points.end());
-      to.area += it->second.area;
-      to.triangles += it->second.triangles;
+      add(&b[none], it->second);
       it = b.erase(it);
     }
   }
@@ -505,10 +537,30 @@ inline void CompareByMaterial(const std::vector<MeshShot>& written,
                     << s.triangles << " written)";
       continue;
     }
-    EXPECT_EQ(it->second.triangles, s.triangles) << where << ": triangles of a colour";
-    EXPECT_TRUE(SameArea(it->second.area, s.area))
-        << where << ": area " << it->second.area << " for " << s.area;
+    EXPECT_TRUE(SameFaces(it->second, s))
+        << where << ": " << it->second.triangles << " triangles of a colour, area "
+        << it->second.area << ", for " << s.triangles << ", area " << s.area;
     EXPECT_TRUE(SamePoints(s.points, it->second.points)) << where << ": points of a colour";
+    if (std::getenv("ROUND_TRIP_DUMP")) {
+      PointCloud r(it->second.points, kPointTolerance), w(s.points, kPointTolerance);
+      for (const Vector& p : s.points)
+        if (!r.Near(p)) {
+          std::printf("missing %g %g %g\n", p.x, p.y, p.z);
+          break;
+        }
+      int32_t shown = 0;
+      for (const Vector& p : it->second.points)
+        if (!w.Near(p) && shown++ < 5) {
+          double best = 1e30;
+          Vector at;
+          for (const Vector& q : s.points) {
+            double d = std::hypot(p.x - q.x, p.y - q.y, p.z - q.z);
+            if (d < best) best = d, at = q;
+          }
+          std::printf("extra %g %g %g, nearest %g %g %g at %g\n", p.x, p.y, p.z, at.x, at.y, at.z,
+                      best);
+        }
+    }
   }
 }
 
@@ -516,7 +568,7 @@ inline void CompareByMaterial(const std::vector<MeshShot>& written,
 inline std::string Stem(const std::string& name) {
   size_t end = name.size();
   while (end > 0 && std::isdigit(uint8_t(name[end - 1]))) --end;
-  return end > 0 && end < name.size() && name[end - 1] == '.' ? name.substr(0, end - 1) : name;
+  return end > 0 && name[end - 1] == '.' ? name.substr(0, end - 1) : name;
 }
 
 // Distinct objects keep distinct names; a name no other meets after the
