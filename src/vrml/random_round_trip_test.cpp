@@ -408,6 +408,9 @@ TEST_P(RandomRoundTripTest, WorldPointsObjectsNamesAndMaterialsComeBack) {
   const Format& format = kFormats[std::get<0>(GetParam())];
   const int32_t seed = std::get<1>(GetParam());
   if (const char* reason = PendingReason(format.name, seed)) GTEST_SKIP() << reason;
+  // The outside readers take most of the time: the first seeds only, unless
+  // more seeds were asked for.
+  outside = seed <= 6 || std::getenv("RANDOM_ROUND_TRIP_SEEDS");
   const bool spheres = std::strncmp(format.name, "Vrml", 4) != 0;
   const bool far = std::strcmp(format.name, "Vrml1") != 0;
   bool animated = false;

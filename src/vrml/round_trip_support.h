@@ -722,7 +722,7 @@ class RoundTripKit : public ::testing::Test {
                 &everyName);
       }
     }
-    if (format.assimp && HaveTool("assimp")) {
+    if (outside && format.assimp && HaveTool("assimp")) {
       // assimp's Wavefront export of what it read, read by our reader: the faces
       // per colour in world space.
       const std::string obj = folder.Path("assimp.obj");
@@ -738,7 +738,7 @@ class RoundTripKit : public ::testing::Test {
       CompareByMaterial(written.back(), Take(&back, 0), Kept::kNothing,
                         std::string(format.name) + " " + scene + " through assimp");
     }
-    if (format.tovrml && HaveTool("tovrmlx3d")) {
+    if (outside && format.tovrml && HaveTool("tovrmlx3d")) {
       const std::string err = path + ".err";
       ASSERT_EQ(RunTool("tovrmlx3d '" + path + "' > /dev/null 2> '" + err + "'"), 0) << path;
       EXPECT_EQ(ReadFileText(err), "") << format.name << " " << scene;
@@ -747,6 +747,7 @@ class RoundTripKit : public ::testing::Test {
 
   TempFolder folder;
   FilterSettings settings;
+  bool outside = true;  // FirstTrip also runs assimp and tovrmlx3d
 };
 
 }  // namespace vorlan::testing::round_trip
