@@ -467,6 +467,15 @@ SceneObject* AddExtrude(Document* d, const char* name, float size, SceneObject* 
   return extrude;
 }
 
+// A flattened box holding an object of the type, which holds a box.
+template <int32_t kType>
+void FlatBoxHolds(Document* d) {
+  SceneObject* flat = AddBox(d, "Flat", 2, Vector(-50, 30, 70));
+  flat->SetScale(1, 0, 1);
+  SceneObject* holder = AddOfType(d, kType, "Holder", Vector(1, 2, 3), flat);
+  AddBox(d, "Kid", 3, Vector(5, 6, 7), holder);
+}
+
 struct Case {
   const char* name;
   void (*build)(Document*);
@@ -547,20 +556,8 @@ const Case kCases[] = {
        SceneObject* kid = AddBox(d, "Kid", 3, Vector(20, -10, -30), camera);
        kid->SetScale(1.5f, 0.75f, 1);
      }},
-    {"FlatBoxHoldsACamera",
-     [](Document* d) {
-       SceneObject* flat = AddBox(d, "Flat", 2, Vector(-50, 30, 70));
-       flat->SetScale(1, 0, 1);
-       SceneObject* camera = AddOfType(d, OBJECT_CAMERA, "Eye", Vector(1, 2, 3), flat);
-       AddBox(d, "Kid", 3, Vector(5, 6, 7), camera);
-     }},
-    {"FlatBoxHoldsALight",
-     [](Document* d) {
-       SceneObject* flat = AddBox(d, "Flat", 2, Vector(-50, 30, 70));
-       flat->SetScale(1, 0, 1);
-       SceneObject* light = AddOfType(d, OBJECT_LIGHT, "Lamp", Vector(1, 2, 3), flat);
-       AddBox(d, "Kid", 3, Vector(5, 6, 7), light);
-     }},
+    {"FlatBoxHoldsACamera", FlatBoxHolds<OBJECT_CAMERA>},
+    {"FlatBoxHoldsALight", FlatBoxHolds<OBJECT_LIGHT>},
     {"ScaleTrackThroughAMirror",
      [](Document* d) {
        SceneObject* box = AddBox(d, "Box", 2, Vector(10, 20, 30));
