@@ -386,8 +386,15 @@ const Pending kPending[] = {
      {3, 7, 18},
      "points off by up to 5 units at 200-700 units from the origin under mirrored and "
      "flattened siblings: matrices of three decimals, each relative to the sibling before"},
-    {"Dxf", {17}, "not analysed: one mesh of a flattened generator does not come back"},
-    {"QuickDraw3D", {9}, "not analysed: points of a flattened Bezier surface read back elsewhere"},
+    {"Dxf",
+     {17},
+     "a flattened lathe: slivers the file's rounding leaves with some area count or not (faces "
+     "differ by one, area by 0.1 %): the test's tolerance, not a writer fault as far as seen"},
+    {"QuickDraw3D",
+     {9},
+     "a turned Bezier surface flattened to near a line: its slivers come back with other counts "
+     "(every writer alike for such a surface under an unevenly scaled parent), and a few points "
+     "that no written point is near: not analysed further"},
 };
 
 const char* PendingReason(const char* format, int32_t seed) {
