@@ -1,0 +1,642 @@
+// Seeded random scenes through every scene writer, read back as the round-trip
+// table reads its fixed scenes: trees of random depth and width, objects of
+// every type the writers write, placements that mirror, flatten, shear and
+// half-turn, hostile names and materials, tracks on some objects. A fixed set
+// of seeds runs by default; RANDOM_ROUND_TRIP_SEEDS=n runs n seeds from
+// RANDOM_ROUND_TRIP_FROM (default 1) for exploring. The small named cases
+// below are the faults the seeds found, kept as they are.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "objects/nurbs/extrude_object.h"
+#include "objects/nurbs/lathe_object.h"
+#include "objects/sphere_object.h"
+#include "scene/tags/texture_tag_data.h"
+#include "vrml/round_trip_support.h"
+
+namespace vorlan::testing {
+namespace {
+namespace random_round_trip_test {
+
+using namespace round_trip;
+
+// A small generator of our own, so a seed makes the same scene everywhere.
+class Random {
+ public:
+  explicit Random(uint64_t seed) : state_((seed + 1) * 0xD1B54A32D192ED03ull) {}
+  uint64_t Next() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  int32_t Below(int32_t n) { return int32_t(Next() % uint64_t(n)); }
+  bool Chance(int32_t percent) { return Below(100) < percent; }
+  float Between(float a, float b) { return a + (b - a) * float(Next() >> 40) / float(1 << 24); }
+  template <class T, size_t N>
+  const T& Pick(const T (&list)[N]) {
+    return list[Below(int32_t(N))];
+  }
+
+ private:
+  uint64_t state_;
+};
+
+// Names that meet after the writers' mappings (case, identifier characters,
+// cuts at 10 and 31 characters), equal the names writers make up, or are no
+// identifier at all. Windows-1252 bytes, as the document holds them.
+const char* const kNames[] = {
+    "A.0001",
+    "A_0001",
+    "A",
+    "a",
+    "Box",
+    "box",
+    "BOX",
+    "FACESET_",
+    "FACESET_B",
+    "MAT_",
+    "MAT_A",
+    "TooBig0000",
+    "Cube.1",
+    "Cube",
+    "Cube_1",
+    "",
+    " ",
+    "two words",
+    "dot.ted",
+    "quo\"te",
+    "it's",
+    "{brace}",
+    "[x]",
+    "1st",
+    "007",
+    "B\xE4r",
+    "\xD6l",
+    "M\xFC"
+    "ller",
+    "Caf\xE9",
+    "Stra\xDF"
+    "e",
+    "#hash",
+    "back\\slash",
+    "LIGHT_",
+    "View_",
+    "ANCHOR_",
+    "Transform",
+    "Shape",
+    "Part 1",
+    "LongNameOfTheFirstObjectHere_1",
+    "LongNameOfTheFirstObjectHere_2",
+    "ThirtyOneCharactersLongNameXYZ1",
+    "ThirtyOneCharactersLongNameXYZ12",
+    "B\xE4r.0001",
+    "b\xC4r",
+};
+const char* const kMaterialNames[] = {
+    "A",   "A",      "a", "A.0001", "MAT_A",    "Red",
+    "red", "B\xE4r", "",  "MAT_",   "Grey 50%", "LongMaterialNameBeyondTheCutOf31x"};
+
+enum Kind {
+  kBox,
+  kLeaning,
+  kPyramid,
+  kSphere,
+  kBezier,
+  kExtrude,
+  kLathe,
+  kSpline,
+  kLight,
+  kCamera,
+  kBone,
+  kHolder,  // a polygon object without points: a group
+  kKinds,
+};
+
+class SceneMaker {
+ public:
+  // Without spheres, a sphere of the same size and place is a pyramid: the
+  // VRML writers write a Sphere node, which readers make of other points.
+  // Without far places, far objects stand within 500: VRML 1 writes matrices
+  // with three decimals, units off at thousands.
+  SceneMaker(uint64_t seed, Document* document, bool spheres = true, bool far = true)
+      : random_(seed), document_(document), spheres_(spheres), far_(far) {}
+
+  void Build() {
+    const int32_t materials = random_.Below(5);
+    for (int32_t i = 0; i < materials; ++i) {
+      // Colours far apart, so faces per colour tell the materials apart.
+      const float r = float(i % 3) * 0.4f + 0.1f, g = float((i + 1) % 2) * 0.8f,
+                  b = float(i) * 0.2f;
+      materials_.push_back(AddMaterial(document_, random_.Pick(kMaterialNames), r, g, b));
+    }
+    const int32_t roots = 1 + random_.Below(4);
+    for (int32_t i = 0; i < roots && count_ < kMostObjects; ++i) Grow(nullptr, 0);
+  }
+
+ private:
+  static constexpr int32_t kMostObjects = 16;
+
+  std::string Name() {
+    // Now and then a name made from one given before, like a numbered copy.
+    if (!given_.empty() && random_.Chance(15)) {
+      const char* const endings[] = {".0001", "_0001", "_1", ".1", "0000"};
+      return given_[random_.Below(int32_t(given_.size()))] + random_.Pick(endings);
+    }
+    std::string name = random_.Pick(kNames);
+    given_.push_back(name);
+    return name;
+  }
+
+  // Each object's own size, so its points find it again.
+  float Size() { return (2.0f + 0.37f * float(count_)) * (random_.Chance(10) ? 0.1f : 1.0f); }
+
+  Vector Position() {
+    switch (random_.Below(6)) {
+      case 0:
+        return Vector(0, 0, 0);
+      case 1: {  // far out
+        const float reach = far_ ? 5000 : 500;
+        return Vector(random_.Between(-reach, reach), random_.Between(-reach, reach),
+                      random_.Between(-reach, reach));
+      }
+      case 2:  // a hair's breadth away
+        return Vector(random_.Between(-0.01f, 0.01f), 0, random_.Between(-0.01f, 0.01f));
+      default:
+        return Vector(random_.Between(-50, 50), random_.Between(-50, 50), random_.Between(-50, 50));
+    }
+  }
+
+  void Placement(SceneObject* object) {
+    const Vector at = Position();
+    object->SetPosition(at.x, at.y, at.z);
+    const float half = 3.14159265f;
+    switch (random_.Below(5)) {
+      case 0:
+        break;
+      case 1:  // half turns
+        object->SetRotation(random_.Chance(50) ? half : 0, random_.Chance(50) ? half : 0,
+                            random_.Chance(50) ? half : 0);
+        break;
+      default:
+        object->SetRotation(random_.Between(-3, 3), random_.Between(-1.5f, 1.5f),
+                            random_.Between(-3, 3));
+        break;
+    }
+    Vector scale(1, 1, 1);
+    switch (random_.Below(7)) {
+      case 0:  // a mirror
+        (&scale.x)[random_.Below(3)] = -1;
+        break;
+      case 1:  // flattened
+        (&scale.x)[random_.Below(3)] = 0;
+        break;
+      case 2:  // uneven: its turned children are sheared
+        scale =
+            Vector(random_.Between(0.3f, 3), random_.Between(0.3f, 3), random_.Between(0.3f, 3));
+        break;
+      case 3:  // two mirrors and an uneven axis
+        scale = Vector(-1, random_.Between(0.5f, 2), -1.5f);
+        break;
+      default:
+        break;
+    }
+    object->SetScale(scale.x, scale.y, scale.z);
+  }
+
+  Material* AnyMaterial() {
+    if (materials_.empty() || random_.Chance(30)) return nullptr;
+    return materials_[random_.Below(int32_t(materials_.size()))];
+  }
+
+  // Materials on the object: none, one, or several texture tags.
+  void Dress(SceneObject* object) {
+    const int32_t tags = random_.Chance(20) ? 2 : 1;
+    for (int32_t i = 0; i < tags; ++i) {
+      if (Material* m = AnyMaterial()) {
+        if (i == 0) {
+          object->SetTextureMaterial(m);
+        } else if (TextureTagData* data = object->AddTextureTag()) {
+          data->material = m;
+        }
+      }
+    }
+  }
+
+  SceneObject* Spline(const std::string& name, float size) {
+    SplineObject* spline = CreateSplineObject(name.c_str(), 3);
+    spline->GetPoints()[0] = Vector(0, 0, 0);
+    spline->GetPoints()[1] = Vector(size, 0, 0);
+    spline->GetPoints()[2] = Vector(size, size * 0.6f, 0);
+    spline->Update();
+    return spline;
+  }
+
+  SceneObject* Make(Kind kind, const std::string& name, float size) {
+    switch (kind) {
+      case kBox:
+        return MakeBoxMesh(name.c_str(), size, size * 0.75f, size * 0.5f);
+      case kLeaning: {
+        SceneObject* mesh = CreatePolygonObject(name.c_str(), 3, 0, 1, 0);
+        Vector* p = mesh->GetPoints();
+        p[0] = Vector(0, 0, 0);
+        p[1] = Vector(size, 0.5f * size, 0.25f * size);
+        p[2] = Vector(0.3f * size, 0.7f * size, size);
+        *mesh->GetTriangles() = Triangle{0, 1, 2};
+        return mesh;
+      }
+      case kPyramid:
+        return MakePyramidMesh(name.c_str(), size, size * 1.3f);
+      case kSphere: {
+        if (!spheres_) return MakePyramidMesh(name.c_str(), size, size);
+        auto* sphere = static_cast<SphereObject*>(AllocObject(OBJECT_SPHERE));
+        sphere->SetName(name.c_str());
+        sphere->data.radius = size;
+        return sphere;
+      }
+      case kBezier: {
+        auto* bezier = static_cast<BezierObject*>(AllocObject(OBJECT_BEZIER_NURBS));
+        bezier->SetName(name.c_str());
+        bezier->data.n = 3;
+        bezier->data.m = 3 + random_.Below(2);
+        if (bezier->BuildGrid() != 1) return nullptr;
+        // Its own extent: the grid scaled.
+        Vector* p = bezier->GetPoints();
+        for (int32_t i = 0; i < bezier->GetPointCount(); ++i) {
+          p[i] = Vector(p[i].x * size * 0.01f, p[i].y * size * 0.01f + 0.1f * float(i),
+                        p[i].z * size * 0.01f);
+        }
+        return bezier;
+      }
+      case kExtrude:
+      case kLathe: {
+        SceneObject* generator =
+            AllocObject(kind == kExtrude ? OBJECT_EXTRUDE_NURBS : OBJECT_LATHE_NURBS);
+        generator->SetName(name.c_str());
+        if (kind == kExtrude)
+          static_cast<ExtrudeObject*>(generator)->data.extrusion = Vector(0, 0, size);
+        return generator;
+      }
+      case kSpline:
+        return Spline(name, size);
+      case kLight:
+        return AllocNamed(OBJECT_LIGHT, name);
+      case kCamera:
+        return AllocNamed(OBJECT_CAMERA, name);
+      case kBone:
+        return AllocNamed(OBJECT_BONE, name);
+      case kHolder:
+        return CreatePolygonObject(name.c_str(), 0, 0, 0, 0);
+      case kKinds:
+        break;
+    }
+    return nullptr;
+  }
+
+  static SceneObject* AllocNamed(int32_t type, const std::string& name) {
+    SceneObject* object = AllocObject(type);
+    if (object) object->SetName(name.c_str());
+    return object;
+  }
+
+  void Grow(SceneObject* parent, int32_t depth) {
+    const Kind kind = Kind(random_.Below(kKinds));
+    const float size = Size();
+    SceneObject* object = Make(kind, Name(), size);
+    ASSERT_NE(object, nullptr);
+    ++count_;
+    object->Update();
+    Place(document_, object, parent);
+    if (kind == kExtrude || kind == kLathe) {
+      // The outline the generator turns or pushes: its first child.
+      SceneObject* outline = Spline(Name(), size);
+      Place(document_, outline, object);
+      if (kind == kLathe) outline->SetPosition(size * 0.2f, 0, 0);
+    }
+    Placement(object);
+    if (kind != kSpline && kind != kLight && kind != kCamera && kind != kBone) Dress(object);
+    if (random_.Chance(25)) Animate(object);
+    // Deeper levels get fewer children.
+    const int32_t children = depth >= 4 ? 0 : random_.Below(4 - depth);
+    for (int32_t i = 0; i < children && count_ < kMostObjects; ++i) Grow(object, depth + 1);
+  }
+
+  void Animate(SceneObject* object) {
+    const Vector at = object->GetPosition();
+    switch (random_.Below(3)) {
+      case 0:
+        AddLinearPsrKeys(
+            object, TRACK_POSITION, at,
+            Vector(at.x + random_.Between(-40, 40), at.y + random_.Between(-40, 40), at.z));
+        break;
+      case 1:
+        AddLinearPsrKeys(
+            object, TRACK_DIRECTION, object->GetRotation(),
+            Vector(random_.Between(-3, 3), random_.Between(-1, 1), random_.Between(-3, 3)));
+        break;
+      default:
+        AddLinearPsrKeys(object, TRACK_SCALE, object->GetScale(),
+                         Vector(random_.Between(-2, 2), random_.Between(0, 2), 1));
+        break;
+    }
+    animated_ = true;
+  }
+
+  Random random_;
+  Document* document_;
+  bool spheres_;
+  bool far_;
+  std::vector<Material*> materials_;
+  std::vector<std::string> given_;
+  int32_t count_ = 0;
+
+ public:
+  bool animated_ = false;
+};
+
+// ---------------------------------------------------------------- the seeds
+
+struct Pending {
+  const char* format;
+  std::vector<int32_t> seeds;
+  const char* reason;
+};
+// Seeds whose faults are not mended yet, skipped with the cause
+// (ROUND_TRIP_PENDING=1 runs them).
+const Pending kPending[] = {
+    {"Vrml2",
+     {1, 2, 3, 4, 5, 7, 9, 11, 12, 13, 14, 15, 17, 18, 19},
+     "an object with two negative scale lengths is written with the half turn they make and "
+     "the negative lengths too (TwiceMirrored cases; 7 of these seeds); the others also hold "
+     "animated scale and mirrored cameras, not analysed"},
+    {"Studio3ds",
+     {1, 2, 3, 4, 5, 7, 9, 10, 12, 13, 14, 15, 17, 18, 19},
+     "a light or camera under a flattened object reads back moved by the parent's place "
+     "(FlatBoxHolds cases), in our reader and in assimp; mirrored cameras under mirrored "
+     "parents, not analysed"},
+    {"Vrml1",
+     {3, 7, 18},
+     "points off by up to 5 units at 200-700 units from the origin under mirrored and "
+     "flattened siblings: matrices of three decimals, each relative to the sibling before"},
+    {"Dxf",
+     {17},
+     "a flattened lathe: slivers the file's rounding leaves with some area count or not (faces "
+     "differ by one, area by 0.1 %): the test's tolerance, not a writer fault as far as seen"},
+    {"QuickDraw3D",
+     {9},
+     "a turned Bezier surface flattened to near a line: its slivers come back with other counts "
+     "(every writer alike for such a surface under an unevenly scaled parent), and a few points "
+     "that no written point is near: not analysed further"},
+};
+
+const char* PendingReason(const char* format, int32_t seed) {
+  if (std::getenv("ROUND_TRIP_PENDING")) return nullptr;
+  for (const Pending& p : kPending) {
+    if (std::strcmp(p.format, format) == 0 &&
+        std::find(p.seeds.begin(), p.seeds.end(), seed) != p.seeds.end())
+      return p.reason;
+  }
+  return nullptr;
+}
+
+using Row = std::tuple<int32_t, int32_t>;  // format, seed
+
+class RandomRoundTripTest : public RoundTripKit, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(RandomRoundTripTest, WorldPointsObjectsNamesAndMaterialsComeBack) {
+  const Format& format = kFormats[std::get<0>(GetParam())];
+  const int32_t seed = std::get<1>(GetParam());
+  if (const char* reason = PendingReason(format.name, seed)) GTEST_SKIP() << reason;
+  // The outside readers take most of the time: the first seeds only, unless
+  // more seeds were asked for.
+  outside = seed <= 6 || std::getenv("RANDOM_ROUND_TRIP_SEEDS");
+  const bool spheres = std::strncmp(format.name, "Vrml", 4) != 0;
+  const bool far = std::strcmp(format.name, "Vrml1") != 0;
+  bool animated = false;
+  {
+    Document probe;
+    SceneMaker maker(uint64_t(seed), &probe, spheres, far);
+    maker.Build();
+    animated = maker.animated_;
+  }
+  FirstTrip(
+      format,
+      [seed, spheres, far](Document* d) {
+        SceneMaker maker(uint64_t(seed), d, spheres, far);
+        maker.Build();
+      },
+      animated, "seed" + std::to_string(seed));
+}
+
+int32_t EnvNumber(const char* name, int32_t otherwise) {
+  const char* text = std::getenv(name);
+  return text && *text ? std::atoi(text) : otherwise;
+}
+
+std::vector<Row> Rows() {
+  const int32_t from = EnvNumber("RANDOM_ROUND_TRIP_FROM", 1);
+  const int32_t seeds = EnvNumber("RANDOM_ROUND_TRIP_SEEDS", 20);
+  std::vector<Row> rows;
+  for (int32_t f = 0; f < int32_t(std::size(kFormats)); ++f) {
+    for (int32_t s = from; s < from + seeds; ++s) rows.push_back({f, s});
+  }
+  return rows;
+}
+
+std::string RowName(const ::testing::TestParamInfo<Row>& info) {
+  return std::string(kFormats[std::get<0>(info.param)].name) + "_seed" +
+         std::to_string(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomRoundTripTest, ::testing::ValuesIn(Rows()), RowName);
+
+// ---------------------------------------------------------------- the faults the seeds found
+
+SceneObject* AddExtrude(Document* d, const char* name, float size, SceneObject* parent = nullptr) {
+  SceneObject* extrude = AllocObject(OBJECT_EXTRUDE_NURBS);
+  extrude->SetName(name);
+  static_cast<ExtrudeObject*>(extrude)->data.extrusion = Vector(0, 0, size);
+  Place(d, extrude, parent);
+  SplineObject* spline = CreateSplineObject("Outline", 3);
+  spline->GetPoints()[0] = Vector(0, 0, 0);
+  spline->GetPoints()[1] = Vector(size, 0, 0);
+  spline->GetPoints()[2] = Vector(size, size * 0.6f, 0);
+  spline->Update();
+  Place(d, spline, extrude);
+  return extrude;
+}
+
+// A flattened box holding an object of the type, which holds a box.
+template <int32_t kType>
+void FlatBoxHolds(Document* d) {
+  SceneObject* flat = AddBox(d, "Flat", 2, Vector(-50, 30, 70));
+  flat->SetScale(1, 0, 1);
+  SceneObject* holder = AddOfType(d, kType, "Holder", Vector(1, 2, 3), flat);
+  AddBox(d, "Kid", 3, Vector(5, 6, 7), holder);
+}
+
+struct Case {
+  const char* name;
+  void (*build)(Document*);
+  bool animated = false;
+};
+
+const Case kCases[] = {
+    {"MirroredLightHoldsABox",
+     [](Document* d) {
+       SceneObject* light = AddOfType(d, OBJECT_LIGHT, "Lamp", Vector(10, 0, 0));
+       light->SetScale(-1, 1, 1);
+       AddBox(d, "Kid", 2, Vector(3, 5, 1), light);
+     }},
+    {"TwiceMirroredCameraHoldsABox",
+     [](Document* d) {
+       SceneObject* camera = AddOfType(d, OBJECT_CAMERA, "Eye", Vector(10, 0, 0));
+       camera->SetScale(-1, 0.8f, -1.5f);
+       AddBox(d, "Kid", 2, Vector(3, 5, 1), camera);
+     }},
+    {"MirroredBoneHoldsABox",
+     [](Document* d) {
+       SceneObject* bone = AddOfType(d, OBJECT_BONE, "Bone", Vector(10, 0, 0));
+       bone->SetScale(-1, 1, 1);
+       AddBox(d, "Kid", 2, Vector(3, 5, 1), bone);
+     }},
+    {"TwiceMirroredExtrude",
+     [](Document* d) {
+       SceneObject* extrude = AddExtrude(d, "Pushed", 3);
+       extrude->SetPosition(10, 0, 0);
+       extrude->SetScale(-1, 0.6f, -1.5f);
+     }},
+    {"FlatExtrude",
+     [](Document* d) {
+       SceneObject* extrude = AddExtrude(d, "Pushed", 3);
+       extrude->SetPosition(10, 0, 0);
+       extrude->SetScale(1, 1, 0);
+     }},
+    {"ShearedChild",
+     [](Document* d) {
+       SceneObject* parent = AddBox(d, "Parent", 2, Vector(10, 0, 0));
+       parent->SetScale(1, 3, 1);
+       SceneObject* kid = AddBox(d, "Kid", 3, Vector(3, 5, 1), parent);
+       kid->SetRotation(0.5f, 0.3f, 0);
+     }},
+    {"TwoMaterialsOnOneBox",
+     [](Document* d) {
+       Material* red = AddMaterial(d, "Red", 1, 0, 0);
+       Material* blue = AddMaterial(d, "Blue", 0, 0, 1);
+       SceneObject* box = AddBox(d, "Box", 2, Vector(10, 0, 0), nullptr, red);
+       box->AddTextureTag()->material = blue;
+     }},
+    {"MirroredCameraUnderMirror",
+     [](Document* d) {
+       SceneObject* root = AddBox(d, "Root", 2, Vector(30, 50, 10));
+       root->SetScale(1, -1, 1);
+       SceneObject* camera = AddOfType(d, OBJECT_CAMERA, "Eye", Vector(0, 0, 0), root);
+       camera->SetScale(1, 1, -1);
+       SceneObject* kid = AddBox(d, "Kid", 3, Vector(20, -10, -30), camera);
+       kid->SetScale(1.5f, 0.75f, 1);
+     }},
+    {"CameraUnderMirror",
+     [](Document* d) {
+       SceneObject* root = AddBox(d, "Root", 2, Vector(30, 50, 10));
+       root->SetScale(1, -1, 1);
+       SceneObject* camera = AddOfType(d, OBJECT_CAMERA, "Eye", Vector(1, 2, 3), root);
+       AddBox(d, "Kid", 3, Vector(20, -10, -30), camera);
+     }},
+    {"MirroredCamera",
+     [](Document* d) {
+       SceneObject* camera = AddOfType(d, OBJECT_CAMERA, "Eye", Vector(30, 50, 10));
+       camera->SetScale(1, 1, -1);
+       AddBox(d, "Kid", 3, Vector(20, -10, -30), camera);
+     }},
+    {"UnevenUnderTurnedCamera",
+     [](Document* d) {
+       SceneObject* camera = AddOfType(d, OBJECT_CAMERA, "Eye", Vector(30, 50, 10));
+       camera->SetRotation(0.4f, 0.2f, 0);
+       SceneObject* kid = AddBox(d, "Kid", 3, Vector(20, -10, -30), camera);
+       kid->SetScale(1.5f, 0.75f, 1);
+     }},
+    {"FlatBoxHoldsACamera", FlatBoxHolds<OBJECT_CAMERA>},
+    {"FlatBoxHoldsALight", FlatBoxHolds<OBJECT_LIGHT>},
+    {"ScaleTrackThroughAMirror",
+     [](Document* d) {
+       SceneObject* box = AddBox(d, "Box", 2, Vector(10, 20, 30));
+       AddLinearPsrKeys(box, TRACK_SCALE, Vector(1, 1, -1), Vector(0.5f, 1.5f, 1));
+       AddBox(d, "Kid", 3, Vector(5, 6, 7), box);
+     },
+     true},
+    {"ScaleTrackWithTwoMirrors",
+     [](Document* d) {
+       SceneObject* box = AddBox(d, "Box", 2, Vector(10, 20, 30));
+       AddLinearPsrKeys(box, TRACK_SCALE, Vector(-1, 1, -1), Vector(-0.5f, 1.5f, -2));
+       AddBox(d, "Kid", 3, Vector(5, 6, 7), box);
+     },
+     true},
+    {"HolderWithoutPoints",
+     [](Document* d) {
+       SceneObject* holder = CreatePolygonObject("Group", 0, 0, 0, 0);
+       Place(d, holder, nullptr);
+       holder->SetPosition(10, 0, 0);
+       holder->SetRotation(0.5f, 0, 0);
+       AddBox(d, "Kid", 2, Vector(3, 5, 1), holder);
+     }},
+};
+
+const struct {
+  const char* format;
+  const char* scene;
+  const char* reason;
+} kPendingCases[] = {
+    {"Vrml2", "TwiceMirroredCameraHoldsABox",
+     "WriteTransform takes the turn from the normalised axes (two negative lengths make a half "
+     "turn) and the scale from GetScale, negative lengths kept: the reflection counts twice"},
+    {"Vrml2", "TwiceMirroredExtrude", "as TwiceMirroredCameraHoldsABox"},
+    {"Studio3ds", "FlatBoxHoldsACamera",
+     "the camera and its child read back moved by the flattened parent's position, also in "
+     "assimp"},
+    {"Studio3ds", "FlatBoxHoldsALight", "as FlatBoxHoldsACamera"},
+};
+
+using CaseRow = std::tuple<int32_t, int32_t>;  // format, case
+
+class RandomRoundTripCaseTest : public RoundTripKit,
+                                public ::testing::WithParamInterface<CaseRow> {};
+
+TEST_P(RandomRoundTripCaseTest, WorldPointsObjectsNamesAndMaterialsComeBack) {
+  const Format& format = kFormats[std::get<0>(GetParam())];
+  const Case& c = kCases[std::get<1>(GetParam())];
+  if (!std::getenv("ROUND_TRIP_PENDING")) {
+    for (const auto& p : kPendingCases) {
+      if (std::strcmp(p.format, format.name) == 0 && std::strcmp(p.scene, c.name) == 0)
+        GTEST_SKIP() << p.reason;
+    }
+  }
+  FirstTrip(format, c.build, c.animated, c.name);
+}
+
+std::vector<CaseRow> CaseRows() {
+  std::vector<CaseRow> rows;
+  for (int32_t f = 0; f < int32_t(std::size(kFormats)); ++f) {
+    for (int32_t c = 0; c < int32_t(std::size(kCases)); ++c) rows.push_back({f, c});
+  }
+  return rows;
+}
+
+std::string CaseRowName(const ::testing::TestParamInfo<CaseRow>& info) {
+  return std::string(kFormats[std::get<0>(info.param)].name) + "_" +
+         kCases[std::get<1>(info.param)].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, RandomRoundTripCaseTest, ::testing::ValuesIn(CaseRows()),
+                         CaseRowName);
+
+}  // namespace random_round_trip_test
+}  // namespace
+}  // namespace vorlan::testing

@@ -1,0 +1,767 @@
+#pragma once
+// The round-trip tables' tools: the writers and what their formats keep, a
+// scene's meshes in world space, and the comparison of a scene with what a
+// reader gives back (points, face areas per material, objects, names).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "animation/animation_types.h"
+#include "filters/directx/directx_writer.h"
+#include "filters/dxf/dxf_reader.h"
+#include "filters/kit/export_identifiers.h"
+#include "filters/kit/export_meshes.h"
+#include "filters/kit/kit_test_support.h"
+#include "filters/kit/material_routines.h"
+#include "filters/quickdraw3d/quickdraw3d_reader.h"
+#include "filters/scene_formats.h"
+#include "filters/studio3ds/studio3ds_reader.h"
+#include "filters/studio3ds/studio3ds_writer.h"
+#include "filters/wavefront/wavefront_reader.h"
+#include "filters/wavefront/wavefront_writer.h"
+#include "geometry/polygon/polygon_creation.h"
+#include "geometry/primitives/primitive_meshes.h"
+#include "geometry/spline/spline_object.h"
+#include "materials/standard_material.h"
+#include "objects/light_object.h"
+#include "objects/nurbs/bezier_object.h"
+#include "objects/object_types.h"
+#include "objects/tracks/camera_light_tracks.h"
+#include "platform/math/matrix.h"
+#include "platform/os/text.h"
+#include "platform/pictures/outside_tool_support.h"
+#include "scene/documents/document.h"
+#include "scene/documents/document_file.h"
+#include "scene/documents/document_file_test_support.h"
+#include "scene/element_factories.h"
+#include "scene/files/file_context.h"
+#include "scene/material.h"
+#include "scene/settings/preferences_record.h"
+#include "scene/time.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/psr_key_data.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
+#include "vrml/vrml1/vrml1_reader.h"
+#include "vrml/vrml1/vrml1_writer.h"
+#include "vrml/vrml2/vrml2_load.h"
+#include "vrml/vrml2/vrml2_writer.h"
+#include "vrml/vrml2/vrml2_writer_test_support.h"
+
+namespace vorlan::testing::round_trip {
+
+// ---------------------------------------------------------------- the formats
+
+enum class Kept {
+  kNothing,  // every face reads back with one material
+  kNames,    // a material of the name (no colour: our writer makes no .mtl)
+  kColours,  // a material of the colour
+};
+
+enum class Names {
+  kNone,        // the format keeps no object names
+  kSame,        // as in the document, repeats too
+  kExact,       // as written, made unique
+  kGroups,      // Wavefront: the group names of the object and its parents, each with "_"
+  kCut10,       // 3D Studio: ten characters
+  kLayer,       // DXF: a layer per object, upper case, R12's characters, 31 long
+  kIdentifier,  // VRML: identifiers
+};
+
+struct Format {
+  const char* name;
+  const char* suffix;
+  FileResult (*save)(FileContext*);
+  FileResult (*load)(FileContext*);  // null: no reader of ours
+  bool animation;                    // keeps tracks: compared at several frames
+  Kept materials;                    // what the file keeps of each face's material
+  bool objects;                      // keeps one object per object written
+  bool pieces;                       // writes big meshes in parts (the Pieces scene runs only here)
+  Names names;
+  bool assimp;              // assimp reads the format
+  bool tovrml;              // tovrmlx3d reads the format
+  float precision = 0.02f;  // how near a point comes back, in units
+  bool order = false;       // siblings read back in the order written
+};
+
+// The writer's factor: assimp reads the file's units.
+inline float WriterFactor(const Format& format, const FilterSettings& settings) {
+  if (std::strcmp(format.name, "DirectX") == 0) return settings.directX.factor;
+  if (std::strcmp(format.name, "Studio3ds") == 0) return settings.studio3ds.factor;
+  return settings.wavefront.factor;
+}
+
+inline FileResult SaveDocument(FileContext* context) {
+  context->loadObjects = context->loadMaterials = context->loadEnvironment = 1;
+  return DocumentWriter(context);
+}
+inline FileResult LoadDocument(FileContext* context) {
+  context->loadEnvironment = 1;
+  context->mode = 0;
+  return DocumentReader(context);
+}
+
+inline const Format kFormats[] = {
+    {"Document", "vlx", SaveDocument, LoadDocument, true, Kept::kColours, true, false, Names::kSame,
+     false, false, 0.02f, true},
+    {"Wavefront", "obj", SaveWavefront, LoadWavefront, false, Kept::kNames, true, false,
+     Names::kGroups, true, false, 0.02f, true},
+    {"Studio3ds", "3ds", SaveStudio3ds, LoadStudio3ds, false, Kept::kColours, true, true,
+     Names::kCut10, true, false},
+    // No reader of ours: assimp reads it, and its Wavefront export comes back.
+    {"DirectX", "x", SaveDirectX, nullptr, false, Kept::kColours, true, false, Names::kNone, true,
+     false},
+    // assimp reads the POLYLINE faces the writer makes by default as lines.
+    {"Dxf", "dxf", SaveDxf, LoadDxf, false, Kept::kNothing, true, false, Names::kLayer, false,
+     false},
+    // Objects come back as "Part n", one per Mesh: a big one in Meshes of at
+    // most the Maximum points, so faces are compared per colour only.
+    {"QuickDraw3D", "3dmf", SaveQuickDraw3D, LoadQuickDraw3D, false, Kept::kColours, false, true,
+     Names::kNone, false, false, 0.02f, true},
+    // Matrices with three decimals, each relative to the sibling before.
+    {"Vrml1", "wrl", SaveVrml1, LoadVrml1, false, Kept::kColours, true, false, Names::kIdentifier,
+     false, true, 1.0f},
+    {"Vrml2", "wrl", SaveVrml2, LoadVrml2, true, Kept::kColours, true, false, Names::kIdentifier,
+     false, true},
+};
+
+// ---------------------------------------------------------------- what a scene holds
+
+inline Time Seconds(double s) {
+  Time t;
+  return t.SetSeconds(s);
+}
+
+inline Vector ColourOf(Material* material) {
+  Vector c(-1, -1, -1);
+  if (material) material->GetChannelColor(&c, CHANNEL_COLOR);
+  return c;
+}
+
+// A mesh in world space: its points, the area and count of its faces and its material.
+struct MeshShot {
+  SceneObject* object = nullptr;
+  std::string name;
+  Material* material = nullptr;
+  std::vector<Vector> points;
+  double area = 0;
+  int32_t triangles = 0;  // a quadrangle counts two; faces without area none
+  // The same, with faces on the corners of earlier ones left out.
+  double uniqueArea = 0;
+  int32_t unique = 0;
+};
+
+inline double TriangleArea(const Vector& a, const Vector& b, const Vector& c) {
+  const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+  const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+  const double x = uy * vz - uz * vy, y = uz * vx - ux * vz, z = ux * vy - uy * vx;
+  return 0.5 * std::sqrt(x * x + y * y + z * z);
+}
+
+// Two corners at one place, or all three on a line.
+inline bool Degenerate(const Vector& a, const Vector& b, const Vector& c) {
+  const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+  const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+  const double u = std::sqrt(ux * ux + uy * uy + uz * uz),
+               v = std::sqrt(vx * vx + vy * vy + vz * vz);
+  return 2 * TriangleArea(a, b, c) <= 1e-3 * u * v;
+}
+
+inline Material* MaterialOf(SceneObject* object) {
+  for (SceneObject* o = object; o; o = o->GetUp()) {
+    if (Material* m = o->GetTextureMaterial(0)) return m;
+  }
+  return nullptr;
+}
+
+inline void TakeMeshes(SceneObject* first, std::vector<MeshShot>* out) {
+  for (SceneObject* object = first; object; object = object->GetNext()) {
+    int32_t temporary = 0;
+    if (SceneObject* mesh = MakeExportMesh(object, &temporary)) {
+      Matrix m;
+      object->GetGlobalMatrix(m);
+      MeshShot shot;
+      shot.object = object;
+      shot.name = object->GetName();
+      shot.material = MaterialOf(object);
+      const Vector* p = mesh->GetPoints();
+      for (int32_t i = 0; i < mesh->GetPointCount(); ++i)
+        shot.points.push_back(MatrixPointOf(m, p[i]));
+      const auto& w = shot.points;
+      // Faces without area in world space (the sides of a flattened box) are
+      // not counted: readers that merge equal points drop them. Nor, in the
+      // unique count, faces on the corners of others (its top and bottom,
+      // whichever way a quadrangle is split): some readers drop them too.
+      std::set<std::array<float, 9>> seen;
+      auto key = [](Vector a, Vector b, Vector c) {
+        std::array<Vector, 3> v = {a, b, c};
+        std::sort(v.begin(), v.end(), [](const Vector& p, const Vector& q) {
+          return std::tie(p.x, p.y, p.z) < std::tie(q.x, q.y, q.z);
+        });
+        return std::array<float, 9>{v[0].x, v[0].y, v[0].z, v[1].x, v[1].y,
+                                    v[1].z, v[2].x, v[2].y, v[2].z};
+      };
+      // The halves of a split that have area.
+      auto halves = [&](const std::vector<Vector>& v, int32_t at) {
+        std::vector<std::array<Vector, 3>> out;
+        const size_t n = v.size();
+        const Vector& a = v[at % n];
+        for (size_t i = 1; i + 1 < n; ++i) {
+          const Vector &b = v[(at + i) % n], &c = v[(at + i + 1) % n];
+          if (!Degenerate(a, b, c)) out.push_back({a, b, c});
+        }
+        return out;
+      };
+      auto add = [&](const std::vector<Vector>& v) {
+        const auto first = halves(v, 0);
+        if (first.empty()) return;
+        for (const auto& t : first) {
+          shot.area += TriangleArea(t[0], t[1], t[2]);
+          shot.triangles += 1;
+        }
+        const auto second = v.size() == 4 ? halves(v, 1) : first;
+        auto known = [&](const std::vector<std::array<Vector, 3>>& h) {
+          return std::all_of(h.begin(), h.end(),
+                             [&](const auto& t) { return seen.count(key(t[0], t[1], t[2])) > 0; });
+        };
+        if (known(first) || (!second.empty() && known(second))) return;
+        for (const auto& t : first) {
+          shot.uniqueArea += TriangleArea(t[0], t[1], t[2]);
+          shot.unique += 1;
+          seen.insert(key(t[0], t[1], t[2]));
+        }
+        for (const auto& t : second) seen.insert(key(t[0], t[1], t[2]));
+      };
+      for (int32_t i = 0; i < mesh->GetTriangleCount(); ++i) {
+        const Triangle& t = mesh->GetTriangles()[i];
+        add({w[t.a], w[t.b], w[t.c]});
+      }
+      for (int32_t i = 0; i < mesh->GetQuadrangleCount(); ++i) {
+        const Quadrangle& q = mesh->GetQuadrangles()[i];
+        add({w[q.a], w[q.b], w[q.c], w[q.d]});
+      }
+      if (temporary) mesh->Delete(1);
+      // Points no face uses (a reader numbers only used ones) stay out.
+      if (shot.triangles > 0) out->push_back(std::move(shot));
+    }
+    TakeMeshes(object->GetDown(), out);
+  }
+}
+
+// The tree read back, for looking at a failing row (ROUND_TRIP_DUMP=1).
+inline void Dump(SceneObject* first, int32_t depth = 0) {
+  if (!std::getenv("ROUND_TRIP_DUMP")) return;
+  for (SceneObject* o = first; o; o = o->GetNext()) {
+    Matrix m;
+    o->GetGlobalMatrix(m);
+    const Vector c = ColourOf(MaterialOf(o));
+    std::printf("%*s%s [%d] at %g %g %g, scale %g %g %g, %d points, colour %g %g %g\n", 2 * depth,
+                "", o->GetName(), o->GetType(), m.offset.x, m.offset.y, m.offset.z, o->GetScale().x,
+                o->GetScale().y, o->GetScale().z, o->GetPointCount(), c.x, c.y, c.z);
+    Dump(o->GetDown(), depth + 1);
+  }
+}
+
+inline std::vector<MeshShot> Take(Document* document, double seconds) {
+  document->SetTime(Seconds(seconds), 0, 1, 0, 0);
+  std::vector<MeshShot> shots;
+  TakeMeshes(document->GetFirstObject(), &shots);
+  return shots;
+}
+
+// Points hashed by cells of the tolerance, for "each point of A lies near a point of B".
+class PointCloud {
+ public:
+  PointCloud(const std::vector<Vector>& points, float tolerance) : tolerance_(tolerance) {
+    for (const Vector& p : points) cells_[Key(Cell(p.x), Cell(p.y), Cell(p.z))].push_back(p);
+  }
+  bool Near(const Vector& p) const {
+    const int64_t cx = Cell(p.x), cy = Cell(p.y), cz = Cell(p.z);
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy)
+        for (int64_t dz = -1; dz <= 1; ++dz) {
+          auto it = cells_.find(Key(cx + dx, cy + dy, cz + dz));
+          if (it == cells_.end()) continue;
+          for (const Vector& q : it->second) {
+            if (std::fabs(q.x - p.x) <= tolerance_ && std::fabs(q.y - p.y) <= tolerance_ &&
+                std::fabs(q.z - p.z) <= tolerance_)
+              return true;
+          }
+        }
+    return false;
+  }
+  bool HoldsAll(const std::vector<Vector>& points) const {
+    return std::all_of(points.begin(), points.end(), [&](const Vector& p) { return Near(p); });
+  }
+
+ private:
+  int64_t Cell(float v) const { return int64_t(std::floor(double(v) / tolerance_)); }
+  static uint64_t Key(int64_t x, int64_t y, int64_t z) {
+    return (uint64_t(x) * 73856093u) ^ (uint64_t(y) * 19349663u) ^ (uint64_t(z) * 83492791u);
+  }
+  float tolerance_;
+  std::unordered_map<uint64_t, std::vector<Vector>> cells_;
+};
+
+// The row's precision (set per row before comparing).
+inline float kPointTolerance = 0.02f;
+
+inline bool SamePoints(const std::vector<Vector>& a, const std::vector<Vector>& b) {
+  return PointCloud(b, kPointTolerance).HoldsAll(a) && PointCloud(a, kPointTolerance).HoldsAll(b);
+}
+
+inline bool SameArea(double a, double b) {
+  return std::fabs(a - b) <= (kPointTolerance > 0.1f ? 1e-2 : 1e-3) * std::max(1.0, std::fabs(a));
+}
+
+inline Vector Centre(const std::vector<Vector>& points) {
+  double x = 0, y = 0, z = 0;
+  for (const Vector& p : points) x += p.x, y += p.y, z += p.z;
+  const double n = std::max<size_t>(1, points.size());
+  return Vector(float(x / n), float(y / n), float(z / n));
+}
+
+inline Material* AddMaterial(Document* document, const char* name, float r, float g, float b) {
+  auto* m = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
+  m->SetName(name);
+  m->color.col = Vector(r, g, b);
+  Material* last = nullptr;
+  for (Material* x = document->GetFirstMaterial(); x; x = x->GetNext()) last = x;
+  document->InsertMaterial(m, last, 0);  // names kept as given, repeats too
+  return m;
+}
+
+// A box whose size tells it from the others, so its points find it again.
+inline SceneObject* AddBox(Document* document, const char* name, float size, const Vector& at,
+                           SceneObject* parent = nullptr, Material* material = nullptr) {
+  SceneObject* box = MakeBoxMesh(name, size, size * 0.75f, size * 0.5f);
+  box->Update();
+  Place(document, box, parent);
+  box->SetPosition(at.x, at.y, at.z);
+  if (material) box->SetTextureMaterial(material);
+  return box;
+}
+
+// A triangle leaning in every plane, so that no flattening makes it a line.
+inline SceneObject* AddLeaning(Document* document, const char* name, float size, const Vector& at,
+                               SceneObject* parent = nullptr) {
+  SceneObject* mesh = CreatePolygonObject(name, 3, 0, 1, 0);
+  Vector* p = mesh->GetPoints();
+  p[0] = Vector(0, 0, 0);
+  p[1] = Vector(size, 0.5f * size, 0.25f * size);
+  p[2] = Vector(0.3f * size, 0.7f * size, size);
+  *mesh->GetTriangles() = Triangle{0, 1, 2};
+  mesh->Update();
+  Place(document, mesh, parent);
+  mesh->SetPosition(at.x, at.y, at.z);
+  return mesh;
+}
+
+inline SceneObject* AddOfType(Document* document, int32_t type, const char* name, const Vector& at,
+                              SceneObject* parent = nullptr) {
+  SceneObject* object = AllocObject(type);
+  object->SetName(name);
+  Place(document, object, parent);
+  object->SetPosition(at.x, at.y, at.z);
+  return object;
+}
+
+// ---------------------------------------------------------------- names
+
+inline std::string Identifier(const std::string& name) {
+  // The writers' mapping: letters and digits kept (umlauts and sharp s as plain
+  // letters), every other character and a leading digit '_'.
+  char buffer[kExportEntryNameBytes] = {};
+  StrCopyBounded(buffer, name.c_str(), int32_t(sizeof buffer));
+  MakeIdentifier(buffer, int32_t(sizeof buffer));
+  return buffer;
+}
+
+inline std::string Layer(const std::string& name) {
+  std::string out;
+  for (char c : name) {
+    const char u = char(std::toupper(uint8_t(c)));
+    out += (std::isalnum(uint8_t(u)) || u == '$' || u == '-' || u == '_') ? u : '_';
+  }
+  return out.substr(0, 31);
+}
+
+inline std::string ExpectedName(Names rule, const std::string& name) {
+  switch (rule) {
+    case Names::kSame:
+    case Names::kExact:
+      return name;
+    case Names::kGroups:  // group words: no blanks, no digit first
+      return Identifier(name);
+    case Names::kCut10:
+      return name.substr(0, 10);
+    case Names::kLayer:
+      return Layer(name);
+    case Names::kIdentifier:
+      return Identifier(name);
+    case Names::kNone:
+      break;
+  }
+  return std::string();
+}
+
+// The name the format kept for a mesh read back (our VRML 2 files fold each
+// object's Transform and Shape back into one object of the Transform's name).
+inline std::string ReadName(const Format&, SceneObject* mesh) {
+  return mesh->GetName();
+}
+
+// ---------------------------------------------------------------- the comparison
+
+struct Compared {
+  std::vector<std::pair<const MeshShot*, const MeshShot*>> pairs;
+};
+
+// The same count and area of faces, counting faces on one set of corners once
+// or not.
+inline bool SameFaces(const MeshShot& a, const MeshShot& b) {
+  return (a.triangles == b.triangles && SameArea(a.area, b.area)) ||
+         (a.unique == b.unique && SameArea(a.uniqueArea, b.uniqueArea));
+}
+
+// Each written mesh must come back as one mesh of the same points and area (or,
+// where the format writes parts, as parts whose points are its own and whose
+// areas add up to its area).
+inline Compared Match(const std::vector<MeshShot>& written, const std::vector<MeshShot>& read,
+                      const Format& format, bool perObject, const std::string& where) {
+  Compared result;
+  std::vector<bool> taken(read.size(), false);
+  std::vector<const MeshShot*> unmatched;
+  for (const MeshShot& w : written) {
+    bool found = false;
+    for (size_t j = 0; j < read.size() && !found; ++j) {
+      if (taken[j] || !SameFaces(read[j], w)) continue;
+      if (!SamePoints(w.points, read[j].points)) continue;
+      taken[j] = found = true;
+      result.pairs.push_back({&w, &read[j]});
+    }
+    if (!found) unmatched.push_back(&w);
+  }
+  if (!perObject) return result;
+  for (const MeshShot* w : unmatched) {
+    double area = 0;
+    int32_t triangles = 0, parts = 0;
+    if (format.pieces && w->triangles > 65534) {
+      PointCloud cloud(w->points, kPointTolerance);
+      for (size_t j = 0; j < read.size(); ++j) {
+        if (taken[j] || !cloud.HoldsAll(read[j].points)) continue;
+        taken[j] = true;
+        area += read[j].area;
+        triangles += read[j].triangles;
+        ++parts;
+      }
+    }
+    // The nearest read mesh of the same face count, to say how far off it is.
+    const Vector c = Centre(w->points);
+    std::string nearest = "none";
+    double best = 1e30;
+    for (const MeshShot& r : read) {
+      if (r.triangles != w->triangles && r.unique != w->unique) continue;
+      const Vector d = Centre(r.points);
+      const double gap = std::hypot(d.x - c.x, d.y - c.y, d.z - c.z);
+      if (gap >= best) continue;
+      best = gap;
+      nearest = "\"" + r.name + "\" centred " + std::to_string(gap) + " away, area " +
+                std::to_string(r.area);
+    }
+    EXPECT_TRUE(parts > 0 && triangles == w->triangles && SameArea(area, w->area))
+        << where << ": \"" << w->name << "\" (" << w->triangles << " triangles, area " << w->area
+        << ") does not come back; nearest " << nearest;
+  }
+  int32_t extra = 0;
+  for (size_t j = 0; j < read.size(); ++j) extra += taken[j] ? 0 : 1;
+  EXPECT_EQ(extra, 0) << where << ": meshes read back that match none written";
+  return result;
+}
+
+// The faces of all meshes together, per material: the same points, areas and
+// counts. What a format that merges or splits objects must still keep.
+inline void CompareByMaterial(const std::vector<MeshShot>& written,
+                              const std::vector<MeshShot>& read, Kept kept,
+                              const std::string& where) {
+  auto add = [](MeshShot* to, const MeshShot& s) {
+    to->points.insert(to->points.end(), s.points.begin(), s.points.end());
+    to->area += s.area;
+    to->triangles += s.triangles;
+    to->uniqueArea += s.uniqueArea;
+    to->unique += s.unique;
+  };
+  auto sum = [&](const std::vector<MeshShot>& shots, bool byColour) {
+    std::map<std::tuple<int, int, int>, MeshShot> sums;
+    for (const MeshShot& s : shots) {
+      const Vector c = byColour ? ColourOf(s.material) : Vector(0, 0, 0);
+      add(&sums[{int(std::lround(c.x * 50)), int(std::lround(c.y * 50)),
+                 int(std::lround(c.z * 50))}],
+          s);
+    }
+    return sums;
+  };
+  const auto a = sum(written, kept == Kept::kColours);
+  auto b = sum(read, kept == Kept::kColours);
+  // Faces written without a material read back with the reader's default one:
+  // a colour no written material has.
+  const std::tuple<int, int, int> none{-50, -50, -50};
+  if (a.count(none)) {
+    for (auto it = b.begin(); it != b.end();) {
+      if (a.count(it->first) || it->first == none) {
+        ++it;
+        continue;
+      }
+      add(&b[none], it->second);
+      it = b.erase(it);
+    }
+  }
+  EXPECT_EQ(a.size(), b.size()) << where << ": colours of faces";
+  for (const auto& [colour, s] : a) {
+    auto it = b.find(colour);
+    if (it == b.end()) {
+      ADD_FAILURE() << where << ": no faces of colour " << std::get<0>(colour) << ","
+                    << std::get<1>(colour) << "," << std::get<2>(colour) << " read back ("
+                    << s.triangles << " written)";
+      continue;
+    }
+    EXPECT_TRUE(SameFaces(it->second, s))
+        << where << ": " << it->second.triangles << " triangles of a colour, area "
+        << it->second.area << ", for " << s.triangles << ", area " << s.area;
+    EXPECT_TRUE(SamePoints(s.points, it->second.points)) << where << ": points of a colour";
+    if (std::getenv("ROUND_TRIP_DUMP")) {
+      PointCloud r(it->second.points, kPointTolerance), w(s.points, kPointTolerance);
+      for (const Vector& p : s.points)
+        if (!r.Near(p)) {
+          std::printf("missing %g %g %g\n", p.x, p.y, p.z);
+          break;
+        }
+      int32_t shown = 0;
+      for (const Vector& p : it->second.points)
+        if (!w.Near(p) && shown++ < 5) {
+          double best = 1e30;
+          Vector at;
+          for (const Vector& q : s.points) {
+            double d = std::hypot(p.x - q.x, p.y - q.y, p.z - q.z);
+            if (d < best) best = d, at = q;
+          }
+          std::printf("extra %g %g %g, nearest %g %g %g at %g\n", p.x, p.y, p.z, at.x, at.y, at.z,
+                      best);
+        }
+    }
+  }
+}
+
+// A name without its copy number (".0001"), as the writers number copies anew.
+inline std::string Stem(const std::string& name) {
+  size_t end = name.size();
+  while (end > 0 && std::isdigit(uint8_t(name[end - 1]))) --end;
+  return end > 0 && name[end - 1] == '.' ? name.substr(0, end - 1) : name;
+}
+
+// Distinct objects keep distinct names; a name no other meets after the
+// format's mapping, and without a copy number, comes back as mapped. The other
+// names are those of every written object where given, else of the meshes.
+inline void CompareNames(const Format& format, const Compared& compared, const std::string& where,
+                         const std::vector<std::string>* everyName = nullptr) {
+  if (format.names == Names::kNone) return;
+  std::map<std::string, int32_t> mapped;
+  if (everyName) {
+    for (const std::string& name : *everyName) ++mapped[ExpectedName(format.names, Stem(name))];
+  } else {
+    for (const auto& [w, r] : compared.pairs) ++mapped[ExpectedName(format.names, Stem(w->name))];
+  }
+  std::map<std::string, std::string> seen;
+  for (const auto& [w, r] : compared.pairs) {
+    const std::string got = ReadName(format, r->object);
+    if (format.names == Names::kSame) {
+      EXPECT_EQ(got, w->name) << where;
+      continue;
+    }
+    auto [at, fresh] = seen.emplace(got, w->name);
+    EXPECT_TRUE(fresh) << where << ": \"" << w->name << "\" and \"" << at->second
+                       << "\" both read back as \"" << got << "\"";
+    const std::string expected = ExpectedName(format.names, w->name);
+    if (mapped[expected] == 1 && Stem(w->name) == w->name && !w->name.empty()) {
+      if (format.names == Names::kGroups) {
+        // Names of nested groups, joined, are cut at the object name's 31 characters.
+        // A name that ends in "_" is written without it, and the reader adds it again.
+        const std::string end =
+            !expected.empty() && expected.back() == '_' ? expected : expected + "_";
+        EXPECT_TRUE(got.size() >= 31 || got == end ||
+                    (got.size() > end.size() &&
+                     got.compare(got.size() - end.size() - 1, std::string::npos, "_" + end) == 0))
+            << where << ": \"" << w->name << "\" read back as \"" << got << "\"";
+      } else {
+        EXPECT_EQ(got, expected) << where;
+      }
+    }
+  }
+}
+
+// Meshes come back in the order written, the tree walked depth first.
+inline void CompareOrder(const Compared& compared, const std::string& where) {
+  for (size_t i = 1; i < compared.pairs.size(); ++i) {
+    const auto& [before, earlier] = compared.pairs[i - 1];
+    const auto& [w, r] = compared.pairs[i];
+    if (r > earlier) continue;
+    ADD_FAILURE() << where << ": \"" << w->name << "\" comes back before \"" << before->name
+                  << "\"";
+    return;
+  }
+}
+
+// The material of each object: faces that shared a material still share one,
+// faces of different materials do not, and the colour is kept.
+inline void CompareMaterials(const Format& format, const Compared& compared,
+                             const std::string& where) {
+  std::map<Material*, Material*> forward, backward;
+  std::set<Material*> read;
+  for (const auto& [w, r] : compared.pairs) read.insert(r->material);
+  if (format.materials == Kept::kNothing) {
+    EXPECT_LE(read.size(), 1u) << where << ": a format without materials reads back one for all";
+    return;
+  }
+  for (const auto& [w, r] : compared.pairs) {
+    if (!w->material) continue;
+    auto [f, freshF] = forward.emplace(w->material, r->material);
+    EXPECT_EQ(f->second, r->material)
+        << where << ": \"" << w->name << "\" lost its shared material";
+    if (!r->material) continue;
+    auto [b, freshB] = backward.emplace(r->material, w->material);
+    EXPECT_EQ(b->second, w->material)
+        << where << ": \"" << w->name << "\" reads back with another object's material";
+    const Vector cr = ColourOf(r->material), cw = ColourOf(w->material);
+    if (format.materials == Kept::kColours) {
+      EXPECT_NEAR(cr.x, cw.x, 0.02) << where << ": colour of \"" << w->name << "\"";
+      EXPECT_NEAR(cr.y, cw.y, 0.02) << where << ": colour of \"" << w->name << "\"";
+      EXPECT_NEAR(cr.z, cw.z, 0.02) << where << ": colour of \"" << w->name << "\"";
+    }
+  }
+}
+
+// ---------------------------------------------------------------- the first trip
+
+inline void EveryName(SceneObject* first, std::vector<std::string>* out) {
+  for (SceneObject* o = first; o; o = o->GetNext()) {
+    out->push_back(o->GetName());
+    EveryName(o->GetDown(), out);
+  }
+}
+
+class RoundTripKit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterKitTypes();
+    ASSERT_EQ(RegisterObjectTypes(), 1);
+    RegisterAnimationTypes();
+    RegisterCameraLightTracks();
+    RegisterSplineTypes();
+    RegisterDocumentFileType();
+    settings.vrml2.saveAnimation = 1;
+    settings.vrml2.keysPerSecond = 4;
+  }
+
+  FileResult Save(const Format& format, Document* document, const std::string& path) {
+    FileContext context;
+    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+    context.document = document;
+    context.settings = &settings;
+    return format.save(&context);
+  }
+  FileResult Load(FileResult (*load)(FileContext*), Document* into, const std::string& path) {
+    return LoadSceneFile(load, path, into, &settings);
+  }
+
+  void Compare(const Format& format, const std::vector<MeshShot>& written,
+               const std::vector<MeshShot>& read, bool perObject, const std::string& where,
+               const std::vector<std::string>* everyName = nullptr) {
+    CompareByMaterial(written, read, format.materials, where);
+    const Compared compared = Match(written, read, format, perObject, where);
+    if (!perObject) return;
+    CompareNames(format, compared, where, everyName);
+    CompareMaterials(format, compared, where);
+    if (format.order) CompareOrder(compared, where);
+  }
+
+  // Writes the scene that build makes in the format and reads it back with our
+  // reader, assimp and tovrmlx3d: what the table's first trip checks.
+  void FirstTrip(const Format& format, const std::function<void(Document*)>& build, bool animated,
+                 const std::string& scene) {
+    kPointTolerance = format.precision;
+
+    Document document;
+    build(&document);
+    if (std::getenv("ROUND_TRIP_DUMP")) std::printf("written:\n");
+    Dump(document.GetFirstObject());
+    if (std::getenv("ROUND_TRIP_DUMP")) std::printf("read back:\n");
+    // Formats without tracks write the scene as it stands: at a time in the middle.
+    const bool frames = animated && format.animation;
+    const std::vector<double> times =
+        frames ? std::vector<double>{0, 0.75, 2} : std::vector<double>{0.75};
+    std::vector<std::vector<MeshShot>> written;
+    for (double t : times) written.push_back(Take(&document, t));
+    document.SetTime(Seconds(times.back()), 0, 1, 0, 0);
+
+    const std::string path = folder.Path((std::string("scene.") + format.suffix).c_str());
+    ASSERT_EQ(Save(format, &document, path), 0);
+    if (const char* keep = std::getenv("ROUND_TRIP_KEEP")) {
+      RunTool("cp '" + path + "' '" + keep + "/" + format.name + "_" + scene + "." + format.suffix +
+              "'");
+    }
+
+    std::vector<std::string> everyName;
+    EveryName(document.GetFirstObject(), &everyName);
+    if (format.load) {
+      Document back;
+      ASSERT_EQ(Load(format.load, &back, path), 0);
+      Dump(back.GetFirstObject());
+      for (size_t i = 0; i < times.size(); ++i) {
+        const std::string where =
+            std::string(format.name) + " " + scene + " at " + std::to_string(times[i]) + " s";
+        Compare(format, written[i], Take(&back, frames ? times[i] : 0), format.objects, where,
+                &everyName);
+      }
+    }
+    if (outside && format.assimp && HaveTool("assimp")) {
+      // assimp's Wavefront export of what it read, read by our reader: the faces
+      // per colour in world space.
+      const std::string obj = folder.Path("assimp.obj");
+      ASSERT_EQ(RunTool("assimp export '" + path + "' '" + obj + "' > /dev/null 2>&1"), 0) << path;
+      Document back;
+      FilterSettings ours = settings;
+      settings.wavefront.factor = WriterFactor(format, ours);
+      const FileResult read = Load(LoadWavefront, &back, obj);
+      settings = ours;
+      ASSERT_EQ(read, 0);
+      Dump(back.GetFirstObject());
+      // Our reader takes no .mtl files: faces only.
+      CompareByMaterial(written.back(), Take(&back, 0), Kept::kNothing,
+                        std::string(format.name) + " " + scene + " through assimp");
+    }
+    if (outside && format.tovrml && HaveTool("tovrmlx3d")) {
+      const std::string err = path + ".err";
+      ASSERT_EQ(RunTool("tovrmlx3d '" + path + "' > /dev/null 2> '" + err + "'"), 0) << path;
+      EXPECT_EQ(ReadFileText(err), "") << format.name << " " << scene;
+    }
+  }
+
+  TempFolder folder;
+  FilterSettings settings;
+  bool outside = true;  // FirstTrip also runs assimp and tovrmlx3d
+};
+
+}  // namespace vorlan::testing::round_trip
