@@ -138,6 +138,16 @@ void CommonRange(BooleanState* state, int32_t axis) {
   }
 }
 
+// The float nearest the value that lies not above (below) it.
+float FloatDown(double value) {
+  const float f = float(value);
+  return double(f) > value ? std::nextafter(f, -FLT_MAX) : f;
+}
+float FloatUp(double value) {
+  const float f = float(value);
+  return double(f) < value ? std::nextafter(f, FLT_MAX) : f;
+}
+
 void EnlargeBox(BooleanState* state, int32_t operand) {
   float* minimum = &state->boxMin[operand].x;
   float* maximum = &state->boxMax[operand].x;
@@ -146,8 +156,11 @@ void EnlargeBox(BooleanState* state, int32_t operand) {
     if (minimum[k] <= maximum[k]) {
       const double centre = (double(minimum[k]) + maximum[k]) * 0.5;
       const double half = (double(maximum[k]) - minimum[k]) * 0.5 * 1.002;
-      minimum[k] = float(centre - half);
-      maximum[k] = float(centre + half);
+      // Rounded outwards: where the common range is as thin as the jitter
+      // (faces of A and B touching), the enlargement is below the floats'
+      // precision, and rounding inwards would put the faces outside the box.
+      minimum[k] = FloatDown(centre - half);
+      maximum[k] = FloatUp(centre + half);
     }
     size[k] = maximum[k] - minimum[k];
   }
