@@ -373,10 +373,10 @@ struct Pending {
 // (ROUND_TRIP_PENDING=1 runs them).
 const Pending kPending[] = {
     {"Vrml2",
-     {1, 2, 3, 4, 5, 7, 9, 11, 12, 13, 14, 15, 17, 18, 19},
-     "an object with two negative scale lengths is written with the half turn they make and "
-     "the negative lengths too (TwiceMirrored cases; 7 of these seeds); the others also hold "
-     "animated scale and mirrored cameras, not analysed"},
+     {18, 19},
+     "slivers: a box under a flattened box, and a generator flattened twice to near a line, "
+     "come back with every point in place but other counts of faces with some area (the "
+     "file's six decimals); the test's tolerance, not a placement fault as far as seen"},
     {"Studio3ds",
      {1, 2, 3, 4, 5, 7, 9, 10, 12, 13, 14, 15, 17, 18, 19},
      "a light or camera under a flattened object reads back moved by the parent's place "
@@ -594,10 +594,6 @@ const struct {
   const char* scene;
   const char* reason;
 } kPendingCases[] = {
-    {"Vrml2", "TwiceMirroredCameraHoldsABox",
-     "WriteTransform takes the turn from the normalised axes (two negative lengths make a half "
-     "turn) and the scale from GetScale, negative lengths kept: the reflection counts twice"},
-    {"Vrml2", "TwiceMirroredExtrude", "as TwiceMirroredCameraHoldsABox"},
     {"Studio3ds", "FlatBoxHoldsACamera",
      "the camera and its child read back moved by the flattened parent's position, also in "
      "assimp"},

@@ -156,10 +156,11 @@ void Vrml2Transform::Convert(Vrml2Parser* parser, SceneObject* parent) {
   apply(own);
   object->SetMl(m);
   if (!hasOrientation && IsUnturned(own) &&
-      (signedScale.x < 0.0f || signedScale.y < 0.0f || signedScale.z < 0.0f)) {
-    // Negative lengths stay the object's scale beside the Transform's own turn
-    // (the same matrix): a scale interpolator's signed values replace that scale
-    // as they replace the field's.
+      (signedScale.x <= 0.0f || signedScale.y <= 0.0f || signedScale.z <= 0.0f)) {
+    // Negative or zero lengths stay the object's scale beside the Transform's
+    // own turn (the same matrix): interpolators replace that turn and scale as
+    // they replace the fields, where a turn taken from the product would have
+    // the mirror or a lost axis in it.
     turn.offset = m.offset;
     object->SetMl(turn);
     object->SetScale(signedScale.x, signedScale.y, signedScale.z);
