@@ -579,6 +579,21 @@ const Case kCases[] = {
        AddBox(d, "Kid", 3, Vector(5, 6, 7), box);
      },
      true},
+    {"NearlyHalfTurnedTwiceMirroredHoldsAFarBox",
+     [](Document* d) {
+       SceneObject* holder = AddBox(d, "Turned", 2, Vector(40, 20, -20));
+       holder->SetRotation(3.1f, 0.02f, -0.03f);
+       holder->SetScale(-1, 0.9f, -1.5f);
+       AddBox(d, "Far", 3, Vector(-1000, 3700, 500), holder);
+     }},
+    {"FlatWithADirectionTrack",
+     [](Document* d) {
+       SceneObject* flat = AddBox(d, "Flat", 3, Vector(10, 20, 30));
+       flat->SetScale(1, 1, 0);
+       AddLinearPsrKeys(flat, TRACK_DIRECTION, Vector(0.4f, 0.2f, 0), Vector(2, -0.5f, 1));
+       AddBox(d, "Kid", 2, Vector(5, 6, 7), flat);
+     },
+     true},
     {"HolderWithoutPoints",
      [](Document* d) {
        SceneObject* holder = CreatePolygonObject("Group", 0, 0, 0, 0);
@@ -594,6 +609,9 @@ const struct {
   const char* scene;
   const char* reason;
 } kPendingCases[] = {
+    {"Vrml1", "NearlyHalfTurnedTwiceMirroredHoldsAFarBox",
+     "the far child 1.6 units off at 3,800 units from its parent: matrices of three decimals "
+     "(as the pending Vrml1 seeds)"},
     {"Studio3ds", "FlatBoxHoldsACamera",
      "the camera and its child read back moved by the flattened parent's position, also in "
      "assimp"},
