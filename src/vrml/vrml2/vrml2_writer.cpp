@@ -199,7 +199,9 @@ FileResult Vrml2Writer::Write() {
   WriteText(kVrmlOwnComment);
   NewLine();
   if (!AddMaterialEntries()) return FILE_RESULT_MEMORY;
-  if (!MakeUniqueNames(document_, kExportNameLimitText, &objectCount_)) {
+  // Numbered copies fit an object name, so readers that cut names there keep
+  // them apart.
+  if (!MakeUniqueNames(document_, kObjectNameLength, &objectCount_)) {
     RemoveExportNames(document_);
     return FILE_RESULT_MEMORY;
   }
