@@ -16,9 +16,9 @@
 #include "objects/sphere_object.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/math/rotation.h"
 #include "platform/os/file_table.h"
 #include "platform/os/number_text.h"
-#include "platform/math/rotation.h"
 #include "platform/os/path.h"
 #include "scene/documents/document.h"
 #include "scene/files/file_context.h"
@@ -286,7 +286,7 @@ void Vrml1Writer::EnterGroup() {
     return;
   }
   Vector angles, lengths;
-  Matrix turn, scale;
+  Matrix turn;
   MatrixToHpb(angles, d);
   HpbToMatrix(turn, angles.x, angles.y, angles.z);
   turn = MirroredAxes(turn);

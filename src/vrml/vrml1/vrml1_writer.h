@@ -1,6 +1,6 @@
 #pragma once
 // The VRML 1.0 writer: the document's object tree as nested Separators with
-// MatrixTransforms relative to the previous sibling, materials defined once and
+// MatrixTransforms relative to the matrix in force, materials defined once and
 // used afterwards, meshes, spheres, lights and cameras. z is negated and lengths
 // are divided by the factor, the mirror of the reader.
 #include <cstdint>
