@@ -235,12 +235,14 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
     if (begun) {
       // The children's frame as read back, seen from the object's own: its
       // rounding is made good by the children's matrices. A flattened frame
-      // has no inverse to do that with.
+      // has no inverse to do that with, and the reader bakes all under it.
       Matrix inverse;
-      if (flat)
+      if (flat) {
         read_.current = read_.groupInScope = Matrix();
-      else
+        read_.baking = true;
+      } else {
         MatrixMul(read_.groupInScope, MatrixInvert(inverse, own), read_.groupInScope);
+      }
     }
     WriteObject(object);
     if (begun) {
