@@ -132,10 +132,11 @@ inline const Format kFormats[] = {
     {"QuickDraw3D", "3dmf", SaveQuickDraw3D, LoadQuickDraw3D, false, Kept::kColours, false, true,
      Names::kNone, false, false, 0.02f, true},
     // Matrices with three decimals, each relative to the one in force: the
-    // children of a flattened object, up to 800 units from it, take its
-    // rounding along (0.65 seen), and small objects lose area to the points'.
+    // children of a flattened object, up to 800 units from it, move off its
+    // plane as its rounded axes tilt it (0.43 seen), and small objects lose
+    // area to the points' three decimals (the 1 % area check above 0.1).
     {"Vrml1", "wrl", SaveVrml1, LoadVrml1, false, Kept::kColours, true, false, Names::kIdentifier,
-     false, true, 0.7f},
+     false, true, 0.45f},
     {"Vrml2", "wrl", SaveVrml2, LoadVrml2, true, Kept::kColours, true, false, Names::kIdentifier,
      false, true},
 };

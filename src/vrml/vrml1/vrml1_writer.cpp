@@ -69,6 +69,28 @@ Matrix MirroredAxes(const Matrix& l) {
   return m;
 }
 
+// When exactly one axis of exact is zero and the same one of read is (near)
+// zero, both take the unit normal of exact's other two axes there.
+bool GiveNormal(Matrix* exact, Matrix* read) {
+  Vector* e[] = {&exact->v1, &exact->v2, &exact->v3};
+  Vector* r[] = {&read->v1, &read->v2, &read->v3};
+  int32_t zero = -1;
+  for (int32_t i = 0; i < 3; ++i) {
+    if (e[i]->x == 0.0f && e[i]->y == 0.0f && e[i]->z == 0.0f) {
+      if (zero >= 0) return false;
+      zero = i;
+    }
+  }
+  if (zero < 0 || Vector::Length(*r[zero]) > 1e-6f) return false;
+  Vector normal;
+  VectorCross(normal, *e[(zero + 1) % 3], *e[(zero + 2) % 3]);
+  const float length = Vector::Length(normal);
+  if (!(length > 0.0f) || !std::isfinite(length)) return false;
+  normal = Vector(normal.x / length, normal.y / length, normal.z / length);
+  *e[zero] = *r[zero] = normal;
+  return true;
+}
+
 bool IsIdentity(const Matrix& m) {
   const Matrix identity;
   const float* a = &m.offset.x;
@@ -238,7 +260,15 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
       // has no inverse to do that with, and the reader bakes all under it.
       Matrix inverse;
       if (flat) {
-        read_.current = read_.groupInScope = Matrix();
+        // With the vanished axis made the plane's normal in both, the
+        // children's matrices make good the rounding within the plane.
+        Matrix plus = own, read;
+        MatrixMul(read, read_.groupInScope, read_.current);
+        if (GiveNormal(&plus, &read))
+          MatrixMul(read_.groupInScope, MatrixInvert(inverse, plus), read);
+        else
+          read_.groupInScope = Matrix();
+        read_.current = Matrix();
         read_.baking = true;
       } else {
         MatrixMul(read_.groupInScope, MatrixInvert(inverse, own), read_.groupInScope);

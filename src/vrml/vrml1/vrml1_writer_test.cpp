@@ -550,6 +550,16 @@ TEST_F(Vrml1WriterTest, RoundingDoesNotAddUpAlongSiblingsOrDownTheTree) {
     place(parent, 60.0f);
     parent->SetScale(next(0.8f, 1.25f), next(0.8f, 1.25f), next(0.8f, 1.25f));
   }
+  // Far children of a flattened box: its rounding within the plane is made
+  // good, the tilt of the plane is not (the bound for them).
+  SceneObject* flat = AddBox("F", 0.0f);
+  place(flat, 500.0f);
+  flat->SetScale(1.7f, 0.0f, 0.8f);
+  for (int32_t i = 0; i < 3; ++i) {
+    SceneObject* kid = AddBox(("FK" + std::to_string(i)).c_str(), 0.0f, flat);
+    place(kid, 300.0f);
+    AddBox(("FKK" + std::to_string(i)).c_str(), 0.0f, kid)->SetPosition(100.0f, 0.0f, 100.0f);
+  }
   std::map<std::string, std::vector<Vector>> before;
   for (SceneObject* o : All()) before[o->GetName()] = WorldPoints(o);
   const std::string path = folder.Path("long.wrl");
@@ -560,18 +570,24 @@ TEST_F(Vrml1WriterTest, RoundingDoesNotAddUpAlongSiblingsOrDownTheTree) {
   for (SceneObject* o : All()) {
     if (o->GetPointCount() > 0) back[o->GetName()] = WorldPoints(o);
   }
-  float worst = 0.0f;
+  float worst = 0.0f, worstUnderFlat = 0.0f;
   for (const auto& [name, points] : before) {
     ASSERT_EQ(back[name].size(), points.size()) << name;
     for (size_t i = 0; i < points.size(); ++i) {
       const Vector& a = points[i];
       const Vector& b = back[name][i];
       const float off = std::max({std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(a.z - b.z)});
+      if (name.rfind("FK", 0) == 0) {
+        EXPECT_LT(off, 0.12f) << name << " " << i;
+        worstUnderFlat = std::max(worstUnderFlat, off);
+        continue;
+      }
       EXPECT_LT(off, 0.05f) << name << " " << i;
       worst = std::max(worst, off);
     }
   }
-  std::printf("worst point off by %g\n", double(worst));
+  std::printf("worst point off by %g, under the flattened box %g\n", double(worst),
+              double(worstUnderFlat));
 }
 
 TEST_F(Vrml1WriterTest, MaterialsAreDefinedOnceUnderUniquePrefixedNames) {
