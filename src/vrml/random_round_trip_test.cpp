@@ -383,9 +383,10 @@ const Pending kPending[] = {
      "(FlatBoxHolds cases), in our reader and in assimp; mirrored cameras under mirrored "
      "parents, not analysed"},
     {"Vrml1",
-     {3, 7, 18},
-     "points off by up to 5 units at 200-700 units from the origin under mirrored and "
-     "flattened siblings: matrices of three decimals, each relative to the sibling before"},
+     {3},
+     "a lathe under a turned, mirrored child of a flattened box: slivers in the flattened "
+     "plane that the file's three decimals leave with some area count or not (3125 faces read "
+     "back for 2532): the test's tolerance, as Dxf seed 17"},
     {"Dxf",
      {17},
      "a flattened lathe: slivers the file's rounding leaves with some area count or not (faces "

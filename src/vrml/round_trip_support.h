@@ -131,9 +131,12 @@ inline const Format kFormats[] = {
     // most the Maximum points, so faces are compared per colour only.
     {"QuickDraw3D", "3dmf", SaveQuickDraw3D, LoadQuickDraw3D, false, Kept::kColours, false, true,
      Names::kNone, false, false, 0.02f, true},
-    // Matrices with three decimals, each relative to the sibling before.
+    // Matrices with three decimals, each relative to the one in force: the
+    // children of a flattened object, up to 800 units from it, move off its
+    // plane as its rounded axes tilt it (0.43 seen), and small objects lose
+    // area to the points' three decimals (the 1 % area check above 0.1).
     {"Vrml1", "wrl", SaveVrml1, LoadVrml1, false, Kept::kColours, true, false, Names::kIdentifier,
-     false, true, 1.0f},
+     false, true, 0.45f},
     {"Vrml2", "wrl", SaveVrml2, LoadVrml2, true, Kept::kColours, true, false, Names::kIdentifier,
      false, true},
 };
@@ -177,6 +180,11 @@ inline bool Degenerate(const Vector& a, const Vector& b, const Vector& c) {
   const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
   const double u = std::sqrt(ux * ux + uy * uy + uz * uz),
                v = std::sqrt(vx * vx + vy * vy + vz * vz);
+  // Corners apart by float noise only (a half turn's sine before flattening)
+  // are at one place, whatever angle the noise makes.
+  const double wx = c.x - b.x, wy = c.y - b.y, wz = c.z - b.z;
+  const double w = std::sqrt(wx * wx + wy * wy + wz * wz);
+  if (std::min({u, v, w}) <= 1e-5 * std::max({u, v, w})) return true;
   return 2 * TriangleArea(a, b, c) <= 1e-3 * u * v;
 }
 

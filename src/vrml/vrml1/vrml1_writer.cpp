@@ -16,6 +16,7 @@
 #include "objects/sphere_object.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/math/rotation.h"
 #include "platform/os/file_table.h"
 #include "platform/os/number_text.h"
 #include "platform/os/path.h"
@@ -56,6 +57,38 @@ const FilterSettings& DefaultSettings() {
 
 float HsvValue(const Vector& c) {
   return std::max(c.x, std::max(c.y, c.z));
+}
+
+// z negated in the axes, the offset kept: document and file axes both ways.
+Matrix MirroredAxes(const Matrix& l) {
+  Matrix m;
+  m.offset = l.offset;
+  m.v1 = Vector(l.v1.x, l.v1.y, -l.v1.z);
+  m.v2 = Vector(l.v2.x, l.v2.y, -l.v2.z);
+  m.v3 = Vector(-l.v3.x, -l.v3.y, l.v3.z);
+  return m;
+}
+
+// When exactly one axis of exact is zero and the same one of read is (near)
+// zero, both take the unit normal of exact's other two axes there.
+bool GiveNormal(Matrix* exact, Matrix* read) {
+  Vector* e[] = {&exact->v1, &exact->v2, &exact->v3};
+  Vector* r[] = {&read->v1, &read->v2, &read->v3};
+  int32_t zero = -1;
+  for (int32_t i = 0; i < 3; ++i) {
+    if (e[i]->x == 0.0f && e[i]->y == 0.0f && e[i]->z == 0.0f) {
+      if (zero >= 0) return false;
+      zero = i;
+    }
+  }
+  if (zero < 0 || Vector::Length(*r[zero]) > 1e-6f) return false;
+  Vector normal;
+  VectorCross(normal, *e[(zero + 1) % 3], *e[(zero + 2) % 3]);
+  const float length = Vector::Length(normal);
+  if (!(length > 0.0f) || !std::isfinite(length)) return false;
+  normal = Vector(normal.x / length, normal.y / length, normal.z / length);
+  *e[zero] = *r[zero] = normal;
+  return true;
 }
 
 bool IsIdentity(const Matrix& m) {
@@ -186,8 +219,9 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
     // A flattened matrix has no inverse to write the next sibling's through:
     // it stays inside the object's own Separator, and the scope keeps the
     // previous sibling's matrix.
-    const bool flat = IsFlat(MirroredMatrix(object));
-    if (!flat) WriteTransform(object);
+    const Matrix own = MirroredMatrix(object);
+    const bool flat = IsFlat(own);
+    if (!flat) WriteTransform(own);
     const char* name = GetExportName(object);
     bool begun = false;
     if (Tag* tag = object->GetTag(TAG_URL)) {
@@ -216,15 +250,35 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
       BeginNode("Separator", name);
       begun = true;
     }
-    const Matrix saved = previous_;
+    const ReadState saved = read_;
     const bool savedMaterial = materialSet_;
-    if (flat) WriteTransform(object);
-    if (begun) previous_ = Matrix();
+    if (begun) EnterGroup();
+    if (flat) WriteTransform(own);
+    if (begun) {
+      // The children's frame as read back, seen from the object's own: its
+      // rounding is made good by the children's matrices. A flattened frame
+      // has no inverse to do that with, and the reader bakes all under it.
+      Matrix inverse;
+      if (flat) {
+        // With the vanished axis made the plane's normal in both, the
+        // children's matrices make good the rounding within the plane.
+        Matrix plus = own, read;
+        MatrixMul(read, read_.groupInScope, read_.current);
+        if (GiveNormal(&plus, &read))
+          MatrixMul(read_.groupInScope, MatrixInvert(inverse, plus), read);
+        else
+          read_.groupInScope = Matrix();
+        read_.current = Matrix();
+        read_.baking = true;
+      } else {
+        MatrixMul(read_.groupInScope, MatrixInvert(inverse, own), read_.groupInScope);
+      }
+    }
     WriteObject(object);
     if (begun) {
       WriteObjects(object->GetDown());
       EndNode();
-      previous_ = saved;
+      read_ = saved;
       materialSet_ = savedMaterial;
     }
   }
@@ -250,12 +304,27 @@ Matrix Vrml1Writer::MirroredMatrix(SceneObject* object) const {
   Matrix l;
   object->GetLocalMatrix(l);
   const float f = Factor();
-  Matrix m;
+  Matrix m = MirroredAxes(l);
   m.offset = f != 0.0f ? Vector(l.offset.x / f, l.offset.y / f, -l.offset.z / f) : Vector();
-  m.v1 = Vector(l.v1.x, l.v1.y, -l.v1.z);
-  m.v2 = Vector(l.v2.x, l.v2.y, -l.v2.z);
-  m.v3 = Vector(-l.v3.x, -l.v3.y, l.v3.z);
   return m;
+}
+
+void Vrml1Writer::EnterGroup() {
+  if (read_.baking) return;
+  // As the reader does it, in the document's axes (the offset stays).
+  const Matrix d = MirroredAxes(read_.current);
+  if (!Vrml1Reader::IsRotationScale(d)) {
+    read_.baking = true;
+    return;
+  }
+  Vector angles, lengths;
+  Matrix turn;
+  MatrixToHpb(angles, d);
+  HpbToMatrix(turn, angles.x, angles.y, angles.z);
+  turn = MirroredAxes(turn);
+  turn.offset = read_.current.offset;
+  MatrixMul(read_.groupInScope, read_.groupInScope, turn);
+  MatrixScaling(read_.current, Vrml1Reader::AxisLengths(lengths, d));
 }
 
 bool Vrml1Writer::IsFlat(const Matrix& m) {
@@ -268,26 +337,38 @@ bool Vrml1Writer::IsFlat(const Matrix& m) {
 }
 
 void Vrml1Writer::WriteTransform(SceneObject* object) {
-  const Matrix m = MirroredMatrix(object);
+  WriteTransform(MirroredMatrix(object));
+}
+
+void Vrml1Writer::WriteTransform(const Matrix& m) {
   Matrix inverse, r;
-  MatrixInvert(inverse, previous_);
+  MatrixMul(r, read_.groupInScope, read_.current);
+  MatrixInvert(inverse, r);
   MatrixMul(r, inverse, m);
-  previous_ = m;
+  // The numbers as the file gives them back.
+  char text[12][kMaxRealText];
+  float* value = &r.offset.x;
+  for (int32_t i = 0; i < 12; ++i) {
+    FormatReal(value[i], text[i], 0, 3, true);
+    TextToReal(text[i], &value[i]);
+  }
   if (IsIdentity(r)) return;
+  MatrixMul(read_.current, read_.current, r);
   BeginNode("MatrixTransform", nullptr);
   NewLine();
   Put("matrix ");
   ++level_;
-  for (const Vector* axis : {&r.v1, &r.v2, &r.v3}) {
-    for (float value : {axis->x, axis->y, axis->z}) {
-      WriteReal(value);
+  // Matrix holds the offset first, then the three axes.
+  for (int32_t axis = 1; axis <= 3; ++axis) {
+    for (int32_t i = 0; i < 3; ++i) {
+      Put(text[axis * 3 + i]);
       Put(" ");
     }
     Put("0");
     NewLine();
   }
-  for (float value : {r.offset.x, r.offset.y, r.offset.z}) {
-    WriteReal(value);
+  for (int32_t i = 0; i < 3; ++i) {
+    Put(text[i]);
     Put(" ");
   }
   Put("1");

@@ -1,6 +1,6 @@
 #pragma once
 // The VRML 1.0 writer: the document's object tree as nested Separators with
-// MatrixTransforms relative to the previous sibling, materials defined once and
+// MatrixTransforms relative to the matrix in force, materials defined once and
 // used afterwards, meshes, spheres, lights and cameras. z is negated and lengths
 // are divided by the factor, the mirror of the reader.
 #include <cstdint>
@@ -38,6 +38,8 @@ class Vrml1Writer : public ExportTextOutput {
   void EndNode();
 
   void WriteObjects(SceneObject* first);
+  // The object's matrix relative to the one in force (nothing when they are
+  // the same as read back).
   void WriteTransform(SceneObject* object);
   void WriteMaterial(SceneObject* object);
   void WriteMesh(SceneObject* polygon, SceneObject* object);
@@ -52,6 +54,11 @@ class Vrml1Writer : public ExportTextOutput {
   Matrix MirroredMatrix(SceneObject* object) const;
   // No sound inverse: an axis of length 0, or axes in one plane.
   static bool IsFlat(const Matrix& m);
+  void WriteTransform(const Matrix& m);
+  // What a reader makes of a Separator begun now: a group placed by the turn
+  // of the matrix in force, its lengths going to the contents, or a region
+  // baked into the points.
+  void EnterGroup();
   // Object names are taken first: material names yield to them.
   void ReserveObjectNames(SceneObject* first);
   bool FillMaterialTable();
@@ -67,7 +74,16 @@ class Vrml1Writer : public ExportTextOutput {
   float progressTotal_ = 0.0f;
   int32_t progressCounter_ = 0;
   int32_t level_ = 0;
-  Matrix previous_;
+  // The reader's state after the numbers written so far: each matrix is
+  // written relative to the one in force as read back, so that its rounding
+  // does not add up along siblings and down the tree.
+  struct ReadState {
+    Matrix current;  // the reader's current matrix, in its group's frame
+    // The reader's group frame in the frame the scope's objects are placed in.
+    Matrix groupInScope;
+    bool baking = false;  // the reader bakes the region into the points
+  };
+  ReadState read_;
   // A Material or Texture2 holds in the current Separator: later siblings
   // would inherit it.
   bool materialSet_ = false;

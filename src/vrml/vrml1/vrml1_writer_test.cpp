@@ -522,6 +522,74 @@ TEST_F(Vrml1WriterTest, AMirroredObjectLeavesTheSiblingsAfterItTheirPlacement) {
   }
 }
 
+// Each matrix is written with three decimals relative to the one in force:
+// its rounding must not add up along a long list of siblings nor down a deep
+// chain, whatever mirrored, flattened or tiny objects stand between.
+TEST_F(Vrml1WriterTest, RoundingDoesNotAddUpAlongSiblingsOrDownTheTree) {
+  uint32_t state = 12345;
+  auto next = [&state](float low, float high) {
+    state = state * 1664525u + 1013904223u;
+    return low + (high - low) * float(state >> 8) / float(1u << 24);
+  };
+  auto place = [&](SceneObject* o, float reach) {
+    o->SetPosition(next(-reach, reach), next(-reach, reach), next(-reach, reach));
+    o->SetRotation(next(-3, 3), next(-1.5f, 1.5f), next(-3, 3));
+    o->SetScale(next(0.3f, 3), next(0.3f, 3), next(0.3f, 3));
+  };
+  for (int32_t i = 0; i < 200; ++i) {
+    SceneObject* box = AddBox(("S" + std::to_string(i)).c_str(), 0.0f);
+    place(box, 700.0f);
+    if (i % 50 == 10) box->SetScale(-1.0f, next(0.5f, 2), -1.5f);
+    if (i % 50 == 20) box->SetScale(-1.0f, 1.0f, 1.0f);
+    if (i % 50 == 30) box->SetScale(1.0f, 0.0f, 1.0f);
+    if (i % 50 == 40) box->SetScale(0.01f, 0.02f, 0.03f);
+  }
+  SceneObject* parent = nullptr;
+  for (int32_t i = 0; i < 12; ++i) {
+    parent = AddBox(("D" + std::to_string(i)).c_str(), 0.0f, parent);
+    place(parent, 60.0f);
+    parent->SetScale(next(0.8f, 1.25f), next(0.8f, 1.25f), next(0.8f, 1.25f));
+  }
+  // Far children of a flattened box: its rounding within the plane is made
+  // good, the tilt of the plane is not (the bound for them).
+  SceneObject* flat = AddBox("F", 0.0f);
+  place(flat, 500.0f);
+  flat->SetScale(1.7f, 0.0f, 0.8f);
+  for (int32_t i = 0; i < 3; ++i) {
+    SceneObject* kid = AddBox(("FK" + std::to_string(i)).c_str(), 0.0f, flat);
+    place(kid, 300.0f);
+    AddBox(("FKK" + std::to_string(i)).c_str(), 0.0f, kid)->SetPosition(100.0f, 0.0f, 100.0f);
+  }
+  std::map<std::string, std::vector<Vector>> before;
+  for (SceneObject* o : All()) before[o->GetName()] = WorldPoints(o);
+  const std::string path = folder.Path("long.wrl");
+  ASSERT_EQ(Save(path), FILE_RESULT_OK);
+  doc.emplace();
+  ASSERT_EQ(LoadPath(path), FILE_RESULT_OK);
+  std::map<std::string, std::vector<Vector>> back;
+  for (SceneObject* o : All()) {
+    if (o->GetPointCount() > 0) back[o->GetName()] = WorldPoints(o);
+  }
+  float worst = 0.0f, worstUnderFlat = 0.0f;
+  for (const auto& [name, points] : before) {
+    ASSERT_EQ(back[name].size(), points.size()) << name;
+    for (size_t i = 0; i < points.size(); ++i) {
+      const Vector& a = points[i];
+      const Vector& b = back[name][i];
+      const float off = std::max({std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(a.z - b.z)});
+      if (name.rfind("FK", 0) == 0) {
+        EXPECT_LT(off, 0.12f) << name << " " << i;
+        worstUnderFlat = std::max(worstUnderFlat, off);
+        continue;
+      }
+      EXPECT_LT(off, 0.05f) << name << " " << i;
+      worst = std::max(worst, off);
+    }
+  }
+  std::printf("worst point off by %g, under the flattened box %g\n", double(worst),
+              double(worstUnderFlat));
+}
+
 TEST_F(Vrml1WriterTest, MaterialsAreDefinedOnceUnderUniquePrefixedNames) {
   StandardMaterial* a = AddMaterial("Mat", Vector(1.0f, 0.0f, 0.0f));
   StandardMaterial* b = AddMaterial("Mat", Vector(0.0f, 1.0f, 0.0f));
