@@ -386,15 +386,6 @@ const Pending kPending[] = {
      {3, 7, 18},
      "points off by up to 5 units at 200-700 units from the origin under mirrored and "
      "flattened siblings: matrices of three decimals, each relative to the sibling before"},
-    {"Dxf",
-     {17},
-     "a flattened lathe: slivers the file's rounding leaves with some area count or not (faces "
-     "differ by one, area by 0.1 %): the test's tolerance, not a writer fault as far as seen"},
-    {"QuickDraw3D",
-     {9},
-     "a turned Bezier surface flattened to near a line: its slivers come back with other counts "
-     "(every writer alike for such a surface under an unevenly scaled parent), and a few points "
-     "that no written point is near: not analysed further"},
 };
 
 const char* PendingReason(const char* format, int32_t seed) {
@@ -579,6 +570,26 @@ const Case kCases[] = {
        AddBox(d, "Kid", 3, Vector(5, 6, 7), box);
      },
      true},
+    // Seeds with a generator flattened almost to a line: its faces' sines lie
+    // around the bound below which a face counts as having none, so a file's
+    // rounding counts some of them the other way.
+    {"SliversAtTheBoundOfNoArea",
+     [](Document* d) {
+       constexpr int32_t kFaces = 200;
+       SceneObject* mesh = CreatePolygonObject("Slivers", 3 * kFaces, 0, kFaces, 0);
+       Vector* p = mesh->GetPoints();
+       for (int32_t k = 0; k < kFaces; ++k) {
+         const float z = 0.1f * float(k), h = 5e-3f * (1.0f + 1e-5f * float(k - kFaces / 2));
+         p[3 * k] = Vector(0, 0, z);
+         p[3 * k + 1] = Vector(5, 0, z);
+         p[3 * k + 2] = Vector(5, h, z);
+         mesh->GetTriangles()[k] = Triangle{3 * k, 3 * k + 1, 3 * k + 2};
+       }
+       mesh->Update();
+       Place(d, mesh, nullptr);
+       mesh->SetPosition(10, 20, 30);
+       mesh->SetRotation(0.3f, 0.2f, 0.1f);
+     }},
     {"HolderWithoutPoints",
      [](Document* d) {
        SceneObject* holder = CreatePolygonObject("Group", 0, 0, 0, 0);
