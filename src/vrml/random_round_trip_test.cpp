@@ -373,10 +373,10 @@ struct Pending {
 // (ROUND_TRIP_PENDING=1 runs them).
 const Pending kPending[] = {
     {"Vrml2",
-     {1, 2, 3, 4, 5, 7, 9, 11, 12, 13, 14, 15, 17, 18, 19},
-     "an object with two negative scale lengths is written with the half turn they make and "
-     "the negative lengths too (TwiceMirrored cases; 7 of these seeds); the others also hold "
-     "animated scale and mirrored cameras, not analysed"},
+     {18, 19},
+     "slivers: a box under a flattened box, and a generator flattened twice to near a line, "
+     "come back with every point in place but other counts of faces with some area (the "
+     "file's six decimals); the test's tolerance, not a placement fault as far as seen"},
     {"Studio3ds",
      {1, 2, 3, 4, 5, 7, 9, 10, 12, 13, 14, 15, 17, 18, 19},
      "a light or camera under a flattened object reads back moved by the parent's place "
@@ -570,9 +570,9 @@ const Case kCases[] = {
        AddBox(d, "Kid", 3, Vector(5, 6, 7), box);
      },
      true},
-    // Seeds with a generator flattened almost to a line: its faces' sines lie
-    // around the bound below which a face counts as having none, so a file's
-    // rounding counts some of them the other way.
+    // Seeds with a generator flattened almost to a line: its faces lie around
+    // the bound of thinness below which a face counts as having no area, so a
+    // file's rounding counts some of them the other way.
     {"SliversAtTheBoundOfNoArea",
      [](Document* d) {
        constexpr int32_t kFaces = 200;
@@ -590,6 +590,21 @@ const Case kCases[] = {
        mesh->SetPosition(10, 20, 30);
        mesh->SetRotation(0.3f, 0.2f, 0.1f);
      }},
+    {"NearlyHalfTurnedTwiceMirroredHoldsAFarBox",
+     [](Document* d) {
+       SceneObject* holder = AddBox(d, "Turned", 2, Vector(40, 20, -20));
+       holder->SetRotation(3.1f, 0.02f, -0.03f);
+       holder->SetScale(-1, 0.9f, -1.5f);
+       AddBox(d, "Far", 3, Vector(-1000, 3700, 500), holder);
+     }},
+    {"FlatWithADirectionTrack",
+     [](Document* d) {
+       SceneObject* flat = AddBox(d, "Flat", 3, Vector(10, 20, 30));
+       flat->SetScale(1, 1, 0);
+       AddLinearPsrKeys(flat, TRACK_DIRECTION, Vector(0.4f, 0.2f, 0), Vector(2, -0.5f, 1));
+       AddBox(d, "Kid", 2, Vector(5, 6, 7), flat);
+     },
+     true},
     {"HolderWithoutPoints",
      [](Document* d) {
        SceneObject* holder = CreatePolygonObject("Group", 0, 0, 0, 0);
@@ -605,10 +620,9 @@ const struct {
   const char* scene;
   const char* reason;
 } kPendingCases[] = {
-    {"Vrml2", "TwiceMirroredCameraHoldsABox",
-     "WriteTransform takes the turn from the normalised axes (two negative lengths make a half "
-     "turn) and the scale from GetScale, negative lengths kept: the reflection counts twice"},
-    {"Vrml2", "TwiceMirroredExtrude", "as TwiceMirroredCameraHoldsABox"},
+    {"Vrml1", "NearlyHalfTurnedTwiceMirroredHoldsAFarBox",
+     "the far child 1.6 units off at 3,800 units from its parent: matrices of three decimals "
+     "(as the pending Vrml1 seeds)"},
     {"Studio3ds", "FlatBoxHoldsACamera",
      "the camera and its child read back moved by the flattened parent's position, also in "
      "assimp"},

@@ -9,6 +9,9 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 constexpr float kNoTurn = 0.001f;
+// Cosine below which (a turn of more than about 154 degrees) the axis from the
+// differences alone loses digits.
+constexpr double kNearHalfTurn = -0.9;
 
 // At exactly half a turn the matrix is symmetric, so its differences name no
 // axis; the diagonal gives the components' sizes, the symmetric sums their signs
@@ -32,6 +35,34 @@ Vector HalfTurnAxis(const Matrix& m) {
   Vector out;
   Vector::Normalized(out, Vector(float(axis[0]), float(axis[1]), float(axis[2])));
   return out;
+}
+
+// Near half a turn the differences are about as small as their rounding, so
+// the axis comes from the diagonal (its largest component, signed by the
+// differences) and the symmetric sums; the angle from its sine and cosine.
+void NearHalfTurn(const Matrix& m, double c, const Vector& differences, Vector* axis, float* angle) {
+  const double t = 1.0 - c;
+  const double diagonal[3] = {m.v1.x, m.v2.y, m.v3.z};
+  const double sums[3][3] = {{0, double(m.v1.y) + m.v2.x, double(m.v1.z) + m.v3.x},
+                             {double(m.v1.y) + m.v2.x, 0, double(m.v2.z) + m.v3.y},
+                             {double(m.v1.z) + m.v3.x, double(m.v2.z) + m.v3.y, 0}};
+  const double signs[3] = {differences.x, differences.y, differences.z};
+  int32_t largest = 0;
+  for (int32_t i = 1; i < 3; ++i) {
+    if (diagonal[i] > diagonal[largest]) largest = i;
+  }
+  double a[3];
+  const double size = std::sqrt(std::fmax(0.0, (diagonal[largest] - c) / t));
+  a[largest] = signs[largest] < 0.0 ? -size : size;
+  for (int32_t j = 0; j < 3; ++j) {
+    // sums[i][j] = 2 t a_i a_j for i != j.
+    if (j != largest) a[j] = size > 0.0 ? sums[largest][j] / (2.0 * t * a[largest]) : 0.0;
+  }
+  Vector::Normalized(*axis, Vector(float(a[0]), float(a[1]), float(a[2])));
+  const double sine = 0.5 * std::sqrt(double(differences.x) * differences.x +
+                                      double(differences.y) * differences.y +
+                                      double(differences.z) * differences.z);
+  *angle = float(std::atan2(sine, c));
 }
 
 bool IsUnit(const Vector& v) { return std::fabs(Vector::Length(v) - 1.0f) < 1e-3f; }
@@ -65,6 +96,10 @@ void AxesToAxisAngle(Matrix m, Vector* axis, float* angle) {
   const Vector differences(m.v2.z - m.v3.y, m.v3.x - m.v1.z, m.v1.y - m.v2.x);
   if (differences.x == 0.0f && differences.y == 0.0f && differences.z == 0.0f) {
     *axis = HalfTurnAxis(m);
+    return;
+  }
+  if (c < kNearHalfTurn) {
+    NearHalfTurn(m, c, differences, axis, angle);
     return;
   }
   const float s2 = 2.0f * std::sin(turn);

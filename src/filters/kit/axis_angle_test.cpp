@@ -65,6 +65,30 @@ TEST(AxisAngleTest, ExactHalfTurnsKeepTheirAxis) {
   }
 }
 
+TEST(AxisAngleTest, TurnsNearAHalfTurnGiveTheirAxesBackToRounding) {
+  const Vector axes[] = {{0.3f, -0.5f, 0.81f}, {-0.156f, 0.717f, 0.679f}, {1, 0, 0}, {0.6f, 0.0f, -0.8f}};
+  for (const Vector& given : axes) {
+    Vector a;
+    Vector::Normalized(a, given);
+    for (double gap : {0.5, 0.3, 1e-1, 1e-2, 1e-3, 1e-4}) {
+      for (double sense : {1.0, -1.0}) {
+        const Matrix m = AxisAngleToAxes(a, float(sense * (3.14159265358979 - gap)));
+        Vector axis;
+        float angle = 0.0f;
+        AxesToAxisAngle(m, &axis, &angle);
+        const Matrix back = AxisAngleToAxes(Vector(-axis.x, -axis.y, -axis.z), angle);
+        const Vector* p[] = {&m.v1, &m.v2, &m.v3};
+        const Vector* q[] = {&back.v1, &back.v2, &back.v3};
+        for (int32_t i = 0; i < 3; ++i) {
+          EXPECT_NEAR(p[i]->x, q[i]->x, 2e-6) << gap << " " << i;
+          EXPECT_NEAR(p[i]->y, q[i]->y, 2e-6) << gap << " " << i;
+          EXPECT_NEAR(p[i]->z, q[i]->z, 2e-6) << gap << " " << i;
+        }
+      }
+    }
+  }
+}
+
 TEST(AxisAngleTest, DegenerateAxesGiveFiniteAnswers) {
   const float nan = std::nanf("");
   for (const Matrix& m : {Columns({0, 0, 0}, {0, 0, 0}, {0, 0, 0}), Columns({nan, 0, 0}, {0, 1, 0}, {0, 0, 1}),

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "geometry/boolean/boolean_steps.h"
 #include "geometry/boolean/boolean_test_support.h"
@@ -381,35 +384,49 @@ namespace vorlan {
 namespace {
 namespace boolean_engine_test {
 
+// Primitives that are operands of the tests below, with their box size.
+struct Primitive {
+  const char* what;
+  float size;
+  SceneObject* (*make)(const char* name);
+};
+
+const Primitive kPrimitives[] = {
+    {"cube", 200.0f, [](const char* name) { return MakeCube(name, 0, 0, 0); }},
+    {"icosahedron", 242.705f, [](const char* name) { return testing::MakeIcosahedron(name, 0, 0, 0, 150.0f); }},
+    {"sphere", 200.0f, [](const char* name) -> SceneObject* {
+       PolygonObject* sphere = MakeSphereMesh(16, 100.0f, Vector());
+       sphere->SetName(name);
+       return sphere;
+     }},
+};
+
+// A and B made from the primitive and inserted, with split points (every face
+// its own copies of the corners) when split.
+void InsertOperands(Document* scene, const Primitive& model, int32_t split, SceneObject* operands[2]) {
+  operands[0] = model.make("A");
+  operands[1] = model.make("B");
+  for (int32_t k = 0; k < 2; ++k) {
+    if (split) {
+      ASSERT_EQ(SeparatePolygons(operands[k]), 1);
+    }
+    scene->InsertObject(operands[k], nullptr, nullptr, 0);
+  }
+}
+
 // A minus a moved and turned copy of itself, where every face has its own
 // copies of the corners it shares (as 3D Studio files give them): the result
 // is as closed and of the same volume as with shared points. A vertex cut on a
 // side must reach the face on the other side of the seam.
 TEST_F(BooleanEngineTest, ModelsWithSplitPointsGiveClosedResults) {
-  const struct {
-    const char* what;
-    SceneObject* (*make)(const char* name);
-  } models[] = {
-      {"cube", [](const char* name) { return MakeCube(name, 0, 0, 0); }},
-      {"icosahedron", [](const char* name) { return testing::MakeIcosahedron(name, 0, 0, 0, 150.0f); }},
-      {"sphere", [](const char* name) -> SceneObject* {
-         PolygonObject* sphere = MakeSphereMesh(16, 100.0f, Vector());
-         sphere->SetName(name);
-         return sphere;
-       }},
-  };
-  for (const auto& model : models) {
+  for (const Primitive& model : kPrimitives) {
     double volumes[2] = {};
     for (int32_t split = 0; split < 2; ++split) {
       SCOPED_TRACE(::testing::Message() << model.what << (split ? " with split points" : ""));
       Document scene;
-      SceneObject* operands[2] = {model.make("A"), model.make("B")};
-      for (SceneObject* operand : operands) {
-        if (split) {
-          ASSERT_EQ(SeparatePolygons(operand), 1);
-        }
-        scene.InsertObject(operand, nullptr, nullptr, 0);
-      }
+      SceneObject* operands[2];
+      InsertOperands(&scene, model, split, operands);
+      if (HasFatalFailure()) return;
       operands[1]->SetPosition(70.0f, 31.0f, -17.0f);
       operands[1]->SetRotation(0.3f, 0.7f, 0.0f);
       SceneObject* made = nullptr;
@@ -452,6 +469,54 @@ TEST_F(BooleanEngineTest, OperandsWithoutEdgesLoseNoFace) {
     }
     EXPECT_NEAR(volumes[0], far ? 8000000.0 : 7000000.0, 8000.0);
     EXPECT_NEAR(volumes[0], volumes[1], 1.0);
+  }
+}
+
+}  // namespace boolean_engine_test
+}  // namespace
+}  // namespace vorlan
+
+namespace vorlan {
+namespace {
+namespace boolean_engine_test {
+
+// A primitive and a moved copy of itself, with shared and with split points:
+// A + B, A - B, B - A and A * B are closed and of agreeing volumes (exact for
+// the cubes) for arbitrary moves, and for moves where a ray of the inside test
+// runs exactly through a quadrangle's diagonal. Degenerate moves (coplanar or
+// touching faces, corners on sides) must succeed; see DegenerateMovesMustClose.
+TEST_F(BooleanEngineTest, SweepOfMovesGivesClosedResultsOfTheRightVolumes) {
+  struct Move {
+    std::array<double, 3> offset;
+    bool degenerate;
+  };
+  // For the cube: B's top face's diagonal meets A's vertical edge, and the ray
+  // down from the piece there runs along A's bottom diagonal.
+  const std::array<double, 3> alongDiagonal = {-0.13, -0.25, -0.37};
+  std::vector<Move> moves = {{alongDiagonal, true}};
+  for (const auto& offset : testing::SweepOffsets(182, 24, false)) moves.push_back({offset, false});
+  for (const auto& offset : testing::SweepOffsets(183, 24, true)) moves.push_back({offset, true});
+  for (const Primitive& model : kPrimitives) {
+    for (int32_t split = 0; split < 2; ++split) {
+      for (const Move& move : moves) {
+        const auto& f = move.offset;
+        SCOPED_TRACE(::testing::Message() << model.what << (split ? " with split points" : "") << " moved by ("
+                                          << f[0] << ", " << f[1] << ", " << f[2] << ")");
+        Document scene;
+        SceneObject* operands[2];
+        InsertOperands(&scene, model, split, operands);
+        if (HasFatalFailure()) return;
+        operands[1]->SetPosition(float(f[0] * model.size), float(f[1] * model.size), float(f[2] * model.size));
+        double overlap = -1.0;
+        if (std::string(model.what) == "cube") {
+          overlap = 1.0;
+          for (double c : f) overlap *= std::max(0.0, 1.0 - std::fabs(c)) * model.size;
+        }
+        const bool cubeRow = overlap >= 0.0 && f == alongDiagonal;
+        testing::CheckAllModes(&scene, operands[0], operands[1],
+                               !move.degenerate || cubeRow || testing::DegenerateMovesMustClose(), overlap);
+      }
+    }
   }
 }
 

@@ -138,6 +138,16 @@ void CommonRange(BooleanState* state, int32_t axis) {
   }
 }
 
+// The float nearest the value that lies not above (below) it.
+float FloatDown(double value) {
+  const float f = float(value);
+  return double(f) > value ? std::nextafter(f, -FLT_MAX) : f;
+}
+float FloatUp(double value) {
+  const float f = float(value);
+  return double(f) < value ? std::nextafter(f, FLT_MAX) : f;
+}
+
 void EnlargeBox(BooleanState* state, int32_t operand) {
   float* minimum = &state->boxMin[operand].x;
   float* maximum = &state->boxMax[operand].x;
@@ -146,8 +156,11 @@ void EnlargeBox(BooleanState* state, int32_t operand) {
     if (minimum[k] <= maximum[k]) {
       const double centre = (double(minimum[k]) + maximum[k]) * 0.5;
       const double half = (double(maximum[k]) - minimum[k]) * 0.5 * 1.002;
-      minimum[k] = float(centre - half);
-      maximum[k] = float(centre + half);
+      // Rounded outwards: where the common range is as thin as the jitter
+      // (faces of A and B touching), the enlargement is below the floats'
+      // precision, and rounding inwards would put the faces outside the box.
+      minimum[k] = FloatDown(centre - half);
+      maximum[k] = FloatUp(centre + half);
     }
     size[k] = maximum[k] - minimum[k];
   }
@@ -203,6 +216,31 @@ int32_t BinOperand(BooleanState* state, int32_t operand, int32_t first, int32_t 
 
 int32_t Sign(double value) {
   return value > 0.0 ? 1 : value < 0.0 ? -1 : 0;
+}
+
+// The side of (x, y) against the line through the side's two ends, taken in one
+// order whichever triangle the side belongs to, so that every triangle sharing
+// the side (also through split points at the same positions) gets the same
+// answer. On the line itself the point counts as moved by (e, e * e) for a tiny
+// e: a ray through a side or a corner then meets exactly one of the triangles
+// around it, not none or two, which would turn inside into outside.
+int32_t SideOf(double x, double y, const Vector& p, const Vector& q) {
+  const bool ordered = p.x != q.x ? p.x < q.x : p.y < q.y;
+  const Vector& low = ordered ? p : q;
+  const Vector& high = ordered ? q : p;
+  const double dx = double(high.x) - low.x, dy = double(high.y) - low.y;
+  int32_t side = Sign(dx * (y - low.y) - dy * (x - low.x));
+  if (!side) side = dy != 0.0 ? -Sign(dy) : Sign(dx);
+  return ordered ? side : -side;
+}
+
+// Whether the ray down through (x, y) meets the triangle's projection.
+bool RayMeetsTriangle(double x, double y, const Vector& u0, const Vector& u1, const Vector& u2) {
+  const double area =
+      (double(u1.x) - u0.x) * (double(u2.y) - u0.y) - (double(u2.x) - u0.x) * (double(u1.y) - u0.y);
+  if (area == 0.0) return false;
+  const int32_t turn = Sign(area);
+  return SideOf(x, y, u0, u1) == turn && SideOf(x, y, u1, u2) == turn && SideOf(x, y, u2, u0) == turn;
 }
 
 }  // namespace
@@ -357,11 +395,7 @@ int32_t IsPieceKept(BooleanState* state, const double a[3], const double b[3], c
         const Vector& u2 = mesh.points[t.c];
         const double height = u0.z + (normal[0] * (u0.x - x) + normal[1] * (u0.y - y)) / normal[2];
         if (height > z) continue;
-        const double d = (double(u2.y) - u0.y) * (double(u1.x) - u0.x) - (double(u2.x) - u0.x) * (double(u1.y) - u0.y);
-        if (d == 0.0) continue;
-        const double s = ((x - u0.x) * (double(u2.y) - u0.y) - (y - u0.y) * (double(u2.x) - u0.x)) / d;
-        const double t2 = ((y - u0.y) * (double(u1.x) - u0.x) - (x - u0.x) * (double(u1.y) - u0.y)) / d;
-        if (s >= 0.0 && t2 >= 0.0 && s + t2 < 1.0) ++crossings;
+        if (RayMeetsTriangle(x, y, u0, u1, u2)) ++crossings;
       }
     }
     inside = (crossings & 1) != 0;

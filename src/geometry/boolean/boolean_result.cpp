@@ -35,35 +35,9 @@ bool SameEdge(const BooleanEdge& x, const BooleanEdge& y) {
 // faces share their points; otherwise the repair misses one side and the result
 // cracks open there. Null keys (every point its own) when no two coincide.
 int32_t BuildPointKeys(BooleanState* state, const BooleanMesh& mesh) {
-  state->pointKey = nullptr;
-  if (mesh.pointCount < 2) return 1;
-  auto* order = static_cast<int32_t*>(MemAllocArray(mesh.pointCount, int32_t(sizeof(int32_t)), kBooleanTableTag));
-  if (!order) return 0;
-  for (int32_t i = 0; i < mesh.pointCount; ++i) order[i] = i;
-  const Vector* p = mesh.points;
-  auto less = [p](int32_t x, int32_t y) {
-    if (p[x].x != p[y].x) return p[x].x < p[y].x;
-    if (p[x].y != p[y].y) return p[x].y < p[y].y;
-    if (p[x].z != p[y].z) return p[x].z < p[y].z;
-    return x < y;
-  };
-  auto same = [p](int32_t x, int32_t y) { return p[x].x == p[y].x && p[x].y == p[y].y && p[x].z == p[y].z; };
-  std::sort(order, order + mesh.pointCount, less);
-  bool shared = false;
-  for (int32_t i = 1; i < mesh.pointCount && !shared; ++i) shared = same(order[i - 1], order[i]);
-  if (shared) {
-    state->pointKey = static_cast<int32_t*>(MemAllocArray(mesh.pointCount, int32_t(sizeof(int32_t)), kBooleanTableTag));
-    if (state->pointKey) {
-      // The lowest index of each run of equal positions comes first in it.
-      int32_t key = order[0];
-      for (int32_t i = 0; i < mesh.pointCount; ++i) {
-        if (i > 0 && !same(order[i - 1], order[i])) key = order[i];
-        state->pointKey[order[i]] = key;
-      }
-    }
-  }
-  MemFreePtr(&order);
-  return !shared || state->pointKey ? 1 : 0;
+  int32_t failed = 0;
+  state->pointKey = BuildPositionKeys(mesh.points, mesh.pointCount, &failed);
+  return !failed;
 }
 
 int32_t PointKey(const BooleanState* state, int32_t id) {
@@ -315,6 +289,46 @@ SceneObject* Assemble(BooleanState* state, const Assembly& plan) {
 }
 
 }  // namespace
+
+int32_t* BuildPositionKeys(const Vector* points, int32_t count, int32_t* failed) {
+  *failed = 0;
+  if (!points || count < 2) return nullptr;
+  auto* order = static_cast<int32_t*>(MemAllocArray(count, int32_t(sizeof(int32_t)), kBooleanTableTag));
+  if (!order) {
+    *failed = 1;
+    return nullptr;
+  }
+  for (int32_t i = 0; i < count; ++i) order[i] = i;
+  auto less = [points](int32_t x, int32_t y) {
+    const Vector &p = points[x], &q = points[y];
+    if (p.x != q.x) return p.x < q.x;
+    if (p.y != q.y) return p.y < q.y;
+    if (p.z != q.z) return p.z < q.z;
+    return x < y;
+  };
+  auto same = [points](int32_t x, int32_t y) {
+    return points[x].x == points[y].x && points[x].y == points[y].y && points[x].z == points[y].z;
+  };
+  std::sort(order, order + count, less);
+  bool shared = false;
+  for (int32_t i = 1; i < count && !shared; ++i) shared = same(order[i - 1], order[i]);
+  int32_t* keys = nullptr;
+  if (shared) {
+    keys = static_cast<int32_t*>(MemAllocArray(count, int32_t(sizeof(int32_t)), kBooleanTableTag));
+    if (keys) {
+      // The lowest index of each run of equal positions comes first in it.
+      int32_t key = order[0];
+      for (int32_t i = 0; i < count; ++i) {
+        if (i > 0 && !same(order[i - 1], order[i])) key = order[i];
+        keys[order[i]] = key;
+      }
+    } else {
+      *failed = 1;
+    }
+  }
+  MemFreePtr(&order);
+  return keys;
+}
 
 int32_t AddResultTriangle(BooleanState* state, const BooleanPiece& piece) {
   if (int64_t(state->resultCount) + 1 > kBooleanMaxElements) {

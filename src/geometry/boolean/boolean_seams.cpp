@@ -84,16 +84,24 @@ bool CollectSides(SceneObject* object, Array<PolygonSide>* sides, Array<uint8_t>
       if (!sides->Add({Corner(object, p, k), Corner(object, p, (k + 1) % n), p, k})) return false;
     }
   }
+  // Faces with their own copies of shared corners meet along a side as faces
+  // sharing their points do.
+  int32_t failed = 0;
+  int32_t* keys = BuildPositionKeys(object->GetPoints(), object->GetPointCount(), &failed);
+  if (failed) return false;
+  auto key = [keys](int32_t id) { return keys ? keys[id] : id; };
   auto* sorted = static_cast<PolygonSide*>(MemAllocArray(sides->count, int32_t(sizeof(PolygonSide)), kBooleanTableTag));
-  if (!sorted && sides->count) return false;
-  if (sides->count) std::memcpy(sorted, sides->items, size_t(sides->count) * sizeof(PolygonSide));
-  std::sort(sorted, sorted + sides->count, SideLess);
-  bool ok = true;
+  bool ok = sorted || !sides->count;
   for (int32_t i = 0; i < sides->count && ok; ++i) {
-    const PolygonSide reverse{sides->items[i].b, sides->items[i].a, 0, 0};
+    sorted[i] = {key(sides->items[i].a), key(sides->items[i].b), 0, 0};
+  }
+  if (ok) std::sort(sorted, sorted + sides->count, SideLess);
+  for (int32_t i = 0; i < sides->count && ok; ++i) {
+    const PolygonSide reverse{key(sides->items[i].b), key(sides->items[i].a), 0, 0};
     ok = open->Add(std::binary_search(sorted, sorted + sides->count, reverse, SideLess) ? 0 : 1);
   }
   MemFreePtr(&sorted);
+  MemFreePtr(&keys);
   return ok;
 }
 

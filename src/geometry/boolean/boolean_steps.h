@@ -50,6 +50,9 @@ void GetBooleanVertexUV(const BooleanState* state, int32_t id, float uv[2], floa
 int32_t AddBooleanVertex(BooleanState* state, const double position[3], const float uv[2], const float uvw[3],
                          BooleanEdge* edge, int32_t merge);
 BooleanEdge* NewBooleanEdge(BooleanState* state, int32_t a, int32_t b);
+// Per point the lowest index of a point at exactly the same position; null when
+// no two points coincide (failed set when memory ran out). Free with MemFreePtr.
+int32_t* BuildPositionKeys(const Vector* points, int32_t count, int32_t* failed);
 void FreeObjectPools(BooleanState* state);
 
 // Puts each part's seam points into the other part's open sides, so that the

@@ -54,6 +54,15 @@ bool IsOwnNode(const Vrml2Object* node) {
   }
 }
 
+// A matrix whose axes are the unit axes (its offset aside).
+bool IsUnturned(const Matrix& m) {
+  const Matrix identity;
+  auto near = [](const Vector& a, const Vector& b) {
+    return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f && std::fabs(a.z - b.z) < 1e-4f;
+  };
+  return near(m.v1, identity.v1) && near(m.v2, identity.v2) && near(m.v3, identity.v3);
+}
+
 Vector Scaled(const Vector& v, float f) {
   Vector out;
   return VectorMulReal(out, v, f);
@@ -126,9 +135,10 @@ void Vrml2Transform::Convert(Vrml2Parser* parser, SceneObject* parent) {
     MatrixTranslation(centreMatrix, Scaled(v, f));
     apply(centreMatrix);
   }
+  Matrix turn;
   if (IsRotationSet(rotation, parser)) {
-    ResolveRotationMatrix(rotation, &factor, parser);
-    apply(factor);
+    ResolveRotationMatrix(rotation, &turn, parser);
+    apply(turn);
   }
   Matrix orientation;
   const int32_t hasOrientation = IsRotationSet(scaleOrientation, parser);
@@ -136,14 +146,25 @@ void Vrml2Transform::Convert(Vrml2Parser* parser, SceneObject* parent) {
     ResolveRotationMatrix(scaleOrientation, &orientation, parser);
     apply(orientation);
   }
+  Vector signedScale(1.0f, 1.0f, 1.0f);
   if (DiffersFrom(scale, parser, 1.0f)) {
-    ResolveSceneVector(scale, &v, parser);
-    apply(MatrixScaling(factor, v));
+    ResolveSceneVector(scale, &signedScale, parser);
+    apply(MatrixScaling(factor, signedScale));
   }
   if (hasOrientation) apply(MatrixInvert(factor, orientation));
   if (hasCentre) apply(MatrixInvert(factor, centreMatrix));
   apply(own);
   object->SetMl(m);
+  if (!hasOrientation && IsUnturned(own) &&
+      (signedScale.x <= 0.0f || signedScale.y <= 0.0f || signedScale.z <= 0.0f)) {
+    // Negative or zero lengths stay the object's scale beside the Transform's
+    // own turn (the same matrix): interpolators replace that turn and scale as
+    // they replace the fields, where a turn taken from the product would have
+    // the mirror or a lost axis in it.
+    turn.offset = m.offset;
+    object->SetMl(turn);
+    object->SetScale(signedScale.x, signedScale.y, signedScale.z);
+  }
 }
 
 void Vrml2LOD::Convert(Vrml2Parser* parser, SceneObject* parent) {

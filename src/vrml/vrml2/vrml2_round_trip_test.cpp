@@ -299,6 +299,69 @@ TEST_F(Vrml2RoundTripTest, FlattenedObjectsAndTheirChildrenComeBackInPlace) {
   }
 }
 
+// The local matrix the object shows at a time, its scale and direction tracks
+// applied.
+Matrix LocalAt(SceneObject* object, double seconds) {
+  Vector scale = object->GetScale();
+  if (Track* track = object->FindTrack(TRACK_SCALE)) {
+    float at[16] = {};
+    track->Evaluate(Seconds(seconds), at);
+    scale = Vector(at[0], at[1], at[2]);
+  }
+  Matrix turn = object->GetRotationMatrix();
+  if (Track* track = object->FindTrack(TRACK_DIRECTION)) {
+    float at[16] = {};
+    track->Evaluate(Seconds(seconds), at);
+    HpbToMatrix(turn, at[0], at[1], at[2]);
+  }
+  Matrix m;
+  MatrixMul(m, turn, object->GetAxisResidual());
+  m.v1 = Vector(m.v1.x * scale.x, m.v1.y * scale.x, m.v1.z * scale.x);
+  m.v2 = Vector(m.v2.x * scale.y, m.v2.y * scale.y, m.v2.z * scale.y);
+  m.v3 = Vector(m.v3.x * scale.z, m.v3.y * scale.z, m.v3.z * scale.z);
+  m.offset = object->GetPosition();
+  return m;
+}
+
+TEST_F(Vrml2RoundTripTest, MirroredAndFlatObjectsKeepTheirTurnAndScaleUnderTheirTracks) {
+  settings.vrml2.saveAnimation = 1;
+  const Vector scales[] = {{1, 1, -1}, {-1, 0.6f, -1.5f}, {-2, -1, -0.5f}, {-1, 0.8f, -1.5f}, {1, 1, 0}, {0, -1, 2}};
+  const Vector turns[] = {{0.3f, 0.2f, 0.1f}, {}, {3.0f, 0.1f, -0.05f}};
+  // No track, a scale track, a direction track.
+  for (int32_t animated = 0; animated < 3; ++animated) {
+    for (const Vector& scale : scales) {
+      for (const Vector& turn : turns) {
+        Document doc;
+        SceneObject* box = Place(&doc, MakeBoxMesh("Box", 4, 6, 8), nullptr);
+        box->SetPosition(10, 20, 30);
+        box->SetRotation(turn.x, turn.y, turn.z);
+        box->SetScale(scale.x, scale.y, scale.z);
+        if (animated == 1) AddLinearPsrKeys(box, TRACK_SCALE, scale, Vector(-scale.x, 2, scale.z * 0.5f));
+        if (animated == 2) AddLinearPsrKeys(box, TRACK_DIRECTION, turn, Vector(1.0f, -0.4f, 2.5f));
+        Place(&doc, MakeBoxMesh("Kid", 2, 2, 2), box)->SetPosition(5, 6, 7);
+        const std::string path = Path("mirrored.wrl");
+        ASSERT_EQ(SaveFile(path, &doc), 0);
+        ExpectOutsideReaderAgrees(path);
+        // The written scale is the object's own, negative lengths kept.
+        char written[64];
+        std::snprintf(written, sizeof written, "scale %g %g %g", scale.z, scale.y, scale.x);
+        EXPECT_NE(vorlan::ReadFileText(path).find(written), std::string::npos) << written;
+        Document back;
+        ASSERT_EQ(Load(path, &back), 0);
+        SceneObject* read = back.FindObject("Box");
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(read->FindTrack(TRACK_SCALE) != nullptr, animated == 1);
+        ASSERT_EQ(read->FindTrack(TRACK_DIRECTION) != nullptr, animated == 2);
+        const std::string what = std::string(written) + " track " + std::to_string(animated);
+        for (double t : {0.0, 0.5, 1.0, 2.0}) {
+          ExpectSameMatrix(LocalAt(read, t), LocalAt(box, t), what + " at " + std::to_string(t));
+        }
+        ExpectSameMatrix(Global(back.FindObject("Kid")), Global(doc.FindObject("Kid")), what + " Kid");
+      }
+    }
+  }
+}
+
 TEST_F(Vrml2RoundTripTest, CollidingNamesKeepTheirGeometryAndAnimation) {
   settings.vrml2.saveAnimation = 1;
   AddBox("B", nullptr, 4);

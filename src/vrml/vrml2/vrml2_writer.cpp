@@ -199,7 +199,9 @@ FileResult Vrml2Writer::Write() {
   WriteText(kVrmlOwnComment);
   NewLine();
   if (!AddMaterialEntries()) return FILE_RESULT_MEMORY;
-  if (!MakeUniqueNames(document_, kExportNameLimitText, &objectCount_)) {
+  // Numbered copies fit an object name, so readers that cut names there keep
+  // them apart.
+  if (!MakeUniqueNames(document_, kObjectNameLength, &objectCount_)) {
     RemoveExportNames(document_);
     return FILE_RESULT_MEMORY;
   }
@@ -229,6 +231,23 @@ void Vrml2Writer::WriteTransforms(SceneObject* first) {
   for (SceneObject* object = first; object && Status() == 0; object = object->GetNext()) WriteTransform(object);
 }
 
+namespace {
+
+// An object whose matrix is its rotation times its scale, some length
+// negative: the static Transform then holds exactly these two.
+bool TurnAndSignedScale(const SceneObject* object) {
+  const Vector& scale = object->GetScale();
+  if (!(scale.x < 0.0f || scale.y < 0.0f || scale.z < 0.0f)) return false;
+  const Matrix& residual = object->GetAxisResidual();
+  const Matrix identity;
+  auto near = [](const Vector& a, const Vector& b) {
+    return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f;
+  };
+  return near(residual.v1, identity.v1) && near(residual.v2, identity.v2) && near(residual.v3, identity.v3);
+}
+
+}  // namespace
+
 void Vrml2Writer::WriteTransform(SceneObject* object) {
   ShowProgressPercent(progress_, float(++progressCounter_), progressTotal_);
   BeginNode("Transform", GetExportName(object), nullptr);
@@ -251,9 +270,17 @@ void Vrml2Writer::WriteTransform(SceneObject* object) {
     Vector::Negated(u2, u2);
     scale = Vector(axisLengths.x, -axisLengths.y, axisLengths.z);
   }
+  Matrix turn(Vector(), u1, u2, u3);
+  if (TurnAndSignedScale(object)) {
+    // Negative lengths and the turn the object holds, as the scale interpolator
+    // writes its track's values: two mirrors would otherwise count as the half
+    // turn they make and again as the signs.
+    turn = object->GetRotationMatrix();
+    scale = object->GetScale();
+  }
   Vector axis;
   float angle = 0.0f;
-  AxesToAxisAngle(Matrix(Vector(), u1, u2, u3), &axis, &angle);
+  AxesToAxisAngle(turn, &axis, &angle);
 
   const Vector& position = object->GetPosition();
   if (Vector::AnyDiffers(position, 0.0f)) {
