@@ -166,20 +166,7 @@ std::vector<Source> AllSources() {
 class ImportedMeshesModellingTest : public ImportedMeshesTest, public ::testing::WithParamInterface<Source> {};
 
 // Faults of other places, each with its cause.
-const std::vector<std::string> kPending = {
-    // The QuickDraw 3D reader cleans its polygons before it merges their
-    // points, so the file's two equal pentagons stay two in the object it
-    // names "Part 1"; subdividing them doubles their inner edges.
-    "as read: Part 1: 3 polygons on the points of another",
-    "Subdivide: Part 1: 9 edges recorded twice",
-    "Crumple: Part 1: 9 edges recorded twice",
-    // Uncleaned meshes by the rules of the mesh utilities: a quadrangle's new
-    // diagonal is not compared with the edges (here a side of another
-    // quadrangle), and an edge from a point to itself has two equal halves.
-    "Triangulate: raw_degenerate: 2 edges recorded twice",
-    "Subdivide: raw_degenerate: 1 edges recorded twice",
-    "Crumple: raw_degenerate: 1 edges recorded twice",
-};
+const std::vector<std::string> kPending = {};
 
 TEST_P(ImportedMeshesModellingTest, EveryModellingCommandKeepsTheMeshSound) { CheckEveryCommand(GetParam(), kPending); }
 

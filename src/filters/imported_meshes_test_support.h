@@ -325,7 +325,9 @@ struct Run {
       any = true;
       const int64_t got[4] = {int64_t(a.points.size()), int64_t(a.edges.size()), int64_t(a.triangles.size()),
                               int64_t(a.quadrangles.size())};
-      const int64_t want[4] = {P + E + Q, 2 * E + 3 * T + 4 * Q, 4 * T, 4 * Q};
+      // An edge from a point to itself has one half.
+      const int64_t self = std::count_if(s->edges.begin(), s->edges.end(), [](const Edge& e) { return e.a == e.b; });
+      const int64_t want[4] = {P + E + Q, 2 * E - self + 3 * T + 4 * Q, 4 * T, 4 * Q};
       if (!std::equal(got, got + 4, want)) {
         std::ostringstream text;
         text << s->name << ": counts " << got[0] << "/" << got[1] << "/" << got[2] << "/" << got[3] << " instead of "
@@ -578,7 +580,12 @@ inline std::vector<Command> Commands() {
          for (const ObjectState* s : Subtree(r.before, r.active)) {
            const ObjectState& a = r.after[size_t(s - r.before.data())];
            if (!IsPolygonObject(*s)) continue;
-           const Sums want{int64_t(s->points.size()), int64_t(s->edges.size() + s->quadrangles.size()),
+           // A diagonal that is an edge already, or an earlier one, is not added.
+           std::set<SideKey> known;
+           for (const Edge& e : s->edges) known.insert(Key(e.a, e.b));
+           int64_t diagonals = 0;
+           for (const Quadrangle& q : s->quadrangles) diagonals += known.insert(Key(q.a, q.c)).second;
+           const Sums want{int64_t(s->points.size()), int64_t(s->edges.size()) + diagonals,
                            int64_t(s->triangles.size() + 2 * s->quadrangles.size()), 0};
            if (!(SumOf({&a}) == want)) r.Note(s->name + ": counts " + Text(SumOf({&a})) + " instead of " + Text(want));
          }

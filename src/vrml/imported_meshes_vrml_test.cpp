@@ -67,9 +67,7 @@ std::vector<Source> Sources() {
 
 class ImportedMeshesVrmlTest : public ImportedMeshesTest, public ::testing::WithParamInterface<Source> {};
 
-// By the rule of Triangulate a quadrangle's new diagonal is not compared with
-// the edges: here it is the side of a triangle that overlaps it.
-const std::vector<std::string> kPending = {"Triangulate: Spline Object: 1 edges recorded twice"};
+const std::vector<std::string> kPending = {};
 
 TEST_P(ImportedMeshesVrmlTest, EveryModellingCommandKeepsTheMeshSound) { CheckEveryCommand(GetParam(), kPending); }
 

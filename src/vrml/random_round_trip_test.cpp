@@ -372,30 +372,11 @@ struct Pending {
 // Seeds whose faults are not mended yet, skipped with the cause
 // (ROUND_TRIP_PENDING=1 runs them).
 const Pending kPending[] = {
-    {"Vrml2",
-     {18, 19},
-     "slivers: a box under a flattened box, and a generator flattened twice to near a line, "
-     "come back with every point in place but other counts of faces with some area (the "
-     "file's six decimals); the test's tolerance, not a placement fault as far as seen"},
     {"Studio3ds",
-     {1, 2, 3, 4, 5, 7, 9, 10, 12, 13, 14, 15, 17, 18, 19},
+     {1, 2, 3, 5, 7, 9, 10, 12, 13, 14, 15, 17},
      "a light or camera under a flattened object reads back moved by the parent's place "
      "(FlatBoxHolds cases), in our reader and in assimp; mirrored cameras under mirrored "
      "parents, not analysed"},
-    {"Vrml1",
-     {3},
-     "a lathe under a turned, mirrored child of a flattened box: slivers in the flattened "
-     "plane that the file's three decimals leave with some area count or not (3125 faces read "
-     "back for 2532): the test's tolerance, as Dxf seed 17"},
-    {"Dxf",
-     {17},
-     "a flattened lathe: slivers the file's rounding leaves with some area count or not (faces "
-     "differ by one, area by 0.1 %): the test's tolerance, not a writer fault as far as seen"},
-    {"QuickDraw3D",
-     {9},
-     "a turned Bezier surface flattened to near a line: its slivers come back with other counts "
-     "(every writer alike for such a surface under an unevenly scaled parent), and a few points "
-     "that no written point is near: not analysed further"},
 };
 
 const char* PendingReason(const char* format, int32_t seed) {
@@ -580,6 +561,26 @@ const Case kCases[] = {
        AddBox(d, "Kid", 3, Vector(5, 6, 7), box);
      },
      true},
+    // Seeds with a generator flattened almost to a line: its faces lie around
+    // the bound of thinness below which a face counts as having no area, so a
+    // file's rounding counts some of them the other way.
+    {"SliversAtTheBoundOfNoArea",
+     [](Document* d) {
+       constexpr int32_t kFaces = 200;
+       SceneObject* mesh = CreatePolygonObject("Slivers", 3 * kFaces, 0, kFaces, 0);
+       Vector* p = mesh->GetPoints();
+       for (int32_t k = 0; k < kFaces; ++k) {
+         const float z = 0.1f * float(k), h = 5e-3f * (1.0f + 1e-5f * float(k - kFaces / 2));
+         p[3 * k] = Vector(0, 0, z);
+         p[3 * k + 1] = Vector(5, 0, z);
+         p[3 * k + 2] = Vector(5, h, z);
+         mesh->GetTriangles()[k] = Triangle{3 * k, 3 * k + 1, 3 * k + 2};
+       }
+       mesh->Update();
+       Place(d, mesh, nullptr);
+       mesh->SetPosition(10, 20, 30);
+       mesh->SetRotation(0.3f, 0.2f, 0.1f);
+     }},
     {"NearlyHalfTurnedTwiceMirroredHoldsAFarBox",
      [](Document* d) {
        SceneObject* holder = AddBox(d, "Turned", 2, Vector(40, 20, -20));

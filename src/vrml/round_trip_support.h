@@ -165,7 +165,15 @@ struct MeshShot {
   // The same, with faces on the corners of earlier ones left out.
   double uniqueArea = 0;
   int32_t unique = 0;
+  // Faces near the bound of having no area (Sliver): counted or not.
+  int32_t slivers = 0;
+  double sliverArea = 0;  // of the slivers counted
+  // Points of meshes of slivers only, which a reader may clean away.
+  std::vector<Vector> spare;
 };
+
+// Nothing but slivers: it may come back with fewer faces, or none.
+inline bool OnlySlivers(const MeshShot& s) { return s.triangles <= s.slivers; }
 
 inline double TriangleArea(const Vector& a, const Vector& b, const Vector& c) {
   const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
@@ -174,18 +182,36 @@ inline double TriangleArea(const Vector& a, const Vector& b, const Vector& c) {
   return 0.5 * std::sqrt(x * x + y * y + z * z);
 }
 
+// Twice the area over the square of the longest side, whichever corner comes
+// first (about the sine of the smallest angle); 0 when all corners meet.
+inline double Thinness(const Vector& a, const Vector& b, const Vector& c) {
+  auto square = [](const Vector& p, const Vector& q) {
+    const double x = q.x - p.x, y = q.y - p.y, z = q.z - p.z;
+    return x * x + y * y + z * z;
+  };
+  const double longest = std::max({square(a, b), square(b, c), square(c, a)});
+  return longest > 0 ? 2 * TriangleArea(a, b, c) / longest : 0;
+}
+
 // Two corners at one place, or all three on a line.
 inline bool Degenerate(const Vector& a, const Vector& b, const Vector& c) {
-  const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
-  const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
-  const double u = std::sqrt(ux * ux + uy * uy + uz * uz),
-               v = std::sqrt(vx * vx + vy * vy + vz * vz);
-  // Corners apart by float noise only (a half turn's sine before flattening)
-  // are at one place, whatever angle the noise makes.
-  const double wx = c.x - b.x, wy = c.y - b.y, wz = c.z - b.z;
-  const double w = std::sqrt(wx * wx + wy * wy + wz * wz);
-  if (std::min({u, v, w}) <= 1e-5 * std::max({u, v, w})) return true;
-  return 2 * TriangleArea(a, b, c) <= 1e-3 * u * v;
+  return Thinness(a, b, c) <= 1e-3;
+}
+
+// The row's precision (set per row before comparing).
+inline float kPointTolerance = 0.02f;
+
+// A face that the rounding of its points in a file can put on either side of
+// that bound: its thinness within ten times of it either way (a mesh flattened
+// almost to a line), or all of it within a tenth of the precision (a mesh
+// scaled almost to a point).
+inline bool Sliver(const Vector& a, const Vector& b, const Vector& c) {
+  const double thin = Thinness(a, b, c);
+  const double tiny = kPointTolerance / 10.0;
+  auto near = [tiny](const Vector& p, const Vector& q) {
+    return std::fabs(p.x - q.x) < tiny && std::fabs(p.y - q.y) < tiny && std::fabs(p.z - q.z) < tiny;
+  };
+  return (thin > 1e-4 && thin < 1e-2) || (near(a, b) && near(a, c));
 }
 
 inline Material* MaterialOf(SceneObject* object) {
@@ -234,11 +260,13 @@ inline void TakeMeshes(SceneObject* first, std::vector<MeshShot>* out) {
         return out;
       };
       auto add = [&](const std::vector<Vector>& v) {
+        for (size_t i = 1; i + 1 < v.size(); ++i) shot.slivers += Sliver(v[0], v[i], v[i + 1]);
         const auto first = halves(v, 0);
         if (first.empty()) return;
         for (const auto& t : first) {
           shot.area += TriangleArea(t[0], t[1], t[2]);
           shot.triangles += 1;
+          if (Sliver(t[0], t[1], t[2])) shot.sliverArea += TriangleArea(t[0], t[1], t[2]);
         }
         const auto second = v.size() == 4 ? halves(v, 1) : first;
         auto known = [&](const std::vector<std::array<Vector, 3>>& h) {
@@ -262,8 +290,9 @@ inline void TakeMeshes(SceneObject* first, std::vector<MeshShot>* out) {
         add({w[q.a], w[q.b], w[q.c], w[q.d]});
       }
       if (temporary) mesh->Delete(1);
-      // Points no face uses (a reader numbers only used ones) stay out.
-      if (shot.triangles > 0) out->push_back(std::move(shot));
+      // Points no face uses (a reader numbers only used ones) stay out; a mesh
+      // of slivers stays, as they may come back with area.
+      if (shot.triangles > 0 || shot.slivers > 0) out->push_back(std::move(shot));
     }
     TakeMeshes(object->GetDown(), out);
   }
@@ -324,15 +353,12 @@ class PointCloud {
   std::unordered_map<uint64_t, std::vector<Vector>> cells_;
 };
 
-// The row's precision (set per row before comparing).
-inline float kPointTolerance = 0.02f;
-
 inline bool SamePoints(const std::vector<Vector>& a, const std::vector<Vector>& b) {
   return PointCloud(b, kPointTolerance).HoldsAll(a) && PointCloud(a, kPointTolerance).HoldsAll(b);
 }
 
-inline bool SameArea(double a, double b) {
-  return std::fabs(a - b) <= (kPointTolerance > 0.1f ? 1e-2 : 1e-3) * std::max(1.0, std::fabs(a));
+inline bool SameArea(double a, double b, double slack = 0) {
+  return std::fabs(a - b) <= slack + (kPointTolerance > 0.1f ? 1e-2 : 1e-3) * std::max(1.0, std::fabs(a));
 }
 
 inline Vector Centre(const std::vector<Vector>& points) {
@@ -442,7 +468,9 @@ struct Compared {
 // or not.
 inline bool SameFaces(const MeshShot& a, const MeshShot& b) {
   return (a.triangles == b.triangles && SameArea(a.area, b.area)) ||
-         (a.unique == b.unique && SameArea(a.uniqueArea, b.uniqueArea));
+         (a.unique == b.unique && SameArea(a.uniqueArea, b.uniqueArea)) ||
+         (std::abs(a.triangles - b.triangles) <= a.slivers + b.slivers &&
+          SameArea(a.area, b.area, a.sliverArea + b.sliverArea));
 }
 
 // Each written mesh must come back as one mesh of the same points and area (or,
@@ -461,7 +489,7 @@ inline Compared Match(const std::vector<MeshShot>& written, const std::vector<Me
       taken[j] = found = true;
       result.pairs.push_back({&w, &read[j]});
     }
-    if (!found) unmatched.push_back(&w);
+    if (!found && !OnlySlivers(w)) unmatched.push_back(&w);
   }
   if (!perObject) return result;
   for (const MeshShot* w : unmatched) {
@@ -495,7 +523,7 @@ inline Compared Match(const std::vector<MeshShot>& written, const std::vector<Me
         << ") does not come back; nearest " << nearest;
   }
   int32_t extra = 0;
-  for (size_t j = 0; j < read.size(); ++j) extra += taken[j] ? 0 : 1;
+  for (size_t j = 0; j < read.size(); ++j) extra += taken[j] || OnlySlivers(read[j]) ? 0 : 1;
   EXPECT_EQ(extra, 0) << where << ": meshes read back that match none written";
   return result;
 }
@@ -506,11 +534,15 @@ inline void CompareByMaterial(const std::vector<MeshShot>& written,
                               const std::vector<MeshShot>& read, Kept kept,
                               const std::string& where) {
   auto add = [](MeshShot* to, const MeshShot& s) {
-    to->points.insert(to->points.end(), s.points.begin(), s.points.end());
+    std::vector<Vector>& points = OnlySlivers(s) ? to->spare : to->points;
+    points.insert(points.end(), s.points.begin(), s.points.end());
+    to->spare.insert(to->spare.end(), s.spare.begin(), s.spare.end());
     to->area += s.area;
     to->triangles += s.triangles;
     to->uniqueArea += s.uniqueArea;
     to->unique += s.unique;
+    to->slivers += s.slivers;
+    to->sliverArea += s.sliverArea;
   };
   auto sum = [&](const std::vector<MeshShot>& shots, bool byColour) {
     std::map<std::tuple<int, int, int>, MeshShot> sums;
@@ -549,7 +581,16 @@ inline void CompareByMaterial(const std::vector<MeshShot>& written,
     EXPECT_TRUE(SameFaces(it->second, s))
         << where << ": " << it->second.triangles << " triangles of a colour, area "
         << it->second.area << ", for " << s.triangles << ", area " << s.area;
-    EXPECT_TRUE(SamePoints(s.points, it->second.points)) << where << ": points of a colour";
+    // Every point read near a written one; the written ones near a point read,
+    // but for spare ones, which the reader may have cleaned away.
+    auto all = [](const MeshShot& m) {
+      std::vector<Vector> points = m.points;
+      points.insert(points.end(), m.spare.begin(), m.spare.end());
+      return points;
+    };
+    EXPECT_TRUE(PointCloud(all(it->second), kPointTolerance).HoldsAll(s.points) &&
+                PointCloud(all(s), kPointTolerance).HoldsAll(all(it->second)))
+        << where << ": points of a colour";
     if (std::getenv("ROUND_TRIP_DUMP")) {
       PointCloud r(it->second.points, kPointTolerance), w(s.points, kPointTolerance);
       for (const Vector& p : s.points)

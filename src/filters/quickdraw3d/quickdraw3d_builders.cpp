@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "filters/kit/import_cleanup.h"
 #include "filters/kit/primitive_meshes.h"
 #include "filters/quickdraw3d/quickdraw3d_reader.h"
 #include "geometry/mesh/mesh_append.h"
@@ -635,9 +636,8 @@ void QuickDraw3DReader::FinishTriangles() {
         k += 3;
       }
     }
-    CleanPolygons(object);
-    OptimisePoints(object);
-    if (!BuildEdges(object)) {
+    // Points merge first, so that faces which then coincide or collapse are cleaned.
+    if (!OptimisePoints(object) || !CleanPolygonsAndBuildEdges(object)) {
       object->Delete(1);
       SetError(FILE_RESULT_MEMORY);
       break;

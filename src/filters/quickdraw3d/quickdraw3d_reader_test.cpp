@@ -214,8 +214,9 @@ TEST_F(QuickDraw3DReaderTest, AttributeSetsBecomeSharedMaterials) {
   EXPECT_EQ(clear->transparency.col.x, 0.0f) << "a transparency colour (1, 1, 1) is held as black";
   EXPECT_EQ(clear->transparency.col.z, 0.0f);
 
-  // Ten triangles and two polygons of one colour are one object; the triangle
-  // without attributes is another, without material.
+  // Ten triangles and two equal polygons of one colour are one object (the
+  // polygons' faces once); the triangle without attributes is another, without
+  // material.
   Document* t = LoadModel(dir, "triangles");
   std::vector<SceneObject*> parts;
   for (SceneObject* o = t->GetFirstObject()->GetDown(); o; o = o->GetNext()) parts.push_back(o);
@@ -225,7 +226,7 @@ TEST_F(QuickDraw3DReaderTest, AttributeSetsBecomeSharedMaterials) {
     if (Material* m = o->GetTextureMaterial(0)) {
       ++coloured;
       EXPECT_EQ(std::string(m->GetName()), "100-50-0");
-      EXPECT_EQ(o->GetTriangleCount(), 10 + 2 * 3);
+      EXPECT_EQ(o->GetTriangleCount(), 10 + 3);
     } else {
       EXPECT_EQ(o->GetTriangleCount(), 1);
     }
@@ -320,6 +321,23 @@ TEST_F(QuickDraw3DReaderTest, TextFormTokens) {
     EXPECT_EQ(object->GetDown(), nullptr) << c.name;
     EXPECT_EQ(object->GetPointCount(), c.points) << c.name;
   }
+}
+
+// Faces of one material gather on points of their own; the points merge
+// before cleaning, so faces that then coincide stay once and every side has
+// one edge.
+TEST_F(QuickDraw3DReaderTest, EqualFacesOfOneMaterialComeBackOnce) {
+  const char* pentagon = "Polygon ( 5 0 0 0 2 0 0 3 1 0 1 2 0 -1 1 0 )\n";
+  Document into;
+  ASSERT_EQ(LoadFile(Write("twice.3dmf", std::string("3DMetafile ( )\n") + pentagon + pentagon +
+                                             "Triangle ( 2 0 0 3 1 0 5 0 0 )\n"),
+                     &into),
+            FILE_RESULT_OK);
+  SceneObject* object = into.GetFirstObject();
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->GetPointCount(), 6);
+  EXPECT_EQ(object->GetTriangleCount(), 4);
+  EXPECT_EQ(object->GetEdgeCount(), 9);
 }
 
 TEST_F(QuickDraw3DReaderTest, AttributesOutsideAnAttributeSetAreIgnored) {

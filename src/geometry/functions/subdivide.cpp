@@ -141,7 +141,10 @@ int32_t SubdivideOnce(SceneObject* object) {
   TagSwap swap(object);
   auto* quadrangles = swap.Make<Quadrangle>(TAG_QUADRANGLE, int32_t(made.quadrangles));
   auto* triangles = quadrangles ? swap.Make<Triangle>(TAG_TRIANGLE, int32_t(made.triangles)) : nullptr;
-  auto* edges = triangles ? swap.Make<Edge>(TAG_EDGE, int32_t(made.edges)) : nullptr;
+  // An edge from a point to itself (a degenerate side) has two equal halves: one is kept.
+  int32_t selfEdges = 0;
+  for (int32_t i = 0; i < e; ++i) selfEdges += mesh.edges[i].a == mesh.edges[i].b;
+  auto* edges = triangles ? swap.Make<Edge>(TAG_EDGE, int32_t(made.edges) - selfEdges) : nullptr;
   auto* newPoints = edges ? swap.Make<Vector>(TAG_POINT, points) : nullptr;
   if (!newPoints) return 0;
   if (usedUV) {
@@ -164,7 +167,7 @@ int32_t SubdivideOnce(SceneObject* object) {
   for (int32_t i = 0; i < e; ++i) {
     const Edge& edge = mesh.edges[i];
     AppendEdge(edges, edge.a, p + i);
-    AppendEdge(edges, edge.b, p + i);
+    if (edge.b != edge.a) AppendEdge(edges, edge.b, p + i);
     midpoints[i] = {edge.a < edge.b ? edge.a : edge.b, edge.a < edge.b ? edge.b : edge.a, p + i};
   }
   MidpointOrder().Sort(midpoints.get(), e, int32_t(sizeof(Midpoint)));

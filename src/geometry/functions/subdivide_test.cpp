@@ -92,6 +92,18 @@ TEST(SubdivideOnceTest, AClosedCubeStaysClosedWithItsVolume) {
   EXPECT_NEAR(testing::EnclosedVolume(cube.get()), 8e6, 1.0);
 }
 
+// An uncleaned quadrangle with a repeated corner has a side from a point to
+// itself, which BuildEdges records; its two halves are one edge.
+TEST(SubdivideOnceTest, AnEdgeFromAPointToItselfGivesOneHalf) {
+  ObjectPtr mesh = testing::MakeMesh({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {20, 0, 0}}, {{1, 3, 2}}, {{0, 1, 2, 2}});
+  ASSERT_EQ(BuildEdges(mesh.get()), 1);
+  ASSERT_EQ(mesh->GetEdgeCount(), 6);
+  ASSERT_EQ(SubdivideOnce(mesh.get()), 1);
+  EXPECT_EQ(mesh->GetPointCount(), 4 + 6 + 1);
+  EXPECT_EQ(mesh->GetEdgeCount(), 2 * 6 - 1 + 3 + 4);
+  ExpectEdgesAreTheSides(mesh.get());
+}
+
 TEST(SubdivideOnceTest, AMatchingUVTagIsAveragedAndAShortOneIsDropped) {
   auto quad = [] {
     return testing::MeshWithEdges({{0, 0, 0}, {0, 0, 10}, {10, 0, 10}, {10, 0, 0}}, {}, {{0, 1, 2, 3}},

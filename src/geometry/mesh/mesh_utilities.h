@@ -19,7 +19,8 @@ struct Vector;
 PolygonObject* MakeSphereMesh(int32_t segments, float radius, const Vector& centre);
 
 // Every quadrangle (a, b, c, d) becomes the triangles (a, b, c) and (a, c, d),
-// appended after the old ones, with the edge (a, c) appended to the edges.
+// appended after the old ones, with the edge (a, c) appended to the edges
+// unless an edge or an earlier quadrangle's diagonal runs there already.
 int32_t TriangulatePolygons(SceneObject* object);
 // Removes the points that no triangle or quadrangle uses, and the edges on them.
 int32_t DeleteUnusedPoints(SceneObject* object);

@@ -206,6 +206,36 @@ TEST(TriangulateTest, QuadranglesBecomeTwoTrianglesAndADiagonal) {
   EXPECT_EQ(mesh->GetTag(TAG_TRIANGLE), triangles);
 }
 
+// Uncleaned meshes: a diagonal that is already an edge, or the diagonal of
+// an earlier quadrangle, is not recorded again; edges stay the sides, each once.
+TEST(TriangulateTest, ADiagonalAlreadyRecordedIsNotRecordedAgain) {
+  const std::vector<Vector> points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {0, 2, 0}};
+  struct Case {
+    const char* what;
+    std::vector<Triangle> triangles;
+    std::vector<Quadrangle> quadrangles;
+    Pairs diagonals;  // appended after the old edges
+  } cases[] = {
+      {"a triangle's side", {{0, 4, 2}}, {{0, 1, 2, 3}}, {}},
+      {"the same quadrangle turned round", {}, {{0, 1, 2, 3}, {2, 1, 0, 3}}, {{0, 2}}},
+      {"two quadrangles on one diagonal", {}, {{0, 1, 2, 3}, {2, 4, 0, 5}}, {{0, 2}}},
+      {"a repeated corner on the diagonal", {}, {{0, 1, 0, 3}, {1, 2, 3, 0}}, {{0, 0}, {1, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ObjectPtr mesh = MakeMesh(points, c.triangles, c.quadrangles);
+    ASSERT_EQ(BuildEdges(mesh.get()), 1);
+    Pairs expected = EdgesOf(mesh.get());
+    expected.insert(expected.end(), c.diagonals.begin(), c.diagonals.end());
+    ASSERT_EQ(TriangulatePolygons(mesh.get()), 1);
+    EXPECT_EQ(EdgesOf(mesh.get()), expected);
+    Pairs built = EdgesOf(mesh.get());
+    std::sort(built.begin(), built.end());
+    ASSERT_EQ(BuildEdges(mesh.get()), 1);
+    EXPECT_EQ(built, EdgesOf(mesh.get()));
+  }
+}
+
 // ---------------------------------------------------------------- cleaning
 
 TEST(CleanPolygonsTest, DegenerateAndDuplicatePolygonsGo) {
