@@ -378,10 +378,9 @@ const Pending kPending[] = {
      "the negative lengths too (TwiceMirrored cases; 7 of these seeds); the others also hold "
      "animated scale and mirrored cameras, not analysed"},
     {"Studio3ds",
-     {1, 2, 3, 4, 5, 7, 9, 10, 12, 13, 14, 15, 17, 18, 19},
-     "a light or camera under a flattened object reads back moved by the parent's place "
-     "(FlatBoxHolds cases), in our reader and in assimp; mirrored cameras under mirrored "
-     "parents, not analysed"},
+     {1, 2, 3, 5, 7, 9, 10, 13, 14, 15, 17, 19},
+     "points of animated objects off at 0.75 s (the first frame's places come back): "
+     "not analysed"},
     {"Vrml1",
      {3, 7, 18},
      "points off by up to 5 units at 200-700 units from the origin under mirrored and "
@@ -579,6 +578,22 @@ const Case kCases[] = {
        AddBox(d, "Kid", 3, Vector(5, 6, 7), box);
      },
      true},
+    {"TurnedCameraHoldsTurnedCamera",
+     [](Document* d) {
+       SceneObject* outer = AddOfType(d, OBJECT_CAMERA, "Outer", Vector(-23, 2, 37));
+       outer->SetRotation(0.4f, 0.2f, 0);
+       SceneObject* inner = AddOfType(d, OBJECT_CAMERA, "Inner", Vector(-7, 10, 12), outer);
+       inner->SetRotation(-1.2f, 0.5f, 0.3f);
+       SceneObject* kid = AddBox(d, "Kid", 3, Vector(-31, 6, 31), inner);
+       kid->SetScale(0.7f, 0.75f, 0.73f);
+     }},
+    {"TurnedCameraHoldsCamera",
+     [](Document* d) {
+       SceneObject* outer = AddOfType(d, OBJECT_CAMERA, "Outer", Vector(-23, 2, 37));
+       outer->SetRotation(0.4f, 0.2f, 0);
+       SceneObject* inner = AddOfType(d, OBJECT_CAMERA, "Inner", Vector(-7, 10, 12), outer);
+       AddBox(d, "Kid", 3, Vector(-31, 6, 31), inner);
+     }},
     {"HolderWithoutPoints",
      [](Document* d) {
        SceneObject* holder = CreatePolygonObject("Group", 0, 0, 0, 0);
@@ -598,10 +613,6 @@ const struct {
      "WriteTransform takes the turn from the normalised axes (two negative lengths make a half "
      "turn) and the scale from GetScale, negative lengths kept: the reflection counts twice"},
     {"Vrml2", "TwiceMirroredExtrude", "as TwiceMirroredCameraHoldsABox"},
-    {"Studio3ds", "FlatBoxHoldsACamera",
-     "the camera and its child read back moved by the flattened parent's position, also in "
-     "assimp"},
-    {"Studio3ds", "FlatBoxHoldsALight", "as FlatBoxHoldsACamera"},
 };
 
 using CaseRow = std::tuple<int32_t, int32_t>;  // format, case
