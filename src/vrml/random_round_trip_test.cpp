@@ -594,6 +594,11 @@ const Case kCases[] = {
        SceneObject* inner = AddOfType(d, OBJECT_CAMERA, "Inner", Vector(-7, 10, 12), outer);
        AddBox(d, "Kid", 3, Vector(-31, 6, 31), inner);
      }},
+    {"NamelessMaterial",
+     [](Document* d) {
+       Material* nameless = AddMaterial(d, "", 0.1f, 0.8f, 0);
+       AddBox(d, "Box", 2, Vector(10, 0, 0), nullptr, nameless);
+     }},
     {"HolderWithoutPoints",
      [](Document* d) {
        SceneObject* holder = CreatePolygonObject("Group", 0, 0, 0, 0);
