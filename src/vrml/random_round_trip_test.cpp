@@ -379,8 +379,9 @@ const Pending kPending[] = {
      "animated scale and mirrored cameras, not analysed"},
     {"Studio3ds",
      {1, 2, 3, 5, 7, 9, 10, 13, 14, 15, 17, 19},
-     "points of animated objects off at 0.75 s (the first frame's places come back): "
-     "not analysed"},
+     "animated scenes (position, turn and scale tracks alike) read back right at 0 s and 2 s "
+     "but not at 0.75 s, between the keys, on objects deep under mirrored, flattened or "
+     "uneven objects and cameras; one-level cases of each pass: not reduced further"},
     {"Vrml1",
      {3, 7, 18},
      "points off by up to 5 units at 200-700 units from the origin under mirrored and "
