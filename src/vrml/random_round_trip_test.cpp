@@ -373,10 +373,10 @@ struct Pending {
 // (ROUND_TRIP_PENDING=1 runs them).
 const Pending kPending[] = {
     {"Studio3ds",
-     {1, 2, 3, 5, 7, 9, 10, 12, 13, 14, 15, 17},
-     "a light or camera under a flattened object reads back moved by the parent's place "
-     "(FlatBoxHolds cases), in our reader and in assimp; mirrored cameras under mirrored "
-     "parents, not analysed"},
+     {1, 2, 3, 5, 7, 9, 10, 13, 14, 15, 17},
+     "animated scenes (position, turn and scale tracks alike) read back right at 0 s and 2 s "
+     "but not at 0.75 s, between the keys, on objects deep under mirrored, flattened or "
+     "uneven objects and cameras; one-level cases of each pass: not reduced further"},
 };
 
 const char* PendingReason(const char* format, int32_t seed) {
@@ -596,6 +596,27 @@ const Case kCases[] = {
        AddBox(d, "Kid", 2, Vector(5, 6, 7), flat);
      },
      true},
+    {"TurnedCameraHoldsTurnedCamera",
+     [](Document* d) {
+       SceneObject* outer = AddOfType(d, OBJECT_CAMERA, "Outer", Vector(-23, 2, 37));
+       outer->SetRotation(0.4f, 0.2f, 0);
+       SceneObject* inner = AddOfType(d, OBJECT_CAMERA, "Inner", Vector(-7, 10, 12), outer);
+       inner->SetRotation(-1.2f, 0.5f, 0.3f);
+       SceneObject* kid = AddBox(d, "Kid", 3, Vector(-31, 6, 31), inner);
+       kid->SetScale(0.7f, 0.75f, 0.73f);
+     }},
+    {"TurnedCameraHoldsCamera",
+     [](Document* d) {
+       SceneObject* outer = AddOfType(d, OBJECT_CAMERA, "Outer", Vector(-23, 2, 37));
+       outer->SetRotation(0.4f, 0.2f, 0);
+       SceneObject* inner = AddOfType(d, OBJECT_CAMERA, "Inner", Vector(-7, 10, 12), outer);
+       AddBox(d, "Kid", 3, Vector(-31, 6, 31), inner);
+     }},
+    {"NamelessMaterial",
+     [](Document* d) {
+       Material* nameless = AddMaterial(d, "", 0.1f, 0.8f, 0);
+       AddBox(d, "Box", 2, Vector(10, 0, 0), nullptr, nameless);
+     }},
     {"HolderWithoutPoints",
      [](Document* d) {
        SceneObject* holder = CreatePolygonObject("Group", 0, 0, 0, 0);
@@ -606,19 +627,13 @@ const Case kCases[] = {
      }},
 };
 
-const struct {
+struct PendingCase {
   const char* format;
   const char* scene;
   const char* reason;
-} kPendingCases[] = {
-    {"Vrml1", "NearlyHalfTurnedTwiceMirroredHoldsAFarBox",
-     "the far child 1.6 units off at 3,800 units from its parent: matrices of three decimals "
-     "(as the pending Vrml1 seeds)"},
-    {"Studio3ds", "FlatBoxHoldsACamera",
-     "the camera and its child read back moved by the flattened parent's position, also in "
-     "assimp"},
-    {"Studio3ds", "FlatBoxHoldsALight", "as FlatBoxHoldsACamera"},
 };
+// Cases whose faults are not mended yet (none now), skipped with the cause.
+const std::vector<PendingCase> kPendingCases = {};
 
 using CaseRow = std::tuple<int32_t, int32_t>;  // format, case
 

@@ -394,16 +394,28 @@ void Studio3dsReader::PlaceMesh(SceneObject* object, const Matrix& m, const Matr
 
 // A light's or camera's node stands at its position, its turn being the
 // direction to its target: the tracks of its children hold their place in that
-// frame, not in the turned one the light or camera gets.
+// frame, not in the turned one the light or camera gets. The frame's axes are
+// those of the nearest node above that is no light or camera.
 void Studio3dsReader::TakeHolderFrame(SceneObject* object) {
+  auto holds = [](SceneObject* o) {
+    return o && (o->GetType() == OBJECT_LIGHT || o->GetType() == OBJECT_CAMERA);
+  };
   auto* up = static_cast<SceneObject*>(object->GetUp());
-  if (!up || (up->GetType() != OBJECT_LIGHT && up->GetType() != OBJECT_CAMERA)) return;
-  Matrix upLocal, position, undo, local, frame;
-  up->GetLocalMatrix(upLocal);
-  MatrixTranslation(position, upLocal.offset);
-  MatrixMul(frame, MatrixInvert(undo, upLocal), position);
+  if (!holds(up)) return;
+  Matrix upGlobal, axes, position, fileFrame, undo, frame, local;
+  up->GetGlobalMatrix(upGlobal);
+  for (auto* above = static_cast<SceneObject*>(up->GetUp()); above;
+       above = static_cast<SceneObject*>(above->GetUp())) {
+    if (holds(above)) continue;
+    above->GetGlobalMatrix(axes);
+    axes.offset = Vector();
+    break;
+  }
+  MatrixTranslation(position, upGlobal.offset);
+  MatrixMul(fileFrame, position, axes);
+  MatrixMul(frame, MatrixInvert(undo, upGlobal), fileFrame);
   object->GetLocalMatrix(local);
-  object->SetMl(MatrixMul(upLocal, frame, local));
+  object->SetMl(MatrixMul(upGlobal, frame, local));
   object->Update();
 }
 
@@ -461,6 +473,7 @@ void Studio3dsReader::PlaceObjects(SceneObject* first, const Matrix& parentGloba
       }
       object->Update();
     }
+    bool framed = false;
     const bool target = recordIndex >= 0 && GetNode(recordIndex)->target;
     if (recordIndex >= 0 && (target || type == OBJECT_LIGHT || type == OBJECT_CAMERA)) {
       const Studio3dsNodeRecord r = *GetNode(recordIndex);
@@ -468,6 +481,9 @@ void Studio3dsReader::PlaceObjects(SceneObject* first, const Matrix& parentGloba
       MatrixTranslation(translation, r.position);
       Studio3dsRotationMatrix(rotation, r.rotationAxis, r.rotationAngle);
       object->SetMl(MatrixMul(local, translation, rotation));
+      // Under a light or camera the aim below needs the place the file meant.
+      TakeHolderFrame(object);
+      framed = true;
       if (r.partner >= 0 && r.partner < GetNodeCount()) {
         const int32_t ownerIndex = r.target ? r.partner : recordIndex;
         const int32_t targetIndex = r.target ? recordIndex : r.partner;
@@ -499,7 +515,7 @@ void Studio3dsReader::PlaceObjects(SceneObject* first, const Matrix& parentGloba
         }
       }
     }
-    if (recordIndex >= 0) TakeHolderFrame(object);
+    if (recordIndex >= 0 && !framed) TakeHolderFrame(object);
     FitTextureToObject(object, nullptr);
     if (object->GetDown()) {
       Matrix local, global;

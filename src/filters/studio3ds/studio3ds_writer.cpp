@@ -333,6 +333,8 @@ void Studio3dsWriter::MakeMaterialName(Material* material) {
   Studio3dsMaterialName entry{};
   entry.material = material;
   CopyStringBounded(entry.name, material->GetName(), kMaterialNameCut + 1);
+  // Readers bind faces to no material by an empty name.
+  if (!entry.name[0]) std::strcpy(entry.name, "Material");
   int32_t equal = 0;
   for (int32_t i = 0; i < materialNames_.GetCount(); ++i) {
     const auto* other = static_cast<const Studio3dsMaterialName*>(materialNames_.Get(i));
