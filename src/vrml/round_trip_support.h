@@ -785,7 +785,10 @@ class RoundTripKit : public ::testing::Test {
                 &everyName);
       }
     }
-    if (outside && format.assimp && HaveTool("assimp")) {
+    // assimp refuses a 3D Studio file without faces ("No faces loaded").
+    bool faces = false;
+    for (const MeshShot& shot : written.back()) faces = faces || shot.triangles > 0;
+    if (outside && format.assimp && faces && HaveTool("assimp")) {
       // assimp's Wavefront export of what it read, read by our reader: the faces
       // per colour in world space.
       const std::string obj = folder.Path("assimp.obj");
