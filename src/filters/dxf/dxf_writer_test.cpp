@@ -76,17 +76,6 @@ class DxfWriterTest : public ::testing::Test {
     context.settings = &settings;
     return SaveDxf(&context);
   }
-  // The cube's corners in the world.
-  std::vector<Vector> WorldCorners(SceneObject* object) {
-    Matrix global;
-    object->GetGlobalMatrix(global);
-    std::vector<Vector> out;
-    for (int32_t i = 0; i < object->GetPointCount(); ++i) {
-      Vector p;
-      out.push_back(Vector::MulMatrixTo(p, object->GetPoints()[i], global));
-    }
-    return out;
-  }
   static bool Near(const Vector& a, const Vector& b, float tolerance) {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
   }
@@ -105,7 +94,7 @@ class DxfWriterTest : public ::testing::Test {
 TEST_F(DxfWriterTest, EzdxfReadsEachFormWithTheCornersOfTheCube) {
   // The drawing's corners: world / factor with y and z exchanged.
   std::vector<Vector> drawing;
-  for (const Vector& w : WorldCorners(cube)) drawing.push_back(Vector(w.x / 10.0f, w.z / 10.0f, w.y / 10.0f));
+  for (const Vector& w : testing::WorldPoints(cube)) drawing.push_back(Vector(w.x / 10.0f, w.z / 10.0f, w.y / 10.0f));
   struct Row {
     int32_t form;
     const char* kind;
@@ -140,7 +129,7 @@ TEST_F(DxfWriterTest, EzdxfReadsEachFormWithTheCornersOfTheCube) {
 }
 
 TEST_F(DxfWriterTest, OurReaderReadsTheCubeBack) {
-  const std::vector<Vector> corners = WorldCorners(cube);
+  const std::vector<Vector> corners = testing::WorldPoints(cube);
   struct Row {
     int32_t form;
     int32_t quadrangles;
@@ -168,7 +157,7 @@ TEST_F(DxfWriterTest, OurReaderReadsTheCubeBack) {
       stack.push_back(o->GetNext());
       stack.push_back(o->GetDown());
       if (o->GetType() != OBJECT_POLYGON || !o->GetPointCount()) continue;
-      const std::vector<Vector> world = WorldCorners(o);
+      const std::vector<Vector> world = testing::WorldPoints(o);
       for (const Vector& p : world) EXPECT_TRUE(AmongCorners(p, corners, 1e-2f)) << row.form;
       points += o->GetPointCount();
       quadrangles += o->GetQuadrangleCount();

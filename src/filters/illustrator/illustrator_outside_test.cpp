@@ -64,7 +64,7 @@ class IllustratorOutsideTest : public testing::IllustratorTest {
 
   void Box(SceneObject* first, float box[4]) {
     for (SceneObject* o = first; o; o = o->GetNext()) {
-      for (const Vector& p : WorldPoints(o)) {
+      for (const Vector& p : testing::WorldPoints(o)) {
         box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.y);
         box[2] = std::max(box[2], p.x), box[3] = std::max(box[3], p.y);
       }

@@ -58,7 +58,7 @@ TEST_F(IllustratorTest, AClosedSquareBecomesOneHermiteSplineNamedAfterTheFile) {
   ASSERT_EQ(spline->GetType(), OBJECT_SPLINE);
   EXPECT_EQ(GetSplineData(spline)->type, SPL_HERMITE);
   EXPECT_EQ(IsSplineClosed(spline), 1);
-  const std::vector<Vector> points = WorldPoints(spline);
+  const std::vector<Vector> points = testing::WorldPoints(spline);
   ASSERT_EQ(points.size(), 4u);
   const float corners[4][2] = {{0, 0}, {200, 0}, {200, 200}, {0, 200}};
   for (int32_t i = 0; i < 4; ++i) test::ExpectVectorNear(points[i], corners[i][0], corners[i][1], 0.0f, 1e-3f);
@@ -106,11 +106,11 @@ TEST_F(IllustratorTest, AHoleBecomesTheChildOfItsOutline) {
   SceneObject* hole = outer->GetDown();
   ASSERT_NE(hole, nullptr);
   EXPECT_EQ(hole->GetNext(), nullptr);
-  std::vector<Vector> points = WorldPoints(hole);
+  std::vector<Vector> points = testing::WorldPoints(hole);
   ASSERT_EQ(points.size(), 4u);
   test::ExpectVectorNear(points[0], 25, 25, 0, 1e-3f);
   test::ExpectVectorNear(points[2], 75, 75, 0, 1e-3f);
-  points = WorldPoints(outer);
+  points = testing::WorldPoints(outer);
   test::ExpectVectorNear(points[2], 100, 100, 0, 1e-3f);
 }
 
@@ -132,7 +132,7 @@ TEST_F(IllustratorTest, CurveOperatorsSetTheTangentsTheirControlPointsGive) {
     SceneObject* spline = document.GetFirstObject();
     ASSERT_NE(spline, nullptr) << row.line;
     ASSERT_EQ(spline->GetPointCount(), 2) << row.line;
-    const std::vector<Vector> points = WorldPoints(spline);
+    const std::vector<Vector> points = testing::WorldPoints(spline);
     test::ExpectVectorNear(points[1], 60, 60, 0, 1e-3f);
     const Tangent* t = Tangents(spline);
     ASSERT_NE(t, nullptr);
@@ -163,7 +163,7 @@ TEST_F(IllustratorTest, SetupLinesStrayLinetosAndOtherLinesAreIgnored) {
   ASSERT_NE(spline, nullptr);
   EXPECT_EQ(spline->GetNext(), nullptr);
   EXPECT_STREQ(spline->GetName(), "drawing");
-  const std::vector<Vector> points = WorldPoints(spline);
+  const std::vector<Vector> points = testing::WorldPoints(spline);
   ASSERT_EQ(points.size(), 2u);
   test::ExpectVectorNear(points[0], 10, 10, 0, 1e-3f);
   test::ExpectVectorNear(points[1], 20, 10, 0, 1e-3f);
@@ -178,7 +178,7 @@ TEST_F(IllustratorTest, LongPathsAndLinesAreCut) {
   SceneObject* spline = document.GetFirstObject();
   ASSERT_NE(spline, nullptr);
   EXPECT_EQ(spline->GetPointCount(), 16383);
-  EXPECT_NEAR(WorldPoints(spline).back().x, 16382.0f, 1e-2f);
+  EXPECT_NEAR(testing::WorldPoints(spline).back().x, 16382.0f, 1e-2f);
 }
 
 TEST_F(IllustratorTest, FilesWithoutPathsAndMissingFilesAddNothing) {

@@ -45,18 +45,6 @@ class IllustratorTest : public ::testing::Test {
     return LoadFile(path);
   }
 
-  // The object's points in world coordinates.
-  static std::vector<Vector> WorldPoints(SceneObject* object) {
-    Matrix world;
-    object->GetGlobalMatrix(world);
-    std::vector<Vector> out;
-    for (int32_t i = 0; i < object->GetPointCount(); ++i) {
-      Vector p;
-      MatrixMulVector(p, world, object->GetPoints()[i]);
-      out.push_back(p);
-    }
-    return out;
-  }
 
   static int32_t CountObjects(SceneObject* first) {
     int32_t n = 0;

@@ -9,10 +9,12 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "filters/scene_formats.h"
 #include "materials/mesh_test_scene.h"
 #include "materials/standard_material.h"
+#include "platform/math/matrix.h"
 #include "platform/os/text.h"
 #include "scene/files/file_context.h"
 #include "scene/object_type_ids.h"
@@ -52,6 +54,18 @@ inline FileResult LoadSceneFile(FileResult (*load)(FileContext*), const std::str
   context.document = into;
   context.settings = settings;
   return load(&context);
+}
+
+// The object's points in world coordinates.
+inline std::vector<Vector> WorldPoints(SceneObject* object) {
+  Matrix world;
+  object->GetGlobalMatrix(world);
+  std::vector<Vector> out;
+  for (int32_t i = 0; i < object->GetPointCount(); ++i) {
+    Vector p;
+    out.push_back(MatrixMulVector(p, world, object->GetPoints()[i]));
+  }
+  return out;
 }
 
 // Every side of every triangle and quadrangle has an edge (modelling commands

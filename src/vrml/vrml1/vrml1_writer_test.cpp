@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "filters/kit/kit_test_support.h"
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/primitive_meshes.h"
@@ -100,17 +101,6 @@ TEST_F(Vrml1WriterTest, MatricesAreRelativeToThePreviousSibling) {
   EXPECT_EQ(Count(text, "MatrixTransform"), 2u);
 }
 
-// The object's points in world space.
-std::vector<Vector> WorldPoints(SceneObject* object) {
-  Matrix global;
-  object->GetGlobalMatrix(global);
-  std::vector<Vector> points;
-  for (int32_t i = 0; i < object->GetPointCount(); ++i) {
-    Vector p;
-    points.push_back(MatrixMulVector(p, global, object->GetPoints()[i]));
-  }
-  return points;
-}
 
 TEST_F(Vrml1WriterTest, AFlattenedSiblingKeepsItsMatrixToItself) {
   // Flat at the first level and under a parent, with a child of its own.
