@@ -369,15 +369,9 @@ struct Pending {
   std::vector<int32_t> seeds;
   const char* reason;
 };
-// Seeds whose faults are not mended yet, skipped with the cause
+// Seeds whose faults are not mended yet (none now), skipped with the cause
 // (ROUND_TRIP_PENDING=1 runs them).
-const Pending kPending[] = {
-    {"Studio3ds",
-     {3, 18},
-     "our reader places every face; only the step through assimp fails: a flattened generator's "
-     "front and back faces coincide exactly in assimp's points, not in ours, and the Wavefront "
-     "reader that reads assimp's export drops the doubles the written count keeps"},
-};
+const std::vector<Pending> kPending = {};
 
 const char* PendingReason(const char* format, int32_t seed) {
   if (std::getenv("ROUND_TRIP_PENDING")) return nullptr;
