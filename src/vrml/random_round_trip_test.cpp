@@ -631,6 +631,21 @@ const Case kCases[] = {
        kid->SetRotation(0.3f, 0.2f, 0.1f);
        kid->SetScale(1, 1, 0);
      }},
+    // Seeds with a scale track through 0 on a holder far out: its turned
+    // children's frames nearly lose a direction their axes mix.
+    {"TurnedBoxUnderNearlyFlatHolderFarOut",
+     [](Document* d) {
+       SceneObject* holder = CreatePolygonObject("Holder", 0, 0, 0, 0);
+       Place(d, holder, nullptr);
+       holder->SetPosition(4080, -680, -1680);
+       holder->SetRotation(0.5f, 0.3f, 0.2f);
+       holder->SetScale(0.0024f, 1, 0.75f);
+       SceneObject* kid = AddBox(d, "Kid", 3, Vector(6, -27, 20), holder);
+       kid->SetRotation(1.2f, -0.7f, 0.4f);
+       AddOfType(d, OBJECT_LIGHT, "Lamp", Vector(7, -2, 3), kid);
+       SceneObject* grandkid = AddBox(d, "Grandkid", 2, Vector(3, 4, 5), kid);
+       grandkid->SetRotation(-0.4f, 0.2f, 0.9f);
+     }},
     {"NamelessMaterial",
      [](Document* d) {
        Material* nameless = AddMaterial(d, "", 0.1f, 0.8f, 0);

@@ -48,6 +48,10 @@ constexpr int32_t kMaterialNameCut = 15;
 constexpr int32_t kNumberedNameCut = 10;
 constexpr int32_t kTargetNameLength = 255;
 constexpr float kRadianDegrees = 57.29578f;
+// A float's step at 1, and the most a reader's rounding of a mesh's points
+// may move them before the writer chooses another frame, in units.
+constexpr double kFloatStep = 1.0 / double(1 << 24);
+constexpr double kMostRounding = 4e-3;
 // Cameras and lights without a target look this far along their z axis.
 constexpr float kTargetDistance = 100.0f;
 
@@ -199,6 +203,114 @@ Matrix TrackFrame(const Matrix& m) {
     *axes[k] = Vector(float(q[k][0]) * length, float(q[k][1]) * length, float(q[k][2]) * length);
   }
   return out;
+}
+
+// Readers take a mesh's points into its frame through the inverse of the mesh
+// matrix, in floats and from the world's origin: each coordinate in the frame
+// is rounded at the size of that axis's row of the inverse times the points'
+// distance, then stretched by the axis. Axes that mix a nearly lost direction
+// (a child turned under a holder scaled almost flat) make the product large,
+// and points far out come back off by more than the format's precision. How
+// many float steps of the points' distance a point may move so.
+double Magnification(const Matrix& m) {
+  const double a[3][3] = {{m.v1.x, m.v2.x, m.v3.x}, {m.v1.y, m.v2.y, m.v3.y}, {m.v1.z, m.v2.z, m.v3.z}};
+  double c[3][3];  // cofactors: row k of the inverse is column k of c over the determinant
+  for (int32_t i = 0; i < 3; ++i) {
+    for (int32_t j = 0; j < 3; ++j) {
+      const int32_t i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      c[i][j] = a[i1][j1] * a[i2][j2] - a[i1][j2] * a[i2][j1];
+    }
+  }
+  const double det = a[0][0] * c[0][0] + a[0][1] * c[0][1] + a[0][2] * c[0][2];
+  if (det == 0.0) return 0.0;  // a flat frame is written regular elsewhere
+  double most = 0.0;
+  const Vector* axes[3] = {&m.v1, &m.v2, &m.v3};
+  for (int32_t k = 0; k < 3; ++k) {
+    const double row = std::sqrt(c[0][k] * c[0][k] + c[1][k] * c[1][k] + c[2][k] * c[2][k]) / std::fabs(det);
+    most = std::max(most, row * double(Vector::Length(*axes[k])));
+  }
+  return most;
+}
+
+// The node frame under the parent's frame p that makes p times it a plain
+// turn: with p = U S V^T, the turn V with axis lengths 1 / S. Its axes stand
+// at right angles, so a track holds it. The offset is the given one.
+Matrix PlainUnder(const Matrix& p, const Vector& offset) {
+  // V and S squared: the eigenvectors and values of p^T p (Jacobi's turns).
+  const Vector* axes[3] = {&p.v1, &p.v2, &p.v3};
+  double s[3][3], v[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int32_t i = 0; i < 3; ++i) {
+    for (int32_t j = 0; j < 3; ++j)
+      s[i][j] = double(axes[i]->x) * axes[j]->x + double(axes[i]->y) * axes[j]->y + double(axes[i]->z) * axes[j]->z;
+  }
+  for (int32_t sweep = 0; sweep < 30; ++sweep) {
+    const double off = std::fabs(s[0][1]) + std::fabs(s[0][2]) + std::fabs(s[1][2]);
+    if (off <= 1e-20 * (std::fabs(s[0][0]) + std::fabs(s[1][1]) + std::fabs(s[2][2]))) break;
+    for (int32_t i = 0; i < 2; ++i) {
+      for (int32_t j = i + 1; j < 3; ++j) {
+        if (s[i][j] == 0.0) continue;
+        const double theta = 0.5 * std::atan2(2.0 * s[i][j], s[j][j] - s[i][i]);
+        const double c = std::cos(theta), n = std::sin(theta);
+        for (int32_t k = 0; k < 3; ++k) {  // s = s J
+          const double a = s[k][i], b = s[k][j];
+          s[k][i] = c * a - n * b;
+          s[k][j] = n * a + c * b;
+        }
+        for (int32_t k = 0; k < 3; ++k) {  // s = J^T s
+          const double a = s[i][k], b = s[j][k];
+          s[i][k] = c * a - n * b;
+          s[j][k] = n * a + c * b;
+        }
+        for (int32_t k = 0; k < 3; ++k) {  // v = v J
+          const double a = v[k][i], b = v[k][j];
+          v[k][i] = c * a - n * b;
+          v[k][j] = n * a + c * b;
+        }
+      }
+    }
+  }
+  // A turn, not a reflection: the third axis from the first two.
+  const double det = v[0][0] * (v[1][1] * v[2][2] - v[1][2] * v[2][1]) -
+                     v[0][1] * (v[1][0] * v[2][2] - v[1][2] * v[2][0]) +
+                     v[0][2] * (v[1][0] * v[2][1] - v[1][1] * v[2][0]);
+  Matrix out;
+  out.offset = offset;
+  Vector* outAxes[3] = {&out.v1, &out.v2, &out.v3};
+  for (int32_t k = 0; k < 3; ++k) {
+    const double sign = k == 2 && det < 0.0 ? -1.0 : 1.0;
+    const double length = s[k][k] > 0.0 ? sign / std::sqrt(s[k][k]) : sign;
+    *outAxes[k] = Vector(float(v[0][k] * length), float(v[1][k] * length), float(v[2][k] * length));
+  }
+  return out;
+}
+
+// The axes of a frame of axes at right angles w, inverted, times those of m:
+// row k of w's inverse is w's axis k over its squared length.
+Matrix Between(const Matrix& w, const Matrix& m) {
+  const Vector* rows[3] = {&w.v1, &w.v2, &w.v3};
+  Matrix out;
+  Vector* axes[3] = {&out.v1, &out.v2, &out.v3};
+  const Vector* given[3] = {&m.v1, &m.v2, &m.v3};
+  for (int32_t j = 0; j < 3; ++j) {
+    double c[3];
+    for (int32_t k = 0; k < 3; ++k) {
+      const Vector& r = *rows[k];
+      const double square = double(r.x) * r.x + double(r.y) * r.y + double(r.z) * r.z;
+      c[k] = (double(r.x) * given[j]->x + double(r.y) * given[j]->y + double(r.z) * given[j]->z) / square;
+    }
+    *axes[j] = Vector(float(c[0]), float(c[1]), float(c[2]));
+  }
+  return out;
+}
+
+// m with the axis turned round on both sides (what the reflection of a
+// turned-round frame gives its children), -1 none.
+Matrix Reflected(Matrix m, int32_t fix) {
+  if (fix < 0) return m;
+  for (Vector* v : {&m.v1, &m.v2, &m.v3}) Component(*v, fix) = -Component(*v, fix);
+  Vector& axis = fix == 0 ? m.v1 : fix == 1 ? m.v2 : m.v3;
+  axis = Vector(-axis.x, -axis.y, -axis.z);
+  return m;
 }
 
 }  // namespace
@@ -883,6 +995,20 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
     if (type != OBJECT_LIGHT && type != OBJECT_CAMERA) frame.local = TrackFrame(frame.local);
     frame.chained = flattened || !SameAxes(frame.local, fileLocal);
     MatrixMul(frame.chain, chain, frame.local);
+    // What the children take into theirs: the written frame's difference.
+    Matrix below;
+    const bool mesh = (type == OBJECT_POLYGON && object->GetPointCount() > 0) || IsGenerator(type);
+    if (mesh && Magnification(frame.chain) * (double(Vector::Length(frame.chain.offset)) + 1.0) *
+                        kFloatStep > kMostRounding) {
+      // A mesh matrix that would magnify the rounding of far points: the node
+      // takes the frame that makes the written chain a plain turn, and the
+      // meshes, and the children's placements, follow it.
+      const Matrix plain = PlainUnder(chain, frame.local.offset);
+      below = Reflected(Between(plain, frame.local), frame.fix);
+      frame.local = plain;
+      frame.chained = true;
+      MatrixMul(frame.chain, chain, frame.local);
+    }
     frames_[object] = frame;
     if (!object->GetDown()) continue;
     if (type == OBJECT_LIGHT || type == OBJECT_CAMERA) {
@@ -894,7 +1020,7 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       MatrixTranslation(position, frame.local.offset);
       PlanNodes(object->GetDown(), parentFix, turn, MatrixMul(at, chain, position), frame.chained);
     } else if (type == OBJECT_POLYGON || IsGenerator(type)) {
-      PlanNodes(object->GetDown(), frame.fix, Matrix(), frame.chain, frame.chained);
+      PlanNodes(object->GetDown(), frame.fix, below, frame.chain, frame.chained);
     } else {
       // An object that writes no node (a spline, a bone): its children hang
       // under its parent's node and take its placement into theirs.

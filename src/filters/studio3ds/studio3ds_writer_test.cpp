@@ -612,6 +612,21 @@ TEST_F(Studio3dsWriterTest, NestedMeshesKeepTheirWorldPoints) {
   children.push_back(box("UnderFLEye", innerEye, Vector(2, 1, 3)));
   children.back()->SetRotation(0.3f, 0.2f, 0.1f);
   children.back()->SetScale(1, 1, 0);
+  // Far out under a holder scaled almost flat, a turned box's axes mix the
+  // nearly lost direction: taken back through the inverse of such a frame, the
+  // rounding of its points would move them by hundredths. So would the box's
+  // child's, and the lamp under it must stay where it is.
+  SceneObject* thin = CreatePolygonObject("Thin", 0, 0, 0, 0);
+  Place(&document, thin, nullptr);
+  thin->SetPosition(3900, -2400, 2700);
+  thin->SetRotation(0.5f, 0.3f, 0.2f);
+  thin->SetScale(0.001f, 1, 0.75f);
+  SceneObject* underThin = box("UnderThin", thin, Vector(6, -27, 20));
+  underThin->SetRotation(1.2f, -0.7f, 0.4f);
+  children.push_back(underThin);
+  children.push_back(box("UThinChild", underThin, Vector(3, 4, 5)));
+  children.back()->SetRotation(-0.4f, 0.2f, 0.9f);
+  SceneObject* thinLamp = AddLight("ThinLamp", Vector(7, -2, 3), 0, underThin);
   document.SetTime(Time(), 0, 1, 0, 0);
 
   ASSERT_NE(Save(), "");
@@ -636,6 +651,12 @@ TEST_F(Studio3dsWriterTest, NestedMeshesKeepTheirWorldPoints) {
     }
   }
   EXPECT_EQ(back.FindObject("UnderEye")->GetUp(), back.FindObject("Eye")) << "not under the target";
+  Matrix lampWritten, lampRead;
+  thinLamp->GetGlobalMatrix(lampWritten);
+  back.FindObject("ThinLamp")->GetGlobalMatrix(lampRead);
+  EXPECT_NEAR(lampRead.offset.x, lampWritten.offset.x, 2e-3);
+  EXPECT_NEAR(lampRead.offset.y, lampWritten.offset.y, 2e-3);
+  EXPECT_NEAR(lampRead.offset.z, lampWritten.offset.z, 2e-3);
 
   // assimp places them alike: each world point is one of the points of its
   // Wavefront export (whose axes are the file's x, z, -y).
