@@ -465,6 +465,26 @@ void FlatBoxHolds(Document* d) {
   AddBox(d, "Kid", 3, Vector(5, 6, 7), holder);
 }
 
+// Seeds with a generator flattened almost to a line: its faces lie around
+// the bound of thinness below which a face counts as having no area, so a
+// file's rounding counts some of them the other way.
+void AddSlivers(Document* d) {
+  constexpr int32_t kFaces = 200;
+  SceneObject* mesh = CreatePolygonObject("Slivers", 3 * kFaces, 0, kFaces, 0);
+  Vector* p = mesh->GetPoints();
+  for (int32_t k = 0; k < kFaces; ++k) {
+    const float z = 0.1f * float(k), h = 5e-3f * (1.0f + 1e-5f * float(k - kFaces / 2));
+    p[3 * k] = Vector(0, 0, z);
+    p[3 * k + 1] = Vector(5, 0, z);
+    p[3 * k + 2] = Vector(5, h, z);
+    mesh->GetTriangles()[k] = Triangle{3 * k, 3 * k + 1, 3 * k + 2};
+  }
+  mesh->Update();
+  Place(d, mesh, nullptr);
+  mesh->SetPosition(10, 20, 30);
+  mesh->SetRotation(0.3f, 0.2f, 0.1f);
+}
+
 struct Case {
   const char* name;
   void (*build)(Document*);
@@ -561,25 +581,13 @@ const Case kCases[] = {
        AddBox(d, "Kid", 3, Vector(5, 6, 7), box);
      },
      true},
-    // Seeds with a generator flattened almost to a line: its faces lie around
-    // the bound of thinness below which a face counts as having no area, so a
-    // file's rounding counts some of them the other way.
-    {"SliversAtTheBoundOfNoArea",
+    {"SliversAtTheBoundOfNoArea", AddSlivers},
+    // Slivers counted the other way beside a flattened box whose top and
+    // bottom meet: faces may differ by the slivers and the box's second side.
+    {"SliversBesideAFlatBox",
      [](Document* d) {
-       constexpr int32_t kFaces = 200;
-       SceneObject* mesh = CreatePolygonObject("Slivers", 3 * kFaces, 0, kFaces, 0);
-       Vector* p = mesh->GetPoints();
-       for (int32_t k = 0; k < kFaces; ++k) {
-         const float z = 0.1f * float(k), h = 5e-3f * (1.0f + 1e-5f * float(k - kFaces / 2));
-         p[3 * k] = Vector(0, 0, z);
-         p[3 * k + 1] = Vector(5, 0, z);
-         p[3 * k + 2] = Vector(5, h, z);
-         mesh->GetTriangles()[k] = Triangle{3 * k, 3 * k + 1, 3 * k + 2};
-       }
-       mesh->Update();
-       Place(d, mesh, nullptr);
-       mesh->SetPosition(10, 20, 30);
-       mesh->SetRotation(0.3f, 0.2f, 0.1f);
+       AddSlivers(d);
+       AddBox(d, "Flat", 10, Vector(-1.5f, -17, 2.5f))->SetScale(1, 1, 0);
      }},
     {"NearlyHalfTurnedTwiceMirroredHoldsAFarBox",
      [](Document* d) {
@@ -616,6 +624,54 @@ const Case kCases[] = {
      [](Document* d) {
        Material* nameless = AddMaterial(d, "", 0.1f, 0.8f, 0);
        AddBox(d, "Box", 2, Vector(10, 0, 0), nullptr, nameless);
+     }},
+    // A lathe flattened across its axis: its front and back halves coincide up
+    // to the last bits, and meet once a file has rounded them; readers that
+    // merge equal points keep one of each pair.
+    {"FlatLathe",
+     [](Document* d) {
+       SceneObject* lathe = AllocObject(OBJECT_LATHE_NURBS);
+       lathe->SetName("Turned");
+       Place(d, lathe, nullptr);
+       lathe->SetPosition(0.002f, 0.0001f, -0.0024f);
+       lathe->SetScale(1, 1, 0);
+       lathe->SetTextureMaterial(AddMaterial(d, "Red", 1, 0, 0));
+       SplineObject* outline = CreateSplineObject("Outline", 3);
+       outline->GetPoints()[0] = Vector(0, 0, 0);
+       outline->GetPoints()[1] = Vector(3, 0, 0);
+       outline->GetPoints()[2] = Vector(3, 1.8f, 0);
+       outline->Update();
+       Place(d, outline, lathe);
+       outline->SetPosition(0.6f, 0, 0);
+     }},
+    // A small pyramid far out, flattened twice to a line: no face has area,
+    // but a reader's rounding gives some back as slivers.
+    {"FarPyramidFlattenedTwice",
+     [](Document* d) {
+       AddBox(d, "Box", 2, Vector(30, 20, 10));
+       SceneObject* holder = CreatePolygonObject("Holder", 0, 0, 0, 0);
+       Place(d, holder, nullptr);
+       holder->SetPosition(2601.59277f, 2411.67627f, 2623.66895f);
+       holder->SetRotation(1.29399872f, -1.00241053f, 1.59336138f);
+       holder->SetScale(1, 1, 0);
+       SceneObject* uneven = CreatePolygonObject("Uneven", 0, 0, 0, 0);
+       Place(d, uneven, holder);
+       uneven->SetPosition(-0.00173028838f, 0, 0.00230390858f);
+       uneven->SetScale(2.31983304f, 2.41156888f, 0.753891945f);
+       SceneObject* flat = MakePyramidMesh("Flat", 0.348f, 0.45f);
+       flat->Update();
+       Place(d, flat, uneven);
+       flat->SetPosition(1517.98535f, 3449.65527f, -1929.60205f);
+       flat->SetRotation(0, 3.14159265f, 3.14159265f);
+       flat->SetScale(1, 0, 1);
+     }},
+    // Two objects "Cube": one is numbered "Cube.0001", which as an identifier
+    // or a layer meets the name of a third object.
+    {"NumberedCopyMeetsAGivenName",
+     [](Document* d) {
+       AddBox(d, "Cube", 2, Vector(10, 0, 0));
+       AddBox(d, "Cube", 3, Vector(20, 0, 0));
+       AddBox(d, "Cube_0001", 4, Vector(30, 0, 0));
      }},
     {"HolderWithoutPoints",
      [](Document* d) {

@@ -170,6 +170,9 @@ struct MeshShot {
   double sliverArea = 0;  // of the slivers counted
   // Points of meshes of slivers only, which a reader may clean away.
   std::vector<Vector> spare;
+  // Faces, but none with area nor a sliver (a flattened pyramid): matched with
+  // nothing, its points only where a file's rounding gives it slivers back.
+  bool flat = false;
 };
 
 // Nothing but slivers: it may come back with fewer faces, or none.
@@ -214,6 +217,53 @@ inline bool Sliver(const Vector& a, const Vector& b, const Vector& c) {
   return (thin > 1e-4 && thin < 1e-2) || (near(a, b) && near(a, c));
 }
 
+// Triangles already met, found again when each corner lies within a tenth of
+// the precision of one of theirs: faces that coincide once a file has rounded
+// their points (the halves of a flattened mesh), which a reader that merges
+// equal points and drops polygons on the same points keeps once.
+class NearFaces {
+ public:
+  using Face = std::array<Vector, 3>;
+  void Add(const Face& f) { cells_[Key(f)].push_back(f); }
+  bool Holds(const Face& f) const {
+    const std::array<int64_t, 3> c = Cell(f);
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy)
+        for (int64_t dz = -1; dz <= 1; ++dz) {
+          auto it = cells_.find(Key({c[0] + dx, c[1] + dy, c[2] + dz}));
+          if (it == cells_.end()) continue;
+          for (const Face& g : it->second)
+            if (Covers(f, g) && Covers(g, f)) return true;
+        }
+    return false;
+  }
+
+ private:
+  static double Tiny() { return kPointTolerance / 10.0; }
+  static bool Near(const Vector& p, const Vector& q) {
+    return std::fabs(p.x - q.x) <= Tiny() && std::fabs(p.y - q.y) <= Tiny() &&
+           std::fabs(p.z - q.z) <= Tiny();
+  }
+  // Every corner of f near a corner of g.
+  static bool Covers(const Face& f, const Face& g) {
+    return std::all_of(f.begin(), f.end(), [&](const Vector& p) {
+      return std::any_of(g.begin(), g.end(), [&](const Vector& q) { return Near(p, q); });
+    });
+  }
+  // The cell of the centre: the centres of near faces lie in neighbouring cells.
+  static std::array<int64_t, 3> Cell(const Face& f) {
+    auto at = [&](float Vector::*axis) {
+      return int64_t(std::floor((double(f[0].*axis) + f[1].*axis + f[2].*axis) / 3.0 / Tiny()));
+    };
+    return {at(&Vector::x), at(&Vector::y), at(&Vector::z)};
+  }
+  static uint64_t Key(const Face& f) { return Key(Cell(f)); }
+  static uint64_t Key(const std::array<int64_t, 3>& c) {
+    return (uint64_t(c[0]) * 73856093u) ^ (uint64_t(c[1]) * 19349663u) ^ (uint64_t(c[2]) * 83492791u);
+  }
+  std::unordered_map<uint64_t, std::vector<Face>> cells_;
+};
+
 inline Material* MaterialOf(SceneObject* object) {
   for (SceneObject* o = object; o; o = o->GetUp()) {
     if (Material* m = o->GetTextureMaterial(0)) return m;
@@ -239,15 +289,7 @@ inline void TakeMeshes(SceneObject* first, std::vector<MeshShot>* out) {
       // not counted: readers that merge equal points drop them. Nor, in the
       // unique count, faces on the corners of others (its top and bottom,
       // whichever way a quadrangle is split): some readers drop them too.
-      std::set<std::array<float, 9>> seen;
-      auto key = [](Vector a, Vector b, Vector c) {
-        std::array<Vector, 3> v = {a, b, c};
-        std::sort(v.begin(), v.end(), [](const Vector& p, const Vector& q) {
-          return std::tie(p.x, p.y, p.z) < std::tie(q.x, q.y, q.z);
-        });
-        return std::array<float, 9>{v[0].x, v[0].y, v[0].z, v[1].x, v[1].y,
-                                    v[1].z, v[2].x, v[2].y, v[2].z};
-      };
+      NearFaces seen;
       // The halves of a split that have area.
       auto halves = [&](const std::vector<Vector>& v, int32_t at) {
         std::vector<std::array<Vector, 3>> out;
@@ -271,15 +313,15 @@ inline void TakeMeshes(SceneObject* first, std::vector<MeshShot>* out) {
         const auto second = v.size() == 4 ? halves(v, 1) : first;
         auto known = [&](const std::vector<std::array<Vector, 3>>& h) {
           return std::all_of(h.begin(), h.end(),
-                             [&](const auto& t) { return seen.count(key(t[0], t[1], t[2])) > 0; });
+                             [&](const auto& t) { return seen.Holds(t); });
         };
         if (known(first) || (!second.empty() && known(second))) return;
         for (const auto& t : first) {
           shot.uniqueArea += TriangleArea(t[0], t[1], t[2]);
           shot.unique += 1;
-          seen.insert(key(t[0], t[1], t[2]));
+          seen.Add(t);
         }
-        for (const auto& t : second) seen.insert(key(t[0], t[1], t[2]));
+        for (const auto& t : second) seen.Add(t);
       };
       for (int32_t i = 0; i < mesh->GetTriangleCount(); ++i) {
         const Triangle& t = mesh->GetTriangles()[i];
@@ -292,7 +334,9 @@ inline void TakeMeshes(SceneObject* first, std::vector<MeshShot>* out) {
       if (temporary) mesh->Delete(1);
       // Points no face uses (a reader numbers only used ones) stay out; a mesh
       // of slivers stays, as they may come back with area.
-      if (shot.triangles > 0 || shot.slivers > 0) out->push_back(std::move(shot));
+      shot.flat = shot.triangles == 0 && shot.slivers == 0;
+      if (!shot.flat || mesh->GetTriangleCount() + mesh->GetQuadrangleCount() > 0)
+        out->push_back(std::move(shot));
     }
     TakeMeshes(object->GetDown(), out);
   }
@@ -467,10 +511,21 @@ struct Compared {
 // The same count and area of faces, counting faces on one set of corners once
 // or not.
 inline bool SameFaces(const MeshShot& a, const MeshShot& b) {
+  // Some faces on the corners of others kept, some not (the file's rounding
+  // merged the points of some), and slivers either way: a count and an area
+  // between the unique and the whole ones.
+  auto within = [](const MeshShot& r, const MeshShot& w) {
+    const int32_t slivers = r.slivers + w.slivers;
+    const double slack = r.sliverArea + w.sliverArea;
+    const double tolerance = (kPointTolerance > 0.1f ? 1e-2 : 1e-3) * std::max(1.0, w.area);
+    return r.triangles >= w.unique - slivers && r.triangles <= w.triangles + slivers &&
+           r.area >= w.uniqueArea - slack - tolerance && r.area <= w.area + slack + tolerance;
+  };
   return (a.triangles == b.triangles && SameArea(a.area, b.area)) ||
          (a.unique == b.unique && SameArea(a.uniqueArea, b.uniqueArea)) ||
          (std::abs(a.triangles - b.triangles) <= a.slivers + b.slivers &&
-          SameArea(a.area, b.area, a.sliverArea + b.sliverArea));
+          SameArea(a.area, b.area, a.sliverArea + b.sliverArea)) ||
+         within(a, b) || within(b, a);
 }
 
 // Each written mesh must come back as one mesh of the same points and area (or,
@@ -482,9 +537,10 @@ inline Compared Match(const std::vector<MeshShot>& written, const std::vector<Me
   std::vector<bool> taken(read.size(), false);
   std::vector<const MeshShot*> unmatched;
   for (const MeshShot& w : written) {
+    if (w.flat) continue;
     bool found = false;
     for (size_t j = 0; j < read.size() && !found; ++j) {
-      if (taken[j] || !SameFaces(read[j], w)) continue;
+      if (taken[j] || read[j].flat || !SameFaces(read[j], w)) continue;
       if (!SamePoints(w.points, read[j].points)) continue;
       taken[j] = found = true;
       result.pairs.push_back({&w, &read[j]});
@@ -523,7 +579,8 @@ inline Compared Match(const std::vector<MeshShot>& written, const std::vector<Me
         << ") does not come back; nearest " << nearest;
   }
   int32_t extra = 0;
-  for (size_t j = 0; j < read.size(); ++j) extra += taken[j] || OnlySlivers(read[j]) ? 0 : 1;
+  for (size_t j = 0; j < read.size(); ++j)
+    extra += taken[j] || read[j].flat || OnlySlivers(read[j]) ? 0 : 1;
   EXPECT_EQ(extra, 0) << where << ": meshes read back that match none written";
   return result;
 }
@@ -544,9 +601,15 @@ inline void CompareByMaterial(const std::vector<MeshShot>& written,
     to->slivers += s.slivers;
     to->sliverArea += s.sliverArea;
   };
+  // Points of written meshes without area: a reader may give them back as
+  // slivers of any colour.
+  std::vector<Vector> flat;
+  for (const MeshShot& s : written)
+    if (s.flat) flat.insert(flat.end(), s.points.begin(), s.points.end());
   auto sum = [&](const std::vector<MeshShot>& shots, bool byColour) {
     std::map<std::tuple<int, int, int>, MeshShot> sums;
     for (const MeshShot& s : shots) {
+      if (s.flat) continue;
       const Vector c = byColour ? ColourOf(s.material) : Vector(0, 0, 0);
       add(&sums[{int(std::lround(c.x * 50)), int(std::lround(c.y * 50)),
                  int(std::lround(c.z * 50))}],
@@ -583,27 +646,29 @@ inline void CompareByMaterial(const std::vector<MeshShot>& written,
         << it->second.area << ", for " << s.triangles << ", area " << s.area;
     // Every point read near a written one; the written ones near a point read,
     // but for spare ones, which the reader may have cleaned away.
-    auto all = [](const MeshShot& m) {
+    const MeshShot* const wrote = &s;
+    auto all = [&flat, wrote](const MeshShot& m) {
       std::vector<Vector> points = m.points;
       points.insert(points.end(), m.spare.begin(), m.spare.end());
+      if (&m == wrote) points.insert(points.end(), flat.begin(), flat.end());
       return points;
     };
     EXPECT_TRUE(PointCloud(all(it->second), kPointTolerance).HoldsAll(s.points) &&
                 PointCloud(all(s), kPointTolerance).HoldsAll(all(it->second)))
         << where << ": points of a colour";
     if (std::getenv("ROUND_TRIP_DUMP")) {
-      PointCloud r(it->second.points, kPointTolerance), w(s.points, kPointTolerance);
+      PointCloud r(all(it->second), kPointTolerance), w(all(s), kPointTolerance);
       for (const Vector& p : s.points)
         if (!r.Near(p)) {
           std::printf("missing %g %g %g\n", p.x, p.y, p.z);
           break;
         }
       int32_t shown = 0;
-      for (const Vector& p : it->second.points)
+      for (const Vector& p : all(it->second))
         if (!w.Near(p) && shown++ < 5) {
           double best = 1e30;
           Vector at;
-          for (const Vector& q : s.points) {
+          for (const Vector& q : all(s)) {
             double d = std::hypot(p.x - q.x, p.y - q.y, p.z - q.z);
             if (d < best) best = d, at = q;
           }
@@ -629,7 +694,21 @@ inline void CompareNames(const Format& format, const Compared& compared, const s
   if (format.names == Names::kNone) return;
   std::map<std::string, int32_t> mapped;
   if (everyName) {
-    for (const std::string& name : *everyName) ++mapped[ExpectedName(format.names, Stem(name))];
+    std::map<std::string, int32_t> stems;
+    for (const std::string& name : *everyName) {
+      ++mapped[ExpectedName(format.names, Stem(name))];
+      ++stems[Stem(name)];
+    }
+    // Repeated names are numbered (".0001", cut to fit the text formats' 37
+    // characters or 3D Studio's 10); mapped, a number may meet a name given.
+    for (const auto& [stem, count] : stems) {
+      for (int32_t i = 1; i < count; ++i) {
+        char number[16];
+        std::snprintf(number, sizeof number, ".%04d", i);
+        for (size_t cut : {size_t(32), size_t(5)})
+          ++mapped[ExpectedName(format.names, stem.substr(0, cut) + number)];
+      }
+    }
   } else {
     for (const auto& [w, r] : compared.pairs) ++mapped[ExpectedName(format.names, Stem(w->name))];
   }
