@@ -442,18 +442,26 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomRoundTripTest, ::testing::ValuesIn(Rows())
 
 // ---------------------------------------------------------------- the faults the seeds found
 
-SceneObject* AddExtrude(Document* d, const char* name, float size, SceneObject* parent = nullptr) {
-  SceneObject* extrude = AllocObject(OBJECT_EXTRUDE_NURBS);
-  extrude->SetName(name);
-  static_cast<ExtrudeObject*>(extrude)->data.extrusion = Vector(0, 0, size);
-  Place(d, extrude, parent);
+// An extrude or lathe with its outline, as the seeds make them.
+SceneObject* AddGenerator(Document* d, int32_t type, const char* name, float size,
+                          SceneObject* parent = nullptr) {
+  SceneObject* generator = AllocObject(type);
+  generator->SetName(name);
+  if (type == OBJECT_EXTRUDE_NURBS)
+    static_cast<ExtrudeObject*>(generator)->data.extrusion = Vector(0, 0, size);
+  Place(d, generator, parent);
   SplineObject* spline = CreateSplineObject("Outline", 3);
   spline->GetPoints()[0] = Vector(0, 0, 0);
   spline->GetPoints()[1] = Vector(size, 0, 0);
   spline->GetPoints()[2] = Vector(size, size * 0.6f, 0);
   spline->Update();
-  Place(d, spline, extrude);
-  return extrude;
+  Place(d, spline, generator);
+  if (type == OBJECT_LATHE_NURBS) spline->SetPosition(size * 0.2f, 0, 0);
+  return generator;
+}
+
+SceneObject* AddExtrude(Document* d, const char* name, float size) {
+  return AddGenerator(d, OBJECT_EXTRUDE_NURBS, name, size);
 }
 
 // A flattened box holding an object of the type, which holds a box.
@@ -630,19 +638,10 @@ const Case kCases[] = {
     // merge equal points keep one of each pair.
     {"FlatLathe",
      [](Document* d) {
-       SceneObject* lathe = AllocObject(OBJECT_LATHE_NURBS);
-       lathe->SetName("Turned");
-       Place(d, lathe, nullptr);
+       SceneObject* lathe = AddGenerator(d, OBJECT_LATHE_NURBS, "Turned", 3);
        lathe->SetPosition(0.002f, 0.0001f, -0.0024f);
        lathe->SetScale(1, 1, 0);
        lathe->SetTextureMaterial(AddMaterial(d, "Red", 1, 0, 0));
-       SplineObject* outline = CreateSplineObject("Outline", 3);
-       outline->GetPoints()[0] = Vector(0, 0, 0);
-       outline->GetPoints()[1] = Vector(3, 0, 0);
-       outline->GetPoints()[2] = Vector(3, 1.8f, 0);
-       outline->Update();
-       Place(d, outline, lathe);
-       outline->SetPosition(0.6f, 0, 0);
      }},
     // A small pyramid far out, flattened twice to a line: no face has area,
     // but a reader's rounding gives some back as slivers.
