@@ -331,12 +331,12 @@ inline void TakeMeshes(SceneObject* first, std::vector<MeshShot>* out) {
         const Quadrangle& q = mesh->GetQuadrangles()[i];
         add({w[q.a], w[q.b], w[q.c], w[q.d]});
       }
+      const bool faces = mesh->GetTriangleCount() + mesh->GetQuadrangleCount() > 0;
       if (temporary) mesh->Delete(1);
       // Points no face uses (a reader numbers only used ones) stay out; a mesh
       // of slivers stays, as they may come back with area.
       shot.flat = shot.triangles == 0 && shot.slivers == 0;
-      if (!shot.flat || mesh->GetTriangleCount() + mesh->GetQuadrangleCount() > 0)
-        out->push_back(std::move(shot));
+      if (!shot.flat || faces) out->push_back(std::move(shot));
     }
     TakeMeshes(object->GetDown(), out);
   }
