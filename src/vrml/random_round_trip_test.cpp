@@ -460,8 +460,8 @@ SceneObject* AddGenerator(Document* d, int32_t type, const char* name, float siz
   return generator;
 }
 
-SceneObject* AddExtrude(Document* d, const char* name, float size) {
-  return AddGenerator(d, OBJECT_EXTRUDE_NURBS, name, size);
+SceneObject* AddExtrude(Document* d, const char* name, float size, SceneObject* parent = nullptr) {
+  return AddGenerator(d, OBJECT_EXTRUDE_NURBS, name, size, parent);
 }
 
 // A flattened box holding an object of the type, which holds a box.
