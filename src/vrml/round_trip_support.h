@@ -217,53 +217,6 @@ inline bool Sliver(const Vector& a, const Vector& b, const Vector& c) {
   return (thin > 1e-4 && thin < 1e-2) || (near(a, b) && near(a, c));
 }
 
-// Triangles already met, found again when each corner lies within a tenth of
-// the precision of one of theirs: faces that coincide once a file has rounded
-// their points (the halves of a flattened mesh), which a reader that merges
-// equal points and drops polygons on the same points keeps once.
-class NearFaces {
- public:
-  using Face = std::array<Vector, 3>;
-  void Add(const Face& f) { cells_[Key(f)].push_back(f); }
-  bool Holds(const Face& f) const {
-    const std::array<int64_t, 3> c = Cell(f);
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy)
-        for (int64_t dz = -1; dz <= 1; ++dz) {
-          auto it = cells_.find(Key({c[0] + dx, c[1] + dy, c[2] + dz}));
-          if (it == cells_.end()) continue;
-          for (const Face& g : it->second)
-            if (Covers(f, g) && Covers(g, f)) return true;
-        }
-    return false;
-  }
-
- private:
-  static double Tiny() { return kPointTolerance / 10.0; }
-  static bool Near(const Vector& p, const Vector& q) {
-    return std::fabs(p.x - q.x) <= Tiny() && std::fabs(p.y - q.y) <= Tiny() &&
-           std::fabs(p.z - q.z) <= Tiny();
-  }
-  // Every corner of f near a corner of g.
-  static bool Covers(const Face& f, const Face& g) {
-    return std::all_of(f.begin(), f.end(), [&](const Vector& p) {
-      return std::any_of(g.begin(), g.end(), [&](const Vector& q) { return Near(p, q); });
-    });
-  }
-  // The cell of the centre: the centres of near faces lie in neighbouring cells.
-  static std::array<int64_t, 3> Cell(const Face& f) {
-    auto at = [&](float Vector::*axis) {
-      return int64_t(std::floor((double(f[0].*axis) + f[1].*axis + f[2].*axis) / 3.0 / Tiny()));
-    };
-    return {at(&Vector::x), at(&Vector::y), at(&Vector::z)};
-  }
-  static uint64_t Key(const Face& f) { return Key(Cell(f)); }
-  static uint64_t Key(const std::array<int64_t, 3>& c) {
-    return (uint64_t(c[0]) * 73856093u) ^ (uint64_t(c[1]) * 19349663u) ^ (uint64_t(c[2]) * 83492791u);
-  }
-  std::unordered_map<uint64_t, std::vector<Face>> cells_;
-};
-
 inline Material* MaterialOf(SceneObject* object) {
   for (SceneObject* o = object; o; o = o->GetUp()) {
     if (Material* m = o->GetTextureMaterial(0)) return m;
@@ -289,7 +242,42 @@ inline void TakeMeshes(SceneObject* first, std::vector<MeshShot>* out) {
       // not counted: readers that merge equal points drop them. Nor, in the
       // unique count, faces on the corners of others (its top and bottom,
       // whichever way a quadrangle is split): some readers drop them too.
-      NearFaces seen;
+      // Faces met so far, by the cell of their centre: a face whose corners
+      // all lie within rounding of another's is on its corners, as a reader
+      // that merges points may find it once the file's rounding made them equal.
+      const double tiny = kPointTolerance / 10.0;
+      std::vector<std::array<Vector, 3>> met;
+      std::unordered_map<uint64_t, std::vector<size_t>> cells;
+      auto cell = [tiny](const std::array<Vector, 3>& t, int dx, int dy, int dz) {
+        auto at = [tiny](double v, int d) { return uint64_t(int64_t(std::floor(v / 3.0 / tiny)) + d); };
+        return at(double(t[0].x) + t[1].x + t[2].x, dx) * 73856093u ^
+               at(double(t[0].y) + t[1].y + t[2].y, dy) * 19349663u ^
+               at(double(t[0].z) + t[1].z + t[2].z, dz) * 83492791u;
+      };
+      auto seenFace = [&](const std::array<Vector, 3>& t) {
+        auto near = [tiny](const Vector& p, const Vector& q) {
+          return std::fabs(p.x - q.x) <= tiny && std::fabs(p.y - q.y) <= tiny &&
+                 std::fabs(p.z - q.z) <= tiny;
+        };
+        for (int dx = -1; dx <= 1; ++dx)
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dz = -1; dz <= 1; ++dz) {
+              auto found = cells.find(cell(t, dx, dy, dz));
+              if (found == cells.end()) continue;
+              for (size_t i : found->second) {
+                const auto& m = met[i];
+                auto on = [&](const Vector& p) {
+                  return near(p, m[0]) || near(p, m[1]) || near(p, m[2]);
+                };
+                if (on(t[0]) && on(t[1]) && on(t[2])) return true;
+              }
+            }
+        return false;
+      };
+      auto meet = [&](const std::array<Vector, 3>& t) {
+        cells[cell(t, 0, 0, 0)].push_back(met.size());
+        met.push_back(t);
+      };
       // The halves of a split that have area.
       auto halves = [&](const std::vector<Vector>& v, int32_t at) {
         std::vector<std::array<Vector, 3>> out;
@@ -312,16 +300,15 @@ inline void TakeMeshes(SceneObject* first, std::vector<MeshShot>* out) {
         }
         const auto second = v.size() == 4 ? halves(v, 1) : first;
         auto known = [&](const std::vector<std::array<Vector, 3>>& h) {
-          return std::all_of(h.begin(), h.end(),
-                             [&](const auto& t) { return seen.Holds(t); });
+          return std::all_of(h.begin(), h.end(), [&](const auto& t) { return seenFace(t); });
         };
         if (known(first) || (!second.empty() && known(second))) return;
         for (const auto& t : first) {
           shot.uniqueArea += TriangleArea(t[0], t[1], t[2]);
           shot.unique += 1;
-          seen.Add(t);
+          meet(t);
         }
-        for (const auto& t : second) seen.Add(t);
+        for (const auto& t : second) meet(t);
       };
       for (int32_t i = 0; i < mesh->GetTriangleCount(); ++i) {
         const Triangle& t = mesh->GetTriangles()[i];
@@ -509,23 +496,20 @@ struct Compared {
 };
 
 // The same count and area of faces, counting faces on one set of corners once
-// or not.
+// or not, up to the slivers; or, read against written, some of those faces
+// dropped: a file's rounding decides which of them meet another exactly in a
+// reader that merges equal points.
 inline bool SameFaces(const MeshShot& a, const MeshShot& b) {
-  // Some faces on the corners of others kept, some not (the file's rounding
-  // merged the points of some), and slivers either way: a count and an area
-  // between the unique and the whole ones.
-  auto within = [](const MeshShot& r, const MeshShot& w) {
-    const int32_t slivers = r.slivers + w.slivers;
-    const double slack = r.sliverArea + w.sliverArea;
-    const double tolerance = (kPointTolerance > 0.1f ? 1e-2 : 1e-3) * std::max(1.0, w.area);
-    return r.triangles >= w.unique - slivers && r.triangles <= w.triangles + slivers &&
-           r.area >= w.uniqueArea - slack - tolerance && r.area <= w.area + slack + tolerance;
+  const int32_t slivers = a.slivers + b.slivers;
+  const double slack = a.sliverArea + b.sliverArea;
+  auto between = [slack](double x, double low, double high) {
+    return (x >= low || SameArea(x, low, slack)) && (x <= high || SameArea(x, high, slack));
   };
   return (a.triangles == b.triangles && SameArea(a.area, b.area)) ||
          (a.unique == b.unique && SameArea(a.uniqueArea, b.uniqueArea)) ||
-         (std::abs(a.triangles - b.triangles) <= a.slivers + b.slivers &&
-          SameArea(a.area, b.area, a.sliverArea + b.sliverArea)) ||
-         within(a, b) || within(b, a);
+         (std::abs(a.triangles - b.triangles) <= slivers && SameArea(a.area, b.area, slack)) ||
+         (a.triangles >= b.unique - slivers && a.triangles <= b.triangles + slivers &&
+          between(a.area, b.uniqueArea, b.area));
 }
 
 // Each written mesh must come back as one mesh of the same points and area (or,
