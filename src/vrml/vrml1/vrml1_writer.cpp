@@ -108,7 +108,8 @@ Vrml1Writer::Vrml1Writer(FileHandle file, Document* document, DialogWindow* prog
     : ExportTextOutput(file, kOutputFlush),
       document_(document),
       progress_(progress),
-      settings_(settings ? settings : &DefaultSettings()) {}
+      settings_(settings ? settings : &DefaultSettings()),
+      names_(kObjectNameLength - 1) {}
 
 float Vrml1Writer::Factor() const {
   return settings_->vrml1.factor;
@@ -187,7 +188,9 @@ FileResult Vrml1Writer::Write() {
   NewLine();
   NewLine();
   int32_t count = 0;
-  if (!FillMaterialTable() || !MakeUniqueNames(document_, kExportNameLimitText, &count)) {
+  // Numbered copies fit an object name, so readers that cut names there keep
+  // them apart.
+  if (!FillMaterialTable() || !MakeUniqueNames(document_, kObjectNameLength - 1, &count)) {
     RemoveExportNames(document_);
     return FILE_RESULT_MEMORY;
   }
