@@ -170,6 +170,10 @@ struct MeshShot {
   double sliverArea = 0;  // of the slivers counted
   // Points of meshes of slivers only, which a reader may clean away.
   std::vector<Vector> spare;
+  // Faces, but none with area or near the bound (a mesh flattened to a line or
+  // a point): not an object to find again, but the file's rounding may give
+  // its faces a sliver's area, so faces read back may lie on its points.
+  bool flat = false;
 };
 
 // Nothing but slivers: it may come back with fewer faces, or none.
@@ -289,10 +293,12 @@ inline void TakeMeshes(SceneObject* first, std::vector<MeshShot>* out) {
         const Quadrangle& q = mesh->GetQuadrangles()[i];
         add({w[q.a], w[q.b], w[q.c], w[q.d]});
       }
+      const int32_t faces = mesh->GetTriangleCount() + mesh->GetQuadrangleCount();
       if (temporary) mesh->Delete(1);
       // Points no face uses (a reader numbers only used ones) stay out; a mesh
-      // of slivers stays, as they may come back with area.
-      if (shot.triangles > 0 || shot.slivers > 0) out->push_back(std::move(shot));
+      // of slivers stays, as they may come back with area, and so does a flat one.
+      shot.flat = shot.triangles == 0 && shot.slivers == 0;
+      if (!shot.flat || faces > 0) out->push_back(std::move(shot));
     }
     TakeMeshes(object->GetDown(), out);
   }
@@ -308,6 +314,9 @@ inline void Dump(SceneObject* first, int32_t depth = 0) {
     std::printf("%*s%s [%d] at %g %g %g, scale %g %g %g, %d points, colour %g %g %g\n", 2 * depth,
                 "", o->GetName(), o->GetType(), m.offset.x, m.offset.y, m.offset.z, o->GetScale().x,
                 o->GetScale().y, o->GetScale().z, o->GetPointCount(), c.x, c.y, c.z);
+    const Vector &p = o->GetPosition(), &r = o->GetRotation();
+    std::printf("%*s  position %.9g %.9g %.9g, rotation %.9g %.9g %.9g\n", 2 * depth, "", p.x, p.y,
+                p.z, r.x, r.y, r.z);
     Dump(o->GetDown(), depth + 1);
   }
 }
@@ -482,9 +491,10 @@ inline Compared Match(const std::vector<MeshShot>& written, const std::vector<Me
   std::vector<bool> taken(read.size(), false);
   std::vector<const MeshShot*> unmatched;
   for (const MeshShot& w : written) {
+    if (w.flat) continue;
     bool found = false;
     for (size_t j = 0; j < read.size() && !found; ++j) {
-      if (taken[j] || !SameFaces(read[j], w)) continue;
+      if (taken[j] || read[j].flat || !SameFaces(read[j], w)) continue;
       if (!SamePoints(w.points, read[j].points)) continue;
       taken[j] = found = true;
       result.pairs.push_back({&w, &read[j]});
@@ -498,7 +508,7 @@ inline Compared Match(const std::vector<MeshShot>& written, const std::vector<Me
     if (format.pieces && w->triangles > 65534) {
       PointCloud cloud(w->points, kPointTolerance);
       for (size_t j = 0; j < read.size(); ++j) {
-        if (taken[j] || !cloud.HoldsAll(read[j].points)) continue;
+        if (taken[j] || read[j].flat || !cloud.HoldsAll(read[j].points)) continue;
         taken[j] = true;
         area += read[j].area;
         triangles += read[j].triangles;
@@ -510,7 +520,7 @@ inline Compared Match(const std::vector<MeshShot>& written, const std::vector<Me
     std::string nearest = "none";
     double best = 1e30;
     for (const MeshShot& r : read) {
-      if (r.triangles != w->triangles && r.unique != w->unique) continue;
+      if (r.flat || (r.triangles != w->triangles && r.unique != w->unique)) continue;
       const Vector d = Centre(r.points);
       const double gap = std::hypot(d.x - c.x, d.y - c.y, d.z - c.z);
       if (gap >= best) continue;
@@ -544,9 +554,16 @@ inline void CompareByMaterial(const std::vector<MeshShot>& written,
     to->slivers += s.slivers;
     to->sliverArea += s.sliverArea;
   };
+  // Points of flat meshes written, of every colour: the file's rounding may
+  // give their faces a sliver's area.
+  std::vector<Vector> loose;
+  for (const MeshShot& s : written) {
+    if (s.flat) loose.insert(loose.end(), s.points.begin(), s.points.end());
+  }
   auto sum = [&](const std::vector<MeshShot>& shots, bool byColour) {
     std::map<std::tuple<int, int, int>, MeshShot> sums;
     for (const MeshShot& s : shots) {
+      if (s.flat) continue;
       const Vector c = byColour ? ColourOf(s.material) : Vector(0, 0, 0);
       add(&sums[{int(std::lround(c.x * 50)), int(std::lround(c.y * 50)),
                  int(std::lround(c.z * 50))}],
@@ -588,22 +605,26 @@ inline void CompareByMaterial(const std::vector<MeshShot>& written,
       points.insert(points.end(), m.spare.begin(), m.spare.end());
       return points;
     };
-    EXPECT_TRUE(PointCloud(all(it->second), kPointTolerance).HoldsAll(s.points) &&
-                PointCloud(all(s), kPointTolerance).HoldsAll(all(it->second)))
+    std::vector<Vector> writtenAll = all(s);
+    writtenAll.insert(writtenAll.end(), loose.begin(), loose.end());
+    const std::vector<Vector> readAll = all(it->second);
+    EXPECT_TRUE(PointCloud(readAll, kPointTolerance).HoldsAll(s.points) &&
+                PointCloud(writtenAll, kPointTolerance).HoldsAll(readAll))
         << where << ": points of a colour";
     if (std::getenv("ROUND_TRIP_DUMP")) {
-      PointCloud r(it->second.points, kPointTolerance), w(s.points, kPointTolerance);
+      // The points the check above compares, spare ones included.
+      PointCloud r(readAll, kPointTolerance), w(writtenAll, kPointTolerance);
       for (const Vector& p : s.points)
         if (!r.Near(p)) {
           std::printf("missing %g %g %g\n", p.x, p.y, p.z);
           break;
         }
       int32_t shown = 0;
-      for (const Vector& p : it->second.points)
+      for (const Vector& p : readAll)
         if (!w.Near(p) && shown++ < 5) {
           double best = 1e30;
           Vector at;
-          for (const Vector& q : s.points) {
+          for (const Vector& q : writtenAll) {
             double d = std::hypot(p.x - q.x, p.y - q.y, p.z - q.z);
             if (d < best) best = d, at = q;
           }
@@ -621,17 +642,58 @@ inline std::string Stem(const std::string& name) {
   return end > 0 && name[end - 1] == '.' ? name.substr(0, end - 1) : name;
 }
 
+// The names of the VRML and DXF writers: an object name's characters.
+inline constexpr size_t kVrmlNameLimit = 31;
+
+// The name the writers start from: without its copy number, "Teil" for none.
+inline std::string ExportStem(const std::string& name) {
+  const std::string stem = Stem(name);
+  return stem.empty() ? "Teil" : stem.substr(0, kVrmlNameLimit);
+}
+
+// The names the writers give copies: of the objects of one name the first
+// keeps it, the others are cut to leave room for a number (".0001", at least
+// four digits) and numbered within the names that are then equal.
+inline std::vector<std::string> NumberedCopies(const std::vector<std::string>& names) {
+  constexpr size_t kKeep = kVrmlNameLimit - 5;
+  std::map<std::string, int32_t> stems, cut;
+  for (const std::string& name : names) ++stems[ExportStem(name)];
+  for (const auto& [stem, count] : stems) {
+    ++cut[stem];
+    if (count > 1) cut[stem.substr(0, kKeep)] += count - 1;
+  }
+  std::vector<std::string> out;
+  for (const auto& [name, count] : cut) {
+    for (int32_t i = 1; i < count; ++i) {
+      char number[16];
+      std::snprintf(number, sizeof number, ".%04d", i);
+      out.push_back(Stem(name).substr(0, kVrmlNameLimit - 1 - std::strlen(number + 1)) + number);
+    }
+  }
+  return out;
+}
+
 // Distinct objects keep distinct names; a name no other meets after the
-// format's mapping, and without a copy number, comes back as mapped. The other
-// names are those of every written object where given, else of the meshes.
+// format's mapping (numbered copies included where modelled), and without
+// a copy number, comes back as mapped. The other names are those of every
+// written object where given, else of the meshes. A VRML name keeps at least
+// what numbers leave of it.
 inline void CompareNames(const Format& format, const Compared& compared, const std::string& where,
                          const std::vector<std::string>* everyName = nullptr) {
   if (format.names == Names::kNone) return;
-  std::map<std::string, int32_t> mapped;
+  std::vector<std::string> names;
   if (everyName) {
-    for (const std::string& name : *everyName) ++mapped[ExpectedName(format.names, Stem(name))];
+    names = *everyName;
   } else {
-    for (const auto& [w, r] : compared.pairs) ++mapped[ExpectedName(format.names, Stem(w->name))];
+    for (const auto& [w, r] : compared.pairs) names.push_back(w->name);
+  }
+  // VRML and DXF number copies within names of 31 characters.
+  const bool vrml = format.names == Names::kIdentifier;
+  std::map<std::string, int32_t> mapped;
+  for (const std::string& name : names)
+    ++mapped[ExpectedName(format.names, vrml ? ExportStem(name) : Stem(name))];
+  if (vrml || format.names == Names::kLayer) {
+    for (const std::string& copy : NumberedCopies(names)) ++mapped[ExpectedName(format.names, copy)];
   }
   std::map<std::string, std::string> seen;
   for (const auto& [w, r] : compared.pairs) {
@@ -644,6 +706,11 @@ inline void CompareNames(const Format& format, const Compared& compared, const s
     EXPECT_TRUE(fresh) << where << ": \"" << w->name << "\" and \"" << at->second
                        << "\" both read back as \"" << got << "\"";
     const std::string expected = ExpectedName(format.names, w->name);
+    if (format.names == Names::kIdentifier) {
+      const std::string kept = Identifier(ExportStem(w->name)).substr(0, kVrmlNameLimit - 5);
+      EXPECT_EQ(got.compare(0, kept.size(), kept), 0)
+          << where << ": \"" << w->name << "\" read back as \"" << got << "\"";
+    }
     if (mapped[expected] == 1 && Stem(w->name) == w->name && !w->name.empty()) {
       if (format.names == Names::kGroups) {
         // Names of nested groups, joined, are cut at the object name's 31 characters.
