@@ -674,6 +674,12 @@ const Case kCases[] = {
        holder->SetScale(1.0009f, 1, 0.9993f);
        AddBox(d, "Far", 3, Vector(900, 20, 700), holder);
      }},
+    {"SlightlyTurnedHolder",
+     [](Document* d) {
+       SceneObject* holder = AddBox(d, "Holder", 2, Vector(10, 0, 0));
+       holder->SetRotation(0.0008f, 0, 0);
+       AddBox(d, "Far", 3, Vector(900, 20, 700), holder);
+     }},
     {"HolderWithoutPoints",
      [](Document* d) {
        SceneObject* holder = CreatePolygonObject("Group", 0, 0, 0, 0);

@@ -526,7 +526,8 @@ float ResolveMFFloatItem(const Vrml2MFFloat& value, Vrml2Parser* parser, int32_t
 }
 
 int32_t IsRotationSet(const Vrml2SFRotation& value, Vrml2Parser* parser) {
-  return std::fabs(static_cast<const Vrml2SFRotation*>(ResolveField(&value, parser))->v[3]) > 0.001f;
+  // Any angle: a small turn still moves far children.
+  return static_cast<const Vrml2SFRotation*>(ResolveField(&value, parser))->v[3] != 0.0f;
 }
 
 int32_t DiffersFrom(const Vrml2SFVec3f& value, Vrml2Parser* parser, float c) {

@@ -293,7 +293,8 @@ void Vrml2Writer::WriteTransform(SceneObject* object) {
     if (Factor() != 0.0f) Vector::Divided(written, position, Factor());
     WriteSwapped(written);
   }
-  if (std::fabs(angle) > 0.001f) {
+  // Every turn the file's six decimals show: a small one still moves far children.
+  if (std::fabs(angle) >= 5e-7f) {
     BeginField("rotation", 0);
     WriteSwapped(axis);
     WriteChar(' ');
