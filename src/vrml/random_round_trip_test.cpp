@@ -665,6 +665,9 @@ const Case kCases[] = {
      }},
     // A copy's number makes the identifier another object has.
     {"NumberedCopyMeetsAName", [](Document* d) { NamedBoxes(d, {" ", " ", " _0001"}); }},
+    // A copy's number makes a name another object keeps.
+    {"NumberedCopyMeetsANumberedName",
+     [](Document* d) { NamedBoxes(d, {"A", "A.0001", "A.0001.0001", "B.0001.0001", "B.0001.0002"}); }},
     // Places and scales within a thousandth of the file's unit of the plain
     // ones: a hundredth of ours, and far children move with the scale.
     {"HairsBreadthHolders",

@@ -653,7 +653,8 @@ inline std::string ExportStem(const std::string& name) {
 
 // The names the writers give copies: of the objects of one name the first
 // keeps it, the others are cut to leave room for a number (".0001", at least
-// four digits) and numbered within the names that are then equal.
+// four digits) and numbered within the names that are then equal, skipping
+// numbers that make a name already there.
 inline std::vector<std::string> NumberedCopies(const std::vector<std::string>& names) {
   constexpr size_t kKeep = kVrmlNameLimit - 5;
   std::map<std::string, int32_t> stems, cut;
@@ -662,12 +663,19 @@ inline std::vector<std::string> NumberedCopies(const std::vector<std::string>& n
     ++cut[stem];
     if (count > 1) cut[stem.substr(0, kKeep)] += count - 1;
   }
+  std::set<std::string> taken;
+  for (const auto& [name, count] : cut) taken.insert(name);
   std::vector<std::string> out;
   for (const auto& [name, count] : cut) {
+    int32_t number = 0;
     for (int32_t i = 1; i < count; ++i) {
-      char number[16];
-      std::snprintf(number, sizeof number, ".%04d", i);
-      out.push_back(Stem(name).substr(0, kVrmlNameLimit - 1 - std::strlen(number + 1)) + number);
+      std::string numbered;
+      do {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, ".%04d", ++number);
+        numbered = Stem(name).substr(0, kVrmlNameLimit - std::strlen(digits)) + digits;
+      } while (!taken.insert(numbered).second);
+      out.push_back(numbered);
     }
   }
   return out;
@@ -707,7 +715,8 @@ inline void CompareNames(const Format& format, const Compared& compared, const s
                        << "\" both read back as \"" << got << "\"";
     const std::string expected = ExpectedName(format.names, w->name);
     if (format.names == Names::kIdentifier) {
-      const std::string kept = Identifier(ExportStem(w->name)).substr(0, kVrmlNameLimit - 5);
+      // A copy's number replaces one the stem still had ("B.0001.0002": "B.0002").
+      const std::string kept = Identifier(Stem(ExportStem(w->name))).substr(0, kVrmlNameLimit - 5);
       EXPECT_EQ(got.compare(0, kept.size(), kept), 0)
           << where << ": \"" << w->name << "\" read back as \"" << got << "\"";
     }
