@@ -348,11 +348,15 @@ void Vrml1Writer::WriteTransform(const Matrix& m) {
   MatrixMul(r, read_.groupInScope, read_.current);
   MatrixInvert(inverse, r);
   MatrixMul(r, inverse, m);
-  // The numbers as the file gives them back.
+  // The numbers as the file gives them back. A flattened matrix's axes in six
+  // decimals: the reader bakes everything below it, so its rounding tilts the
+  // plane for every point there (0.4 units at 800 with three), and no
+  // child's matrix can make that good.
+  const int32_t decimals = IsFlat(r) ? 6 : 3;
   char text[12][kMaxRealText];
   float* value = &r.offset.x;
   for (int32_t i = 0; i < 12; ++i) {
-    FormatReal(value[i], text[i], 0, 3, true);
+    FormatReal(value[i], text[i], 0, decimals, true);
     TextToReal(text[i], &value[i]);
   }
   if (IsIdentity(r)) return;
