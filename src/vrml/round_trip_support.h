@@ -95,6 +95,7 @@ struct Format {
   bool tovrml;              // tovrmlx3d reads the format
   float precision = 0.02f;  // how near a point comes back, in units
   bool order = false;       // siblings read back in the order written
+  float relative = 0.0f;    // and more, this share of its distance from the origin
 };
 
 // The writer's factor: assimp reads the file's units.
@@ -137,8 +138,10 @@ inline const Format kFormats[] = {
     // area to the points' three decimals (the 1 % area check above 0.1).
     {"Vrml1", "wrl", SaveVrml1, LoadVrml1, false, Kept::kColours, true, false, Names::kIdentifier,
      false, true, 0.45f},
+    // Turns as axis and angle in six decimals: about 1e-6 radians off per
+    // level, 0.024 units seen on points 6,800 units out under three levels.
     {"Vrml2", "wrl", SaveVrml2, LoadVrml2, true, Kept::kColours, true, false, Names::kIdentifier,
-     false, true},
+     false, true, 0.02f, false, 5e-6f},
 };
 
 // ---------------------------------------------------------------- what a scene holds
@@ -204,6 +207,7 @@ inline bool Degenerate(const Vector& a, const Vector& b, const Vector& c) {
 
 // The row's precision (set per row before comparing).
 inline float kPointTolerance = 0.02f;
+inline float kPointRelative = 0.0f;
 
 // A face that the rounding of its points in a file can put on either side of
 // that bound: its thinness within ten times of it either way (a mesh flattened
@@ -331,19 +335,25 @@ inline std::vector<MeshShot> Take(Document* document, double seconds) {
 // Points hashed by cells of the tolerance, for "each point of A lies near a point of B".
 class PointCloud {
  public:
-  PointCloud(const std::vector<Vector>& points, float tolerance) : tolerance_(tolerance) {
+  // Near: within the tolerance, and the row's share of the distance from the
+  // origin (kPointRelative) more.
+  PointCloud(const std::vector<Vector>& points, float tolerance)
+      : tolerance_(tolerance), relative_(kPointRelative) {
     for (const Vector& p : points) cells_[Key(Cell(p.x), Cell(p.y), Cell(p.z))].push_back(p);
   }
   bool Near(const Vector& p) const {
+    const double slack =
+        tolerance_ + relative_ * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    const int64_t reach = int64_t(std::ceil(slack / tolerance_));
     const int64_t cx = Cell(p.x), cy = Cell(p.y), cz = Cell(p.z);
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy)
-        for (int64_t dz = -1; dz <= 1; ++dz) {
+    for (int64_t dx = -reach; dx <= reach; ++dx)
+      for (int64_t dy = -reach; dy <= reach; ++dy)
+        for (int64_t dz = -reach; dz <= reach; ++dz) {
           auto it = cells_.find(Key(cx + dx, cy + dy, cz + dz));
           if (it == cells_.end()) continue;
           for (const Vector& q : it->second) {
-            if (std::fabs(q.x - p.x) <= tolerance_ && std::fabs(q.y - p.y) <= tolerance_ &&
-                std::fabs(q.z - p.z) <= tolerance_)
+            if (std::fabs(q.x - p.x) <= slack && std::fabs(q.y - p.y) <= slack &&
+                std::fabs(q.z - p.z) <= slack)
               return true;
           }
         }
@@ -359,6 +369,7 @@ class PointCloud {
     return (uint64_t(x) * 73856093u) ^ (uint64_t(y) * 19349663u) ^ (uint64_t(z) * 83492791u);
   }
   float tolerance_;
+  float relative_;
   std::unordered_map<uint64_t, std::vector<Vector>> cells_;
 };
 
@@ -827,6 +838,7 @@ class RoundTripKit : public ::testing::Test {
   void FirstTrip(const Format& format, const std::function<void(Document*)>& build, bool animated,
                  const std::string& scene) {
     kPointTolerance = format.precision;
+    kPointRelative = format.relative;
 
     Document document;
     build(&document);
