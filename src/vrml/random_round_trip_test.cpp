@@ -370,15 +370,9 @@ struct Pending {
   std::vector<int32_t> seeds;
   const char* reason;
 };
-// Seeds whose faults are not mended yet, skipped with the cause
+// Seeds whose faults are not mended yet (none now), skipped with the cause
 // (ROUND_TRIP_PENDING=1 runs them).
-const Pending kPending[] = {
-    {"Studio3ds",
-     {1, 2, 3, 5, 7, 9, 10, 13, 14, 15, 17},
-     "animated scenes (position, turn and scale tracks alike) read back right at 0 s and 2 s "
-     "but not at 0.75 s, between the keys, on objects deep under mirrored, flattened or "
-     "uneven objects and cameras; one-level cases of each pass: not reduced further"},
-};
+const std::vector<Pending> kPending = {};
 
 const char* PendingReason(const char* format, int32_t seed) {
   if (std::getenv("ROUND_TRIP_PENDING")) return nullptr;
@@ -636,6 +630,31 @@ const Case kCases[] = {
        outer->SetRotation(0.4f, 0.2f, 0);
        SceneObject* inner = AddOfType(d, OBJECT_CAMERA, "Inner", Vector(-7, 10, 12), outer);
        AddBox(d, "Kid", 3, Vector(-31, 6, 31), inner);
+     }},
+    // Seeds with a scale track on a camera: its turned child is sheared, which
+    // a 3D Studio node cannot hold.
+    {"TurnedBoxUnderUnevenCamera",
+     [](Document* d) {
+       SceneObject* camera = AddOfType(d, OBJECT_CAMERA, "Eye", Vector(30, 50, 10));
+       camera->SetRotation(0.4f, 0.2f, 0);
+       camera->SetScale(1.5f, 0.6f, 1);
+       SceneObject* kid = AddBox(d, "Kid", 3, Vector(20, -10, -30), camera);
+       kid->SetRotation(0.7f, -0.3f, 0.5f);
+       AddBox(d, "Grandkid", 2, Vector(4, 5, 6), kid);
+     }},
+    // A flattened light holding a mirrored camera holding a flattened box: the
+    // box's regular frame leans.
+    {"FlatLightHoldsMirroredCameraHoldingAFlatBox",
+     [](Document* d) {
+       SceneObject* light = AddOfType(d, OBJECT_LIGHT, "Lamp", Vector(-36, 8, -35));
+       light->SetRotation(0.9f, 0.3f, -0.4f);
+       light->SetScale(1, 0, 1);
+       SceneObject* camera = AddOfType(d, OBJECT_CAMERA, "Eye", Vector(12, 3, 17), light);
+       camera->SetRotation(-0.5f, 0.4f, 0.2f);
+       camera->SetScale(1, 1, -1);
+       SceneObject* kid = AddBox(d, "Kid", 3, Vector(2, 1, 3), camera);
+       kid->SetRotation(0.3f, 0.2f, 0.1f);
+       kid->SetScale(1, 1, 0);
      }},
     {"NamelessMaterial",
      [](Document* d) {

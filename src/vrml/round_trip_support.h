@@ -247,14 +247,41 @@ inline void TakeMeshes(SceneObject* first, std::vector<MeshShot>* out) {
       // not counted: readers that merge equal points drop them. Nor, in the
       // unique count, faces on the corners of others (its top and bottom,
       // whichever way a quadrangle is split): some readers drop them too.
-      std::set<std::array<float, 9>> seen;
-      auto key = [](Vector a, Vector b, Vector c) {
-        std::array<Vector, 3> v = {a, b, c};
-        std::sort(v.begin(), v.end(), [](const Vector& p, const Vector& q) {
-          return std::tie(p.x, p.y, p.z) < std::tie(q.x, q.y, q.z);
-        });
-        return std::array<float, 9>{v[0].x, v[0].y, v[0].z, v[1].x, v[1].y,
-                                    v[1].z, v[2].x, v[2].y, v[2].z};
+      // Faces met so far, by the cell of their centre: a face whose corners
+      // all lie within rounding of another's is on its corners, as a reader
+      // that merges points may find it once the file's rounding made them equal.
+      const double tiny = kPointTolerance / 10.0;
+      std::vector<std::array<Vector, 3>> met;
+      std::unordered_map<uint64_t, std::vector<size_t>> cells;
+      auto cell = [tiny](const std::array<Vector, 3>& t, int dx, int dy, int dz) {
+        auto at = [tiny](double v, int d) { return uint64_t(int64_t(std::floor(v / 3.0 / tiny)) + d); };
+        return at(double(t[0].x) + t[1].x + t[2].x, dx) * 73856093u ^
+               at(double(t[0].y) + t[1].y + t[2].y, dy) * 19349663u ^
+               at(double(t[0].z) + t[1].z + t[2].z, dz) * 83492791u;
+      };
+      auto seenFace = [&](const std::array<Vector, 3>& t) {
+        auto near = [tiny](const Vector& p, const Vector& q) {
+          return std::fabs(p.x - q.x) <= tiny && std::fabs(p.y - q.y) <= tiny &&
+                 std::fabs(p.z - q.z) <= tiny;
+        };
+        for (int dx = -1; dx <= 1; ++dx)
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dz = -1; dz <= 1; ++dz) {
+              auto found = cells.find(cell(t, dx, dy, dz));
+              if (found == cells.end()) continue;
+              for (size_t i : found->second) {
+                const auto& m = met[i];
+                auto on = [&](const Vector& p) {
+                  return near(p, m[0]) || near(p, m[1]) || near(p, m[2]);
+                };
+                if (on(t[0]) && on(t[1]) && on(t[2])) return true;
+              }
+            }
+        return false;
+      };
+      auto meet = [&](const std::array<Vector, 3>& t) {
+        cells[cell(t, 0, 0, 0)].push_back(met.size());
+        met.push_back(t);
       };
       // The halves of a split that have area.
       auto halves = [&](const std::vector<Vector>& v, int32_t at) {
@@ -278,16 +305,15 @@ inline void TakeMeshes(SceneObject* first, std::vector<MeshShot>* out) {
         }
         const auto second = v.size() == 4 ? halves(v, 1) : first;
         auto known = [&](const std::vector<std::array<Vector, 3>>& h) {
-          return std::all_of(h.begin(), h.end(),
-                             [&](const auto& t) { return seen.count(key(t[0], t[1], t[2])) > 0; });
+          return std::all_of(h.begin(), h.end(), [&](const auto& t) { return seenFace(t); });
         };
         if (known(first) || (!second.empty() && known(second))) return;
         for (const auto& t : first) {
           shot.uniqueArea += TriangleArea(t[0], t[1], t[2]);
           shot.unique += 1;
-          seen.insert(key(t[0], t[1], t[2]));
+          meet(t);
         }
-        for (const auto& t : second) seen.insert(key(t[0], t[1], t[2]));
+        for (const auto& t : second) meet(t);
       };
       for (int32_t i = 0; i < mesh->GetTriangleCount(); ++i) {
         const Triangle& t = mesh->GetTriangles()[i];
@@ -485,12 +511,20 @@ struct Compared {
 };
 
 // The same count and area of faces, counting faces on one set of corners once
-// or not.
+// or not, up to the slivers; or, read against written, some of those faces
+// dropped: a file's rounding decides which of them meet another exactly in a
+// reader that merges equal points.
 inline bool SameFaces(const MeshShot& a, const MeshShot& b) {
+  const int32_t slivers = a.slivers + b.slivers;
+  const double slack = a.sliverArea + b.sliverArea;
+  auto between = [slack](double x, double low, double high) {
+    return (x >= low || SameArea(x, low, slack)) && (x <= high || SameArea(x, high, slack));
+  };
   return (a.triangles == b.triangles && SameArea(a.area, b.area)) ||
          (a.unique == b.unique && SameArea(a.uniqueArea, b.uniqueArea)) ||
-         (std::abs(a.triangles - b.triangles) <= a.slivers + b.slivers &&
-          SameArea(a.area, b.area, a.sliverArea + b.sliverArea));
+         (std::abs(a.triangles - b.triangles) <= slivers && SameArea(a.area, b.area, slack)) ||
+         (a.triangles >= b.unique - slivers && a.triangles <= b.triangles + slivers &&
+          between(a.area, b.uniqueArea, b.area));
 }
 
 // Each written mesh must come back as one mesh of the same points and area (or,

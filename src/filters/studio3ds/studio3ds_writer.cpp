@@ -150,6 +150,57 @@ Matrix FileLocal(const Matrix& local, int32_t parentFix, int32_t fix) {
   return out;
 }
 
+// Readers compose a node as position, turn and axis lengths, so its axes stand
+// at right angles. Axes that do not (a turned object under a light, camera,
+// spline or bone of uneven or zero scale, whose placement its children take
+// into theirs) have no such form: they are given the nearest turn with their
+// lengths, and the caller lets the meshes follow the nodes as written.
+Matrix TrackFrame(const Matrix& m) {
+  constexpr double kSquare = 2e-6;  // of unit axes' products; rounding stays below
+  Vector u[3];
+  Vector::Normalized(u[0], m.v1);
+  Vector::Normalized(u[1], m.v2);
+  Vector::Normalized(u[2], m.v3);
+  if (std::fabs(double(VectorDot(u[0], u[1]))) <= kSquare && std::fabs(double(VectorDot(u[1], u[2]))) <= kSquare &&
+      std::fabs(double(VectorDot(u[2], u[0]))) <= kSquare)
+    return m;
+  // The nearest turn: the frame averaged with its inverse transposed until it
+  // stands still (a frame that does not mirror gives a turn).
+  double q[3][3];
+  for (int32_t k = 0; k < 3; ++k) {
+    q[k][0] = u[k].x;
+    q[k][1] = u[k].y;
+    q[k][2] = u[k].z;
+  }
+  for (int32_t step = 0; step < 50; ++step) {
+    double c[3][3];  // cofactors: the inverse transposed times the determinant
+    for (int32_t i = 0; i < 3; ++i) {
+      for (int32_t j = 0; j < 3; ++j) {
+        const int32_t i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+        c[i][j] = q[i1][j1] * q[i2][j2] - q[i1][j2] * q[i2][j1];
+      }
+    }
+    const double det = q[0][0] * c[0][0] + q[0][1] * c[0][1] + q[0][2] * c[0][2];
+    if (std::fabs(det) < 1e-12) break;
+    double change = 0.0;
+    for (int32_t i = 0; i < 3; ++i) {
+      for (int32_t j = 0; j < 3; ++j) {
+        const double next = 0.5 * (q[i][j] + c[i][j] / det);
+        change = std::max(change, std::fabs(next - q[i][j]));
+        q[i][j] = next;
+      }
+    }
+    if (change < 1e-12) break;
+  }
+  Matrix out = m;
+  Vector* axes[3] = {&out.v1, &out.v2, &out.v3};
+  for (int32_t k = 0; k < 3; ++k) {
+    const float length = Vector::Length(*axes[k]);
+    *axes[k] = Vector(float(q[k][0]) * length, float(q[k][1]) * length, float(q[k][2]) * length);
+  }
+  return out;
+}
+
 }  // namespace
 
 SceneObject* Studio3dsTargetOwner(Document* document, SceneObject* object) {
@@ -826,12 +877,14 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
     Studio3dsNodeFrame frame;
     frame.fix = MirrorAxis(object, objectLocal, parentFix);
     const Matrix fileLocal = FileLocal(objectLocal, parentFix, frame.fix);
+    const int32_t type = object->GetType();
     frame.local = RegularAxes(fileLocal);
+    // A light's or camera's node holds its position alone, its axes aim it.
+    if (type != OBJECT_LIGHT && type != OBJECT_CAMERA) frame.local = TrackFrame(frame.local);
     frame.chained = flattened || !SameAxes(frame.local, fileLocal);
     MatrixMul(frame.chain, chain, frame.local);
     frames_[object] = frame;
     if (!object->GetDown()) continue;
-    const int32_t type = object->GetType();
     if (type == OBJECT_LIGHT || type == OBJECT_CAMERA) {
       // Readers place a light's or camera's node by its position alone (its
       // turn is the direction to its target): its children take its turn and

@@ -581,6 +581,37 @@ TEST_F(Studio3dsWriterTest, NestedMeshesKeepTheirWorldPoints) {
   children.push_back(turnedFlat);
   children.push_back(box("TFlatChild", turnedFlat, Vector(1, 2, 3)));
   children.back()->SetRotation(0.1f, 0.5f, 0);
+  // Holders of uneven or zero scale: their turned children are sheared, which
+  // no single node holds, and so are their children's children.
+  SceneObject* unevenEye = AllocObject(OBJECT_CAMERA);
+  unevenEye->SetName("UnevenEye");
+  Place(&document, unevenEye, nullptr);
+  unevenEye->SetPosition(30, 50, 10);
+  unevenEye->SetRotation(0.4f, 0.2f, 0);
+  unevenEye->SetScale(1.5f, 0.6f, 1);
+  children.push_back(box("UnderUEye", unevenEye, Vector(20, -10, -30)));
+  children.back()->SetRotation(0.7f, -0.3f, 0.5f);
+  children.push_back(box("UUEyeChild", children.back(), Vector(4, 5, 6)));
+  SceneObject* unevenPath = new (testing::kKitTestMemoryTag) Nodeless();
+  unevenPath->SetName("UnevenPath");
+  Place(&document, unevenPath, nullptr);
+  unevenPath->SetPosition(-50, 0, 50);
+  unevenPath->SetRotation(-0.6f, 0.1f, 0.3f);
+  unevenPath->SetScale(0.5f, 2, 1);
+  children.push_back(box("UnderUPath", unevenPath, Vector(5, 1, 2)));
+  children.back()->SetRotation(0.2f, 0.9f, -0.4f);
+  SceneObject* flatLamp = AddLight("FlatLamp", Vector(-36, 8, -35), 0);
+  flatLamp->SetRotation(0.9f, 0.3f, -0.4f);
+  flatLamp->SetScale(1, 0, 1);
+  SceneObject* innerEye = AllocObject(OBJECT_CAMERA);
+  innerEye->SetName("InnerEye");
+  Place(&document, innerEye, flatLamp);
+  innerEye->SetPosition(12, 3, 17);
+  innerEye->SetRotation(-0.5f, 0.4f, 0.2f);
+  innerEye->SetScale(1, 1, -1);
+  children.push_back(box("UnderFLEye", innerEye, Vector(2, 1, 3)));
+  children.back()->SetRotation(0.3f, 0.2f, 0.1f);
+  children.back()->SetScale(1, 1, 0);
   document.SetTime(Time(), 0, 1, 0, 0);
 
   ASSERT_NE(Save(), "");
