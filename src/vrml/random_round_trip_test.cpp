@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -487,6 +488,30 @@ void AddSlivers(Document* d) {
   mesh->SetRotation(0.3f, 0.2f, 0.1f);
 }
 
+// A Bezier surface of the size, a little uneven so that no two rows coincide.
+SceneObject* AddBezier(Document* d, const char* name, float size, SceneObject* parent) {
+  auto* bezier = static_cast<BezierObject*>(AllocObject(OBJECT_BEZIER_NURBS));
+  bezier->SetName(name);
+  bezier->data.n = 3;
+  bezier->data.m = 3;
+  if (bezier->BuildGrid() != 1) return nullptr;
+  Vector* p = bezier->GetPoints();
+  for (int32_t i = 0; i < bezier->GetPointCount(); ++i) {
+    p[i] = Vector(p[i].x * size * 0.01f, p[i].y * size * 0.01f + 0.1f * float(i),
+                  p[i].z * size * 0.01f);
+  }
+  bezier->Update();
+  Place(d, bezier, parent);
+  return bezier;
+}
+
+// Boxes of the names, each holding the next: siblings of one name would be
+// told apart by the document's own numbering when read.
+void NamedBoxes(Document* d, std::initializer_list<const char*> names) {
+  SceneObject* parent = nullptr;
+  for (const char* name : names) parent = AddBox(d, name, 2, Vector(10, 0, 0), parent);
+}
+
 struct Case {
   const char* name;
   void (*build)(Document*);
@@ -690,6 +715,47 @@ const Case kCases[] = {
        AddBox(d, "Cube", 2, Vector(10, 0, 0));
        AddBox(d, "Cube", 3, Vector(20, 0, 0));
        AddBox(d, "Cube_0001", 4, Vector(30, 0, 0));
+      }},
+    // A surface turned so that its width lies along the lost axis: a line of
+    // faces without area, which the file's rounding gives a sliver's area
+    // (the flattened box's matrix is written against the turned light's).
+    {"BezierFlattenedToALine",
+     [](Document* d) {
+       SceneObject* lamp = AddOfType(d, OBJECT_LIGHT, "Lamp", Vector(-380, 284, 110));
+       lamp->SetRotation(1.806f, -0.0195f, 1.3357f);
+       SceneObject* flat = AddBox(d, "Flat", 3, Vector(350, -128.8f, -6.4f));
+       flat->SetScale(0, 1, 1);
+       SceneObject* bezier = AddBezier(d, "Surface", 2.5f, flat);
+       bezier->SetRotation(0, 3.14159265f, 3.14159265f);
+     }},
+    // Copies of long names, cut for their numbers, and long names that meet as
+    // identifiers: readers cut names at 31 characters.
+    {"LongNamesNumbered",
+     [](Document* d) {
+       NamedBoxes(d, {"LongNameOfTheFirstObjectHere_1", "LongNameOfTheFirstObjectHere_1",
+                      "LongNameOfTheFirstObjectHere_1", "LongNameOfTheFirstObjectHere_1.",
+                      "ThirtyOneCharactersLongName A12", "ThirtyOneCharactersLongName_A12",
+                      "ThirtyOneCharactersLongName.A12"});
+     }},
+    // A copy's number makes the identifier another object has.
+    {"NumberedCopyMeetsAName", [](Document* d) { NamedBoxes(d, {" ", " ", " _0001"}); }},
+    // A copy's number makes a name another object keeps.
+    {"NumberedCopyMeetsANumberedName",
+     [](Document* d) { NamedBoxes(d, {"A", "A.0001", "A.0001.0001", "B.0001.0001", "B.0001.0002"}); }},
+    // Places and scales within a thousandth of the file's unit of the plain
+    // ones: a hundredth of ours, and far children move with the scale.
+    {"HairsBreadthHolders",
+     [](Document* d) {
+       SceneObject* camera = AddOfType(d, OBJECT_CAMERA, "Eye", Vector(0.09f, 0.05f, -0.08f));
+       SceneObject* holder = AddBox(d, "Holder", 2, Vector(0, 0, 0.07f), camera);
+       holder->SetScale(1.0009f, 1, 0.9993f);
+       AddBox(d, "Far", 3, Vector(900, 20, 700), holder);
+     }},
+    {"SlightlyTurnedHolder",
+     [](Document* d) {
+       SceneObject* holder = AddBox(d, "Holder", 2, Vector(10, 0, 0));
+       holder->SetRotation(0.0008f, 0, 0);
+       AddBox(d, "Far", 3, Vector(900, 20, 700), holder);
      }},
     {"HolderWithoutPoints",
      [](Document* d) {
