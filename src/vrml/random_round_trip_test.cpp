@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -436,18 +437,26 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomRoundTripTest, ::testing::ValuesIn(Rows())
 
 // ---------------------------------------------------------------- the faults the seeds found
 
-SceneObject* AddExtrude(Document* d, const char* name, float size, SceneObject* parent = nullptr) {
-  SceneObject* extrude = AllocObject(OBJECT_EXTRUDE_NURBS);
-  extrude->SetName(name);
-  static_cast<ExtrudeObject*>(extrude)->data.extrusion = Vector(0, 0, size);
-  Place(d, extrude, parent);
+// An extrude or lathe with its outline, as the seeds make them.
+SceneObject* AddGenerator(Document* d, int32_t type, const char* name, float size,
+                          SceneObject* parent = nullptr) {
+  SceneObject* generator = AllocObject(type);
+  generator->SetName(name);
+  if (type == OBJECT_EXTRUDE_NURBS)
+    static_cast<ExtrudeObject*>(generator)->data.extrusion = Vector(0, 0, size);
+  Place(d, generator, parent);
   SplineObject* spline = CreateSplineObject("Outline", 3);
   spline->GetPoints()[0] = Vector(0, 0, 0);
   spline->GetPoints()[1] = Vector(size, 0, 0);
   spline->GetPoints()[2] = Vector(size, size * 0.6f, 0);
   spline->Update();
-  Place(d, spline, extrude);
-  return extrude;
+  Place(d, spline, generator);
+  if (type == OBJECT_LATHE_NURBS) spline->SetPosition(size * 0.2f, 0, 0);
+  return generator;
+}
+
+SceneObject* AddExtrude(Document* d, const char* name, float size, SceneObject* parent = nullptr) {
+  return AddGenerator(d, OBJECT_EXTRUDE_NURBS, name, size, parent);
 }
 
 // A flattened box holding an object of the type, which holds a box.
@@ -457,6 +466,50 @@ void FlatBoxHolds(Document* d) {
   flat->SetScale(1, 0, 1);
   SceneObject* holder = AddOfType(d, kType, "Holder", Vector(1, 2, 3), flat);
   AddBox(d, "Kid", 3, Vector(5, 6, 7), holder);
+}
+
+// Seeds with a generator flattened almost to a line: its faces lie around
+// the bound of thinness below which a face counts as having no area, so a
+// file's rounding counts some of them the other way.
+void AddSlivers(Document* d) {
+  constexpr int32_t kFaces = 200;
+  SceneObject* mesh = CreatePolygonObject("Slivers", 3 * kFaces, 0, kFaces, 0);
+  Vector* p = mesh->GetPoints();
+  for (int32_t k = 0; k < kFaces; ++k) {
+    const float z = 0.1f * float(k), h = 5e-3f * (1.0f + 1e-5f * float(k - kFaces / 2));
+    p[3 * k] = Vector(0, 0, z);
+    p[3 * k + 1] = Vector(5, 0, z);
+    p[3 * k + 2] = Vector(5, h, z);
+    mesh->GetTriangles()[k] = Triangle{3 * k, 3 * k + 1, 3 * k + 2};
+  }
+  mesh->Update();
+  Place(d, mesh, nullptr);
+  mesh->SetPosition(10, 20, 30);
+  mesh->SetRotation(0.3f, 0.2f, 0.1f);
+}
+
+// A Bezier surface of the size, a little uneven so that no two rows coincide.
+SceneObject* AddBezier(Document* d, const char* name, float size, SceneObject* parent) {
+  auto* bezier = static_cast<BezierObject*>(AllocObject(OBJECT_BEZIER_NURBS));
+  bezier->SetName(name);
+  bezier->data.n = 3;
+  bezier->data.m = 3;
+  if (bezier->BuildGrid() != 1) return nullptr;
+  Vector* p = bezier->GetPoints();
+  for (int32_t i = 0; i < bezier->GetPointCount(); ++i) {
+    p[i] = Vector(p[i].x * size * 0.01f, p[i].y * size * 0.01f + 0.1f * float(i),
+                  p[i].z * size * 0.01f);
+  }
+  bezier->Update();
+  Place(d, bezier, parent);
+  return bezier;
+}
+
+// Boxes of the names, each holding the next: siblings of one name would be
+// told apart by the document's own numbering when read.
+void NamedBoxes(Document* d, std::initializer_list<const char*> names) {
+  SceneObject* parent = nullptr;
+  for (const char* name : names) parent = AddBox(d, name, 2, Vector(10, 0, 0), parent);
 }
 
 struct Case {
@@ -555,25 +608,13 @@ const Case kCases[] = {
        AddBox(d, "Kid", 3, Vector(5, 6, 7), box);
      },
      true},
-    // Seeds with a generator flattened almost to a line: its faces lie around
-    // the bound of thinness below which a face counts as having no area, so a
-    // file's rounding counts some of them the other way.
-    {"SliversAtTheBoundOfNoArea",
+    {"SliversAtTheBoundOfNoArea", AddSlivers},
+    // Slivers counted the other way beside a flattened box whose top and
+    // bottom meet: faces may differ by the slivers and the box's second side.
+    {"SliversBesideAFlatBox",
      [](Document* d) {
-       constexpr int32_t kFaces = 200;
-       SceneObject* mesh = CreatePolygonObject("Slivers", 3 * kFaces, 0, kFaces, 0);
-       Vector* p = mesh->GetPoints();
-       for (int32_t k = 0; k < kFaces; ++k) {
-         const float z = 0.1f * float(k), h = 5e-3f * (1.0f + 1e-5f * float(k - kFaces / 2));
-         p[3 * k] = Vector(0, 0, z);
-         p[3 * k + 1] = Vector(5, 0, z);
-         p[3 * k + 2] = Vector(5, h, z);
-         mesh->GetTriangles()[k] = Triangle{3 * k, 3 * k + 1, 3 * k + 2};
-       }
-       mesh->Update();
-       Place(d, mesh, nullptr);
-       mesh->SetPosition(10, 20, 30);
-       mesh->SetRotation(0.3f, 0.2f, 0.1f);
+       AddSlivers(d);
+       AddBox(d, "Flat", 10, Vector(-1.5f, -17, 2.5f))->SetScale(1, 1, 0);
      }},
     {"NearlyHalfTurnedTwiceMirroredHoldsAFarBox",
      [](Document* d) {
@@ -650,6 +691,86 @@ const Case kCases[] = {
      [](Document* d) {
        Material* nameless = AddMaterial(d, "", 0.1f, 0.8f, 0);
        AddBox(d, "Box", 2, Vector(10, 0, 0), nullptr, nameless);
+     }},
+    // A lathe flattened across its axis: its front and back halves coincide up
+    // to the last bits, and meet once a file has rounded them; readers that
+    // merge equal points keep one of each pair.
+    {"FlatLathe",
+     [](Document* d) {
+       SceneObject* lathe = AddGenerator(d, OBJECT_LATHE_NURBS, "Turned", 3);
+       lathe->SetPosition(0.002f, 0.0001f, -0.0024f);
+       lathe->SetScale(1, 1, 0);
+       lathe->SetTextureMaterial(AddMaterial(d, "Red", 1, 0, 0));
+     }},
+    // A small pyramid far out, flattened twice to a line: no face has area,
+    // but a reader's rounding gives some back as slivers.
+    {"FarPyramidFlattenedTwice",
+     [](Document* d) {
+       AddBox(d, "Box", 2, Vector(30, 20, 10));
+       SceneObject* holder = CreatePolygonObject("Holder", 0, 0, 0, 0);
+       Place(d, holder, nullptr);
+       holder->SetPosition(2601.59277f, 2411.67627f, 2623.66895f);
+       holder->SetRotation(1.29399872f, -1.00241053f, 1.59336138f);
+       holder->SetScale(1, 1, 0);
+       SceneObject* uneven = CreatePolygonObject("Uneven", 0, 0, 0, 0);
+       Place(d, uneven, holder);
+       uneven->SetPosition(-0.00173028838f, 0, 0.00230390858f);
+       uneven->SetScale(2.31983304f, 2.41156888f, 0.753891945f);
+       SceneObject* flat = MakePyramidMesh("Flat", 0.348f, 0.45f);
+       flat->Update();
+       Place(d, flat, uneven);
+       flat->SetPosition(1517.98535f, 3449.65527f, -1929.60205f);
+       flat->SetRotation(0, 3.14159265f, 3.14159265f);
+       flat->SetScale(1, 0, 1);
+     }},
+    // Two objects "Cube": one is numbered "Cube.0001", which as an identifier
+    // or a layer meets the name of a third object.
+    {"NumberedCopyMeetsAGivenName",
+     [](Document* d) {
+       AddBox(d, "Cube", 2, Vector(10, 0, 0));
+       AddBox(d, "Cube", 3, Vector(20, 0, 0));
+       AddBox(d, "Cube_0001", 4, Vector(30, 0, 0));
+      }},
+    // A surface turned so that its width lies along the lost axis: a line of
+    // faces without area, which the file's rounding gives a sliver's area
+    // (the flattened box's matrix is written against the turned light's).
+    {"BezierFlattenedToALine",
+     [](Document* d) {
+       SceneObject* lamp = AddOfType(d, OBJECT_LIGHT, "Lamp", Vector(-380, 284, 110));
+       lamp->SetRotation(1.806f, -0.0195f, 1.3357f);
+       SceneObject* flat = AddBox(d, "Flat", 3, Vector(350, -128.8f, -6.4f));
+       flat->SetScale(0, 1, 1);
+       SceneObject* bezier = AddBezier(d, "Surface", 2.5f, flat);
+       bezier->SetRotation(0, 3.14159265f, 3.14159265f);
+     }},
+    // Copies of long names, cut for their numbers, and long names that meet as
+    // identifiers: readers cut names at 31 characters.
+    {"LongNamesNumbered",
+     [](Document* d) {
+       NamedBoxes(d, {"LongNameOfTheFirstObjectHere_1", "LongNameOfTheFirstObjectHere_1",
+                      "LongNameOfTheFirstObjectHere_1", "LongNameOfTheFirstObjectHere_1.",
+                      "ThirtyOneCharactersLongName A12", "ThirtyOneCharactersLongName_A12",
+                      "ThirtyOneCharactersLongName.A12"});
+     }},
+    // A copy's number makes the identifier another object has.
+    {"NumberedCopyMeetsAName", [](Document* d) { NamedBoxes(d, {" ", " ", " _0001"}); }},
+    // A copy's number makes a name another object keeps.
+    {"NumberedCopyMeetsANumberedName",
+     [](Document* d) { NamedBoxes(d, {"A", "A.0001", "A.0001.0001", "B.0001.0001", "B.0001.0002"}); }},
+    // Places and scales within a thousandth of the file's unit of the plain
+    // ones: a hundredth of ours, and far children move with the scale.
+    {"HairsBreadthHolders",
+     [](Document* d) {
+       SceneObject* camera = AddOfType(d, OBJECT_CAMERA, "Eye", Vector(0.09f, 0.05f, -0.08f));
+       SceneObject* holder = AddBox(d, "Holder", 2, Vector(0, 0, 0.07f), camera);
+       holder->SetScale(1.0009f, 1, 0.9993f);
+       AddBox(d, "Far", 3, Vector(900, 20, 700), holder);
+     }},
+    {"SlightlyTurnedHolder",
+     [](Document* d) {
+       SceneObject* holder = AddBox(d, "Holder", 2, Vector(10, 0, 0));
+       holder->SetRotation(0.0008f, 0, 0);
+       AddBox(d, "Far", 3, Vector(900, 20, 700), holder);
      }},
     {"HolderWithoutPoints",
      [](Document* d) {

@@ -95,6 +95,7 @@ struct Format {
   bool tovrml;              // tovrmlx3d reads the format
   float precision = 0.02f;  // how near a point comes back, in units
   bool order = false;       // siblings read back in the order written
+  float relative = 0.0f;    // and more, this share of its distance from the origin
 };
 
 // The writer's factor: assimp reads the file's units.
@@ -137,8 +138,10 @@ inline const Format kFormats[] = {
     // area to the points' three decimals (the 1 % area check above 0.1).
     {"Vrml1", "wrl", SaveVrml1, LoadVrml1, false, Kept::kColours, true, false, Names::kIdentifier,
      false, true, 0.45f},
+    // Turns as axis and angle in six decimals: about 1e-6 radians off per
+    // level, 0.024 units seen on points 6,800 units out under three levels.
     {"Vrml2", "wrl", SaveVrml2, LoadVrml2, true, Kept::kColours, true, false, Names::kIdentifier,
-     false, true},
+     false, true, 0.02f, false, 5e-6f},
 };
 
 // ---------------------------------------------------------------- what a scene holds
@@ -170,6 +173,10 @@ struct MeshShot {
   double sliverArea = 0;  // of the slivers counted
   // Points of meshes of slivers only, which a reader may clean away.
   std::vector<Vector> spare;
+  // Faces, but none with area or near the bound (a mesh flattened to a line or
+  // a point): not an object to find again, but the file's rounding may give
+  // its faces a sliver's area, so faces read back may lie on its points.
+  bool flat = false;
 };
 
 // Nothing but slivers: it may come back with fewer faces, or none.
@@ -200,6 +207,7 @@ inline bool Degenerate(const Vector& a, const Vector& b, const Vector& c) {
 
 // The row's precision (set per row before comparing).
 inline float kPointTolerance = 0.02f;
+inline float kPointRelative = 0.0f;
 
 // A face that the rounding of its points in a file can put on either side of
 // that bound: its thinness within ten times of it either way (a mesh flattened
@@ -325,10 +333,12 @@ inline void TakeMeshes(SceneObject* first, std::vector<MeshShot>* out) {
         const Quadrangle& q = mesh->GetQuadrangles()[i];
         add({w[q.a], w[q.b], w[q.c], w[q.d]});
       }
+      const int32_t faces = mesh->GetTriangleCount() + mesh->GetQuadrangleCount();
       if (temporary) mesh->Delete(1);
       // Points no face uses (a reader numbers only used ones) stay out; a mesh
-      // of slivers stays, as they may come back with area.
-      if (shot.triangles > 0 || shot.slivers > 0) out->push_back(std::move(shot));
+      // of slivers stays, as they may come back with area, and so does a flat one.
+      shot.flat = shot.triangles == 0 && shot.slivers == 0;
+      if (!shot.flat || faces > 0) out->push_back(std::move(shot));
     }
     TakeMeshes(object->GetDown(), out);
   }
@@ -344,6 +354,9 @@ inline void Dump(SceneObject* first, int32_t depth = 0) {
     std::printf("%*s%s [%d] at %g %g %g, scale %g %g %g, %d points, colour %g %g %g\n", 2 * depth,
                 "", o->GetName(), o->GetType(), m.offset.x, m.offset.y, m.offset.z, o->GetScale().x,
                 o->GetScale().y, o->GetScale().z, o->GetPointCount(), c.x, c.y, c.z);
+    const Vector &p = o->GetPosition(), &r = o->GetRotation();
+    std::printf("%*s  position %.9g %.9g %.9g, rotation %.9g %.9g %.9g\n", 2 * depth, "", p.x, p.y,
+                p.z, r.x, r.y, r.z);
     Dump(o->GetDown(), depth + 1);
   }
 }
@@ -358,19 +371,25 @@ inline std::vector<MeshShot> Take(Document* document, double seconds) {
 // Points hashed by cells of the tolerance, for "each point of A lies near a point of B".
 class PointCloud {
  public:
-  PointCloud(const std::vector<Vector>& points, float tolerance) : tolerance_(tolerance) {
+  // Near: within the tolerance, and the row's share of the distance from the
+  // origin (kPointRelative) more.
+  PointCloud(const std::vector<Vector>& points, float tolerance)
+      : tolerance_(tolerance), relative_(kPointRelative) {
     for (const Vector& p : points) cells_[Key(Cell(p.x), Cell(p.y), Cell(p.z))].push_back(p);
   }
   bool Near(const Vector& p) const {
+    const double slack =
+        tolerance_ + relative_ * std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    const int64_t reach = int64_t(std::ceil(slack / tolerance_));
     const int64_t cx = Cell(p.x), cy = Cell(p.y), cz = Cell(p.z);
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy)
-        for (int64_t dz = -1; dz <= 1; ++dz) {
+    for (int64_t dx = -reach; dx <= reach; ++dx)
+      for (int64_t dy = -reach; dy <= reach; ++dy)
+        for (int64_t dz = -reach; dz <= reach; ++dz) {
           auto it = cells_.find(Key(cx + dx, cy + dy, cz + dz));
           if (it == cells_.end()) continue;
           for (const Vector& q : it->second) {
-            if (std::fabs(q.x - p.x) <= tolerance_ && std::fabs(q.y - p.y) <= tolerance_ &&
-                std::fabs(q.z - p.z) <= tolerance_)
+            if (std::fabs(q.x - p.x) <= slack && std::fabs(q.y - p.y) <= slack &&
+                std::fabs(q.z - p.z) <= slack)
               return true;
           }
         }
@@ -386,6 +405,7 @@ class PointCloud {
     return (uint64_t(x) * 73856093u) ^ (uint64_t(y) * 19349663u) ^ (uint64_t(z) * 83492791u);
   }
   float tolerance_;
+  float relative_;
   std::unordered_map<uint64_t, std::vector<Vector>> cells_;
 };
 
@@ -526,9 +546,10 @@ inline Compared Match(const std::vector<MeshShot>& written, const std::vector<Me
   std::vector<bool> taken(read.size(), false);
   std::vector<const MeshShot*> unmatched;
   for (const MeshShot& w : written) {
+    if (w.flat) continue;
     bool found = false;
     for (size_t j = 0; j < read.size() && !found; ++j) {
-      if (taken[j] || !SameFaces(read[j], w)) continue;
+      if (taken[j] || read[j].flat || !SameFaces(read[j], w)) continue;
       if (!SamePoints(w.points, read[j].points)) continue;
       taken[j] = found = true;
       result.pairs.push_back({&w, &read[j]});
@@ -542,7 +563,7 @@ inline Compared Match(const std::vector<MeshShot>& written, const std::vector<Me
     if (format.pieces && w->triangles > 65534) {
       PointCloud cloud(w->points, kPointTolerance);
       for (size_t j = 0; j < read.size(); ++j) {
-        if (taken[j] || !cloud.HoldsAll(read[j].points)) continue;
+        if (taken[j] || read[j].flat || !cloud.HoldsAll(read[j].points)) continue;
         taken[j] = true;
         area += read[j].area;
         triangles += read[j].triangles;
@@ -554,7 +575,7 @@ inline Compared Match(const std::vector<MeshShot>& written, const std::vector<Me
     std::string nearest = "none";
     double best = 1e30;
     for (const MeshShot& r : read) {
-      if (r.triangles != w->triangles && r.unique != w->unique) continue;
+      if (r.flat || (r.triangles != w->triangles && r.unique != w->unique)) continue;
       const Vector d = Centre(r.points);
       const double gap = std::hypot(d.x - c.x, d.y - c.y, d.z - c.z);
       if (gap >= best) continue;
@@ -567,7 +588,8 @@ inline Compared Match(const std::vector<MeshShot>& written, const std::vector<Me
         << ") does not come back; nearest " << nearest;
   }
   int32_t extra = 0;
-  for (size_t j = 0; j < read.size(); ++j) extra += taken[j] || OnlySlivers(read[j]) ? 0 : 1;
+  for (size_t j = 0; j < read.size(); ++j)
+    extra += taken[j] || read[j].flat || OnlySlivers(read[j]) ? 0 : 1;
   EXPECT_EQ(extra, 0) << where << ": meshes read back that match none written";
   return result;
 }
@@ -588,9 +610,16 @@ inline void CompareByMaterial(const std::vector<MeshShot>& written,
     to->slivers += s.slivers;
     to->sliverArea += s.sliverArea;
   };
+  // Points of flat meshes written, of every colour: the file's rounding may
+  // give their faces a sliver's area.
+  std::vector<Vector> loose;
+  for (const MeshShot& s : written) {
+    if (s.flat) loose.insert(loose.end(), s.points.begin(), s.points.end());
+  }
   auto sum = [&](const std::vector<MeshShot>& shots, bool byColour) {
     std::map<std::tuple<int, int, int>, MeshShot> sums;
     for (const MeshShot& s : shots) {
+      if (s.flat) continue;
       const Vector c = byColour ? ColourOf(s.material) : Vector(0, 0, 0);
       add(&sums[{int(std::lround(c.x * 50)), int(std::lround(c.y * 50)),
                  int(std::lround(c.z * 50))}],
@@ -632,22 +661,26 @@ inline void CompareByMaterial(const std::vector<MeshShot>& written,
       points.insert(points.end(), m.spare.begin(), m.spare.end());
       return points;
     };
-    EXPECT_TRUE(PointCloud(all(it->second), kPointTolerance).HoldsAll(s.points) &&
-                PointCloud(all(s), kPointTolerance).HoldsAll(all(it->second)))
+    std::vector<Vector> writtenAll = all(s);
+    writtenAll.insert(writtenAll.end(), loose.begin(), loose.end());
+    const std::vector<Vector> readAll = all(it->second);
+    EXPECT_TRUE(PointCloud(readAll, kPointTolerance).HoldsAll(s.points) &&
+                PointCloud(writtenAll, kPointTolerance).HoldsAll(readAll))
         << where << ": points of a colour";
     if (std::getenv("ROUND_TRIP_DUMP")) {
-      PointCloud r(it->second.points, kPointTolerance), w(s.points, kPointTolerance);
+      // The points the check above compares, spare ones included.
+      PointCloud r(readAll, kPointTolerance), w(writtenAll, kPointTolerance);
       for (const Vector& p : s.points)
         if (!r.Near(p)) {
           std::printf("missing %g %g %g\n", p.x, p.y, p.z);
           break;
         }
       int32_t shown = 0;
-      for (const Vector& p : it->second.points)
+      for (const Vector& p : readAll)
         if (!w.Near(p) && shown++ < 5) {
           double best = 1e30;
           Vector at;
-          for (const Vector& q : s.points) {
+          for (const Vector& q : writtenAll) {
             double d = std::hypot(p.x - q.x, p.y - q.y, p.z - q.z);
             if (d < best) best = d, at = q;
           }
@@ -665,17 +698,80 @@ inline std::string Stem(const std::string& name) {
   return end > 0 && name[end - 1] == '.' ? name.substr(0, end - 1) : name;
 }
 
+// The names of the VRML and DXF writers: an object name's characters.
+inline constexpr size_t kVrmlNameLimit = 31;
+
+// The name the writers start from: without its copy number, "Teil" for none.
+inline std::string ExportStem(const std::string& name) {
+  const std::string stem = Stem(name);
+  return stem.empty() ? "Teil" : stem.substr(0, kVrmlNameLimit);
+}
+
+// The names the writers give copies: of the objects of one name the first
+// keeps it, the others are cut to leave room for a number (".0001", at least
+// four digits) and numbered within the names that are then equal, skipping
+// numbers that make a name already there.
+inline std::vector<std::string> NumberedCopies(const std::vector<std::string>& names) {
+  constexpr size_t kKeep = kVrmlNameLimit - 5;
+  std::map<std::string, int32_t> stems, cut;
+  for (const std::string& name : names) ++stems[ExportStem(name)];
+  for (const auto& [stem, count] : stems) {
+    ++cut[stem];
+    if (count > 1) cut[stem.substr(0, kKeep)] += count - 1;
+  }
+  std::set<std::string> taken;
+  for (const auto& [name, count] : cut) taken.insert(name);
+  std::vector<std::string> out;
+  for (const auto& [name, count] : cut) {
+    int32_t number = 0;
+    for (int32_t i = 1; i < count; ++i) {
+      std::string numbered;
+      do {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, ".%04d", ++number);
+        numbered = Stem(name).substr(0, kVrmlNameLimit - std::strlen(digits)) + digits;
+      } while (!taken.insert(numbered).second);
+      out.push_back(numbered);
+    }
+  }
+  return out;
+}
+
 // Distinct objects keep distinct names; a name no other meets after the
-// format's mapping, and without a copy number, comes back as mapped. The other
-// names are those of every written object where given, else of the meshes.
+// format's mapping (numbered copies included where modelled), and without
+// a copy number, comes back as mapped. The other names are those of every
+// written object where given, else of the meshes. A VRML name keeps at least
+// what numbers leave of it.
 inline void CompareNames(const Format& format, const Compared& compared, const std::string& where,
                          const std::vector<std::string>* everyName = nullptr) {
   if (format.names == Names::kNone) return;
-  std::map<std::string, int32_t> mapped;
+  std::vector<std::string> names;
   if (everyName) {
-    for (const std::string& name : *everyName) ++mapped[ExpectedName(format.names, Stem(name))];
+    names = *everyName;
   } else {
-    for (const auto& [w, r] : compared.pairs) ++mapped[ExpectedName(format.names, Stem(w->name))];
+    for (const auto& [w, r] : compared.pairs) names.push_back(w->name);
+  }
+  // VRML and DXF number copies within names of 31 characters.
+  const bool vrml = format.names == Names::kIdentifier;
+  std::map<std::string, int32_t> mapped;
+  for (const std::string& name : names)
+    ++mapped[ExpectedName(format.names, vrml ? ExportStem(name) : Stem(name))];
+  if (vrml || format.names == Names::kLayer) {
+    for (const std::string& copy : NumberedCopies(names)) ++mapped[ExpectedName(format.names, copy)];
+  } else if (everyName) {
+    // Other writers number repeated names (".0001", cut to fit the text
+    // formats' 37 characters or 3D Studio's 10); mapped, a number may meet a
+    // name given.
+    std::map<std::string, int32_t> stems;
+    for (const std::string& name : names) ++stems[Stem(name)];
+    for (const auto& [stem, count] : stems) {
+      for (int32_t i = 1; i < count; ++i) {
+        char number[16];
+        std::snprintf(number, sizeof number, ".%04d", i);
+        for (size_t cut : {size_t(32), size_t(5)})
+          ++mapped[ExpectedName(format.names, stem.substr(0, cut) + number)];
+      }
+    }
   }
   std::map<std::string, std::string> seen;
   for (const auto& [w, r] : compared.pairs) {
@@ -688,6 +784,12 @@ inline void CompareNames(const Format& format, const Compared& compared, const s
     EXPECT_TRUE(fresh) << where << ": \"" << w->name << "\" and \"" << at->second
                        << "\" both read back as \"" << got << "\"";
     const std::string expected = ExpectedName(format.names, w->name);
+    if (format.names == Names::kIdentifier) {
+      // A copy's number replaces one the stem still had ("B.0001.0002": "B.0002").
+      const std::string kept = Identifier(Stem(ExportStem(w->name))).substr(0, kVrmlNameLimit - 5);
+      EXPECT_EQ(got.compare(0, kept.size(), kept), 0)
+          << where << ": \"" << w->name << "\" read back as \"" << got << "\"";
+    }
     if (mapped[expected] == 1 && Stem(w->name) == w->name && !w->name.empty()) {
       if (format.names == Names::kGroups) {
         // Names of nested groups, joined, are cut at the object name's 31 characters.
@@ -795,6 +897,7 @@ class RoundTripKit : public ::testing::Test {
   void FirstTrip(const Format& format, const std::function<void(Document*)>& build, bool animated,
                  const std::string& scene) {
     kPointTolerance = format.precision;
+    kPointRelative = format.relative;
 
     Document document;
     build(&document);

@@ -264,6 +264,7 @@ TEST_P(RoundTripTest, SecondTripKeepsWhatTheFirstGave) {
     GTEST_SKIP() << reason;
   }
   kPointTolerance = format.precision;
+  kPointRelative = format.relative;
   Document document;
   scene.build(&document);
   // One file name for both, as readers name a root after the file.

@@ -8,7 +8,10 @@ namespace vorlan {
 namespace {
 
 constexpr float kPi = 3.1415927f;
-constexpr float kNoTurn = 0.001f;
+// Below this acos loses the angle's digits; the sine then gives it.
+constexpr float kSmallTurn = 0.001f;
+// A sine below this is the rounding of an unturned matrix's floats.
+constexpr double kNoTurn = 1e-6;
 // Cosine below which (a turn of more than about 154 degrees) the axis from the
 // differences alone loses digits.
 constexpr double kNearHalfTurn = -0.9;
@@ -88,12 +91,22 @@ void AxesToAxisAngle(Matrix m, Vector* axis, float* angle) {
     turn = float(std::acos(c));
   }
   *angle = turn;
-  if (std::fabs(turn) <= kNoTurn || !std::isfinite(turn)) {
-    *axis = Vector(0.0f, 1.0f, 0.0f);
-    *angle = 0.0f;
+  const Vector differences(m.v2.z - m.v3.y, m.v3.x - m.v1.z, m.v1.y - m.v2.x);
+  if (std::fabs(turn) <= kSmallTurn || !std::isfinite(turn)) {
+    // A small turn still moves far children: its angle from the sine (half the
+    // differences' length), its axis along the differences.
+    const double sine = 0.5 * std::sqrt(double(differences.x) * differences.x +
+                                        double(differences.y) * differences.y +
+                                        double(differences.z) * differences.z);
+    if (!(sine > kNoTurn) || !std::isfinite(sine) || !std::isfinite(c)) {
+      *axis = Vector(0.0f, 1.0f, 0.0f);
+      *angle = 0.0f;
+      return;
+    }
+    Vector::Normalized(*axis, differences);
+    *angle = float(std::atan2(sine, c));
     return;
   }
-  const Vector differences(m.v2.z - m.v3.y, m.v3.x - m.v1.z, m.v1.y - m.v2.x);
   if (differences.x == 0.0f && differences.y == 0.0f && differences.z == 0.0f) {
     *axis = HalfTurnAxis(m);
     return;
@@ -108,7 +121,7 @@ void AxesToAxisAngle(Matrix m, Vector* axis, float* angle) {
 
 Matrix AxisAngleToAxes(Vector axis, float angle) {
   Matrix m;
-  if (std::fabs(angle) < kNoTurn) return m;
+  if (angle == 0.0f) return m;
   Vector a;
   Vector::Normalized(a, axis);
   const float c = std::cos(angle), s = std::sin(angle), t = 1.0f - c;

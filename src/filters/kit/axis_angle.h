@@ -7,10 +7,10 @@
 namespace vorlan {
 
 // Axis and angle (radians, 0 .. pi) of the rotation whose axes the matrix holds;
-// the offset is ignored. No rotation gives axis (0, 1, 0) and angle 0.
+// the offset is ignored. No rotation (a sine below the rounding of floats)
+// gives axis (0, 1, 0) and angle 0.
 void AxesToAxisAngle(Matrix m, Vector* axis, float* angle);
-// Axes turned by the angle about the axis, offset 0; the identity for angles
-// below 0.001.
+// Axes turned by the angle about the axis, offset 0; the identity for angle 0.
 Matrix AxisAngleToAxes(Vector axis, float angle);
 // Makes unit axes u1, u2, u3 a right-handed frame when some of them are no
 // unit vectors (an axis of length 0): a missing axis is the cross product of

@@ -19,7 +19,7 @@ Matrix Columns(const Vector& x, const Vector& y, const Vector& z) {
   return Matrix(Vector(7.0f, 8.0f, 9.0f), x, y, z);
 }
 
-TEST(AxisAngleTest, IdentityAndSmallAnglesGiveNoTurn) {
+TEST(AxisAngleTest, IdentityAndRoundingGiveNoTurnButSmallTurnsStay) {
   Vector axis(5, 5, 5);
   float angle = 9.0f;
   AxesToAxisAngle(Matrix(), &axis, &angle);
@@ -27,14 +27,25 @@ TEST(AxisAngleTest, IdentityAndSmallAnglesGiveNoTurn) {
   EXPECT_EQ(axis.x, 0.0f);
   EXPECT_EQ(axis.y, 1.0f);
   EXPECT_EQ(axis.z, 0.0f);
+  // The rounding of an unturned matrix's floats is no turn.
+  angle = 9.0f;
+  AxesToAxisAngle(Columns({1, 6e-8f, 0}, {-6e-8f, 1, 1e-7f}, {0, 0, 1}), &axis, &angle);
+  EXPECT_EQ(angle, 0.0f);
+  EXPECT_EQ(AxisAngleToAxes(Vector(3, -4, 12), 0.0f).v1.x, 1.0f);
 
-  for (const Vector& any : {Vector(1, 0, 0), Vector(0, 0, 0), Vector(3, -4, 12)}) {
-    const Matrix m = AxisAngleToAxes(any, 0.0005f);
-    EXPECT_EQ(m.v1.x, 1.0f);
-    EXPECT_EQ(m.v2.y, 1.0f);
-    EXPECT_EQ(m.v3.z, 1.0f);
-    EXPECT_EQ(m.v1.y, 0.0f);
-    EXPECT_EQ(m.offset.x, 0.0f);
+  // Turns below a thousandth of a radian move a child 1000 units away by up
+  // to a unit: both ways keep them, to their last digits.
+  for (const Vector& any : {Vector(1, 0, 0), Vector(3, -4, 12)}) {
+    Vector unit;
+    Vector::Normalized(unit, any);
+    for (float small : {0.0008f, 0.0001f, 0.00002f}) {
+      const Matrix m = AxisAngleToAxes(any, small);
+      AxesToAxisAngle(m, &axis, &angle);
+      EXPECT_NEAR(angle, small, small * 1e-3) << small;
+      EXPECT_NEAR(axis.x, -unit.x, 2e-3) << small;
+      EXPECT_NEAR(axis.y, -unit.y, 2e-3) << small;
+      EXPECT_NEAR(axis.z, -unit.z, 2e-3) << small;
+    }
   }
 }
 

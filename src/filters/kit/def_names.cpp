@@ -1,5 +1,6 @@
 #include "filters/kit/def_names.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "filters/kit/export_identifiers.h"
@@ -32,7 +33,11 @@ const char* DefNames::Get(const char* prefix, const char* name, int32_t suffix, 
     int32_t& next = nextSuffix_[base];
     do {
       ++tries_;
-      candidate = base + "_" + std::to_string(++next);
+      const std::string number = "_" + std::to_string(++next);
+      const size_t keep = limit_ > 0 && base.size() + number.size() > size_t(limit_)
+                              ? std::max<size_t>(size_t(limit_), number.size() + 1) - number.size()
+                              : base.size();
+      candidate = base.substr(0, keep) + number;
     } while (used_.count(candidate));
   }
   used_.insert(candidate);

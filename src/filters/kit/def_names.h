@@ -6,7 +6,8 @@
 // where names differ only in characters that identifiers cannot hold ("A.0001"
 // and "A_0001") or where a prefixed name meets another name ("FACESET_" + "B"
 // and "FACESET_B"). A name already taken gets "_1", "_2", ... behind it; the
-// first to ask keeps the plain identifier.
+// first to ask keeps the plain identifier. With a limit, a name given a number
+// is cut so that it fits, as readers that cut names would make two of one.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -16,6 +17,8 @@ namespace vorlan {
 
 class DefNames {
  public:
+  // limit: the most characters of a numbered identifier (0: no limit).
+  explicit DefNames(int32_t limit = 0) : limit_(limit) {}
   // The identifier of prefix + name (+ "_" + suffix when suffix is 0 or more).
   // kind separates names of the writer's own (such as its timer) from object
   // names that happen to read alike.
@@ -31,6 +34,7 @@ class DefNames {
   // cost one try each.
   std::unordered_map<std::string, int32_t> nextSuffix_;
   int64_t tries_ = 0;
+  int32_t limit_ = 0;
 };
 
 }  // namespace vorlan

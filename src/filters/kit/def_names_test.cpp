@@ -32,6 +32,29 @@ TEST(DefNames, EachNameOnceAndNoTwoAlike) {
   EXPECT_STREQ(names.Get(nullptr, "7up"), "_up");
 }
 
+TEST(DefNames, NumberedNamesFitTheLimit) {
+  // Names of 31 characters that meet as identifiers, and short ones: a reader
+  // cutting names at 31 must still tell every one apart.
+  DefNames names(31);
+  const std::string full = "ThirtyOneCharactersLongName_A12";
+  std::set<std::string> seen;
+  EXPECT_EQ(names.Get(nullptr, full.c_str()), full);
+  for (const char* mark : {" ", ".", "-", "+", "*", "/", "!", "?", "%", "&", "=", "~"}) {
+    const std::string name = "ThirtyOneCharactersLongName" + std::string(mark) + "A12";
+    const std::string got = names.Get(nullptr, name.c_str());
+    EXPECT_LE(got.size(), 31u) << got;
+    EXPECT_EQ(got.compare(0, 27, full, 0, 27), 0) << got;
+    EXPECT_TRUE(seen.insert(got).second) << got;
+  }
+  EXPECT_EQ(seen.count(full), 0u);
+  EXPECT_STREQ(names.Get(nullptr, "A.0001"), "A_0001");
+  EXPECT_STREQ(names.Get(nullptr, "A_0001"), "A_0001_1");
+  // Without a limit, numbers go behind the whole name.
+  DefNames open;
+  open.Get(nullptr, full.c_str());
+  EXPECT_EQ(std::string(open.Get(nullptr, "ThirtyOneCharactersLongName A12")), full + "_1");
+}
+
 TEST(DefNames, ManyEqualNamesCostOneTryEach) {
   DefNames names;
   std::set<std::string> seen;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
+#include <unordered_set>
 
 #include "filters/kit/bounded_strings.h"
 #include "filters/scene_formats.h"
@@ -206,8 +208,21 @@ int32_t MakeUniqueNames(Document* document, int32_t limit, int32_t* count) {
     if (StrLen(name) > limit - 5) name[limit - 5 > 0 ? limit - 5 : 0] = 0;
   });
   SortByExportName(sorted, objects);
-  // ... and then numbered within each group that is still equal.
-  RenameRuns(sorted, objects, [&](char* name, int32_t place) { MakeNumberedName(name, limit, place); });
+  // ... and then numbered within each group that is still equal. A number
+  // whose name another object has or was given is skipped: "A" twice and
+  // "A.0001.0001" would all be "A.0001", as would "B.0001.0001" and "B.0001.0002".
+  std::unordered_set<std::string> taken;
+  for (int32_t i = 0; i < objects; ++i) taken.insert(FindTag(sorted[i])->name);
+  int32_t number = 0;
+  RenameRuns(sorted, objects, [&](char* name, int32_t place) {
+    if (place == 1) number = 0;
+    char numbered[kExportNameBytes];
+    do {
+      CopyStringBounded(numbered, name, kExportNameBytes);
+      MakeNumberedName(numbered, limit, ++number);
+    } while (!taken.insert(numbered).second);
+    CopyStringBounded(name, numbered, kExportNameBytes);
+  });
   MemFreeBlock(&sorted);
   return 1;
 }

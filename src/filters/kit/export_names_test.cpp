@@ -68,6 +68,9 @@ TEST_F(ExportNamesTest, EqualNamesAreCutAndNumberedWithinTheLimit) {
       {{high, high}, 37, {high, high + ".0001"}},
       {{"Sphere", "Sphere"}, 0, {"S", ""}},
       {{"Sphere", "Sphere", "Sphere"}, 0, {"S", "", ".0001"}},
+      // A copy's number that makes a name another object has is skipped.
+      {{"A", "A.0001", "A.0001.0001"}, 37, {"A", "A.0001", "A.0002"}},
+      {{"B.0001.0001", "B.0001.0002"}, 37, {"B.0001", "B.0002"}},
   };
   for (const Case& c : cases) {
     document.FreeContents();

@@ -108,7 +108,8 @@ Vrml1Writer::Vrml1Writer(FileHandle file, Document* document, DialogWindow* prog
     : ExportTextOutput(file, kOutputFlush),
       document_(document),
       progress_(progress),
-      settings_(settings ? settings : &DefaultSettings()) {}
+      settings_(settings ? settings : &DefaultSettings()),
+      names_(kObjectNameLength - 1) {}
 
 float Vrml1Writer::Factor() const {
   return settings_->vrml1.factor;
@@ -187,7 +188,9 @@ FileResult Vrml1Writer::Write() {
   NewLine();
   NewLine();
   int32_t count = 0;
-  if (!FillMaterialTable() || !MakeUniqueNames(document_, kExportNameLimitText, &count)) {
+  // Numbered copies fit an object name, so readers that cut names there keep
+  // them apart.
+  if (!FillMaterialTable() || !MakeUniqueNames(document_, kObjectNameLength - 1, &count)) {
     RemoveExportNames(document_);
     return FILE_RESULT_MEMORY;
   }
@@ -345,11 +348,15 @@ void Vrml1Writer::WriteTransform(const Matrix& m) {
   MatrixMul(r, read_.groupInScope, read_.current);
   MatrixInvert(inverse, r);
   MatrixMul(r, inverse, m);
-  // The numbers as the file gives them back.
+  // The numbers as the file gives them back. A flattened matrix's axes in six
+  // decimals: the reader bakes everything below it, so its rounding tilts the
+  // plane for every point there (0.4 units at 800 with three), and no
+  // child's matrix can make that good.
+  const int32_t decimals = IsFlat(r) ? 6 : 3;
   char text[12][kMaxRealText];
   float* value = &r.offset.x;
   for (int32_t i = 0; i < 12; ++i) {
-    FormatReal(value[i], text[i], 0, 3, true);
+    FormatReal(value[i], text[i], 0, decimals, true);
     TextToReal(text[i], &value[i]);
   }
   if (IsIdentity(r)) return;

@@ -541,7 +541,8 @@ TEST_F(Vrml1WriterTest, RoundingDoesNotAddUpAlongSiblingsOrDownTheTree) {
     parent->SetScale(next(0.8f, 1.25f), next(0.8f, 1.25f), next(0.8f, 1.25f));
   }
   // Far children of a flattened box: its rounding within the plane is made
-  // good, the tilt of the plane is not (the bound for them).
+  // good by their matrices, and its own matrix keeps six decimals, as the
+  // tilt of its plane would carry them off it (0.1 with three).
   SceneObject* flat = AddBox("F", 0.0f);
   place(flat, 500.0f);
   flat->SetScale(1.7f, 0.0f, 0.8f);
@@ -568,7 +569,7 @@ TEST_F(Vrml1WriterTest, RoundingDoesNotAddUpAlongSiblingsOrDownTheTree) {
       const Vector& b = back[name][i];
       const float off = std::max({std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(a.z - b.z)});
       if (name.rfind("FK", 0) == 0) {
-        EXPECT_LT(off, 0.12f) << name << " " << i;
+        EXPECT_LT(off, 0.02f) << name << " " << i;
         worstUnderFlat = std::max(worstUnderFlat, off);
         continue;
       }

@@ -67,10 +67,11 @@ class Vrml2ConvertTest : public Vrml2Test {
   std::optional<Document> doc{std::in_place};
 };
 
-void ExpectVector(const Vector& v, float x, float y, float z, const std::string& what) {
-  EXPECT_NEAR(v.x, x, 1e-3) << what;
-  EXPECT_NEAR(v.y, y, 1e-3) << what;
-  EXPECT_NEAR(v.z, z, 1e-3) << what;
+void ExpectVector(const Vector& v, float x, float y, float z, const std::string& what,
+                  double tolerance = 1e-3) {
+  EXPECT_NEAR(v.x, x, tolerance) << what;
+  EXPECT_NEAR(v.y, y, tolerance) << what;
+  EXPECT_NEAR(v.z, z, tolerance) << what;
 }
 
 TEST_F(Vrml2ConvertTest, TransformFieldsPlaceTheGroup) {
@@ -81,13 +82,16 @@ TEST_F(Vrml2ConvertTest, TransformFieldsPlaceTheGroup) {
   const Case cases[] = {
       {"translation 1 2 3", {300, 200, 100}, {1, 1, 1}},
       {"scale 2 1 1", {0, 0, 0}, {1, 1, 2}},
-      {"translation 0.0001 0 0", {0, 0, 0}, {1, 1, 1}},
+      // Amounts below a thousandth of the file's unit: times the factor, a
+      // hundredth of ours, and a scale that moves children far away.
+      {"translation 0.0004 0.0009 0", {0, 0.09f, 0.04f}, {1, 1, 1}},
+      {"scale 1 0.9995 1.0009", {0, 0, 0}, {1.0009f, 0.9995f, 1}},
   };
   for (const Case& c : cases) {
     Reset();
     ASSERT_EQ(Load(std::string("Transform { ") + c.fields + " }\n"), FILE_RESULT_OK) << c.fields;
     ExpectVector(First()->GetPosition(), c.position.x, c.position.y, c.position.z, c.fields);
-    ExpectVector(First()->GetScale(), c.scale.x, c.scale.y, c.scale.z, c.fields);
+    ExpectVector(First()->GetScale(), c.scale.x, c.scale.y, c.scale.z, c.fields, 1e-5);
     ExpectVector(First()->GetRotation(), 0, 0, 0, c.fields);
   }
   // Turning about a centre leaves the centre where it is and moves the group.

@@ -526,13 +526,16 @@ float ResolveMFFloatItem(const Vrml2MFFloat& value, Vrml2Parser* parser, int32_t
 }
 
 int32_t IsRotationSet(const Vrml2SFRotation& value, Vrml2Parser* parser) {
-  return std::fabs(static_cast<const Vrml2SFRotation*>(ResolveField(&value, parser))->v[3]) > 0.001f;
+  // Any angle: a small turn still moves far children.
+  return static_cast<const Vrml2SFRotation*>(ResolveField(&value, parser))->v[3] != 0.0f;
 }
 
 int32_t DiffersFrom(const Vrml2SFVec3f& value, Vrml2Parser* parser, float c) {
+  // Any difference: lengths are multiplied by the factor (100 by default), and
+  // a scale near 1 moves far children, so no amount is too small to keep.
   auto* v = static_cast<const Vrml2SFVec3f*>(ResolveField(&value, parser))->v;
   for (int32_t i = 0; i < 3; ++i) {
-    if (std::fabs(v[i] - c) >= 0.001f) return 1;
+    if (v[i] != c) return 1;
   }
   return 0;
 }

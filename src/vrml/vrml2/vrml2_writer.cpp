@@ -79,7 +79,11 @@ int32_t EncodeUtf8(uint8_t byte, char* out) {
 }  // namespace
 
 Vrml2Writer::Vrml2Writer(FileHandle file, Document* document, DialogWindow* progress, FilterSettings* settings)
-    : ExportTextOutput(file, kOutputFlush), progress_(progress), document_(document), settings_(settings) {}
+    : ExportTextOutput(file, kOutputFlush),
+      progress_(progress),
+      document_(document),
+      settings_(settings),
+      names_(kObjectNameLength - 1) {}
 
 float Vrml2Writer::Factor() const { return settings_->vrml2.factor; }
 
@@ -199,9 +203,9 @@ FileResult Vrml2Writer::Write() {
   WriteText(kVrmlOwnComment);
   NewLine();
   if (!AddMaterialEntries()) return FILE_RESULT_MEMORY;
-  // Numbered copies fit an object name, so readers that cut names there keep
-  // them apart.
-  if (!MakeUniqueNames(document_, kObjectNameLength, &objectCount_)) {
+  // Numbered copies fit an object name (its characters, without the
+  // terminator), so readers that cut names there keep them apart.
+  if (!MakeUniqueNames(document_, kObjectNameLength - 1, &objectCount_)) {
     RemoveExportNames(document_);
     return FILE_RESULT_MEMORY;
   }
@@ -289,7 +293,8 @@ void Vrml2Writer::WriteTransform(SceneObject* object) {
     if (Factor() != 0.0f) Vector::Divided(written, position, Factor());
     WriteSwapped(written);
   }
-  if (std::fabs(angle) > 0.001f) {
+  // Every turn the file's six decimals show: a small one still moves far children.
+  if (std::fabs(angle) >= 5e-7f) {
     BeginField("rotation", 0);
     WriteSwapped(axis);
     WriteChar(' ');
