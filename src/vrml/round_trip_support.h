@@ -211,25 +211,15 @@ inline float kPointRelative = 0.0f;
 
 // A face that the rounding of its points in a file can put on either side of
 // that bound: its thinness within ten times of it either way (a mesh flattened
-// almost to a line), all of it within a tenth of the precision (a mesh scaled
-// almost to a point), or a line so far out that the rounding of floats there,
-// through a reader's matrices, gives it that thinness.
+// almost to a line), or all of it within a tenth of the precision (a mesh
+// scaled almost to a point).
 inline bool Sliver(const Vector& a, const Vector& b, const Vector& c) {
   const double thin = Thinness(a, b, c);
   const double tiny = kPointTolerance / 10.0;
   auto near = [tiny](const Vector& p, const Vector& q) {
     return std::fabs(p.x - q.x) < tiny && std::fabs(p.y - q.y) < tiny && std::fabs(p.z - q.z) < tiny;
   };
-  auto reach = [](const Vector& p) {
-    return std::max({std::fabs(double(p.x)), std::fabs(double(p.y)), std::fabs(double(p.z))});
-  };
-  auto length = [](const Vector& p, const Vector& q) {
-    return std::hypot(double(q.x) - p.x, double(q.y) - p.y, double(q.z) - p.z);
-  };
-  const double longest = std::max({length(a, b), length(b, c), length(c, a)});
-  const double rounding = 2e-7 * std::max({reach(a), reach(b), reach(c)});
-  return (thin > 1e-4 && thin < 1e-2) || (near(a, b) && near(a, c)) ||
-         (thin <= 1e-4 && rounding > 1e-4 * longest);
+  return (thin > 1e-4 && thin < 1e-2) || (near(a, b) && near(a, c));
 }
 
 inline Material* MaterialOf(SceneObject* object) {
