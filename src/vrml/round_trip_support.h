@@ -132,10 +132,10 @@ inline const Format kFormats[] = {
     // most the Maximum points, so faces are compared per colour only.
     {"QuickDraw3D", "3dmf", SaveQuickDraw3D, LoadQuickDraw3D, false, Kept::kColours, false, true,
      Names::kNone, false, false, 0.02f, true},
-    // Matrices with three decimals, each relative to the one in force: the
-    // children of a flattened object, up to 800 units from it, move off its
-    // plane as its rounded axes tilt it (0.43 seen), and small objects lose
-    // area to the points' three decimals (the 1 % area check above 0.1).
+    // Matrices with three decimals, each object's own rounding: axes rounded
+    // by 5e-4 move its points up to 800 units from its origin by 0.4 (0.13
+    // seen on a patch 250 units wide); small objects lose area to the points'
+    // three decimals (the 1 % area check above 0.1).
     {"Vrml1", "wrl", SaveVrml1, LoadVrml1, false, Kept::kColours, true, false, Names::kIdentifier,
      false, true, 0.45f},
     // Turns as axis and angle in six decimals: about 1e-6 radians off per
