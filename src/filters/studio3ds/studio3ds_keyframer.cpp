@@ -368,13 +368,18 @@ void Studio3dsReader::ApplyMeshMatrix(SceneObject* object, const Matrix& m) {
 }
 
 void Studio3dsReader::PlaceMesh(SceneObject* object, const Matrix& m, const Matrix& parentGlobal) {
+  const Matrix regular = RegularAxes(m);
   Matrix inverse;
-  MatrixInvert(inverse, RegularAxes(m));
+  MatrixInvert(inverse, regular);
   if (object->GetType() == OBJECT_POLYGON && object->GetPointCount() > 0) {
+    // From the mesh's origin rather than the world's: points far out keep the
+    // precision of their distance from it.
     Vector* points = object->GetPoints();
+    const Vector &o = regular.offset, &a = inverse.v1, &b = inverse.v2, &c = inverse.v3;
     for (int32_t i = 0, n = object->GetPointCount(); i < n; ++i) {
-      Vector moved;
-      points[i] = MatrixMulVector(moved, inverse, points[i]);
+      const double x = double(points[i].x) - o.x, y = double(points[i].y) - o.y, z = double(points[i].z) - o.z;
+      points[i] = Vector(float(a.x * x + b.x * y + c.x * z), float(a.y * x + b.y * y + c.y * z),
+                         float(a.z * x + b.z * y + c.z * z));
     }
   }
   Matrix toParent, local;

@@ -319,6 +319,22 @@ TEST_F(KeyframerTest, MeshMatrixAndPivotKeepThePointsInPlace) {
   EXPECT_NEAR(World(m, m->GetPoints()[1]).x, 1.0f, 1e-4);
 }
 
+// Far out, with an axis of length 0.01: taken through the inverse from the
+// world's origin, a point's coordinate would be the difference of two numbers
+// of 1,600,000 in floats, 0.125 apart.
+TEST_F(KeyframerTest, PointsFarOutAreTakenIntoTheMeshFrameFromItsOrigin) {
+  const std::string matrix = Chunk(0x4160, Floats({0.01f, 0, 0, 0, 1, 0, 0, 0, 1, 16000, 0, 0}));
+  ASSERT_EQ(Load(FileWith(Mesh("Far", {16000.01f, 0, 0, 16000, 1, 0, 16000, 0, 1}, matrix),
+                          Keyframer(Node(0xB002, 0, "Far", -1)))),
+            FILE_RESULT_OK);
+  SceneObject* far = Find("Far");
+  ASSERT_NE(far, nullptr);
+  const float x = (16000.01f - 16000.0f) * 100.0f;  // the file's point, exactly
+  EXPECT_NEAR(far->GetPoints()[0].x, x, 1e-4);
+  EXPECT_NEAR(far->GetPoints()[1].z, 1.0f, 1e-4);
+  EXPECT_NEAR(far->GetPoints()[2].y, 1.0f, 1e-4);
+}
+
 TEST_F(KeyframerTest, CamerasAndSpotsLookAtTargetsAndKeepEditorPositions) {
   // Camera at (0, 0, 0) looking at (0, 10, 0) in the file; spot light at (5, 0, 0).
   const std::string camera = testing::Named("Cam", Chunk(0x4700, Floats({0, 0, 0, 0, 10, 0, 0.5f, 35})));
