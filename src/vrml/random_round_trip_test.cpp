@@ -420,7 +420,7 @@ int32_t EnvNumber(const char* name, int32_t otherwise) {
 
 std::vector<Row> Rows() {
   const int32_t from = EnvNumber("RANDOM_ROUND_TRIP_FROM", 1);
-  const int32_t seeds = EnvNumber("RANDOM_ROUND_TRIP_SEEDS", 20);
+  const int32_t seeds = EnvNumber("RANDOM_ROUND_TRIP_SEEDS", 40);
   std::vector<Row> rows;
   for (int32_t f = 0; f < int32_t(std::size(kFormats)); ++f) {
     for (int32_t s = from; s < from + seeds; ++s) rows.push_back({f, s});
