@@ -632,9 +632,16 @@ inline void CompareByMaterial(const std::vector<MeshShot>& written,
       it = b.erase(it);
     }
   }
-  EXPECT_EQ(a.size(), b.size()) << where << ": colours of faces";
+  // A colour of slivers only may come back without faces, or come with none written.
+  auto count = [](const auto& sums, const auto& other) {
+    return std::count_if(sums.begin(), sums.end(), [&](const auto& entry) {
+      return !OnlySlivers(entry.second) || other.count(entry.first);
+    });
+  };
+  EXPECT_EQ(count(a, b), count(b, a)) << where << ": colours of faces";
   for (const auto& [colour, s] : a) {
     auto it = b.find(colour);
+    if (it == b.end() && OnlySlivers(s)) continue;
     if (it == b.end()) {
       ADD_FAILURE() << where << ": no faces of colour " << std::get<0>(colour) << ","
                     << std::get<1>(colour) << "," << std::get<2>(colour) << " read back ("
