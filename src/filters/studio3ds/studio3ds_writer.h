@@ -57,11 +57,13 @@ struct Studio3dsMaterialName {
 // as 1), the flat points being world points. Readers bring a mesh's points into
 // its object's frame through the inverse of its mesh matrix, so that must be
 // the frame the nodes give: the global matrix with the fix axis turned round,
-// and at or below a flattened node the written nodes composed.
+// and at or below a flattened node the written nodes composed. A mesh far out
+// whose matrix would magnify a reader's rounding of its points gets the node
+// frame that makes the composed one a plain turn.
 struct Studio3dsNodeFrame {
   int32_t fix = -1;      // the axis turned round, -1 none
   Matrix local;          // what the tracks hold
-  bool chained = false;  // at or below a flattened node: the mesh matrix is chain
+  bool chained = false;  // at or below a flattened or re-framed node: the mesh matrix is chain
   Matrix chain;          // the written nodes composed, from the top
 };
 
@@ -140,8 +142,9 @@ class Studio3dsWriter {
   // What each object's node holds, worked out once for both sections (see
   // Studio3dsNodeFrame). parentFix: the axis the parent's file frame turned
   // round, or -1; carried: the placement of ancestors that wrote no node, since
-  // the parent's node; chain: the parent's frame as readers compose the nodes;
-  // flattened: an ancestor was written regular in place of flat.
+  // the parent's node, or what a re-framed parent's node does not hold; chain:
+  // the parent's frame as readers compose the nodes; flattened: an ancestor was
+  // written regular in place of flat.
   void PlanNodes(SceneObject* first, int32_t parentFix, const Matrix& carried, const Matrix& chain, bool flattened);
   const Studio3dsNodeFrame& FrameOf(const SceneObject* object) const;
   // The global matrix and the (inherited) material of an object of the walk.
