@@ -780,6 +780,28 @@ const Case kCases[] = {
        holder->SetRotation(0.5f, 0, 0);
        AddBox(d, "Kid", 2, Vector(3, 5, 1), holder);
      }},
+    // A bone with a box without a material, after a box with one: a group
+    // read with the material in force hands it to the box.
+    {"BoneHoldsABareBoxAfterAGreenOne",
+     [](Document* d) {
+       AddBox(d, "Green", 2, Vector(-10, 0, 0), nullptr, AddMaterial(d, "Green", 0.1f, 0.8f, 0));
+       SceneObject* bone = AddOfType(d, OBJECT_BONE, "Bone", Vector(10, 0, 0));
+       AddBox(d, "Bare", 3, Vector(3, 5, 1), bone);
+     }},
+    // An extrude pushed along the axis its flattened holder loses: its side
+    // stands across the plane and has no area, but its matrix, written
+    // against an uneven sibling's in three decimals, tilts it by a sliver's
+    // height.
+    {"ExtrudeAcrossAFlatPlane",
+     [](Document* d) {
+       SceneObject* flat = AddOfType(d, OBJECT_BONE, "Flat", Vector(-21.556f, 16.026f, -4.606f));
+       flat->SetRotation(-1.93613541f, -1.0156213f, -2.8693881f);
+       flat->SetScale(1, 1, 0);
+       SceneObject* uneven = AddOfType(d, OBJECT_BONE, "Uneven", Vector(-0.009f, 0, 0.0036f), flat);
+       uneven->SetRotation(-1.885952f, 0.0107755661f, 0.00134539604f);
+       uneven->SetScale(-1, 1.75583f, -1.5f);
+       AddExtrude(d, "Pushed", 8.73f, flat)->SetPosition(-250.96f, -392.06f, -475.77f);
+     }},
 };
 
 struct PendingCase {

@@ -210,16 +210,25 @@ inline float kPointTolerance = 0.02f;
 inline float kPointRelative = 0.0f;
 
 // A face that the rounding of its points in a file can put on either side of
-// that bound: its thinness within ten times of it either way (a mesh flattened
-// almost to a line), or all of it within a tenth of the precision (a mesh
-// scaled almost to a point).
+// that bound: its thinness above a tenth of it and below ten times of it (a
+// mesh flattened almost to a line) or, above a tenth, at any thinness while its
+// height over its longest side is within a tenth of the precision (a face
+// standing across a flattened plane, tilted by the rounding of the matrices
+// above it); or all of it within a tenth of the precision (a mesh scaled
+// almost to a point).
 inline bool Sliver(const Vector& a, const Vector& b, const Vector& c) {
   const double thin = Thinness(a, b, c);
   const double tiny = kPointTolerance / 10.0;
   auto near = [tiny](const Vector& p, const Vector& q) {
     return std::fabs(p.x - q.x) < tiny && std::fabs(p.y - q.y) < tiny && std::fabs(p.z - q.z) < tiny;
   };
-  return (thin > 1e-4 && thin < 1e-2) || (near(a, b) && near(a, c));
+  const double x = double(b.x) - a.x, y = double(b.y) - a.y, z = double(b.z) - a.z;
+  const double u = double(c.x) - b.x, v = double(c.y) - b.y, w = double(c.z) - b.z;
+  const double r = double(a.x) - c.x, s = double(a.y) - c.y, t = double(a.z) - c.z;
+  const double longest =
+      std::sqrt(std::max({x * x + y * y + z * z, u * u + v * v + w * w, r * r + s * s + t * t}));
+  const bool low = longest > 0 && 2 * TriangleArea(a, b, c) / longest < tiny;
+  return (thin > 1e-4 && (thin < 1e-2 || low)) || (near(a, b) && near(a, c));
 }
 
 inline Material* MaterialOf(SceneObject* object) {
@@ -617,7 +626,7 @@ inline void CompareByMaterial(const std::vector<MeshShot>& written,
     }
     return sums;
   };
-  const auto a = sum(written, kept == Kept::kColours);
+  auto a = sum(written, kept == Kept::kColours);
   auto b = sum(read, kept == Kept::kColours);
   // Faces written without a material read back with the reader's default one:
   // a colour no written material has.
@@ -632,16 +641,17 @@ inline void CompareByMaterial(const std::vector<MeshShot>& written,
       it = b.erase(it);
     }
   }
-  // A colour of slivers only may come back without faces, or come with none written.
-  auto count = [](const auto& sums, const auto& other) {
-    return std::count_if(sums.begin(), sums.end(), [&](const auto& entry) {
-      return !OnlySlivers(entry.second) || other.count(entry.first);
-    });
+  // A colour of nothing but slivers may be missing on the other side, as such
+  // meshes may (Match).
+  auto dropSlivers = [](auto* one, const auto& other) {
+    for (auto it = one->begin(); it != one->end();)
+      it = OnlySlivers(it->second) && !other.count(it->first) ? one->erase(it) : std::next(it);
   };
-  EXPECT_EQ(count(a, b), count(b, a)) << where << ": colours of faces";
+  dropSlivers(&a, b);
+  dropSlivers(&b, a);
+  EXPECT_EQ(a.size(), b.size()) << where << ": colours of faces";
   for (const auto& [colour, s] : a) {
     auto it = b.find(colour);
-    if (it == b.end() && OnlySlivers(s)) continue;
     if (it == b.end()) {
       ADD_FAILURE() << where << ": no faces of colour " << std::get<0>(colour) << ","
                     << std::get<1>(colour) << "," << std::get<2>(colour) << " read back ("

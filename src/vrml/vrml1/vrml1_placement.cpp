@@ -183,7 +183,11 @@ void Vrml1Reader::InsertShape(SceneObject* object, int32_t withScale) {
     entry->placed = object;
   }
   const int32_t type = object->GetType();
-  if (material_ && type != OBJECT_CAMERA && type != OBJECT_LIGHT) {
+  // Our writer gives every shape its material (an empty one for none), and
+  // a group there is an object without faces: with the material in force it
+  // would hand that to children written without one.
+  const bool ownGroup = ownFile_ && !withScale;
+  if (material_ && type != OBJECT_CAMERA && type != OBJECT_LIGHT && !ownGroup) {
     if (TextureTagData* tag = object->AddTextureTag()) {
       tag->material = material_;
       tag->projection = object->GetTag(TAG_UV) ? PROJECTION_UV : PROJECTION_SPHERICAL;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "filters/kit/material_routines.h"
 #include "filters/scene_formats.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/primitives/primitive_meshes.h"
@@ -363,6 +364,39 @@ TEST_F(Vrml1ReaderTest, OurOwnFilesKeepTheirMeshesAsWritten) {
     lamp->GetGlobalMatrix(m);
     EXPECT_NEAR(m.offset.x, -5.0f, 1e-4f) << own;
     EXPECT_NEAR(m.offset.y, 0.0f, 1e-4f) << own;
+  }
+}
+
+// Our writer gives every shape its material and an empty one for none; a
+// group there stands for an object without faces (a bone, a light holding
+// children). It must not hand the material in force to a bare child.
+TEST_F(Vrml1ReaderTest, InOurOwnFilesAGroupPassesNoMaterialOn) {
+  const std::string body =
+      "Material { diffuseColor 0 1 0 } Cube { }\n"
+      "DEF Bone Separator { Material { } DEF Bare Cube { } }\n";
+  for (const bool own : {false, true}) {
+    doc.emplace();
+    const std::string head =
+        std::string(kVrml1Header) + (own ? std::string("\n") + kVrmlOwnComment + "\n" : "");
+    ASSERT_EQ(LoadPath(Write(head + body)), FILE_RESULT_OK);
+    SceneObject* bone = nullptr;
+    SceneObject* bare = nullptr;
+    for (SceneObject* o : All()) {
+      if (std::strcmp(o->GetName(), "Bone") == 0) bone = o;
+      if (std::strcmp(o->GetName(), "Bare") == 0) bare = o;
+    }
+    ASSERT_NE(bone, nullptr) << own;
+    ASSERT_NE(bare, nullptr) << own;
+    if (own) {
+      EXPECT_EQ(GetInheritedMaterial(bare), nullptr);
+    } else {
+      // Other programs' files as ever: the group takes the green, the empty
+      // Material gives the cube a default one.
+      ASSERT_NE(MaterialOf(bone), nullptr);
+      EXPECT_FLOAT_EQ(MaterialOf(bone)->color.col.y, 1.0f);
+      ASSERT_NE(MaterialOf(bare), nullptr);
+      EXPECT_FLOAT_EQ(MaterialOf(bare)->color.col.y, 0.0f);
+    }
   }
 }
 
