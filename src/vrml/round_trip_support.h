@@ -709,22 +709,23 @@ inline std::string Stem(const std::string& name) {
 inline constexpr size_t kVrmlNameLimit = 31;
 
 // The name the writers start from: without its copy number, "Teil" for none.
-inline std::string ExportStem(const std::string& name) {
+inline std::string ExportStem(const std::string& name, size_t limit = kVrmlNameLimit) {
   const std::string stem = Stem(name);
-  return stem.empty() ? "Teil" : stem.substr(0, kVrmlNameLimit);
+  return stem.empty() ? "Teil" : stem.substr(0, limit);
 }
 
 // The names the writers give copies: of the objects of one name the first
 // keeps it, the others are cut to leave room for a number (".0001", at least
 // four digits) and numbered within the names that are then equal, skipping
-// numbers that make a name already there.
-inline std::vector<std::string> NumberedCopies(const std::vector<std::string>& names) {
-  constexpr size_t kKeep = kVrmlNameLimit - 5;
+// numbers that make a name already there. limit: the writer's most characters.
+inline std::vector<std::string> NumberedCopies(const std::vector<std::string>& names,
+                                               size_t limit = kVrmlNameLimit) {
+  const size_t keep = limit - 5;
   std::map<std::string, int32_t> stems, cut;
-  for (const std::string& name : names) ++stems[ExportStem(name)];
+  for (const std::string& name : names) ++stems[ExportStem(name, limit)];
   for (const auto& [stem, count] : stems) {
     ++cut[stem];
-    if (count > 1) cut[stem.substr(0, kKeep)] += count - 1;
+    if (count > 1) cut[stem.substr(0, keep)] += count - 1;
   }
   std::set<std::string> taken;
   for (const auto& [name, count] : cut) taken.insert(name);
@@ -736,7 +737,7 @@ inline std::vector<std::string> NumberedCopies(const std::vector<std::string>& n
       do {
         char digits[16];
         std::snprintf(digits, sizeof digits, ".%04d", ++number);
-        numbered = Stem(name).substr(0, kVrmlNameLimit - std::strlen(digits)) + digits;
+        numbered = Stem(name).substr(0, limit - std::strlen(digits)) + digits;
       } while (!taken.insert(numbered).second);
       out.push_back(numbered);
     }
@@ -766,19 +767,9 @@ inline void CompareNames(const Format& format, const Compared& compared, const s
   if (vrml || format.names == Names::kLayer) {
     for (const std::string& copy : NumberedCopies(names)) ++mapped[ExpectedName(format.names, copy)];
   } else if (everyName) {
-    // Other writers number repeated names (".0001", cut to fit the text
-    // formats' 37 characters or 3D Studio's 10); mapped, a number may meet a
-    // name given.
-    std::map<std::string, int32_t> stems;
-    for (const std::string& name : names) ++stems[Stem(name)];
-    for (const auto& [stem, count] : stems) {
-      for (int32_t i = 1; i < count; ++i) {
-        char number[16];
-        std::snprintf(number, sizeof number, ".%04d", i);
-        for (size_t cut : {size_t(32), size_t(5)})
-          ++mapped[ExpectedName(format.names, stem.substr(0, cut) + number)];
-      }
-    }
+    // The other writers' limits: the text formats' 37 characters, 3D Studio's 10.
+    const size_t limit = format.names == Names::kCut10 ? 10 : 37;
+    for (const std::string& copy : NumberedCopies(names, limit)) ++mapped[ExpectedName(format.names, copy)];
   }
   std::map<std::string, std::string> seen;
   for (const auto& [w, r] : compared.pairs) {

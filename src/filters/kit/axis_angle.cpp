@@ -43,7 +43,7 @@ Vector HalfTurnAxis(const Matrix& m) {
 // Near half a turn the differences are about as small as their rounding, so
 // the axis comes from the diagonal (its largest component, signed by the
 // differences) and the symmetric sums; the angle from its sine and cosine.
-void NearHalfTurn(const Matrix& m, double c, const Vector& differences, Vector* axis, float* angle) {
+void NearHalfTurn(const Matrix& m, double c, double sine, const Vector& differences, Vector* axis, float* angle) {
   const double t = 1.0 - c;
   const double diagonal[3] = {m.v1.x, m.v2.y, m.v3.z};
   const double sums[3][3] = {{0, double(m.v1.y) + m.v2.x, double(m.v1.z) + m.v3.x},
@@ -62,9 +62,6 @@ void NearHalfTurn(const Matrix& m, double c, const Vector& differences, Vector* 
     if (j != largest) a[j] = size > 0.0 ? sums[largest][j] / (2.0 * t * a[largest]) : 0.0;
   }
   Vector::Normalized(*axis, Vector(float(a[0]), float(a[1]), float(a[2])));
-  const double sine = 0.5 * std::sqrt(double(differences.x) * differences.x +
-                                      double(differences.y) * differences.y +
-                                      double(differences.z) * differences.z);
   *angle = float(std::atan2(sine, c));
 }
 
@@ -92,12 +89,13 @@ void AxesToAxisAngle(Matrix m, Vector* axis, float* angle) {
   }
   *angle = turn;
   const Vector differences(m.v2.z - m.v3.y, m.v3.x - m.v1.z, m.v1.y - m.v2.x);
+  // The sine of the turn: half the differences' length.
+  const double sine = 0.5 * std::sqrt(double(differences.x) * differences.x +
+                                      double(differences.y) * differences.y +
+                                      double(differences.z) * differences.z);
   if (std::fabs(turn) <= kSmallTurn || !std::isfinite(turn)) {
-    // A small turn still moves far children: its angle from the sine (half the
-    // differences' length), its axis along the differences.
-    const double sine = 0.5 * std::sqrt(double(differences.x) * differences.x +
-                                        double(differences.y) * differences.y +
-                                        double(differences.z) * differences.z);
+    // A small turn still moves far children: its angle from the sine, its axis
+    // along the differences.
     if (!(sine > kNoTurn) || !std::isfinite(sine) || !std::isfinite(c)) {
       *axis = Vector(0.0f, 1.0f, 0.0f);
       *angle = 0.0f;
@@ -112,11 +110,19 @@ void AxesToAxisAngle(Matrix m, Vector* axis, float* angle) {
     return;
   }
   if (c < kNearHalfTurn) {
-    NearHalfTurn(m, c, differences, axis, angle);
+    NearHalfTurn(m, c, sine, differences, axis, angle);
     return;
   }
   const float s2 = 2.0f * std::sin(turn);
   Vector::Normalized(*axis, Vector(differences.x / s2, differences.y / s2, differences.z / s2));
+}
+
+bool IsUnturned(const Matrix& m, float tolerance) {
+  const Matrix identity;
+  auto near = [tolerance](const Vector& a, const Vector& b) {
+    return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance && std::fabs(a.z - b.z) < tolerance;
+  };
+  return near(m.v1, identity.v1) && near(m.v2, identity.v2) && near(m.v3, identity.v3);
 }
 
 Matrix AxisAngleToAxes(Vector axis, float angle) {

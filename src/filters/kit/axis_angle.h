@@ -10,6 +10,9 @@ namespace vorlan {
 // the offset is ignored. No rotation (a sine below the rounding of floats)
 // gives axis (0, 1, 0) and angle 0.
 void AxesToAxisAngle(Matrix m, Vector* axis, float* angle);
+// True when each axis is within tolerance of the identity's in every
+// component (the offset aside): no turn, no scale.
+bool IsUnturned(const Matrix& m, float tolerance);
 // Axes turned by the angle about the axis, offset 0; the identity for angle 0.
 Matrix AxisAngleToAxes(Vector axis, float angle);
 // Makes unit axes u1, u2, u3 a right-handed frame when some of them are no

@@ -154,6 +154,17 @@ Matrix FileLocal(const Matrix& local, int32_t parentFix, int32_t fix) {
   return out;
 }
 
+// The cofactors of a (c[i][j] for row i, column j) and its determinant.
+double Cofactors(const double a[3][3], double c[3][3]) {
+  for (int32_t i = 0; i < 3; ++i) {
+    for (int32_t j = 0; j < 3; ++j) {
+      const int32_t i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      c[i][j] = a[i1][j1] * a[i2][j2] - a[i1][j2] * a[i2][j1];
+    }
+  }
+  return a[0][0] * c[0][0] + a[0][1] * c[0][1] + a[0][2] * c[0][2];
+}
+
 // Readers compose a node as position, turn and axis lengths, so its axes stand
 // at right angles. Axes that do not (a turned object under a light, camera,
 // spline or bone of uneven or zero scale, whose placement its children take
@@ -177,14 +188,8 @@ Matrix TrackFrame(const Matrix& m) {
     q[k][2] = u[k].z;
   }
   for (int32_t step = 0; step < 50; ++step) {
-    double c[3][3];  // cofactors: the inverse transposed times the determinant
-    for (int32_t i = 0; i < 3; ++i) {
-      for (int32_t j = 0; j < 3; ++j) {
-        const int32_t i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-        c[i][j] = q[i1][j1] * q[i2][j2] - q[i1][j2] * q[i2][j1];
-      }
-    }
-    const double det = q[0][0] * c[0][0] + q[0][1] * c[0][1] + q[0][2] * c[0][2];
+    double c[3][3];  // the inverse transposed times the determinant
+    const double det = Cofactors(q, c);
     if (std::fabs(det) < 1e-12) break;
     double change = 0.0;
     for (int32_t i = 0; i < 3; ++i) {
@@ -214,14 +219,8 @@ Matrix TrackFrame(const Matrix& m) {
 // many float steps of the points' distance a point may move so.
 double Magnification(const Matrix& m) {
   const double a[3][3] = {{m.v1.x, m.v2.x, m.v3.x}, {m.v1.y, m.v2.y, m.v3.y}, {m.v1.z, m.v2.z, m.v3.z}};
-  double c[3][3];  // cofactors: row k of the inverse is column k of c over the determinant
-  for (int32_t i = 0; i < 3; ++i) {
-    for (int32_t j = 0; j < 3; ++j) {
-      const int32_t i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-      c[i][j] = a[i1][j1] * a[i2][j2] - a[i1][j2] * a[i2][j1];
-    }
-  }
-  const double det = a[0][0] * c[0][0] + a[0][1] * c[0][1] + a[0][2] * c[0][2];
+  double c[3][3];  // row k of the inverse is column k of c over the determinant
+  const double det = Cofactors(a, c);
   if (det == 0.0) return 0.0;  // a flat frame is written regular elsewhere
   double most = 0.0;
   const Vector* axes[3] = {&m.v1, &m.v2, &m.v3};
@@ -270,9 +269,8 @@ Matrix PlainUnder(const Matrix& p, const Vector& offset) {
     }
   }
   // A turn, not a reflection: the third axis from the first two.
-  const double det = v[0][0] * (v[1][1] * v[2][2] - v[1][2] * v[2][1]) -
-                     v[0][1] * (v[1][0] * v[2][2] - v[1][2] * v[2][0]) +
-                     v[0][2] * (v[1][0] * v[2][1] - v[1][1] * v[2][0]);
+  double unused[3][3];
+  const double det = Cofactors(v, unused);
   Matrix out;
   out.offset = offset;
   Vector* outAxes[3] = {&out.v1, &out.v2, &out.v3};

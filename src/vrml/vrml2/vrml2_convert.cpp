@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "filters/kit/axis_angle.h"
 #include "filters/kit/primitive_meshes.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/primitives/primitive_meshes.h"
@@ -52,15 +53,6 @@ bool IsOwnNode(const Vrml2Object* node) {
     default:
       return false;
   }
-}
-
-// A matrix whose axes are the unit axes (its offset aside).
-bool IsUnturned(const Matrix& m) {
-  const Matrix identity;
-  auto near = [](const Vector& a, const Vector& b) {
-    return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f && std::fabs(a.z - b.z) < 1e-4f;
-  };
-  return near(m.v1, identity.v1) && near(m.v2, identity.v2) && near(m.v3, identity.v3);
 }
 
 Vector Scaled(const Vector& v, float f) {
@@ -155,7 +147,7 @@ void Vrml2Transform::Convert(Vrml2Parser* parser, SceneObject* parent) {
   if (hasCentre) apply(MatrixInvert(factor, centreMatrix));
   apply(own);
   object->SetMl(m);
-  if (!hasOrientation && IsUnturned(own) &&
+  if (!hasOrientation && IsUnturned(own, 1e-4f) &&
       (signedScale.x <= 0.0f || signedScale.y <= 0.0f || signedScale.z <= 0.0f)) {
     // Negative or zero lengths stay the object's scale beside the Transform's
     // own turn (the same matrix): interpolators replace that turn and scale as

@@ -242,12 +242,7 @@ namespace {
 bool TurnAndSignedScale(const SceneObject* object) {
   const Vector& scale = object->GetScale();
   if (!(scale.x < 0.0f || scale.y < 0.0f || scale.z < 0.0f)) return false;
-  const Matrix& residual = object->GetAxisResidual();
-  const Matrix identity;
-  auto near = [](const Vector& a, const Vector& b) {
-    return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f;
-  };
-  return near(residual.v1, identity.v1) && near(residual.v2, identity.v2) && near(residual.v3, identity.v3);
+  return IsUnturned(object->GetAxisResidual(), 1e-5f);
 }
 
 }  // namespace
