@@ -91,8 +91,8 @@ int32_t LoadScriptShader(const char* path, const FileTypeHook* hook, int32_t eng
                          int32_t otherKind, ScriptEngine** engine, Register registerShader) {
   return RunOnGuiThread([&]() -> int32_t {
     GlobalLockGuard lock;
-    if (hook->LoadScript) *engine = hook->LoadScript(path, engineKind, 0);
     const ScriptShaderHooks& hooks = GetScriptShaderHooks();
+    if (hook->LoadScript) *engine = hook->LoadScript(path, engineKind, 0);
     if (*engine && registerShader(hooks)) return 0;
     const bool other = *engine && hooks.AskedOtherKind.CallOr(0) != 0;
     FreeEngine(engine);

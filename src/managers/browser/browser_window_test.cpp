@@ -479,10 +479,11 @@ TEST_F(BrowserWindowTest, SaveAsElsewhereKeepsEntriesOnTheirFiles) {
     std::string target;
     std::vector<std::string> stored;  // in the order of files
   };
+  // Entries stored whole stay whole; relative ones follow the catalog.
   const Case cases[] = {
+      {folder.Path("top.cat"), {"home/a.tif", "home/sub/b.tif", folder.Path("away/c.tif")}},
       {home + "sub/sub.cat", {home + "a.tif", "b.tif", folder.Path("away/c.tif")}},
-      {folder.Path("away/away.cat"), {home + "a.tif", home + "sub/b.tif", "c.tif"}},
-      {folder.Path("top.cat"), {"home/a.tif", "home/sub/b.tif", "away/c.tif"}},
+      {folder.Path("away/away.cat"), {home + "a.tif", home + "sub/b.tif", folder.Path("away/c.tif")}},
   };
   testing::BrowserChosenFile answer;
   for (const Case& c : cases) {
