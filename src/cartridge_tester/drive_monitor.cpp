@@ -92,6 +92,8 @@ void DriveMonitor::PollDrives() {
       } else if (!(rec.flags & DRIVE_EJECTED)) {
         state_.currentDrive = {rec.adapter, rec.target};
         state_.test.testState = 0;
+        state_.test.ended = 0;
+        state_.cartridge.sparesKnown = false;
         switched = true;
         i = -1;  // walk again from the first drive
       }
@@ -118,13 +120,25 @@ void DriveMonitor::SetDriveState(int newState) {
   ScsiResult cover = kScsiGood;
 
   auto empty = [&] {
+    state_.test.ended = 0;
+    state_.cartridge.sparesKnown = false;
     ShowResults("notrunning");
     view_.EnableButton(false);
     view_.SetButtonCaption(ButtonCaption::Idle);
   };
+  // A button that names an action takes it.
+  auto enable = [&] {
+    const bool wasEnabled = view_.ButtonEnabled();
+    view_.EnableButton(true);
+    if (!wasEnabled) {
+      state_.blinkCount = kBlinkCount;
+      view_.FocusButton();
+    }
+  };
   switch (newState) {
     case kStateNotSpinning:
       view_.SetButtonCaption(ButtonCaption::SpinUp);
+      enable();
       break;
     case kStateTesting:
       view_.SetButtonCaption(ButtonCaption::Stop);
@@ -133,7 +147,6 @@ void DriveMonitor::SetDriveState(int newState) {
       empty();
       break;
     case kStateReady: {
-      const bool wasEnabled = view_.ButtonEnabled();
       const ScsiResult r = CartridgeStatus();
       if (r == kNoMedium) {
         empty();
@@ -143,10 +156,11 @@ void DriveMonitor::SetDriveState(int newState) {
         cover = r;
         view_.SetButtonCaption(ButtonCaption::Eject);
       } else {
-        // A running test keeps its counters whatever the drive goes through.
-        const bool testing = state_.test.testState >= 2;
+        // A running test keeps its counters whatever the drive goes through,
+        // and a finished one its figures until the next test.
+        const bool keep = state_.test.testState >= 2 || state_.test.ended;
         CartridgeData& c = state_.cartridge;
-        if (!testing) {
+        if (!keep) {
           c.pool1AtReset = c.pool1;
           c.pool2AtReset = c.pool2;
           state_.test.firmErrors = 0;
@@ -159,15 +173,11 @@ void DriveMonitor::SetDriveState(int newState) {
           cover = kStatusHandled;
           view_.SetButtonCaption(ButtonCaption::Proceed);
         } else {
-          if (!testing) ResetTestCounters(state_);
+          if (!keep) ResetTestCounters(state_);
           view_.SetButtonCaption(ButtonCaption::Begin);
         }
       }
-      view_.EnableButton(true);
-      if (!wasEnabled) {
-        state_.blinkCount = kBlinkCount;
-        view_.FocusButton();
-      }
+      enable();
       break;
     }
     default:
@@ -247,6 +257,7 @@ ScsiResult DriveMonitor::CartridgeStatus() {
       c.lastSector = last;
       c.pool1 = pool1;
       c.pool2 = pool2;
+      c.sparesKnown = true;
       state_.test.firmErrors = (c.pool1AtReset - pool1) + (c.pool2AtReset - pool2);
       noSpares = pool1 == 0;
     }

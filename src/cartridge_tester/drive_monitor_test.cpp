@@ -361,11 +361,24 @@ TEST(KrtDriveMonitor, SpinUpStartsTheUnit) {
   rig.Start();
   rig.monitor.PollDrives();
   EXPECT_EQ(rig.state.driveState, kStateNotSpinning);
-  rig.view.enabled = true;
+  // The button that says it spins the cartridge up can be pressed, and the
+  // pools of a cartridge that has not spun yet are not known.
+  EXPECT_EQ(rig.view.caption, ButtonCaption::SpinUp);
+  EXPECT_TRUE(rig.view.enabled);
+  EXPECT_EQ(rig.view.focused, 1);
+  EXPECT_FALSE(rig.state.cartridge.sparesKnown);
   rig.monitor.StartStop();
   EXPECT_EQ(rig.sim.Commands(kOpStartStop).back().cdb, (Bytes{0x1B, 0x01, 0, 0, 0x01, 0}));
   rig.monitor.PollDrives();
   EXPECT_EQ(rig.state.driveState, kStateReady);
+  EXPECT_TRUE(rig.state.cartridge.sparesKnown);
+  EXPECT_EQ(rig.state.cartridge.pool1, 100);
+  // Taken out, its pools are forgotten.
+  rig.sim.Drive(0, 1)->Remove();
+  rig.monitor.PollDrives();
+  EXPECT_EQ(rig.state.driveState, kStateEmpty);
+  EXPECT_FALSE(rig.state.cartridge.sparesKnown);
+  EXPECT_FALSE(rig.view.enabled);
 }
 
 TEST(KrtDriveMonitor, StartStopDuringATestOnlyRequestsAStop) {

@@ -574,10 +574,22 @@ TEST(KrtMainWindow, PanelBarsLampsAndLabelsFromGrabs) {
   state.driveState = kStateReady;
   state.cartridge.pool1 = 63;
   state.cartridge.pool2 = 130;  // more than a Zip pool holds
+  state.cartridge.sparesKnown = true;
   QImage shot = panel->grab().toImage();
   EXPECT_EQ(redColumns(shot, 95), 198);
   EXPECT_EQ(shot.pixelColor(13 + 197, 95).red(), 0xFF);
   EXPECT_EQ(redColumns(shot, 111), 0);
+  // A stopped cartridge whose pools were never read shows no use, not 100 %.
+  state.driveState = kStateNotSpinning;
+  state.cartridge.pool1 = state.cartridge.pool2 = 0;
+  state.cartridge.sparesKnown = false;
+  shot = panel->grab().toImage();
+  EXPECT_EQ(redColumns(shot, 95), 0);
+  EXPECT_EQ(redColumns(shot, 111), 0);
+  state.cartridge.pool1 = 63;
+  state.cartridge.pool2 = 130;
+  state.cartridge.sparesKnown = true;
+  state.driveState = kStateReady;
 
   // Phase lamps turn clockwise: read, write, verify, write-back.
   const QPoint lamps[4] = {{320, 5}, {336, 5}, {336, 21}, {320, 21}};

@@ -42,8 +42,13 @@ std::string FormatHms(uint32_t seconds) {
 PanelFields ComposeFields(TesterState& state) {
   TestRecord& t = state.test;
   PanelFields f;
+  const bool ended = t.testState == 0 && t.ended;
   if (t.retrySector) {
     f.position = std::to_string(t.retrySector);
+  } else if (ended) {
+    const uint32_t last = state.cartridge.lastSector;
+    const uint32_t reached = TestComplete(t) ? last : t.position;
+    f.position = std::to_string(reached) + PositionSeparator() + std::to_string(last);
   } else {
     const uint32_t position = t.testState == 0 ? 0 : t.position;
     const uint32_t end = t.testState == 1 ? state.cartridge.lastSector : t.chunkEnd;
@@ -61,7 +66,9 @@ PanelFields ComposeFields(TesterState& state) {
                                     t.progress)
             : 0;
   }
-  if (t.testState <= 1)
+  if (ended && TestComplete(t))
+    f.remaining = FormatHms(0);
+  else if (t.testState <= 1)
     f.remaining = IdleText();
   else if (t.estimateTotal == 0)
     f.remaining = EstimatingText();
@@ -74,6 +81,17 @@ PanelFields ComposeFields(TesterState& state) {
   f.counts[2] = std::to_string(t.hardErrors);
   f.counts[3] = std::to_string(uint64_t{t.softErrors} + firm + t.hardErrors);
   return f;
+}
+
+bool TestComplete(const TestRecord& test) {
+  return test.progress == 0xFFFFFFFFu;
+}
+
+const char* StatusCaption(const TesterState& state) {
+  const bool drives = state.driveTable.count > 0;
+  if (drives && state.driveState == kStateReady && state.test.testState == 0 && state.test.ended)
+    return FinishedTestName(TestComplete(state.test));
+  return DriveStateName(state.driveState, drives);
 }
 
 int LitLamp(int testState, bool& green) {

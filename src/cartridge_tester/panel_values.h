@@ -5,6 +5,7 @@
 namespace krt {
 
 struct TesterState;
+struct TestRecord;
 
 inline constexpr uint32_t kZipPoolTotal = 126;
 inline constexpr uint32_t kJazPoolTotal = 2557;
@@ -24,8 +25,14 @@ struct PanelFields {
   std::string position, error, elapsed, remaining;
   std::string counts[4];  // soft, firm, hard, their sum
 };
-// Renews the remaining-time estimate when it is more than 15 s old.
+// Renews the remaining-time estimate when it is more than 15 s old. After a
+// test they show how far it got and how long it took.
 PanelFields ComposeFields(TesterState& state);
+// The test went over the whole cartridge.
+bool TestComplete(const TestRecord& test);
+// The status caption: the drive state's name, or what became of the test
+// that just ended.
+const char* StatusCaption(const TesterState& state);
 
 // The lamp lit by a test state: its index (0 top left, then clockwise) and
 // whether it is the green picture; -1 when all are off.

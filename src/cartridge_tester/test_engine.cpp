@@ -309,6 +309,10 @@ void TestEngine::CartridgeTest() {
   t.testState = 0;
   scsi_.AllowRemovalAll();
   scsi_.SetErrorRecovery(true, true, false);
+  // The figures of the test stand until the next one.
+  const uint32_t elapsed = ElapsedSeconds();
+  if (elapsed != 0xFFFFFFFFu) t.elapsed = elapsed;
+  t.ended = -1;
   view_.SetButtonCaption(ButtonCaption::Begin);
   state_.driveState = kStateReady;
   view_.EnableClose(true);

@@ -6,6 +6,8 @@
 #include <map>
 
 #include "cartridge_tester/krt_test_rig.h"
+#include "cartridge_tester/panel_values.h"
+#include "cartridge_tester/tester_texts.h"
 
 namespace krt {
 namespace {
@@ -349,6 +351,55 @@ TEST(KrtTestEngine, ElapsedAndProgress) {
   now = 0;
   rig.engine.SetClock([&] { return now; });
   EXPECT_EQ(rig.engine.ElapsedSeconds(), 0u);  // clock behind the start
+}
+
+// After a test the panel shows how far it got and how long it took, until the
+// next test or another cartridge.
+TEST(KrtTestEngine, EndedTestKeepsItsFigures) {
+  const std::string sep = PositionSeparator();
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "whole");
+    EngineRig rig;
+    uint64_t now = 0;
+    rig.engine.SetClock([&] { return now; });
+    rig.hook = [&](const SimCommand& c) {
+      now += 10000000;  // 1 s a command
+      if (stop && c.cdb[0] == kOpRead10 && CdbLba(c) == 0) rig.Stop();
+    };
+    rig.Run();
+    rig.hook = nullptr;
+    const uint32_t took = rig.state.test.elapsed;
+    EXPECT_EQ(took, rig.engine.ElapsedSeconds());
+    auto expectEnded = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const PanelFields f = ComposeFields(rig.state);
+      EXPECT_EQ(f.position, (stop ? "128" : "300") + sep + "300");
+      EXPECT_EQ(f.elapsed, FormatHms(took));
+      EXPECT_EQ(f.remaining, stop ? IdleText() : "0:00:00");
+      EXPECT_STREQ(StatusCaption(rig.state), stop ? "Test Stopped" : "Test Finished");
+      EXPECT_EQ(rig.view.caption, ButtonCaption::Begin);
+    };
+    expectEnded("at the end");
+    rig.monitor.PollDrives();
+    expectEnded("polled");
+    // Spun down and up again it is the same cartridge.
+    rig.drive->spinning = false;
+    rig.monitor.PollDrives();
+    rig.drive->spinning = true;
+    rig.monitor.PollDrives();
+    EXPECT_EQ(rig.state.driveState, kStateReady);
+    expectEnded("spun up again");
+
+    // Another cartridge starts afresh.
+    rig.drive->Remove();
+    rig.monitor.PollDrives();
+    rig.drive->Insert(SimCartridge{});
+    rig.monitor.PollDrives();
+    const PanelFields fresh = ComposeFields(rig.state);
+    EXPECT_EQ(fresh.position, "0" + sep + "300");
+    EXPECT_EQ(fresh.remaining, IdleText());
+    EXPECT_STREQ(StatusCaption(rig.state), "Ready to Test");
+  }
 }
 
 TEST(KrtTestEngine, ErrorClickFollowsTheSoundBox) {

@@ -82,7 +82,7 @@ void TestPanel::DrawLabels(QPainter& p, bool active) {
 void TestPanel::DrawStatusCaption(QPainter& p) {
   p.fillRect(QRect(QPoint(115, 9), QPoint(240, 26)), kButtonFace);
   const bool drives = state_.driveTable.count > 0;
-  QString caption = QString::fromLatin1(DriveStateName(state_.driveState, drives));
+  QString caption = QString::fromLatin1(StatusCaption(state_));
   // The caption names the volume under test.
   if (drives && state_.test.testState >= 2 && state_.testedVolume[0])
     caption += QString(" %1").arg(QString::fromLatin1(state_.testedVolume.data()));
@@ -123,15 +123,17 @@ void TestPanel::DrawBar(QPainter& p, int x, int y, int width, int height, QColor
 void TestPanel::DrawBars(QPainter& p, bool active) {
   DrawBar(p, 13, 57, 395, 14, kProgressBlue, state_.test.progress, nullptr, active);
   const CartridgeData& c = state_.cartridge;
+  // Pools not read yet (a stopped cartridge) show no use rather than none left.
+  const bool spares = active && c.sparesKnown;
   if (c.jaz) {
     DrawBar(p, 13, 95, 395, 30, kSpareRed, UsedFraction(kJazPoolTotal, c.pool1), nullptr,
-            active);
+            spares);
     return;
   }
   DrawBar(p, 13, 95, 395, 14, kSpareRed, UsedFraction(kZipPoolTotal, c.pool1), kPoolCaptions[0],
-          active);
+          spares);
   DrawBar(p, 13, 111, 395, 14, kSpareRed, UsedFraction(kZipPoolTotal, c.pool2),
-          kPoolCaptions[1], active);
+          kPoolCaptions[1], spares);
 }
 
 void TestPanel::DrawFields(QPainter& p, bool active) {

@@ -46,6 +46,8 @@ struct TestRecord {
   uint32_t lastError = 0;
   uint32_t retrySector = 0;
   int32_t showCodes = 0;
+  // -1 once a test ran on this cartridge: its figures stay shown until the next.
+  int32_t ended = 0;
 };
 
 // What the drive status page told about the current drive's cartridge.
@@ -56,6 +58,8 @@ struct CartridgeData {
   int32_t pool2 = 0;
   int32_t pool1AtReset = 0;
   int32_t pool2AtReset = 0;
+  // The pools were read from this cartridge: a stopped one has not told yet.
+  bool sparesKnown = false;
 };
 
 inline constexpr int kPasswordBufferLength = 32;

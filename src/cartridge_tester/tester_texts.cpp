@@ -106,6 +106,10 @@ const char* DriveStateName(int driveState, bool drivesFound) {
   return kNames[driveState - 1];
 }
 
+const char* FinishedTestName(bool complete) {
+  return complete ? "Test Finished" : "Test Stopped";
+}
+
 std::string WriteProtectedText() {
   return "This cartridge is write-protected. It will be unprotected for the test.";
 }

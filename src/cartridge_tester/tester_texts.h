@@ -44,6 +44,8 @@ const char* ButtonCaptionText(ButtonCaption caption);
 // Name of a drive state for the status caption: state - 1 indexes the list,
 // 0 or above 11 take the first; without drives the no-drive text.
 const char* DriveStateName(int driveState, bool drivesFound);
+// The status caption once a test has ended, over the whole cartridge or stopped.
+const char* FinishedTestName(bool complete);
 
 std::string WriteProtectedText();
 std::string PasswordFailedText();

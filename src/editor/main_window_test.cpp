@@ -127,6 +127,7 @@ TEST_F(MainWindowRun, EventsRedrawAllOrTheEditedAndRefreshTheMenus) {
   bool flatChecked = false;
   int32_t layout = -1;
   int32_t renderEndAnswer = -1, openGLAfterRender = -1;
+  std::string changedTitle;
   Run("", [&] {
     EditorWindow* window = MainWindow();
     Document* document = ActiveDocument();
@@ -136,7 +137,11 @@ TEST_F(MainWindowRun, EventsRedrawAllOrTheEditedAndRefreshTheMenus) {
     document->InsertObject(camera, nullptr, nullptr, 1);
     document->SetActiveCamera(camera);
     document->SetActiveObject(camera);
+    // A change that only posts an object's event (a Browser picture dropped
+    // on it) shows in the title too.
+    document->SetChanged();
     window->OnEvent(ACTIVE_OBJECT_CHANGED, 0, 0);
+    changedTitle = window->GetHwnd()->windowTitle().toStdString();
     window->StopDrawing();
     editedOnlyForCamera = window->drawThread.editedOnly;
 
@@ -175,6 +180,7 @@ TEST_F(MainWindowRun, EventsRedrawAllOrTheEditedAndRefreshTheMenus) {
   });
   EXPECT_EQ(renderEndAnswer, 1);
   EXPECT_EQ(openGLAfterRender, 0);
+  EXPECT_EQ(changedTitle.substr(changedTitle.size() - 2), " *") << changedTitle;
   EXPECT_EQ(editedOnlyForCamera, 0);
   EXPECT_EQ(editedOnlyForLight, 1);
   EXPECT_TRUE(pointsChecked);

@@ -11,12 +11,15 @@
 #include "geometry/spline/spline_tags.h"
 #include "geometry/spline/spline_test_support.h"
 #include "objects/nurbs/loft_object.h"
+#include "platform/math/rotation.h"
 #include "platform/os/type_registry.h"
 #include "scene/builtin_types.h"
 #include "scene/documents/document.h"
 #include "scene/documents/document_file_test_support.h"
 #include "scene/element_factories.h"
 #include "scene/files/file_reader.h"
+#include "scene/files/file_loading.h"
+#include "scene/files/file_type.h"
 #include "scene/files/file_type_hook.h"
 #include "scene/object_type_ids.h"
 #include "scene/tracks/key.h"
@@ -270,6 +273,85 @@ TEST_F(ProgramTypesTest, EveryObjectTagAndTrackTypeSavesOpensAndSavesTheSameByte
   Tag* particles = emitter->GetTag(TAG_PARTICLE);
   ASSERT_NE(particles, nullptr);
   EXPECT_EQ(particles->GetCount(), saved.FindObjectByType(OBJECT_EMITTER)->GetTag(TAG_PARTICLE)->GetCount());
+}
+
+// Opening a scene evaluates its tracks at the current time; objects placed as
+// the tools place them (a matrix, then keys taken from the object) and keyed
+// at 0 F and 60 F save, open and save to the same bytes, cycle after cycle,
+// between their keys and past the last one.
+TEST_F(ProgramTypesTest, AnimatedObjectsSaveOpenAndSaveTheSameBytesAtAnyTime) {
+  struct Keyed {
+    int32_t type;
+    Vector position, scale, hpb;  // at 60 F; at 0 F the object stands unturned at the origin
+  };
+  const Keyed objects[] = {
+      {OBJECT_CAMERA, Vector(10, 20, -300), Vector(1, 1, 1), Vector(0.436332f, 0, 0)},  // 25 degrees
+      {OBJECT_LIGHT, Vector(-50, 200, 40), Vector(1, 1, 1), Vector(1.1f, -0.4f, 0.3f)},
+      {OBJECT_POLYGON, Vector(3, -7, 11), Vector(2, 0.5f, 1.5f), Vector(-2.3f, 0.7f, 3.0f)},
+  };
+  for (const int32_t frame : {30, 60, 90}) {
+    SCOPED_TRACE("current time " + std::to_string(frame) + " F");
+    Document saved;
+    saved.CreateDefaultCamera();
+    for (const Keyed& k : objects) {
+      SceneObject* object = AllocObject(k.type);
+      ASSERT_NE(object, nullptr);
+      saved.InsertObject(object, nullptr, nullptr, 0);
+      for (const int32_t trackType : {TRACK_POSITION, TRACK_SCALE, TRACK_DIRECTION}) {
+        Track* track = AllocTrack(trackType);
+        Sequence* sequence = track ? AllocSequence(track) : nullptr;
+        ASSERT_NE(sequence, nullptr);
+        Time start, end;
+        sequence->SetStart(start.Set(0, 30));
+        sequence->SetEnd(end.Set(60, 30));
+        object->InsertTrack(track, 0);
+        track->InsertSequence(sequence);
+        for (const int32_t at : {0, 60}) {
+          // Placed through its matrix, as the move, scale and rotate tools do.
+          Matrix m;
+          const Vector hpb = at ? k.hpb : Vector();
+          HpbToMatrix(m, hpb.x, hpb.y, hpb.z);
+          const Vector scale = at ? k.scale : Vector(1, 1, 1);
+          m.v1.Scale(scale.x);
+          m.v2.Scale(scale.y);
+          m.v3.Scale(scale.z);
+          m.offset = at ? k.position : Vector();
+          object->SetMl(m);
+          Key* key = AllocKey(track);
+          ASSERT_NE(key, nullptr);
+          Time t;
+          key->SetTime(t.Set(at, 30));
+          sequence->InsertKey(key);
+          ASSERT_EQ(key->SetFromObject(), 1);
+        }
+      }
+    }
+    Time now;
+    saved.SetTime(now.Set(frame, 30), 1, 0, 0, 0);
+
+    testing::TempFolder folder;
+    ASSERT_EQ(Save(&saved, folder.Path("0.vlx")), FILE_RESULT_OK);
+    const Bytes first = testing::ReadFileBytes(folder.Path("0.vlx"));
+    for (int32_t cycle = 1; cycle <= 3; ++cycle) {
+      const std::string before = folder.Path(std::to_string(cycle - 1) + ".vlx");
+      const std::string after = folder.Path(std::to_string(cycle) + ".vlx");
+      Document loaded;
+      loaded.CreateDefaultCamera();
+      FileTypeHook* hook = FindFileType(before.c_str(), FILE_MASK_SCENE);
+      ASSERT_NE(hook, nullptr);
+      // The open the user does: read, then evaluated at the current time.
+      ASSERT_EQ(LoadThroughHook(before.c_str(), hook, nullptr, &loaded, 0), 1);
+      ASSERT_EQ(Save(&loaded, after), FILE_RESULT_OK);
+      const Bytes again = testing::ReadFileBytes(after);
+      ASSERT_EQ(again.size(), first.size());
+      const auto differ = std::mismatch(first.begin(), first.end(), again.begin());
+      std::string where;
+      for (size_t i = 0; i < first.size(); ++i)
+        if (first[i] != again[i]) where += " " + std::to_string(i) + ":" + std::to_string(int(first[i])) + "/" + std::to_string(int(again[i]));
+      EXPECT_TRUE(differ.first == first.end())
+          << "cycle " << cycle << ": first difference at byte " << (differ.first - first.begin()) << where;
+    }
+  }
 }
 
 }  // namespace program_types_test

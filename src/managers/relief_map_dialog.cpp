@@ -76,12 +76,13 @@ int32_t RunReliefMapDialog(Document* document, DialogWindow* parent, ReliefMapDe
 }
 
 void ShowShaderFileError(int32_t code, DialogWindow* parent) {
-  static const int32_t kMessages[] = {6496, 100, 6474, 6476, 6497};
+  // -101 to -105, then a shader that did not start and a file of the other kind.
+  static const int32_t kMessages[] = {6496, 100, 6474, 6476, 6497, 6533, 6531, 6532};
   // Any other failure (no memory, a picture that did not load) still tells
   // the user that the file was not read.
   constexpr int32_t kUnableToRead = 8;
   if (code == 0) return;
-  ShowMessage(parent, code <= -101 && code >= -105 ? kMessages[-101 - code] : kUnableToRead);
+  ShowMessage(parent, code <= -101 && code >= -108 ? kMessages[-101 - code] : kUnableToRead);
 }
 
 void InstallReliefMapDialog() {

@@ -34,8 +34,9 @@ class ReliefMapDialog : public ChannelPage {
 int32_t RunReliefMapDialog(Document* document, DialogWindow* parent, ReliefMapDefaults* record);
 
 // -101 "Unable to find file", -102 "Unknown file format!", -103 and -104 for a
-// file without a 2D or 3D shader, -105 for a shader name in use; any other
-// failure "Unable to read file...", and 0 (no failure) nothing.
+// file without a 2D or 3D shader, -105 for a shader name in use, -106 for a
+// shader that did not start, -107 and -108 for a file holding a 3D or a 2D
+// shader; any other failure "Unable to read file...", and 0 (no failure) nothing.
 void ShowShaderFileError(int32_t code, DialogWindow* parent);
 
 // Lets the Relief Map command below the managers run the dialog and report errors.

@@ -99,15 +99,20 @@ TEST_F(ReliefMapPageTest, PreviewsThePictureOfTheWholePathOnItsChannel) {
 
 TEST(ReliefMapDialogTest, ShaderFileErrorsHaveTheirMessages) {
   PromptRecorder prompts;
-  for (int32_t code : {-100, -101, -102, -103, -104, -105, -106, 0}) ShowShaderFileError(code, nullptr);
-  ASSERT_EQ(prompts.shown.size(), 7u);
+  for (int32_t code : {-100, -101, -102, -103, -104, -105, -106, -107, -108, -109, 0})
+    ShowShaderFileError(code, nullptr);
+  ASSERT_EQ(prompts.shown.size(), 10u);
   EXPECT_EQ(prompts.shown[0].text, "Unable to read file...");
   EXPECT_EQ(prompts.shown[1].text, "Unable to find file");
   EXPECT_EQ(prompts.shown[2].text, "Unknown file format!");
   EXPECT_EQ(prompts.shown[3].text, "File does not have 2D shader");
   EXPECT_EQ(prompts.shown[4].text, "File does not have 3D shader");
   EXPECT_EQ(prompts.shown[5].text, "A different shader with this specified name already exists.");
-  EXPECT_EQ(prompts.shown[6].text, "Unable to read file...") << "codes without their own message";
+  // Why a shader did not start, and what a file of the other kind holds.
+  EXPECT_EQ(prompts.shown[6].text.rfind("The shader did not start", 0), 0u) << prompts.shown[6].text;
+  EXPECT_EQ(prompts.shown[7].text.rfind("This file holds a 3D shader", 0), 0u) << prompts.shown[7].text;
+  EXPECT_EQ(prompts.shown[8].text.rfind("This file holds a 2D shader", 0), 0u) << prompts.shown[8].text;
+  EXPECT_EQ(prompts.shown[9].text, "Unable to read file...") << "codes without their own message";
 }
 
 }  // namespace relief_map_dialog_test

@@ -205,7 +205,7 @@ TEST_F(ShaderMaterialTest, BindingFailuresLeaveTheMaterialUnbound) {
     int32_t key;
     int32_t expected;
   } kCases[] = {
-      {"flat.shd", "SHADER2D 5802", -1, TEXTURE_UNKNOWN_FORMAT},
+      {"flat.shd", "SHADER2D 5802", -1, TEXTURE_HOLDS_CHANNEL_SHADER},
       {"hills.shd", "SHADER3D 8808", 8801, kShaderOtherParameters},
       {"nomodule.shd", "SHADER3D 8804", -1, TEXTURE_UNKNOWN_FORMAT},
   };

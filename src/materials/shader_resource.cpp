@@ -21,6 +21,8 @@ constexpr int32_t kNoMemory = -100;
 constexpr int32_t kNotAShader = -102;
 constexpr int32_t kWrongKind = -105;
 constexpr int32_t kNotStarted = -106;
+constexpr int32_t kHoldsVolumeShader = -107;
+constexpr int32_t kHoldsChannelShader = -108;
 constexpr int32_t kMaxShaderValues = 1 << 24;
 
 int32_t ParseDigit(uint8_t c) {
@@ -83,15 +85,18 @@ int32_t RunOnGuiThread(Work work) {
 // The steps both script shaders share: load the script with main run in an engine
 // of the kind, then read and register what main registered, all under the global
 // lock since the registration passes through the bindings' process-wide state.
+// A script that registers the other kind of shader answers otherKind.
 template <typename Register>
 int32_t LoadScriptShader(const char* path, const FileTypeHook* hook, int32_t engineKind,
-                         ScriptEngine** engine, Register registerShader) {
+                         int32_t otherKind, ScriptEngine** engine, Register registerShader) {
   return RunOnGuiThread([&]() -> int32_t {
     GlobalLockGuard lock;
+    const ScriptShaderHooks& hooks = GetScriptShaderHooks();
     if (hook->LoadScript) *engine = hook->LoadScript(path, engineKind, 0);
-    if (*engine && registerShader(GetScriptShaderHooks())) return 0;
+    if (*engine && registerShader(hooks)) return 0;
+    const bool other = *engine && hooks.AskedOtherKind.CallOr(0) != 0;
     FreeEngine(engine);
-    return kNotStarted;
+    return other ? otherKind : kNotStarted;
   });
 }
 
@@ -139,7 +144,9 @@ Resource* LoadShaderResource(const char* path, int32_t* error, const FileTypeHoo
   const bool script = hook && hook->kind == FILE_KIND_SCRIPT;
   int32_t shaderId = 0;
   if (!script && !ReadShaderReference(path, &shaderId, channel)) {
-    *error = kNotAShader;
+    // A reference file of the other kind is named for what it holds.
+    const bool other = ReadShaderReference(path, &shaderId, !channel);
+    *error = !other ? kNotAShader : channel ? kHoldsVolumeShader : kHoldsChannelShader;
     return nullptr;
   }
   if (!script) {
@@ -279,7 +286,8 @@ int32_t VolumeShaderResource::InitBuiltin(int32_t shaderId) {
 
 int32_t ChannelShaderResource::InitScript(const char* path, const FileTypeHook* hook) {
   call.resource = this;
-  return LoadScriptShader(path, hook, 2, &engine, [this](const ScriptShaderHooks& hooks) {
+  return LoadScriptShader(path, hook, 2, kHoldsVolumeShader, &engine,
+                          [this](const ScriptShaderHooks& hooks) {
     int32_t shaderId = 0;
     const auto getRegistration = hooks.GetChannelShaderRegistration.Get();
     const auto registerCallbacks = hooks.RegisterChannelShaderCallbacks.Get();
@@ -296,7 +304,8 @@ int32_t ChannelShaderResource::InitScript(const char* path, const FileTypeHook* 
 
 int32_t VolumeShaderResource::InitScript(const char* path, const FileTypeHook* hook) {
   call.resource = this;
-  return LoadScriptShader(path, hook, 3, &engine, [this](const ScriptShaderHooks& hooks) {
+  return LoadScriptShader(path, hook, 3, kHoldsChannelShader, &engine,
+                          [this](const ScriptShaderHooks& hooks) {
     int32_t shaderId = 0;
     const auto getRegistration = hooks.GetVolumeShaderRegistration.Get();
     const auto registerCallbacks = hooks.RegisterVolumeShaderCallbacks.Get();

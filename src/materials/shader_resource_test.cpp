@@ -196,7 +196,7 @@ TEST_F(ShaderResourceTest, ReferenceFileBindsItsModuleAndSamples) {
 TEST_F(ShaderResourceTest, WrongKindsShortFilesAndBadIdsAreNotShaders) {
   const ChannelShaderRegistration checkerboard = SetChannelShaderModule(5800, nullptr);
   const std::string files[] = {
-      Write("volume.shd", "SHADER3D 8808"), Write("empty.shd", ""), Write("short.shd", "SHADER2D 580"),
+      Write("empty.shd", ""), Write("short.shd", "SHADER2D 580"),
       Write("letters.shd", "SHADER2D 58a2"), Write("unassigned.shd", "SHADER2D 5805"),
       Write("nomodule.shd", "SHADER2D 5800")};
   for (const std::string& path : files) {
@@ -204,10 +204,14 @@ TEST_F(ShaderResourceTest, WrongKindsShortFilesAndBadIdsAreNotShaders) {
     EXPECT_EQ(LoadChannelShaderResource(path.c_str(), &error, nullptr), nullptr) << path;
     EXPECT_EQ(error, -102) << path;
   }
+  // A reference file of the other kind is named for what it holds.
   int32_t error = 0;
+  EXPECT_EQ(LoadChannelShaderResource(Write("volume.shd", "SHADER3D 8808").c_str(), &error, nullptr),
+            nullptr);
+  EXPECT_EQ(error, TEXTURE_HOLDS_VOLUME_SHADER);
   EXPECT_EQ(LoadVolumeShaderResource(Write("channel.shd", "SHADER2D 5802").c_str(), &error, nullptr),
             nullptr);
-  EXPECT_EQ(error, -102);
+  EXPECT_EQ(error, TEXTURE_HOLDS_CHANNEL_SHADER);
   EXPECT_EQ(LoadChannelShaderResource((dir / "missing.shd").c_str(), &error, nullptr), nullptr);
   EXPECT_EQ(error, -102);
   EXPECT_EQ(CountCachedResources(), 0);

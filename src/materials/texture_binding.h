@@ -19,6 +19,10 @@ enum : int32_t {
   // A shader file whose shader did not start: its id is taken by another
   // shader or type, or its script failed or registered nothing.
   TEXTURE_SHADER_NOT_STARTED = -106,
+  // A shader file of the other kind: a volume (3D) shader where a channel (2D)
+  // shader was asked for, and back.
+  TEXTURE_HOLDS_VOLUME_SHADER = -107,
+  TEXTURE_HOLDS_CHANNEL_SHADER = -108,
 };
 
 // Locks the entry of the texture name and frame (-1 for a single picture) for the

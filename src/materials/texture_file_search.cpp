@@ -121,6 +121,18 @@ bool TextureSearchPass::FindInTree(const std::string& folder, const std::string&
   return SearchTree(folder, name, out, visited);
 }
 
+int32_t TextureNameForPath(const char* documentPath, const char* path, char* out, int32_t outSize) {
+  if (!path || !path[0] || !out) return 0;
+  char documentFolder[kMaxPath] = "";
+  char documentName[kMaxPath];
+  if (documentPath) SplitPath(documentPath, documentFolder, documentName);
+  const int32_t inside = documentFolder[0] == '/' ? PathInsideFolder(path, documentFolder) : 0;
+  const char* name = path + inside;
+  if (StrLen(name) >= outSize) return 0;
+  StrCopy(out, name);
+  return 1;
+}
+
 int32_t FindTextureInFolder(const char* folder, const char* name, char* out, int32_t outSize,
                             TextureSearchPass* pass) {
   if (!folder || !folder[0] || !name || !name[0]) return 0;
@@ -156,8 +168,11 @@ int32_t FindTextureFile(const char* documentPath, const char* name, char* out, i
   if (pass->KnownMissing(missingKey)) return 0;
 
   std::string found;
-  if (folder[0] && pass->FindInFolder(folder, fileName, &found)) {
-    return CopyOut(found, out, outSize) ? 1 : 0;
+  if (folder[0]) {
+    // A folder kept relative to the document is looked up from there.
+    const std::string own = folder[0] == '/' || !documentFolder[0] ? std::string(folder)
+                                                                    : Join(documentFolder, folder);
+    if (pass->FindInFolder(own, fileName, &found)) return CopyOut(found, out, outSize) ? 1 : 0;
   }
   if (FindTextureInFolder(documentFolder, fileName, out, outSize, pass)) return 1;
   if (FindTextureInFolder(GetProgramDir(), fileName, out, outSize, pass)) return 1;

@@ -1,6 +1,6 @@
 #pragma once
 // How a texture name from a document becomes an existing file: the name itself
-// when it carries a folder, then the document's folder and its "tex" tree, the
+// when it carries a folder (a relative one below the document's folder), then the document's folder and its "tex" tree, the
 // program folder and its "tex" tree, then each search path with its tree. Only
 // regular files count (a FIFO would block the reader); linked folders are not
 // entered; names match ignoring case.
@@ -46,6 +46,10 @@ class TextureSearchPass {
 // pass, when given, caches listings across calls.
 int32_t FindTextureFile(const char* documentPath, const char* name, char* out, int32_t outSize,
                         TextureSearchPass* pass = nullptr);
+// The texture name that finds the file at path from the document without a
+// copy: relative to the document's folder when the file lies below it, else
+// the whole path. 0 when that does not fit outSize (out unchanged).
+int32_t TextureNameForPath(const char* documentPath, const char* path, char* out, int32_t outSize);
 // The per-folder step: folder/name, else the file in folder/tex or below it.
 int32_t FindTextureInFolder(const char* folder, const char* name, char* out, int32_t outSize,
                             TextureSearchPass* pass = nullptr);

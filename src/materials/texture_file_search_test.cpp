@@ -59,6 +59,7 @@ TEST_F(TextureSearchTest, SearchOrderAndSpelling) {
   Touch("prog/tex/deeper/p.bmp");
   Touch("lib/deep/s.bmp");
   Touch("abs/x.bmp");
+  Touch("doc/pics/inner/r.bmp");
   SetTextureSearchPath(3, (root_ + "/lib/").c_str());
   struct Case {
     std::string name;
@@ -68,12 +69,36 @@ TEST_F(TextureSearchTest, SearchOrderAndSpelling) {
       {"WOOD.TIF", P("doc/wood.tif")},
       {"C:\\Elsewhere\\Wood.tif", P("doc/wood.tif")},  // a missing folder: by file name
       {P("abs/x.bmp"), P("abs/x.bmp")},
+      {"pics/inner/r.bmp", P("doc/pics/inner/r.bmp")},  // a folder kept relative to the document
+      {"pics\\inner\\R.BMP", P("doc/pics/inner/r.bmp")},
       {"p.bmp", P("prog/tex/deeper/p.bmp")},
       {"S.bmp", P("lib/deep/s.bmp")},  // no second separator after "lib/"
       {"missing.bmp", "unchanged"},
       {"", "unchanged"},
   };
   for (const Case& c : cases) EXPECT_EQ(Find(c.name.c_str()), c.want) << c.name;
+}
+
+// The name kept for a file the search does not find finds it again.
+TEST_F(TextureSearchTest, NamesForPathsFindTheirFiles) {
+  const std::string below = Touch("doc/pics/r.bmp");
+  const std::string beside = Touch("docs/r.bmp");  // shares the folder's first letters only
+  const std::string away = Touch("abs/x.bmp");
+  struct Case {
+    std::string path, name;
+  } cases[] = {{below, "pics/r.bmp"}, {beside, beside}, {away, away}};
+  for (const Case& c : cases) {
+    char name[256] = "unchanged";
+    ASSERT_EQ(TextureNameForPath(document_.c_str(), c.path.c_str(), name, 256), 1) << c.path;
+    EXPECT_EQ(std::string(name), c.name);
+    EXPECT_EQ(Find(name), c.path);
+  }
+  // Without a document folder the whole path; a path too long for the name, none.
+  char name[256] = "unchanged";
+  EXPECT_EQ(TextureNameForPath(nullptr, below.c_str(), name, 256), 1);
+  EXPECT_EQ(std::string(name), below);
+  EXPECT_EQ(TextureNameForPath(document_.c_str(), away.c_str(), name, 4), 0);
+  EXPECT_EQ(std::string(name), below);
 }
 
 TEST_F(TextureSearchTest, OnlyRegularFilesAndRealFoldersCount) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "platform/math/rotation.h"
 #include "scene/scene_object.h"
@@ -20,6 +21,20 @@ Matrix& ScaleAxes(Matrix& m, const Vector& s) {
   m.v2.Scale(s.y);
   m.v3.Scale(s.z);
   return m;
+}
+
+// Rounding of a turn's axes through angles and back, not a shear or mirror.
+bool NearIdentity(const Matrix& m) {
+  constexpr float kRounding = 1e-5f;
+  const Vector* axes[3] = {&m.v1, &m.v2, &m.v3};
+  for (int32_t i = 0; i < 3; ++i) {
+    const Vector& a = *axes[i];
+    const float c[3] = {a.x, a.y, a.z};
+    for (int32_t j = 0; j < 3; ++j) {
+      if (!(std::fabs(c[j] - (i == j ? 1.0f : 0.0f)) <= kRounding)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -73,6 +88,10 @@ void SceneObject::SetMl(const Matrix& m) {
   MatrixInvert(inverse, rotationMatrix_);
   MatrixMul(axisResidual_, inverse, normalised);
   axisResidual_.offset = Vector();
+  // A plain turn leaves only rounding here. Kept, it would make the matrix
+  // differ from the one its angles give, by a unit in the last place that a
+  // track setting the same angles after a reload turns into a changed file.
+  if (NearIdentity(axisResidual_)) axisResidual_.SetIdentity();
 }
 
 void SceneObject::SetMg(const Matrix& m) {

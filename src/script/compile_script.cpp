@@ -142,8 +142,10 @@ ScriptEngine* LoadScriptFile(const char* path, int32_t userValue) {
   auto* engine = new (std::nothrow) ScriptEngine();
   if (engine == nullptr) return nullptr;
   ScriptValue result[1] = {};
+  // Known before Init: the bindings set up for a kind (a shader's starts from
+  // an empty registration) look at it.
+  engine->SetUserValue(userValue);
   if (engine->Init(kLoadedEngineCells)) {
-    engine->SetUserValue(userValue);
     if (CompileScript(engine, path, 0) && CallScriptFunction(engine, SCRIPT_NAME_MAIN, 0, result)) return engine;
   }
   delete engine;  // frees the state as well

@@ -45,6 +45,9 @@ struct VolumeRegistration {
 };
 ChannelRegistration channelRegistration;
 VolumeRegistration volumeRegistration;
+// The script's main tried to register the other kind of shader than its
+// engine's, so its file can be named for what it holds.
+bool otherKindAsked = false;
 
 enum { kDefaults, kEdit, kSample };                  // channel functions
 enum { kVolDefaults, kVolEdit, kVolMean, kVolSample };  // volume functions
@@ -114,6 +117,7 @@ bool PutInstance(ScriptEngine* engine, int32_t slot, const char* className) {
 // Only an engine made for the kind may register; the message names it.
 bool MayRegister(const ApiCall& c, int32_t kind, const char* refusal) {
   if (IsEngineKind(c.engine, kind)) return true;
+  otherKindAsked = IsEngineKind(c.engine, ENGINE_CHANNEL_SHADER) || IsEngineKind(c.engine, ENGINE_VOLUME_SHADER);
   PrintScriptText(refusal);
   c.ReturnLong(0);
   return false;
@@ -476,6 +480,7 @@ int32_t RegisterChannelShaderApi(ScriptEngine* engine) {
   if (IsEngineKind(engine, ENGINE_CHANNEL_SHADER) || IsEngineKind(engine, ENGINE_VOLUME_SHADER)) {
     channelRegistration = ChannelRegistration{};
     volumeRegistration = VolumeRegistration{};
+    otherKindAsked = false;
   }
   return RegisterNativeClass(engine, kChannelDataClass, kDataMethods) &&
          RegisterScriptFunction(engine, "RegisterChannelShader", RegisterChannelShader) &&
@@ -567,6 +572,7 @@ int32_t RegisterVolumeShaderCallbacks(VolumeShaderTable* table, int32_t id, int3
 void InstallScriptShaderHooks() {
   ScriptShaderHooks& hooks = GetScriptShaderHooks();
   hooks.GetChannelShaderRegistration.Set(GetChannelShaderRegistration);
+  hooks.AskedOtherKind.Set([]() -> int32_t { return otherKindAsked ? 1 : 0; });
   hooks.GetVolumeShaderRegistration.Set(GetVolumeShaderRegistration);
   hooks.RegisterChannelShaderCallbacks.Set(RegisterChannelShaderCallbacks);
   hooks.RegisterVolumeShaderCallbacks.Set(RegisterVolumeShaderCallbacks);

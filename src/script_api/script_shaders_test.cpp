@@ -11,6 +11,7 @@
 
 #include "materials/resource_cache.h"
 #include "materials/shader_resource.h"
+#include "materials/texture_binding.h"
 #include "materials/shaders/shader_interface.h"
 #include "materials/shading/shading_record.h"
 #include "platform/os/file_type_hook.h"
@@ -173,6 +174,27 @@ test() {
   // file's registration.
   ASSERT_NE(LoadChannel("first.kav", kStripes), nullptr);
   EXPECT_EQ(LoadChannel("silent.kav", "main() { }\n"), nullptr);
+}
+
+// A script registering the other kind of shader is named for what it holds;
+// one that registers nothing did not start.
+TEST_F(ScriptShadersTest, AScriptOfTheOtherKindSaysWhatItHolds) {
+  const std::string volume = Write("volume.kav", R"(
+f() { }
+main() { RegisterVolumeShader(7320, 0, 0, "f", "f", "f", "f", nil, nil, nil, nil); }
+)");
+  const std::string channel = Write("channel.kav", "f() { }\nmain() { RegisterChannelShader(7321, 0, \"f\", \"f\", \"f\"); }\n");
+  const std::string silent = Write("silent.kav", "main() { }\n");
+  int32_t error = 0;
+  EXPECT_EQ(LoadChannelShaderResource(volume.c_str(), &error, &hook), nullptr);
+  EXPECT_EQ(error, TEXTURE_HOLDS_VOLUME_SHADER);
+  EXPECT_EQ(LoadVolumeShaderResource(channel.c_str(), &error, &hook), nullptr);
+  EXPECT_EQ(error, TEXTURE_HOLDS_CHANNEL_SHADER);
+  EXPECT_EQ(LoadChannelShaderResource(silent.c_str(), &error, &hook), nullptr);
+  EXPECT_EQ(error, TEXTURE_SHADER_NOT_STARTED);
+  // The refusal does not stick to the next file of the right kind.
+  EXPECT_EQ(LoadChannelShaderResource(volume.c_str(), &error, &hook), nullptr);
+  ASSERT_NE(LoadChannel("again.kav", "f() { }\nmain() { RegisterChannelShader(7322, 0, \"f\", \"f\", \"f\"); }\n"), nullptr);
 }
 
 struct VolumeCase {

@@ -233,6 +233,8 @@ int32_t EditorWindow::OnEvent(int32_t event, int32_t p1, int32_t) {
     default:
       return 0;
   }
+  // Whatever changed the scene (a drop, a manager's edit) shows in the title.
+  UpdateWindowTitle();
   StopEditorRenderThread(0);
   StopDrawing();
   if (event == DOCUMENT_CHANGED || event == ALL_CHANGED) UpdateMenus();

@@ -223,6 +223,10 @@ int32_t BrowserWindow::SaveCatalog(int32_t saveAs) {
   auto* hook = static_cast<FileTypeHook*>(type->pointer);
   if (!hook->Save) return 0;
   SetMouseCursor(MOUSE_BUSY);
+  char folder[kMaxPath], name[kMaxPath];
+  SplitPath(path, folder, name);
+  // Relative entries are written as seen from the folder the file goes to.
+  const CatalogList::FormerPaths former = catalog_.MoveToFolder(folder);
   FileContext context;
   context.mode = 1;
   StrCopyBounded(context.path, path, kFileContextPathLength);
@@ -231,15 +235,14 @@ int32_t BrowserWindow::SaveCatalog(int32_t saveAs) {
   const int32_t result = hook->Save(&context);
   SetMouseCursor(MOUSE_ARROW);
   if (result != 0) {
-    // The catalog keeps its folder and name; the user learns where it failed.
+    // The catalog keeps its folder, name and entries; the user learns where it failed.
+    catalog_.RestorePaths(former);
     char text[kMaxPath + 64];
     std::snprintf(text, sizeof text, "%s|%s", GetResString(kUnableToWrite), path);
     MessageBoxText(text, 0);
     return 0;
   }
   if (ask) {
-    char folder[kMaxPath], name[kMaxPath];
-    SplitPath(path, folder, name);
     catalog_.SetCatalogLocation(folder, name);
     UpdateTitle();
   }

@@ -437,6 +437,80 @@ TEST_F(BrowserWindowTest, SaveThenOpenGivesTheSameCatalogAndAFailedSaveSaysWhere
   }
 }
 
+// Save As elsewhere keeps every entry naming its own file: relative entries
+// are re-expressed against the new folder, absolute where the file is not
+// below it, and a save that fails leaves them as they were.
+TEST_F(BrowserWindowTest, SaveAsElsewhereKeepsEntriesOnTheirFiles) {
+  OpenWindow();
+  const std::string home = folder.Path("home/");
+  std::filesystem::create_directories(home + "sub");
+  std::filesystem::create_directories(folder.Path("away"));
+  const std::vector<std::string> files = {home + "a.tif", home + "sub/b.tif", folder.Path("away/c.tif")};
+  CatalogList* catalog = window->GetCatalog();
+  catalog->SetCatalogLocation(home.c_str(), "home.cat");
+  // Added first: back to front gives the list in the order of files, which is
+  // also the order by name that an opened catalog is sorted into.
+  for (auto file = files.rbegin(); file != files.rend(); ++file) {
+    auto* e = new (kCatalogEntryMemoryTag) CatalogEntry();
+    e->SetPath(file->c_str(), 1, home.c_str());
+    catalog->Add(e);
+  }
+  auto fullPaths = [&] {
+    std::vector<std::string> full;
+    for (CatalogEntry* e = catalog->GetFirst(); e; e = e->Next()) {
+      char path[kMaxPath];
+      e->GetPath(path, 1, catalog->folder);
+      full.push_back(path);
+      // A dragged entry, read without its catalog, names the same file.
+      char dragged[kMaxPath];
+      e->GetPath(dragged, 1, nullptr);
+      EXPECT_STREQ(dragged, path);
+    }
+    return full;
+  };
+  auto storedPaths = [&] {
+    std::vector<std::string> stored;
+    for (CatalogEntry* e = catalog->GetFirst(); e; e = e->Next()) stored.push_back(e->path);
+    return stored;
+  };
+  ASSERT_EQ(fullPaths(), files);
+
+  struct Case {
+    std::string target;
+    std::vector<std::string> stored;  // in the order of files
+  };
+  // Entries stored whole stay whole; relative ones follow the catalog.
+  const Case cases[] = {
+      {folder.Path("top.cat"), {"home/a.tif", "home/sub/b.tif", folder.Path("away/c.tif")}},
+      {home + "sub/sub.cat", {home + "a.tif", "b.tif", folder.Path("away/c.tif")}},
+      {folder.Path("away/away.cat"), {home + "a.tif", home + "sub/b.tif", folder.Path("away/c.tif")}},
+  };
+  testing::BrowserChosenFile answer;
+  for (const Case& c : cases) {
+    answer.path = c.target;
+    ASSERT_EQ(window->SaveCatalog(1), 1) << c.target;
+    EXPECT_EQ(storedPaths(), c.stored) << c.target;
+    EXPECT_EQ(fullPaths(), files) << c.target;
+    // What was written reads back onto the same files.
+    window->Command(command_ids::kNewCatalog);
+    GetApplication()->mainWindow = window;
+    window->Command(command_ids::kOpenCatalog);
+    GetApplication()->mainWindow = nullptr;
+    EXPECT_EQ(fullPaths(), files) << c.target;
+    EXPECT_EQ(storedPaths(), c.stored) << c.target;
+  }
+
+  // A folder that does not exist cannot be written, even by root.
+  const std::vector<std::string> before = storedPaths();
+  answer.path = folder.Path("nowhere/no.cat");
+  PromptRecorder prompts;
+  EXPECT_EQ(window->SaveCatalog(1), 0);
+  EXPECT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(storedPaths(), before);
+  EXPECT_EQ(fullPaths(), files);
+  Settle();
+}
+
 }  // namespace browser_window_test
 }  // namespace
 }  // namespace vorlan

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "managers/browser/catalog_list.h"
 #include "materials/standard_material.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/os/memory.h"
@@ -78,15 +79,6 @@ Bitmap* ReadThumbnail(DataStream* stream) {
 
 }  // namespace
 
-int32_t PathInsideFolder(const char* path, const char* folder) {
-  size_t length = std::strlen(folder);
-  while (length > 0 && folder[length - 1] == '/') --length;
-  if (length == 0 || length >= kMaxPath || std::strlen(path) <= length) return 0;
-  if (path[length] != '/') return 0;
-  // Paths here are case-sensitive: "Pics/" is another folder than "pics/".
-  return std::strncmp(path, folder, length) == 0 ? int32_t(length + 1) : 0;
-}
-
 int32_t JpegFrameSize(const uint8_t* bytes, int32_t length, int32_t* width, int32_t* height) {
   if (length < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return 0;
   int32_t at = 2;
@@ -128,6 +120,8 @@ void CatalogEntry::SetPath(const char* newPath, int32_t relativeWanted, const ch
 }
 
 void CatalogEntry::GetPath(char* out, int32_t full, const char* catalogFolder) const {
+  // Dragged entries are read without their catalog at hand: the Browser's is theirs.
+  if (full && relative && !catalogFolder) catalogFolder = CurrentCatalogFolder();
   if (full && relative && catalogFolder)
     JoinPath(out, catalogFolder, path);
   else

@@ -25,9 +25,6 @@ enum : int32_t {
 // Node flag of a selected entry.
 inline constexpr int32_t kCatalogEntrySelected = 2;
 
-// The length of folder with its separator when path lies inside it (letter
-// case counts, at a separator), else 0.
-int32_t PathInsideFolder(const char* path, const char* folder);
 // Width and height from the frame header of a JPEG block; 0 without one.
 int32_t JpegFrameSize(const uint8_t* bytes, int32_t length, int32_t* width, int32_t* height);
 
@@ -40,7 +37,8 @@ class CatalogEntry : public ListNode, public CatalogItem {
   // name. The path is kept relative when that is wanted and it lies inside the
   // catalog's folder; otherwise it stays absolute.
   void SetPath(const char* path, int32_t relativeWanted, const char* catalogFolder);
-  // The stored path; with full and the relative flag, joined to the folder.
+  // The stored path; with full and the relative flag, joined to the folder
+  // (the Browser's catalog folder when none is given).
   void GetPath(char* out, int32_t full, const char* catalogFolder) const;
 
   // The stored path form, name, description, five longs, the relative flag and

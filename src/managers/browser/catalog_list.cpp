@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/os/path.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
 #include "platform/os/thread.h"
@@ -83,6 +84,33 @@ int32_t CatalogList::GetCount() const {
   int32_t count = 0;
   for (ListNode* e = head_.GetNext(); e; e = e->GetNext()) ++count;
   return count;
+}
+
+const char* CurrentCatalogFolder() {
+  auto* list = dynamic_cast<CatalogList*>(GetCatalogBrowser());
+  return list ? list->folder : nullptr;
+}
+
+CatalogList::FormerPaths CatalogList::MoveToFolder(const char* newFolder) {
+  GlobalLockGuard lock;
+  FormerPaths former;
+  if (std::strcmp(folder, newFolder) == 0) return former;
+  for (CatalogEntry* e = GetFirst(); e; e = e->Next()) {
+    if (!e->relative) continue;
+    former.emplace_back(e, e->path);
+    char full[kMaxPath];
+    e->GetPath(full, 1, folder);
+    e->SetPath(full, 1, newFolder);
+  }
+  return former;
+}
+
+void CatalogList::RestorePaths(const FormerPaths& former) {
+  GlobalLockGuard lock;
+  for (const auto& [entry, path] : former) {
+    StrCopyBounded(entry->path, path.c_str(), kCatalogPathLength);
+    entry->relative = 1;
+  }
 }
 
 void CatalogList::SetCatalogLocation(const char* newFolder, const char* newName) {

@@ -2,6 +2,9 @@
 // The browser's catalog: its entries in display order, the folder and name of
 // its file. It is what catalog files load into and are written from.
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "managers/browser/catalog_entry.h"
 #include "scene/files/catalog_browser.h"
@@ -34,6 +37,14 @@ class CatalogList : public CatalogBrowser {
   CatalogEntry* GetFirst() const;
   int32_t GetCount() const;
 
+  // A relative entry's stored path before a move, to undo a move whose file
+  // could not be written.
+  using FormerPaths = std::vector<std::pair<CatalogEntry*, std::string>>;
+  // Relative entries re-expressed against newFolder: relative where the file
+  // lies below it, else absolute, so they name the same files from there.
+  FormerPaths MoveToFolder(const char* newFolder);
+  void RestorePaths(const FormerPaths& former);
+
   void ClearCatalog() override { Clear(); }
   void SetCatalogLocation(const char* folder, const char* name) override;
   void SortEntries() override;
@@ -62,5 +73,8 @@ class CatalogList : public CatalogBrowser {
   EventHook eventHook_ = nullptr;
   void* eventUser_ = nullptr;
 };
+
+// The folder of the catalog the Browser shows; null without a Browser.
+const char* CurrentCatalogFolder();
 
 }  // namespace vorlan

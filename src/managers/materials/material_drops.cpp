@@ -35,9 +35,8 @@ namespace {
 constexpr int32_t kNotInSearchPath = 6419;
 constexpr int32_t kCopyFailed = 6504;
 
-}  // namespace
-
-int32_t OfferCopyIntoDocument(DialogWindow* window, Document* document, const char* path) {
+// The copy's path in copy (kMaxPath) when one was made.
+int32_t OfferCopy(DialogWindow* window, Document* document, const char* path, char* copy) {
   char documentPath[kMaxPath], found[kMaxPath], folder[kMaxPath], name[kMaxPath];
   JoinPath(documentPath, document->GetDirectory(), document->GetName());
   SplitPath(path, folder, name);
@@ -45,7 +44,7 @@ int32_t OfferCopyIntoDocument(DialogWindow* window, Document* document, const ch
   if (!AskYesNo(window, kNotInSearchPath)) return 0;
   // Into the document's folder, its "tex" when present. A scene never saved
   // has no folder yet: the user names one, the program's own stays untouched.
-  char target[kMaxPath] = "", tex[kMaxPath], copy[kMaxPath];
+  char target[kMaxPath] = "", tex[kMaxPath];
   const bool saved = document->GetDirectory()[0] != 0;
   if (saved) {
     StrCopyBounded(target, document->GetDirectory(), kMaxPath);
@@ -60,9 +59,22 @@ int32_t OfferCopyIntoDocument(DialogWindow* window, Document* document, const ch
   SetMouseCursor(MOUSE_ARROW);
   if (!copied) {
     ShowMessage(window, kCopyFailed, copy);
+    copy[0] = 0;
     return 0;
   }
   return saved ? 1 : 0;
+}
+
+}  // namespace
+
+void NameTextureFile(DialogWindow* window, Document* document, const char* path, char* name,
+                     int32_t nameSize) {
+  char copy[kMaxPath] = "", folder[kMaxPath], fileName[kMaxPath], documentPath[kMaxPath];
+  SplitPath(path, folder, fileName);
+  StrCopyBounded(name, fileName, nameSize);
+  if (OfferCopy(window, document, path, copy)) return;
+  JoinPath(documentPath, document->GetDirectory(), document->GetName());
+  TextureNameForPath(documentPath, copy[0] ? copy : path, name, nameSize);
 }
 
 int32_t DropPictureMaterial(Document* document, CatalogEntry* entry, Material* target, DialogWindow* window) {
@@ -74,14 +86,11 @@ int32_t DropPictureMaterial(Document* document, CatalogEntry* entry, Material* t
     if (made) made->Delete(1);
     return 0;
   }
-  char folder[kMaxPath], name[kMaxPath];
-  SplitPath(path, folder, name);
   material->used[CHANNEL_COLOR] = 1;
   MaterialChannel* color = material->channels[CHANNEL_COLOR];
   color->col_s = 0.0f;
   color->tex_s = 1.0f;
-  StrCopyBounded(color->tex, name, int32_t(sizeof color->tex));
-  OfferCopyIntoDocument(window, document, path);
+  NameTextureFile(window, document, path, color->tex, int32_t(sizeof color->tex));
   document->InsertMaterial(material, target, 1);
   document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_NEW, material);
   document->SetActiveMaterial(material);
@@ -106,11 +115,7 @@ int32_t InsertShaderMaterial(Document* document, const char* path, DialogWindow*
     ShowShaderFileError(code, window);
     return 0;
   }
-  OfferCopyIntoDocument(window, document, path);
-  // The material keeps only the file name: it is found through the search paths.
-  char folder[kMaxPath], name[kMaxPath];
-  SplitPath(path, folder, name);
-  StrCopyBounded(shader->shaderFile, name, ShaderMaterial::kFileNameLength);
+  NameTextureFile(window, document, path, shader->shaderFile, ShaderMaterial::kFileNameLength);
   document->InsertMaterial(shader, nullptr, 1);
   document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_NEW, shader);
   document->SetActiveMaterial(shader);

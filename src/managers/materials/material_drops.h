@@ -18,8 +18,12 @@ class Material;
 // Asks 6419 when the picture or shader file is not found through the
 // document's search paths, and on Yes copies it beside the document; a scene
 // not saved yet copies into a folder the user chooses. A failed copy says so.
-// 1 when the document finds the file now, 0 when it must be bound by its path.
-int32_t OfferCopyIntoDocument(DialogWindow* window, Document* document, const char* path);
+// Then gives the name a material keeps for the file: its file name when the
+// document finds it by that, else the path that finds it (of the copy, for a
+// scene not saved yet), relative to the document's folder where it can be. A
+// path too long for the name leaves the file name.
+void NameTextureFile(DialogWindow* window, Document* document, const char* path, char* name,
+                     int32_t nameSize);
 
 int32_t InsertShaderMaterial(Document* document, const char* path, DialogWindow* window);
 int32_t DropPictureMaterial(Document* document, CatalogEntry* entry, Material* target, DialogWindow* window);

@@ -12,6 +12,7 @@
 #include "platform/os/event_list.h"
 #include "platform/os/mouse_cursor.h"
 #include "resources/command_ids.h"
+#include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/files/data_stream.h"
 #include "scene/material.h"
@@ -258,7 +259,10 @@ int32_t MaterialManager::Drop(int32_t x, int32_t y, int32_t type, void* data) {
   } else if (type == LIST_DRAG_MATERIAL_FILE) {
     done = DropMaterialFileMaterial(document, static_cast<CatalogEntry*>(data), target, this);
   }
-  if (done) Relayout();
+  if (done) {
+    Relayout();
+    UpdateWindowTitle();
+  }
   return done;
 }
 

@@ -7,6 +7,7 @@
 
 #include "managers/dialogs/dialog_data.h"
 #include "managers/materials/material_drops.h"
+#include "managers/relief_map_dialog.h"
 #include "managers/sheets/channel_dialogs.h"
 #include "managers/sheets/channel_page_rules.h"
 #include "materials/bitmap_resource.h"
@@ -227,9 +228,9 @@ int32_t ChannelPage::InitTextureBlock() {
   return 1;
 }
 
-void ChannelPage::UpdateTexturePreview() {
+int32_t ChannelPage::UpdateTexturePreview() {
   MaterialChannel* channel = binding_.channel;
-  if (!channel || !texturePicture_.pixels) return;
+  if (!channel || !texturePicture_.pixels) return 0;
   Document* document = PreviewDocument();
   FrameTime time;
   if (document) {
@@ -257,6 +258,7 @@ void ChannelPage::UpdateTexturePreview() {
   }
   DrawItem(CHANNEL_ITEM_TEXTURE_PREVIEW);
   channel->FreeTexture();
+  return error;
 }
 
 void ChannelPage::ApplyEditRule() {
@@ -340,9 +342,18 @@ int32_t ChannelPage::EditChanged(int32_t id) {
 void ChannelPage::ReadTextureField(char* out) {
   if (keepWholePath_) {
     GetString(CHANNEL_ITEM_TEXTURE, out, kFieldTextSize);
-  } else {
-    GetFileName(CHANNEL_ITEM_TEXTURE, out);
+    return;
   }
+  char typed[kFieldTextSize];
+  GetFileName(CHANNEL_ITEM_TEXTURE, typed);
+  // A name kept with its folder shows as its file name: while that stands,
+  // the folder stays.
+  if (binding_.textureName) {
+    char folder[kMaxPath], name[kMaxPath];
+    SplitPath(binding_.textureName, folder, name);
+    if (std::strcmp(typed, name) == 0) StrCopyBounded(typed, binding_.textureName, kFieldTextSize);
+  }
+  StrCopyBounded(out, typed, kFieldTextSize);
 }
 
 void ChannelPage::ChangeTextureName(const char* name) {
@@ -378,17 +389,12 @@ void ChannelPage::ChooseImage() {
     SplitPath(path, folder, name);
     ChangeTextureName(keepWholePath_ ? path : name);
     SetString(CHANNEL_ITEM_TEXTURE, binding_.textureName);
-    char documentPath[kMaxPath];
-    DocumentPath(documentPath);
-    if (!keepWholePath_ && !OfferCopyIntoDocument(this, document, path)) {
-      // Bound once through the whole path, the picture stays cached under its name.
-      StrCopyBounded(channel->tex, path, kTextureNameLength);
-      FrameTime time;
-      channel->InitTexture(documentPath, &time);
-      channel->FreeTexture();
-      StrCopyBounded(channel->tex, name, kTextureNameLength);
-    }
-    UpdateTexturePreview();
+    // Without a copy the name keeps the folder that finds the file after a
+    // reload; the field still shows the file name.
+    if (!keepWholePath_) NameTextureFile(this, document, path, binding_.textureName, kFieldTextSize);
+    // A chosen file that gives no texture says why (which kind of shader it
+    // holds, or why its shader did not start).
+    ShowShaderFileError(UpdateTexturePreview(), this);
     RestartPreview();
   }
   ApplyEditRule();

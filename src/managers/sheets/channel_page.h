@@ -140,7 +140,8 @@ class ChannelPage : public ValueDialog {
   int32_t InitColourBlock();
   int32_t InitTextureBlock();
   void PaintSwatch();
-  void UpdateTexturePreview();
+  // The binding's result: 0, or why the texture could not be bound.
+  int32_t UpdateTexturePreview();
   void ApplyEditRule();
   // The checks of the colour and texture blocks on OK.
   void CheckBlocks();

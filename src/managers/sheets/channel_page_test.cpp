@@ -4,6 +4,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "platform/gui/color_chooser.h"
 #include "platform/gui/system_file_requester.h"
 #include "platform/os/type_registry.h"
+#include "scene/frame_time.h"
 
 namespace vorlan {
 namespace {
@@ -330,23 +332,42 @@ TEST_F(ChannelPageTest, BrokenTexturesGiveTheGreyPreview) {
                    }});
 }
 
+// Without a copy the channel keeps the path that finds the picture: relative
+// to the scene below its folder, else whole, and the field shows the file name.
+// Bound afresh (the scene reopened), it still finds the picture.
 TEST_F(ChannelPageTest, ImageOutsideTheSearchPathsIsNamedOrCopied) {
-  const std::string outside = SavePicture("outside/pic.bmp", 40, 30, 200, 10, 10);
-  MaterialSheet sheet(&material);
-  ChannelPage* colour = sheet.Page(CHANNEL_COLOR);
-  {
-    PickFile pick(outside);
+  test::TempFolder elsewhere;
+  const std::string away = elsewhere.Path("far.bmp");
+  ASSERT_EQ(std::system(("cp '" + SavePicture("far.bmp", 20, 10, 1, 2, 3) + "' '" + away + "'").c_str()), 0);
+  std::filesystem::remove(P("far.bmp"));
+  struct Case {
+    std::string picked, kept, size;
+  };
+  const Case cases[] = {
+      {SavePicture("outside/pic.bmp", 40, 30, 200, 10, 10), "outside/pic.bmp", "40x30x24"},
+      {away, away, "20x10x24"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picked);
+    MaterialSheet sheet(&material);
+    ChannelPage* colour = sheet.Page(CHANNEL_COLOR);
+    PickFile pick(c.picked);
     YesNo no(ANSWER_NO);
     RunSheet(sheet, {[&] {
                        colour->SendCommand(1065);
                        ASSERT_EQ(no.texts.size(), 1u);
                        EXPECT_NE(no.texts[0].find("not in the document search path"), std::string::npos);
-                       EXPECT_STREQ(sheet.working.color.tex, "pic.bmp");
-                       EXPECT_EQ(TextOf(colour, 1032), "pic.bmp");
-                       // Bound once through the whole path, it previews by name.
-                       EXPECT_EQ(TextOf(colour, 1287), "40x30x24");
-                       sheet.sheet.PressCancel();
+                       EXPECT_EQ(std::string(sheet.working.color.tex), c.kept);
+                       EXPECT_EQ(TextOf(colour, 1032), c.picked.substr(c.picked.rfind('/') + 1));
+                       EXPECT_EQ(TextOf(colour, 1287), c.size);
+                       // OK keeps the folder of the name the field shows.
+                       sheet.sheet.PressOk();
                      }});
+    EXPECT_EQ(std::string(material.color.tex), c.kept);
+    FreeResourceCache();
+    FrameTime time;
+    EXPECT_EQ(material.color.InitTexture((root_ + "/scene.vlx").c_str(), &time), 0);
+    material.color.FreeTexture();
   }
   EXPECT_FALSE(std::filesystem::exists(P("pic.bmp")));
 
@@ -374,6 +395,34 @@ TEST_F(ChannelPageTest, ImageOutsideTheSearchPathsIsNamedOrCopied) {
                      }});
   }
   EXPECT_FALSE(std::filesystem::exists(P("two.bmp")));
+}
+
+// A file chosen with Image... that gives no texture says why; a channel shader
+// binds without a word.
+TEST_F(ChannelPageTest, ImageSaysWhatAChosenShaderFileHolds) {
+  struct Case {
+    std::string file;
+    const char* message;  // null: none
+  };
+  const Case cases[] = {
+      {WriteBytes("volume.shd", "SHADER3D 8808"), "This file holds a 3D shader"},
+      {WriteBytes("nonsense.shd", "SHADER2D"), "Unknown file format!"},
+      {P("uv.shd"), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    MaterialSheet sheet(&material);
+    ChannelPage* colour = sheet.Page(CHANNEL_COLOR);
+    PickFile pick(c.file);
+    prompts.shown.clear();
+    RunSheet(sheet, {[&] { colour->SendCommand(1065); }});
+    if (!c.message) {
+      EXPECT_TRUE(prompts.shown.empty());
+      continue;
+    }
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text.rfind(c.message, 0), 0u) << prompts.shown[0].text;
+  }
 }
 
 TEST_F(ChannelPageTest, PictureSizeAgreesWithImageMagick) {

@@ -23,6 +23,9 @@ struct ScriptShaderHooks {
   Hook<int32_t (*)(ChannelShaderTable* table, int32_t id)> RegisterChannelShaderCallbacks;
   Hook<int32_t (*)(VolumeShaderTable* table, int32_t id, int32_t flags, int32_t hasExtraFunction)>
       RegisterVolumeShaderCallbacks;
+  // 1 when the last main run tried to register the other kind of shader than
+  // its engine takes (a volume shader in a channel shader's engine, or back).
+  Hook<int32_t (*)()> AskedOtherKind;
 };
 
 // Without its hooks a script shader fails to load.

@@ -74,6 +74,18 @@ void SetSuffixFromString(char* path, int32_t stringId) {
   AppendBounded(path, suffix);
 }
 
+int32_t PathInsideFolder(const char* path, const char* folder) {
+  int32_t length = StrLen(folder);
+  while (length > 0 && folder[length - 1] == '/') --length;
+  if (length == 0 || length >= kMaxPath || StrLen(path) <= length) return 0;
+  if (path[length] != '/') return 0;
+  // Paths here are case-sensitive: "Pics/" is another folder than "pics/".
+  for (int32_t i = 0; i < length; ++i) {
+    if (path[i] != folder[i]) return 0;
+  }
+  return length + 1;
+}
+
 void PathToStored(const char* path, char* out) {
   char copy[kMaxPath];
   StrCopyBounded(copy, path, kMaxPath);

@@ -21,6 +21,10 @@ void SetSuffix(char* path, const char* suffix);
 // StripSuffix, then the string-table entry as it stands.
 void SetSuffixFromString(char* path, int32_t stringId);
 
+// The length of folder with its separator when path lies inside it (letter
+// case counts, at a separator), else 0.
+int32_t PathInsideFolder(const char* path, const char* folder);
+
 // Stored paths keep the Windows form: '\' separators.
 void PathToStored(const char* path, char* out);
 // '\' becomes '/', and a leading drive letter ("C:") is dropped.
