@@ -103,7 +103,7 @@ TEST_F(ScriptStopTest, EveryEndlessShapeStopsAtItsLineWhenThePollSaysSo) {
   EXPECT_EQ(ScriptRunsOnThisThread(), 0);
 }
 
-// Asking is counted, not timed: once every kStopCheckInterval jumps back.
+// Asking is counted, not timed: once every kStopCheckInterval branches and calls.
 TEST_F(ScriptStopTest, AFiniteLoopAsksOnceForEachIntervalOfTurnsAndEnds) {
   const int32_t turns = 20 * kStopCheckInterval;
   EXPECT_EQ(Run("main() { var i, s = 0; for (i = 0; i < " + std::to_string(turns) + "; i++) s++; return s; }\n"), 1);
