@@ -43,6 +43,7 @@
 #include "scene/files/file_type_hook.h"
 #include "script/script_system.h"
 #include "script/script_test_fixture.h"
+#include "hang_guard.h"
 #include "scene/script_hook.h"
 #include "scene/script_plugin.h"
 
@@ -407,6 +408,39 @@ TEST_F(AppMainRun, AQuitDuringAnEndlessPluginCommandStopsItAndThenQuits) {
     EXPECT_EQ(quitInside, c.questions == 0);
     QCoreApplication::processEvents();
   }
+}
+
+// The session's end while the Browser's scanner loops in a plug-in format's
+// Load: the script stops at the quit and the program ends as it would idle.
+TEST_F(AppMainRun, TheSessionsEndStopsAnEndlessPluginLoadOnTheBrowsersScanner) {
+  // Above the free ids (1 to 999) the start takes for its own hooks.
+  constexpr int32_t id = 30999;
+  ASSERT_EQ(TypeRegistry::Find(id, nullptr, 0), 0);
+  std::filesystem::create_directories(folder + "/PLUGIN");
+  std::ofstream(folder + "/PLUGIN/endless.kav") << "main() { RegisterFilterHook(" + std::to_string(id) +
+                                                       R"(, "Endless", "r", "l", "", ""); }
+r(head, name) { return head[0] == 69; }
+l(file, doc, a, b, c, d) { println("looping"); while (1) {} }
+)";
+  const std::string scene = folder + "/a.end";
+  std::ofstream(scene) << "ENDLESS";
+  ASSERT_EQ(InitScriptSystem(), 1);
+  InitProgramDirFrom((folder + "/vorlan").c_str());
+  bool looped = false;
+  test::HangGuard guard;
+  RunMain("", [&] {
+    test::ConsoleWatch looping("looping");
+    EXPECT_EQ(AppCommand(command_ids::kBrowser), 1);
+    auto* browser = dynamic_cast<BrowserWindow*>(GetApplication()->layoutWindows[LAYOUT_BROWSER]);
+    ASSERT_NE(browser, nullptr);
+    browser->StartJob(scene.c_str(), 1, BROWSER_JOB_FILE, 0);
+    looped = looping.Wait();
+    PostQuitMessage();
+  });
+  EXPECT_FALSE(guard.Dismiss());
+  EXPECT_TRUE(looped);
+  EXPECT_EQ(QuitFlag.load(), 1);
+  EXPECT_EQ(VisibleWindows(), 0);
 }
 
 // The vorlan program beside this test.

@@ -79,6 +79,14 @@ int32_t WalkPluginFolder(const char* folder, std::set<FolderId>& visited) {
   return result;
 }
 
+// Names differing only in case are two files here.
+void CanonicalPluginPath(const char* given, char* out) {
+  char resolved[PATH_MAX];
+  // A canonical path too long to keep whole would match others cut alike.
+  const bool fits = realpath(given, resolved) && StrLen(resolved) < kMaxPath;
+  StrCopyBounded(out, fits ? resolved : given, kMaxPath);
+}
+
 // Hooks go to the front of the list: those in front of the one that was first
 // before a load are the load's own.
 void RemoveHooksBefore(ScriptHookList* list, ScriptHook* oldFirst) {
@@ -86,6 +94,20 @@ void RemoveHooksBefore(ScriptHookList* list, ScriptHook* oldFirst) {
     ScriptHook* hook = list->GetFirst();
     if (!hook || hook == oldFirst) break;
     hook->Delete(1);
+  }
+}
+
+// Every plug-in of the file (same canonical path) goes with its hooks.
+void RemovePluginsOf(ScriptPluginList* list, const char* canonicalPath) {
+  ScriptPlugin* old = list ? list->GetFirst() : nullptr;
+  while (old) {
+    ScriptPlugin* next = old->GetNext();
+    if (StrCompare(old->canonicalPath, canonicalPath) == 0) {
+      StopScriptCallers();
+      RemovePluginHooks(GetScriptHookList(), old->engine);
+      old->Delete(1);
+    }
+    old = next;
   }
 }
 
@@ -124,26 +146,13 @@ void RemovePluginHooks(ScriptHookList* list, ScriptEngine* engine) {
 
 void ScriptPlugin::SetPath(const char* given) {
   StrCopyBounded(path, given, kScriptPluginPathLength);
-  // Names differing only in case are two files here.
-  char resolved[PATH_MAX];
-  // A canonical path too long to keep whole would match others cut alike.
-  const bool fits = realpath(given, resolved) && StrLen(resolved) < kMaxPath;
-  StrCopyBounded(canonicalPath, fits ? resolved : given, kMaxPath);
+  CanonicalPluginPath(given, canonicalPath);
 }
 
 void AddScriptPlugin(ScriptPluginList* list, ScriptPlugin* plugin) {
   if (!list || !plugin) return;
   if (!plugin->canonicalPath[0]) plugin->SetPath(plugin->path);
-  ScriptPlugin* old = list->GetFirst();
-  while (old) {
-    ScriptPlugin* next = old->GetNext();
-    if (StrCompare(old->canonicalPath, plugin->canonicalPath) == 0) {
-      StopScriptCallers();
-      RemovePluginHooks(GetScriptHookList(), old->engine);
-      old->Delete(1);
-    }
-    old = next;
-  }
+  RemovePluginsOf(list, plugin->canonicalPath);
   plugin->InsertAfter(list);
 }
 
@@ -151,6 +160,11 @@ int32_t LoadPlugin(const char* path, int32_t kind) {
   if (!path || !FileExists(path)) return 1;
   FileTypeHook* type = FindFileType(path, FILE_MASK_SCRIPT);
   if (!type || type->kind != FILE_KIND_SCRIPT || !type->LoadScript) return 1;
+  // The file's plug-in loaded before goes first: its hooks hold the ids and
+  // names the new main registers again.
+  char canonical[kMaxPath];
+  CanonicalPluginPath(path, canonical);
+  RemovePluginsOf(GetScriptPluginList(), canonical);
   ScriptHookList* hooks = GetScriptHookList();
   ScriptHook* oldFirst = hooks ? hooks->GetFirst() : nullptr;
   ScriptEngine* engine = type->LoadScript(path, kind, 0);

@@ -44,7 +44,9 @@ class ScriptPluginList : public ScriptPlugin {
 // application or memory.
 ScriptPluginList* GetScriptPluginList();
 
-// Loads one file as a plug-in with the engine kind. 0 only when memory for the
+// Loads one file as a plug-in with the engine kind. A plug-in of the same file
+// (same canonical path) goes with its hooks before the new main runs, so that
+// the ids and names it held are free again. 0 only when memory for the
 // plug-in record is short (a folder walk stops); 1 otherwise, also for a file
 // that was skipped (missing, no script, failed compile or main).
 int32_t LoadPlugin(const char* path, int32_t kind);

@@ -62,7 +62,7 @@ class ScriptInterpreter {
   // instruction, so tests see code and frames move at any point of a run.
   int32_t collectPeriod;
   ScriptStepTable* steps;  // sequences Run takes as one step, per code block
-  // Jumps back and calls left before the thread's stop poll is asked (script_stop.h).
+  // Branches and calls left before the thread is asked whether to stop (script_stop.h).
   int32_t stopCountdown;
 
  private:

@@ -919,8 +919,8 @@ plainWord : {
   --ip;
   DISPATCH();
 }
-// A jump back or a call that used up the stop countdown: the check, then on
-// with the word at ip as the jump or call would have gone on.
+// A branch or a call that used up the stop countdown: the check, then on
+// with the word at ip as the branch or call would have gone on.
 stopCheck : {
   pc = static_cast<int32_t>(ip - code);
   this->sp = sp;

@@ -1,5 +1,7 @@
 #include "script/script_stop.h"
 
+#include "platform/os/thread.h"
+
 namespace vorlan {
 namespace {
 
@@ -14,7 +16,10 @@ ScriptStopPoll SetScriptStopPoll(ScriptStopPoll poll) {
   return previous;
 }
 
-int32_t ScriptStopWanted() { return t_poll != nullptr && t_poll() != 0 ? 1 : 0; }
+int32_t ScriptStopWanted() {
+  if (StopRequestedHere()) return 1;
+  return t_poll != nullptr && t_poll() != 0 ? 1 : 0;
+}
 
 int32_t ScriptRunsOnThisThread() { return t_runs > 0 ? 1 : 0; }
 

@@ -1,9 +1,10 @@
 #pragma once
-// A script may loop for good, and one that runs on the interface thread holds
-// the whole program. Every kStopCheckInterval jumps back and calls the
-// byte-code loop asks the stop poll of its thread; a poll that answers
-// non-zero ends the run with error 17, which no try of the script catches.
-// Threads without a poll (the renderer's) only count.
+// A script may loop for good: on the interface thread it holds the whole
+// program, on a worker the thread that waits to end it. Every branch and every
+// call counts; each kStopCheckInterval counts the byte-code loop asks whether
+// its thread should stop: the program quits, the Thread running it was asked
+// to end (StopRequestedHere), or the thread's stop poll answers non-zero. A
+// stop ends the run with error 17, which no try of the script catches.
 #include <cstdint>
 
 namespace vorlan {
@@ -12,10 +13,13 @@ namespace vorlan {
 // enough that asking costs nothing beside the loop.
 constexpr int32_t kStopCheckInterval = 1024;
 
+// The interface thread is no Thread: its poll (the editor's stop watch) looks
+// at the user's events.
 using ScriptStopPoll = int32_t (*)();
 // For the calling thread; answers the previous poll.
 ScriptStopPoll SetScriptStopPoll(ScriptStopPoll poll);
-// Asks the calling thread's poll; 0 without one.
+// 1 when the program quits, the calling thread's Thread was asked to end, or
+// its poll says stop; else 0.
 int32_t ScriptStopWanted();
 
 // 1 while CallScriptFunction runs a script on the calling thread.

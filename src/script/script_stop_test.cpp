@@ -1,12 +1,14 @@
 // Endless scripts against the stop poll: every shape of loop, a recursion
 // without loops and a constructor's own loop end with error 17 at their line
 // when the poll says so, no try catches it, what the script did before stays,
-// and threads without a poll run on.
+// and threads without a poll run on; a Thread asked to end, and the quit, stop
+// a script on any thread.
 #include "script/script_stop.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -16,6 +18,8 @@
 #include "script/script_interface.h"
 #include "script/script_names.h"
 #include "script/script_test_fixture.h"
+#include "platform/os/thread.h"
+#include "hang_guard.h"
 #include "temp_folder.h"
 
 namespace vorlan {
@@ -99,7 +103,7 @@ TEST_F(ScriptStopTest, EveryEndlessShapeStopsAtItsLineWhenThePollSaysSo) {
   EXPECT_EQ(ScriptRunsOnThisThread(), 0);
 }
 
-// Asking is counted, not timed: once every kStopCheckInterval jumps back.
+// Asking is counted, not timed: once every kStopCheckInterval branches and calls.
 TEST_F(ScriptStopTest, AFiniteLoopAsksOnceForEachIntervalOfTurnsAndEnds) {
   const int32_t turns = 20 * kStopCheckInterval;
   EXPECT_EQ(Run("main() { var i, s = 0; for (i = 0; i < " + std::to_string(turns) + "; i++) s++; return s; }\n"), 1);
@@ -139,6 +143,86 @@ TEST_F(ScriptStopTest, AThreadWithoutAPollRunsToItsEnd) {
   EXPECT_EQ(answer, 100000);
   EXPECT_EQ(wanted, 0);
   EXPECT_EQ(asked, 0);
+}
+
+// Tells the test that the endless part is reached.
+std::atomic<bool> looping{false};
+void Looping(ScriptEngine*, ScriptValue** sp, int32_t argc) {
+  looping.store(true);
+  (*sp)[argc].SetNil();
+  *sp += argc;
+}
+
+// Runs main of its engine; with an inner one, runs that synchronously instead.
+class ScriptThread : public Thread {
+ public:
+  ~ScriptThread() override { End(); }
+  int32_t Main() override {
+    if (inner) return inner->Start(false, 0);
+    ScriptValue value[1] = {};
+    return CallScriptFunction(engine, 0, 1, value);
+  }
+  ScriptEngine* engine = nullptr;
+  ScriptThread* inner = nullptr;
+};
+
+// A worker knows no poll: ending its Thread, or the program's quit, stops the
+// endless script within the hang guard's bound, at its line.
+TEST_F(ScriptStopTest, AnEndlessScriptStopsWhenItsThreadIsEndedOrTheProgramQuits) {
+  const std::string path = folder.Path("endless.kav");
+  std::ofstream(path) << "main() {\n  var i = 0;\n  looping();\n  while (1) i++;\n}\n";
+  ASSERT_EQ(RegisterScriptFunction(&engine, "looping", &Looping), 1);
+  ASSERT_EQ(CompileScript(&engine, path.c_str(), 0), 1) << console.Text();
+  const auto waitForLoop = [] {
+    while (!looping.load()) std::this_thread::yield();
+  };
+  const char* const expected = "Runtime error: 17 \nFile: endless.kav\nStopped by the user \nin line 4... \n";
+  {
+    SCOPED_TRACE("a Thread of its own");
+    looping = false;
+    console.Clear();
+    ScriptThread thread;
+    thread.engine = &engine;
+    ASSERT_EQ(thread.Start(true, 0), 1);
+    waitForLoop();
+    EXPECT_TRUE(test::EndsWithin([&] { thread.End(); }));
+    EXPECT_EQ(thread.Result(), 0);
+    EXPECT_EQ(engine.errorCode, SCRIPT_ERR_STOPPED);
+    EXPECT_EQ(console.Text(), expected);
+  }
+  {
+    SCOPED_TRACE("run synchronously inside another Thread");
+    looping = false;
+    console.Clear();
+    ScriptThread outer, inner;
+    inner.engine = &engine;
+    outer.inner = &inner;
+    ASSERT_EQ(outer.Start(true, 0), 1);
+    waitForLoop();
+    EXPECT_TRUE(test::EndsWithin([&] { outer.End(); }));
+    EXPECT_EQ(engine.errorCode, SCRIPT_ERR_STOPPED);
+    EXPECT_EQ(console.Text(), expected);
+  }
+  {
+    SCOPED_TRACE("no Thread, the quit");
+    looping = false;
+    console.Clear();
+    int32_t ran = -1;
+    std::thread plain([&] {
+      ScriptValue value[1] = {};
+      ran = CallScriptFunction(&engine, 0, 1, value);
+    });
+    waitForLoop();
+    QuitFlag.store(1);
+    EXPECT_TRUE(test::EndsWithin([&] { plain.join(); }));
+    QuitFlag.store(0);
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(console.Text(), expected);
+  }
+  // The engine runs again once nothing asks to stop.
+  looping = false;
+  ASSERT_EQ(Run("main() { var i, s = 0; for (i = 0; i < 5000; i++) s++; return s; }\n"), 1);
+  EXPECT_EQ(result[0].GetLong(), 5000);
 }
 
 }  // namespace script_stop_test

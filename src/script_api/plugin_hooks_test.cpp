@@ -75,27 +75,48 @@ second(doc) { println("second ", getclass(doc)); }
   EXPECT_EQ(console.Text(), "second [Class-Document]\nfirst [Class-Document]\n");
 }
 
+// The old plug-in of the file goes before the new main runs: the new one takes
+// the filter id and menu again, once, whichever way the file is reached.
 TEST_F(PluginHooksTest, LoadingAFileAgainReplacesItsPluginAndHooks) {
-  const std::string path = Write("tool.kav", R"(
-main() { RegisterMenuHook("Tool", "tool"); }
-tool(doc) { println("v1"); }
-)");
+  const int16_t id = FreeRegistryId();
+  const auto version = [&](const char* v) {
+    return "main() { RegisterMenuHook(\"Tool\", \"tool\"); println(RegisterFilterHook(" + std::to_string(id) +
+           ", \"Tool format\", \"r\", \"l\", \"\", \"\")); }\n"
+           "tool(doc) { println(\"" + v + "\"); }\n"
+           "r(head, name) { return 1; }\n"
+           "l(file, doc, a, b, c, d) { println(\"load " + v + "\"); return 1; }\n";
+  };
+  const std::string path = Write("tool.kav", version("v1"));
+  console.Clear();
   ASSERT_EQ(LoadPlugin(path.c_str(), kPluginEngineKind), 1);
-  Write("tool.kav", R"(
-main() { RegisterMenuHook("Tool", "tool"); }
-tool(doc) { println("v2"); }
-)");
+  EXPECT_EQ(console.Text(), "1\n");
+  Write("tool.kav", version("v2"));
   // The same file reached through a link and through "..".
   std::filesystem::create_directory(dir + "/sub");
   std::filesystem::create_symlink(path, dir + "/link.kav");
   for (const std::string& again : {dir + "/link.kav", dir + "/sub/../tool.kav", path}) {
-    ASSERT_EQ(LoadPlugin(again.c_str(), kPluginEngineKind), 1) << again;
-    EXPECT_EQ(CountPlugins(), 1) << again;
-    ASSERT_EQ(CountHooks(SCRIPT_HOOK_MENU), 1) << again;
+    SCOPED_TRACE(again);
+    console.Clear();
+    ASSERT_EQ(LoadPlugin(again.c_str(), kPluginEngineKind), 1);
+    EXPECT_EQ(console.Text(), "1\n");
+    EXPECT_EQ(CountPlugins(), 1);
+    ASSERT_EQ(CountHooks(SCRIPT_HOOK_MENU), 1);
+    ASSERT_EQ(CountHooks(SCRIPT_HOOK_FILTER), 1);
+    auto* filter = static_cast<ScriptFilterHook*>(FindHookOfKind(SCRIPT_HOOK_FILTER, 0));
+    TypeEntry* entry = nullptr;
+    ASSERT_EQ(TypeRegistry::Find(id, &entry, 0), 1);
+    EXPECT_EQ(entry->pointer, &filter->fileType);
   }
   console.Clear();
   CallMenuHook(static_cast<ScriptMenuHook*>(FindHookOfKind(SCRIPT_HOOK_MENU, 0)), document);
-  EXPECT_EQ(console.Text(), "v2\n");
+  FileContext context;
+  std::snprintf(context.path, sizeof context.path, "%s", Write("scene.tool", "TOOL").c_str());
+  context.document = document;
+  context.hookUser = static_cast<ScriptFilterHook*>(FindHookOfKind(SCRIPT_HOOK_FILTER, 0))->fileType.user;
+  FileTypeHook* format = FindFileType(context.path, FILE_MASK_SCENE);
+  ASSERT_NE(format, nullptr);
+  EXPECT_EQ(format->Load(&context), FILE_RESULT_OK);
+  EXPECT_EQ(console.Text(), "v2\nload v2\n");
 }
 
 // Names differing in case name two files here, and both stay loaded.

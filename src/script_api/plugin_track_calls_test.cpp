@@ -10,6 +10,8 @@
 #include "scene/tracks/track_test_support.h"
 #include "script_api/plugin_hooks.h"
 #include "script_api/script_api_test_support.h"
+#include "hang_guard.h"
+#include "platform/os/thread.h"
 
 namespace vorlan {
 namespace {
@@ -130,6 +132,41 @@ TEST_F(PluginTrackCallsTest, RegisterTrackOnlyWhileLoadingAPlugin) {
   ASSERT_EQ(Compile(R"(test() { println(RegisterTrack(1, "x", "a", "b", "c")); } )"), 1);
   EXPECT_EQ(Call("test", {}), "0\n");
   EXPECT_EQ(FindHookOfKind(SCRIPT_HOOK_TRACK, 0), nullptr);
+}
+
+// A render animates its document on its own thread: ending that thread stops
+// an endless animate function at its line; the copy stays the object's
+// cache, as after any failing call.
+TEST_F(PluginTrackCallsTest, EndingTheRendersThreadStopsAnEndlessAnimate) {
+  LoadWaves(R"(main() { RegisterTrack(9100, "Waves", "animate", "edit", "record"); }
+animate(doc, obj, copy, time, fraction, kd) {
+  copy->SetPosition(vector(9, 9, 9));
+  println("looping");
+  while (1) {}
+}
+)");
+  AddWavesTrack();
+  class Animating : public Thread {
+   public:
+    ~Animating() override { End(); }
+    int32_t Main() override {
+      document->AnimateObject(object, testing::Seconds(0.5));
+      return 1;
+    }
+    Document* document = nullptr;
+    SceneObject* object = nullptr;
+  };
+  test::ConsoleWatch looping("looping");
+  Animating render;
+  render.document = document;
+  render.object = object;
+  ASSERT_EQ(render.Start(true, 0), 1);
+  ASSERT_TRUE(looping.Wait());
+  EXPECT_TRUE(test::EndsWithin([&] { render.End(); }));
+  EXPECT_EQ(render.Result(), 1);
+  EXPECT_EQ(looping.After(), "\nRuntime error: 17 \nFile: waves.kav\nStopped by the user \nin line 5... \n");
+  ASSERT_NE(object->GetCache(), nullptr);
+  EXPECT_EQ(object->GetCache()->GetPosition().x, 9.0f);
 }
 
 }  // namespace plugin_track_calls_test

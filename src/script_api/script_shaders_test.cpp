@@ -14,6 +14,14 @@
 #include "materials/texture_binding.h"
 #include "materials/shaders/shader_interface.h"
 #include "materials/shading/shading_record.h"
+#include "objects/object_types.h"
+#include "objects/sphere_object.h"
+#include "platform/os/memory.h"
+#include "render/render_frame.h"
+#include "render/render_log_record.h"
+#include "render/render_params.h"
+#include "render/trace/render_picture.h"
+#include "render/trace/render_worker.h"
 #include "platform/os/file_type_hook.h"
 #include "platform/os/thread.h"
 #include "platform/os/type_registry.h"
@@ -23,6 +31,7 @@
 #include "platform/os/open_file_hook.h"
 #include "scene/documents/application.h"
 #include "script_api/script_api_test_support.h"
+#include "hang_guard.h"
 
 namespace vorlan {
 namespace {
@@ -333,6 +342,89 @@ main() { RegisterChannelShader(7330, 1, "sample", "sample", "sample"); }
       ASSERT_EQ(r[size_t(i)].y, single[size_t(i)].y) << i;
     }
   EXPECT_EQ(shader->scriptFailed, 0);
+}
+
+// The shader every worker's rows call, as the shading of a surface does.
+ChannelShaderResource* rowShader = nullptr;
+// Tells when the shader loops: every worker but the last waits for it, so
+// that the last holds the engine while the others queue on its lock.
+test::ConsoleWatch* shaderLoops = nullptr;
+
+class ShadingWorker : public RenderWorker {
+ public:
+  void TraceRow(int32_t, int32_t) override {
+    if (context.workerIndex < context.workerCount - 1) shaderLoops->Wait();
+    ShaderData data;
+    ChannelSample sample;
+    rowShader->table.Sample(&data, &sample, &rowShader->call);
+  }
+};
+
+RenderWorker* MakeShadingWorker() { return new ShadingWorker; }
+
+// A render's thread: draws one picture with its workers and is their break thread.
+class PictureThread : public Thread {
+ public:
+  ~PictureThread() override { End(); }
+  int32_t Main() override {
+    RenderParams params = frame->params;
+    return RenderPictureOn(workers, "", &params, nullptr, output, nullptr, frame, this);
+  }
+  PictureWorkers workers;
+  Bitmap* output = nullptr;
+  RenderFrame* frame = nullptr;
+};
+
+// Ending the render stops an endless shader on its workers: a worker in the
+// render's own thread, and the last of several on threads of their own while
+// the others queue on the shader's engine; the shader fails as after any
+// failing call.
+TEST_F(ScriptShadersTest, EndingARenderStopsItsWorkersEndlessShader) {
+  InitThreads();
+  Document scene;
+  scene.SetFps(25);
+  ASSERT_EQ(scene.CreateDefaultCamera(), 1);
+  SceneObject* sphere = AllocObject(OBJECT_SPHERE);
+  ASSERT_NE(sphere, nullptr);
+  static_cast<SphereData*>(sphere->GetData())->radius = 50.0f;
+  scene.InsertObject(sphere, nullptr, nullptr, 0);
+  RenderSettings settings;
+  settings.width = 24;
+  settings.height = 100;
+  RenderFrame frame;
+  frame.pool = PoolCreate();
+  ASSERT_NE(frame.pool, nullptr);
+  frame.document = &scene;
+  ASSERT_EQ(frame.ConvertScene(&settings, nullptr, 0), 1);
+  FillRenderParams(&frame.params, settings, 1, 0, -1, 0, 0, 0, 0, 0, 0.0f, 0.0f);
+  frame.params.glow = 0;
+  Bitmap output;
+  ASSERT_EQ(output.Init(24, 100, 24), 1);
+
+  test::ConsoleWatch looping("looping");
+  shaderLoops = &looping;
+  for (int32_t processors : {1, 4}) {
+    SCOPED_TRACE(processors);
+    looping.Reset();
+    rowShader = LoadChannel("endless" + std::to_string(processors) + ".kav",
+                            "sample(d, p, f, t) { println(\"looping\"); while (1) {} }\n"
+                            "main() { RegisterChannelShader(" + std::to_string(7360 + processors) +
+                                ", 0, \"sample\", \"sample\", \"sample\"); }\n");
+    ASSERT_NE(rowShader, nullptr);
+    PictureThread render;
+    render.workers.processors = processors;
+    render.workers.make = &MakeShadingWorker;
+    render.output = &output;
+    render.frame = &frame;
+    ASSERT_EQ(render.Start(true, 0), 1);
+    ASSERT_TRUE(looping.Wait());
+    EXPECT_TRUE(test::EndsWithin([&] { render.End(); }));
+    EXPECT_EQ(render.Result(), RENDER_STOPPED);
+    EXPECT_EQ(rowShader->scriptFailed, 1);
+  }
+  rowShader = nullptr;
+  shaderLoops = nullptr;
+  PoolDestroy(&frame.pool);
 }
 
 // The script's sine against Python's.

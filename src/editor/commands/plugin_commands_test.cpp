@@ -1,5 +1,5 @@
-// Plug-ins against the render jobs: a reload ends a render that is inside a
-// plug-in before the plug-in goes.
+// Plug-ins against the threads inside them: a reload ends a render, and the
+// Browser's scanner in an endless plug-in Load, before the plug-in goes.
 #include "editor/commands/plugin_commands.h"
 
 #include <stdlib.h>
@@ -18,10 +18,15 @@
 #include "editor/window/main_window_commands_test_support.h"
 #include "editor/window/render_control.h"
 #include "geometry/polygon/polygon_creation.h"
+#include "hang_guard.h"
+#include "managers/browser/browser_thread.h"
+#include "managers/browser/browser_window.h"
 #include "geometry/polygon/polygon_object.h"
 #include "platform/os/event_list.h"
 #include "platform/os/type_registry.h"
 #include "render/render_test_support.h"
+#include "resources/command_ids.h"
+#include "scene/documents/application.h"
 #include "scene/script_hook.h"
 #include "scene/script_plugin.h"
 #include "script/script_system.h"
@@ -110,6 +115,35 @@ recognize(head, name) { var i; for (i = 0; i < 20; i++) {} return 1; }
   EXPECT_FALSE(PluginLoaded());
   EXPECT_EQ(FindFilterHook(filterUser), nullptr);
   job->document.FreeContents();
+}
+
+// File > Reload Plug-ins while the Browser's scanner loops in a plug-in
+// format's Load: the script stops, the scanner ends, the plug-in goes.
+TEST_F(PluginReloadTest, AReloadEndsTheBrowsersScanInsideAnEndlessLoad) {
+  int16_t id = 0;
+  ASSERT_EQ(TypeRegistry::FreeId(&id), 1);
+  const std::string plugin = dir + "/endless.kav";
+  std::ofstream(plugin) << "main() { RegisterFilterHook(" + std::to_string(id) + R"(, "Endless", "r", "l", "", ""); }
+r(head, name) { return head[0] == 69; }
+l(file, doc, a, b, c, d) { println("looping"); while (1) {} }
+)";
+  const std::string scene = dir + "/a.end";
+  std::ofstream(scene) << "ENDLESS";
+  test::ConsoleWatch looping("looping");
+  ASSERT_EQ(LoadPlugin(plugin.c_str(), kPluginEngineKind), 1);
+  ASSERT_NE(FindHookOfKind(SCRIPT_HOOK_FILTER, 0), nullptr);
+  window.Command(command_ids::kBrowser);
+  auto* browser = dynamic_cast<BrowserWindow*>(GetApplication()->layoutWindows[LAYOUT_BROWSER]);
+  ASSERT_NE(browser, nullptr);
+  browser->StartJob(scene.c_str(), 1, BROWSER_JOB_FILE, 0);
+  ASSERT_TRUE(looping.Wait());
+
+  test::HangGuard guard;
+  EXPECT_EQ(ReloadPlugins(), 1);
+  EXPECT_FALSE(guard.Dismiss());
+  EXPECT_FALSE(browser->GetThread()->IsRunning());
+  EXPECT_FALSE(PluginLoaded());
+  EXPECT_EQ(browser->GetCatalog()->GetFirst(), nullptr);
 }
 
 // A plug-in command that builds a pyramid from points and polygons only: the

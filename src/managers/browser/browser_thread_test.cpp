@@ -11,11 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "hang_guard.h"
 #include "managers/browser/browser_test_support.h"
 #include "managers/browser/render_scene_preview.h"
 #include "platform/pictures/outside_tool_support.h"
 #include "resources/command_ids.h"
 #include "scene/debug_flags.h"
+#include "scene/script_hook.h"
+#include "scene/script_plugin.h"
+#include "script/script_system.h"
+#include "script_api/script_api.h"
 #include "scene/settings/render_settings.h"
 
 namespace vorlan {
@@ -97,6 +102,43 @@ TEST_F(BrowserThreadTest, EscapeEndsTheImportAfterTheCurrentFile) {
   Settle();
   EXPECT_EQ(Names(), (std::vector<std::string>{"a.bmp", "b.bmp"}));
   EXPECT_EQ(window->Titles().back(), "Browser");
+}
+
+// A plug-in format whose Load never returns, met by a single import and by a
+// folder scan: ending the scanner stops the script, the file is skipped and
+// the scan ends.
+TEST_F(BrowserThreadTest, EndingTheScannerStopsAPluginFormatsEndlessLoad) {
+  ASSERT_EQ(InitScriptSystem(), 1);
+  ASSERT_EQ(InstallScriptApi(), 1);
+  int16_t id = 0;
+  ASSERT_EQ(TypeRegistry::FreeId(&id), 1);
+  const std::string plugin = Bytes("endless.kav", "main() { RegisterFilterHook(" + std::to_string(id) + R"(,
+    "Endless", "r", "l", "", ""); }
+r(head, name) { return head[0] == 69; }
+l(file, doc, a, b, c, d) { println("looping"); while (1) {} }
+)");
+  std::filesystem::create_directory(folder.Path("scenes"));
+  const std::string scene = Bytes("scenes/a.end", "ENDLESS");
+  test::ConsoleWatch looping("looping");
+  ASSERT_EQ(LoadPlugin(plugin.c_str(), kPluginEngineKind), 1);
+  ASSERT_NE(FindHookOfKind(SCRIPT_HOOK_FILTER, 0), nullptr);
+  Preferences().scenes = 1;
+  struct Case {
+    const char* name;
+    std::string path;
+    int32_t mode;
+  };
+  for (const Case& c : {Case{"one file", scene, BROWSER_JOB_FILE}, Case{"folder", folder.Path("scenes"), BROWSER_JOB_FOLDER}}) {
+    SCOPED_TRACE(c.name);
+    looping.Reset();
+    window->StartJob(c.path.c_str(), 1, c.mode, 0);
+    ASSERT_TRUE(looping.Wait());
+    EXPECT_TRUE(test::EndsWithin([&] { window->StopThread(); }));
+    Settle();
+    EXPECT_TRUE(Names().empty());
+  }
+  GetScriptHookList()->FreeAll();
+  GetScriptPluginList()->FreeAll();
 }
 
 TEST_F(BrowserThreadTest, ScenesBecomeSceneOrMaterialEntriesOnlyWithTheScenesPreference) {

@@ -50,7 +50,33 @@ void WaitForAnyFinish(std::chrono::milliseconds slice, const Done& done) {
 void PumpIfGui() {
   if (IsGuiThread()) waitPumpHook.Call();
 }
+
+// The innermost Thread whose Main runs on this system thread.
+thread_local Thread* t_running = nullptr;
 }  // namespace
+
+// Marks the Thread as the one running on this system thread for Main's run.
+class Thread::RunScope {
+ public:
+  explicit RunScope(Thread* thread) : thread_(thread) {
+    thread->outer_ = t_running;
+    t_running = thread;
+  }
+  ~RunScope() { t_running = thread_->outer_; }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+
+ private:
+  Thread* thread_;
+};
+
+bool StopRequestedHere() {
+  if (QuitFlag.load(std::memory_order_relaxed)) return true;
+  for (const Thread* t = t_running; t; t = t->outer_) {
+    if (t->stop_.load(std::memory_order_relaxed)) return true;
+  }
+  return false;
+}
 
 Thread::Thread() = default;
 
@@ -110,7 +136,10 @@ int32_t Thread::Start(bool async, int32_t parameter) {
 
   // In the caller's thread: the same code without a thread; the result is not kept.
   running_.store(CurrentThreadId());
-  Main();
+  {
+    RunScope scope(this);
+    Main();
+  }
   running_.store(0);
   result_.store(0);
   stop_.store(1);
@@ -141,7 +170,10 @@ void* Thread::ThreadEntry(void* object) {
 
 void Thread::RunMain(void (*beforeFinish)(void*), void* argument) {
   running_.store(CurrentThreadId());
-  result_.store(Main());
+  {
+    RunScope scope(this);
+    result_.store(Main());
+  }
   if (beforeFinish) beforeFinish(argument);
   // The object may be gone as soon as running reads 0: touch it no more.
   running_.store(0);
@@ -350,6 +382,7 @@ int32_t ThreadGroup::Add(Thread* thread) {
 
 void ThreadGroup::EndAll() {
   if (!controller_) return;
+  for (int32_t i = 0; i < count_; ++i) threads_[i]->stop_.store(1);
   for (int32_t i = 0; i < count_; ++i) threads_[i]->End();
   count_ = 0;
 }

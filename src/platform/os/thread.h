@@ -64,6 +64,9 @@ class Thread {
 
  private:
   friend class ThreadPark;
+  friend class ThreadGroup;
+  friend bool StopRequestedHere();
+  class RunScope;
   void JoinHandle();
   // Start's state for a new run.
   void Prepare(int32_t parameter);
@@ -83,7 +86,17 @@ class Thread {
   ThreadPark* park_ = nullptr;
   std::atomic<int32_t> stop_{0};
   std::atomic<int32_t> result_{0};
+  // While Main runs: the Thread whose Main ran on the same system thread
+  // when this one began (a synchronous Start inside another Main), else null.
+  Thread* outer_ = nullptr;
 };
+
+// True on the calling system thread once the program quits, or once a stop was
+// requested (End) of the Thread whose Main runs here or of any Thread whose Main
+// runs that one synchronously. Only the request counts, not a derived
+// TestBreak: code that knows nothing of its Thread (a script's stop check) asks
+// it, on any thread, at any time.
+bool StopRequestedHere();
 
 // Work for a park's thread that nobody waits for (ThreadPark::Post).
 class PostedWork {
@@ -143,7 +156,9 @@ class ThreadGroup {
   int32_t Init(Thread* controller);
   // 0 without controller or when full.
   int32_t Add(Thread* thread);
-  // Ends every thread in order and empties the group.
+  // Requests every thread's stop, then ends them in order, and empties the
+  // group: a thread waiting for what another holds (a shared script engine)
+  // is not waited for while the holder still runs.
   void EndAll();
   // Waits for each thread in order; when the controller's break test fires,
   // ends them all instead.

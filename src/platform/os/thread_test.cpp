@@ -7,11 +7,13 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "hang_guard.h"
 #include "trace_capture.h"
 
 namespace vorlan {
@@ -177,6 +179,69 @@ TEST(ThreadTest, QuitFlagBreaksWhateverTheState) {
   QuitFlag.store(0);
 }
 
+// Code that cannot reach its Thread asks the system thread: the stop request
+// of the Thread running there, of one running that one synchronously, and the
+// quit; a derived break test does not count.
+TEST(ThreadTest, StopRequestedHereAnswersForTheThreadsRunningOnTheCaller) {
+  // Loops on the caller's answer only; a nested one runs inside synchronously.
+  class Asking : public Thread {
+   public:
+    int32_t TestBreak() override { return 1; }
+    int32_t Main() override {
+      firstAnswer.store(StopRequestedHere() ? 1 : 0);
+      started.store(true);
+      if (inner) {
+        inner->Start(false, 0);
+        return 2;
+      }
+      while (!StopRequestedHere()) std::this_thread::sleep_for(1ms);
+      return 1;
+    }
+    Asking* inner = nullptr;
+    std::atomic<bool> started{false};
+    std::atomic<int32_t> firstAnswer{-1};
+  };
+  EXPECT_FALSE(StopRequestedHere());
+
+  Asking alone;
+  ASSERT_EQ(alone.Start(true, 0), 1);
+  while (!alone.started.load()) std::this_thread::yield();
+  EXPECT_EQ(alone.firstAnswer.load(), 0);
+  EXPECT_TRUE(test::EndsWithin([&] { alone.End(); }));
+  EXPECT_EQ(alone.Result(), 1);
+
+  // The stop of the outer run reaches the inner one, on a park's thread too.
+  ThreadPark park;
+  Asking outer, inner;
+  outer.inner = &inner;
+  outer.SetPark(&park);
+  ASSERT_EQ(outer.Start(true, 0), 1);
+  while (!inner.started.load()) std::this_thread::yield();
+  EXPECT_EQ(inner.firstAnswer.load(), 0);
+  EXPECT_TRUE(test::EndsWithin([&] { outer.End(); }));
+  EXPECT_EQ(outer.Result(), 2);
+  // The park's thread runs the next work with no Thread of before.
+  std::atomic<int32_t> later{-1};
+  struct Later : PostedWork {
+    std::atomic<int32_t>* answer;
+    void Run() override { answer->store(StopRequestedHere() ? 1 : 0); }
+  };
+  auto* work = new Later;
+  work->answer = &later;
+  ASSERT_TRUE(park.Post(work, 0));
+  while (later.load() < 0) std::this_thread::yield();
+  EXPECT_EQ(later.load(), 0);
+  EXPECT_EQ(park.ThreadCount(), 1);
+
+  // The quit counts on every thread, a Thread's or not.
+  QuitFlag.store(1);
+  bool elsewhere = false;
+  std::thread([&] { elsewhere = StopRequestedHere(); }).join();
+  EXPECT_TRUE(elsewhere);
+  EXPECT_TRUE(StopRequestedHere());
+  QuitFlag.store(0);
+}
+
 TEST(ThreadTest, DestroyingARunningThreadEndsItAndSaysSo) {
   // Main touches nothing of a derived object once it runs, so the base
   // destructor may end it.
@@ -298,6 +363,49 @@ TEST(ThreadParkTest, WaitAnyAndRestartOverKeptThreads) {
     EXPECT_LE(park.ThreadCount(), 4);
     group.EndAll();
   }
+}
+
+// Workers sharing one lock, as render workers share a script shader's engine:
+// the first in the group waits for the lock the last holds until its stop.
+// Ending them one by one would wait on the first for good.
+TEST(ThreadGroupTest, EndAllRequestsEveryStopBeforeItWaits) {
+  std::mutex shared;
+  std::atomic<bool> held{false};
+  class Holder : public Thread {
+   public:
+    int32_t Main() override {
+      std::lock_guard<std::mutex> lock(*shared);
+      held->store(true);
+      while (!StopRequestedHere()) std::this_thread::sleep_for(1ms);
+      return 1;
+    }
+    std::mutex* shared = nullptr;
+    std::atomic<bool>* held = nullptr;
+  };
+  class Waiter : public Thread {
+   public:
+    int32_t Main() override {
+      std::lock_guard<std::mutex> lock(*shared);
+      return 2;
+    }
+    std::mutex* shared = nullptr;
+  };
+  Controller controller;
+  Holder holder;
+  Waiter waiter;
+  holder.shared = waiter.shared = &shared;
+  holder.held = &held;
+  ThreadGroup group;
+  ASSERT_EQ(group.Init(&controller), 1);
+  ASSERT_EQ(group.Add(&waiter), 1);
+  ASSERT_EQ(group.Add(&holder), 1);
+  ASSERT_EQ(holder.Start(true, 0), 1);
+  while (!held.load()) std::this_thread::yield();
+  ASSERT_EQ(waiter.Start(true, 0), 1);
+  EXPECT_TRUE(test::EndsWithin([&] { group.EndAll(); }));
+  EXPECT_EQ(holder.Result(), 1);
+  EXPECT_EQ(waiter.Result(), 2);
+  EXPECT_EQ(group.Count(), 0);
 }
 
 TEST(ThreadGroupTest, HoldsSixteenThreadsUnderAController) {
