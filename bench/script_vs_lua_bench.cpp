@@ -11,7 +11,8 @@
 // (Wren's benchmark set, ported to both languages) print theirs. Whatever a
 // side prints and answers must equal the other's, or the row says so. Each
 // run is a process of its own (the engine's a fork), so its peak resident
-// memory is its own; the engine also reports its longest collection.
+// memory is its own; the engine also reports its longest collection and how
+// many it ran.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -115,6 +116,8 @@ const Program kPrograms[] = {
     {"text_build", nullptr, nullptr, "text_build"},
     {"expressions", nullptr, nullptr, "expressions"},
     {"word_buckets", nullptr, nullptr, "word_buckets"},
+    {"live_objects", nullptr, nullptr, "live_objects"},
+    {"event_queue", nullptr, nullptr, "event_queue"},
 };
 
 const std::filesystem::path kScriptFolder = std::filesystem::path(VORLAN_BENCH_DIR) / "scripts";
@@ -124,6 +127,7 @@ struct Timing {
   std::string output;   // what the run printed, then its answer (inline programs)
   double addedKb = 0;   // resident memory the run added to its process at its peak
   double longestPauseMs = -1;  // the engine's longest collection
+  double collections = -1;     // the engine's collections in the run
 };
 
 double ProcessSeconds() {
@@ -151,7 +155,7 @@ std::string ReadAll(int fd) {
   return text;
 }
 
-// Splits "output...seconds addedKb[ pauseMs]\n" at its last line.
+// Splits "output...seconds addedKb[ pauseMs collections]\n" at its last line.
 bool SplitTimeLine(const std::string& text, Timing* t) {
   if (text.empty() || text.back() != '\n') return false;
   const size_t lineStart = text.find_last_of('\n', text.size() - 2);
@@ -159,7 +163,8 @@ bool SplitTimeLine(const std::string& text, Timing* t) {
   char* after = nullptr;
   t->seconds = std::strtod(text.c_str() + from, &after);
   t->addedKb = std::strtod(after, &after);
-  if (*after == ' ') t->longestPauseMs = std::strtod(after, nullptr);
+  if (*after == ' ') t->longestPauseMs = std::strtod(after, &after);
+  if (*after == ' ') t->collections = std::strtod(after, nullptr);
   t->output = text.substr(0, from);
   return true;
 }
@@ -185,7 +190,7 @@ const char* const kLuaMemory =
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // The run itself, inside the forked child: writes what it printed, its
-// answer, then "seconds pauseMs" as the last line.
+// answer, then "seconds addedKb pauseMs collections" as the last line.
 void EngineChild(const Program& p, const std::filesystem::path& source, int fd) {
   QuietConsole console;
   ScriptEngine engine;
@@ -206,8 +211,9 @@ void EngineChild(const Program& p, const std::filesystem::path& source, int fd) 
         report += std::string(text) + "\n";
       }
       char line[96];
-      std::snprintf(line, sizeof line, "%.6f %.0f %.3f\n", seconds, added,
-                    double(engine.state->heap.LongestPause()) * 1e-6);
+      std::snprintf(line, sizeof line, "%.6f %.0f %.3f %llu\n", seconds, added,
+                    double(engine.state->heap.LongestPause()) * 1e-6,
+                    static_cast<unsigned long long>(engine.state->heap.CollectionCount()));
       report += line;
     }
   }
@@ -294,10 +300,11 @@ int Main(const char* only) {
   std::filesystem::create_directories(folder);
   std::printf("Script engine beside Lua 5.4 (processor seconds, median of %d paired runs; "
               "ratio: median of the pairs; MB: the most resident memory a run added; "
-              "gc ms: the engine's longest collection in a run, median/most of the runs, wall clock)\n",
+              "gc ms: the engine's longest collection in a run, median/most of the runs, wall clock; "
+              "gcs: the engine's collections in a run, median)\n",
               pairedRuns);
-  std::printf("%-20s %10s %10s %8s %9s %9s %12s  %s\n", "program", "engine", "lua5.4", "ratio", "eng MB", "lua MB",
-              "gc ms", "result");
+  std::printf("%-20s %10s %10s %8s %9s %9s %12s %8s  %s\n", "program", "engine", "lua5.4", "ratio", "eng MB", "lua MB",
+              "gc ms", "gcs", "result");
   int failures = 0;
   double logRatios = 0;
   int rows = 0;
@@ -315,6 +322,7 @@ int Main(const char* only) {
     Timing engineLast;
     Timing luaLast;
     std::vector<double> pauses;
+    std::vector<double> collections;
     double enginePeak = 0;
     double luaPeak = 0;
     for (int run = 0; run < pairedRuns; ++run) {
@@ -323,6 +331,7 @@ int Main(const char* only) {
       if (e.seconds >= 0) {
         engine.push_back(e.seconds);
         pauses.push_back(e.longestPauseMs);
+        collections.push_back(e.collections);
         enginePeak = std::max(enginePeak, e.addedKb);
         engineLast = e;
       }
@@ -341,8 +350,8 @@ int Main(const char* only) {
     char pause[32] = "-";
     if (!pauses.empty())
       std::snprintf(pause, sizeof pause, "%.2f/%.2f", Median(pauses), *std::max_element(pauses.begin(), pauses.end()));
-    std::printf("%-20s %10.4f %10.4f %8s %9.1f %9.1f %12s  %s\n", p.name, Median(engine), Median(lua), ratio,
-                enginePeak / 1024, luaPeak / 1024, pause, LastLine(engineLast.output).c_str());
+    std::printf("%-20s %10.4f %10.4f %8s %9.1f %9.1f %12s %8.0f  %s\n", p.name, Median(engine), Median(lua), ratio,
+                enginePeak / 1024, luaPeak / 1024, pause, Median(collections), LastLine(engineLast.output).c_str());
     if (!same)
       std::printf("  *** MISMATCH: the engine printed\n%s  *** and Lua printed\n%s", engineLast.output.c_str(),
                   lua.empty() ? "(lua5.4 did not run)\n" : luaLast.output.c_str());

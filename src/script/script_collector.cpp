@@ -184,7 +184,9 @@ void ScriptHeap::MarkRoots(bool thread) {
   // markStack[0, top), for the slide that may go by the list.
   uint64_t top = 0;
   uint64_t next = 0;
+  uint64_t cells = 0;
   auto markCell = [&](ScriptValue* cell) {
+    ++cells;
     if (!IsReference(*cell)) return;
     auto* block = static_cast<ScriptHeapBlock*>(ScriptAddress(cell->w1));
     if (thread) {
@@ -202,6 +204,7 @@ void ScriptHeap::MarkRoots(bool thread) {
   };
   ForEachRoot(markCell, drain);
   markedBlocks = top;
+  markedCells += cells;
   if (!thread) return;
   // A block the slide could not size: every threaded cell is in the chain of
   // a listed block, so each gets its block's offset back, and the blocks

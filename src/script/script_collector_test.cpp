@@ -655,6 +655,82 @@ fine() { return 7; }
   EXPECT_EQ(values[0].GetLong(), 7);
 }
 
+// Short-lived objects made beside a large live structure cost the collector
+// about what they cost beside a small one: the heap grows after a collection
+// with what stayed live, so the marking per object made does not grow with
+// the live data. Live numbers sit in one large array (a chunk of their own),
+// live objects spread over the chunks; both shapes, counted in marked cells.
+TEST_F(ScriptCollectorTest, MarkingPerObjectMadeDoesNotGrowWithTheLiveData) {
+  const test::TempFolder folder("script-collector");
+  const std::string path = folder.Path("churn.kav");
+  std::ofstream(path) << R"(
+class Pair {
+  public:
+    var a, b;
+    Pair(x, y);
+}
+Pair::Pair(x, y) { a = x; b = y; }
+churn() {
+  var i, p, sum = 0;
+  for (i = 0; i < 500000; i++) { p = new(Pair, i, 1); sum += p->b; }
+  return sum;
+}
+numbers(live) {
+  var keep = new(array, live), i;
+  for (i = 0; i < live; i++) keep[i] = i;
+  return churn() + keep[live - 1] - live + 1;
+}
+objects(live) {
+  var keep = new(array, live), i;
+  for (i = 0; i < live; i++) keep[i] = new(Pair, i, 0);
+  return churn() + keep[live - 1]->a - live + 1;
+}
+)";
+  struct Work {
+    uint64_t collections;
+    uint64_t cells;
+    uint64_t heapBytes;
+    uint64_t liveBytes;
+  };
+  auto run = [&](const char* shape, int32_t live) {
+    ScriptEngine e;
+    EXPECT_EQ(e.Init(4096), 1);
+    EXPECT_EQ(CompileScript(&e, path.c_str(), 0), 1) << console.Text();
+    ScriptValue values[2] = {};
+    values[1].SetLong(live);
+    EXPECT_EQ(CallScriptFunction(&e, InternScriptName(shape), 2, values), 1) << console.Text();
+    EXPECT_EQ(values[0].GetLong(), 500000) << shape << " " << live;
+    ScriptHeap& heap = e.state->heap;
+    Work work{heap.CollectionCount(), heap.MarkedCellCount(), 0, 0};
+    // Once the run is over only the engine's tables and code live; the heap
+    // may be a few times what lived at the fullest, not more.
+    heap.EnableCollection(1);
+    EXPECT_EQ(ScriptBoundary([&] { heap.Collect(); }), 0);
+    for (ScriptChunk* c = heap.firstChunk; c; c = c->next) {
+      work.heapBytes += uint64_t(c->end - c->Data());
+      work.liveBytes += uint64_t(c->fill - c->Data());
+    }
+    e.Free();
+    return work;
+  };
+  for (const char* shape : {"numbers", "objects"}) {
+    const Work small = run(shape, 16);
+    for (const int32_t live : {25000, 100000, 250000}) {
+      const Work large = run(shape, live);
+      const std::string figures = std::string(shape) + " " + std::to_string(live) + ": " +
+                                  std::to_string(large.collections) + " collections, " +
+                                  std::to_string(large.cells) + " cells marked; with 16 live: " +
+                                  std::to_string(small.collections) + " collections, " +
+                                  std::to_string(small.cells) + " cells";
+      EXPECT_LE(large.cells, 3 * small.cells) << figures;
+      EXPECT_LT(large.collections, small.collections) << figures;
+      // The live data held at the fullest: the kept items and their array.
+      const uint64_t keptBytes = uint64_t(live) * (std::string(shape) == "objects" ? 16 + 56 : 16);
+      EXPECT_LE(large.heapBytes, 3 * (keptBytes + small.liveBytes)) << figures;
+    }
+  }
+}
+
 }  // namespace script_collector_test
 }  // namespace
 }  // namespace vorlan

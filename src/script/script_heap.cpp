@@ -53,6 +53,7 @@ int32_t ScriptHeap::Init(ScriptState* s) {
   collection = 0;
   finalizing = 0;
   collections = 0;
+  markedCells = 0;
   moves = 0;
   longestPause = 0;
   lookupEpoch = 0;
@@ -162,10 +163,15 @@ uint8_t* ScriptHeap::Fit(uint64_t words) {
 }
 
 void ScriptHeap::GrowWhenCrowded(uint64_t words) {
-  // A collection that leaves room for only a few more blocks of this size would
-  // be followed by another one soon, each marking every live block again: a
-  // script that keeps a large string alive while it builds the next one would
-  // spend its time collecting. Doubling keeps that work per allocated byte low.
+  // Each collection marks every live block, so it must be paid for by at
+  // least as many bytes made since the last: a heap whose live data outgrew
+  // the smallest chunk keeps free room of its live size after a collection,
+  // and the marking per byte made stays the same however much data lives
+  // (a large live array beside a few free bytes collected every few dozen
+  // objects). Live data that fits one smallest chunk costs little to mark;
+  // such a heap keeps to its chunks and compacts. A collection that leaves
+  // room for only a few more blocks of the size asked for doubles the heap,
+  // so building a long string does not collect on every step.
   if (current == nullptr) return;
   current->fill = alloc;
   uint64_t heapWords = 0;
@@ -174,8 +180,16 @@ void ScriptHeap::GrowWhenCrowded(uint64_t words) {
     heapWords += uint64_t(c->end - c->Data()) / 4;
     freeWords += uint64_t(c->end - c->fill) / 4;
   }
-  if (freeWords >= kRoomAfterCollection * words) return;
-  if (ScriptChunk* chunk = NewChunk(heapWords > words ? heapWords : words)) {
+  const uint64_t liveWords = heapWords - freeWords;
+  uint64_t size = 0;
+  if (freeWords < kRoomAfterCollection * words)
+    size = heapWords > words ? heapWords : words;
+  else if (liveWords > kChunkWords && freeWords < liveWords)
+    size = liveWords - freeWords > kChunkWords ? liveWords - freeWords : kChunkWords;
+  if (size == 0) return;
+  // Growing is not needed for the request itself: where the pool cannot
+  // give the chunk, the next collection comes sooner.
+  if (ScriptChunk* chunk = NewChunk(size)) {
     current = chunk;
     alloc = chunk->fill;
     chunkEnd = chunk->end;

@@ -60,6 +60,9 @@ class ScriptHeap {
 
   int32_t ChunkCount() const;
   uint64_t CollectionCount() const { return collections; }
+  // Reference cells the marking looked at, over every collection and both
+  // its phases: the collector's work, which grows with the live data.
+  uint64_t MarkedCellCount() const { return markedCells; }
   // The longest collection so far, in nanoseconds of the steady clock: the
   // pause a script sees, since collecting stops the run.
   uint64_t LongestPause() const { return longestPause; }
@@ -78,6 +81,7 @@ class ScriptHeap {
   int32_t collection;
   int32_t finalizing;      // finalizers are running: no nested collection
   uint64_t collections;
+  uint64_t markedCells;
   uint64_t moves;
   uint64_t longestPause;
   uint64_t lookupEpoch;    // raised when blocks move or a table gains an entry: what caches of lookups key on

@@ -202,6 +202,35 @@ TEST_F(ScriptHeapTest, ExhaustedSpaceRaisesTwoAndTheEngineStaysUsable) {
   EXPECT_NE(RegisterScriptClass(&engine, "After", nullptr), nullptr);
 }
 
+// Near the pool's end the heap cannot keep free room of its live size: it
+// collects more often instead, and only a request that fits nowhere raises 2.
+TEST_F(ScriptHeapTest, AtThePoolsEndTheHeapCollectsInsteadOfGrowing) {
+  Heap().EnableCollection(1);
+  ScriptValue* slot = GetScriptVariable(&engine, 0);
+  slot->SetArray(NewScriptArray(&engine, 20000));  // far more live data than a chunk
+  for (int32_t i = 0; i < 20000; ++i) slot->GetItem(i)->SetLong(i);
+  const uint64_t old = SetScriptSpaceCap(ScriptSpaceInUse() + 64 * 1024);
+  const uint64_t collections = Heap().CollectionCount();
+  EXPECT_EQ(Run([&] {
+              for (int i = 0; i < 20000; ++i) Heap().NewString(40);
+            }),
+            0);
+  EXPECT_GT(Heap().CollectionCount(), collections + 10);
+  EXPECT_EQ(NewScriptArray(&engine, 100000), nullptr);
+  EXPECT_EQ(engine.errorCode, SCRIPT_ERR_MEMORY);
+  SetScriptSpaceCap(old);
+  // With room in the pool again the next collection makes the free room up.
+  EXPECT_EQ(Run([&] {
+              for (int i = 0; i < 20000; ++i) Heap().NewString(40);
+            }),
+            0);
+  uint64_t heapBytes = 0;
+  for (ScriptChunk* c = Heap().firstChunk; c; c = c->next) heapBytes += uint64_t(c->end - c->Data());
+  EXPECT_GE(heapBytes, 2 * Heap().BlockBytes(static_cast<ScriptHeapBlock*>(slot->Block())));
+  EXPECT_NE(NewScriptArray(&engine, 100000), nullptr);
+  for (int32_t i = 0; i < 20000; i += 999) EXPECT_EQ(slot->GetItem(i)->GetLong(), i);
+}
+
 TEST_F(ScriptHeapTest, UnknownBlockTypeRaisesBadType) {
   ScriptStringBlock* block = NewScriptString(&engine, 8);
   ASSERT_NE(block, nullptr);
