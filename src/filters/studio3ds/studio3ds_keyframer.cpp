@@ -502,8 +502,9 @@ void Studio3dsReader::PlaceObjects(SceneObject* first, const Matrix& parentGloba
           Vector direction, hpb;
           VectorSub(direction, gt.offset, gc.offset);
           VectorToHpb(hpb, direction.x, direction.y, direction.z);
+          // Turned to the target, then rolled by the camera's bank.
           Matrix look, moved;
-          HpbToMatrix(look, hpb.x, hpb.y, hpb.z);
+          HpbToMatrix(look, hpb.x, hpb.y, GetNode(ownerIndex)->bank);
           MatrixTranslation(translation, gc.offset);
           Matrix before, after;
           owner->GetLocalMatrix(before);

@@ -349,7 +349,8 @@ TEST_F(KeyframerTest, CamerasAndSpotsLookAtTargetsAndKeepEditorPositions) {
   EXPECT_NEAR(World(light, Vector()).x, 5.0f, 1e-5);
   EXPECT_NEAR(World(Find("Spot.t"), Vector()).y, 10.0f, 1e-5) << "file z 10 is scene y";
   EXPECT_NEAR(World(Find("Cam.t"), Vector()).z, 10.0f, 1e-5);
-  // Both look at their targets with bank 0.
+  // Both look at their targets; the camera then takes the file's bank (0.5
+  // degrees), the light none.
   for (const char* name : {"Cam", "Spot"}) {
     SceneObject* o = Find(name);
     Matrix g;
@@ -360,7 +361,7 @@ TEST_F(KeyframerTest, CamerasAndSpotsLookAtTargetsAndKeepEditorPositions) {
     Vector axis;
     Vector::Normalized(axis, g.v3);
     EXPECT_NEAR(VectorDot(axis, unit), 1.0f, 1e-5) << name;
-    EXPECT_NEAR(o->GetRotation().z, 0.0f, 1e-6) << name;
+    EXPECT_NEAR(o->GetRotation().z, o == cam ? 0.5f * 0.017453292f : 0.0f, 1e-5) << name;
   }
 
   // An animated target gives the camera an align-to-object track naming it.

@@ -46,6 +46,7 @@ struct Studio3dsNodeRecord {
   Vector rotationAxis;
   Vector scale{1.0f, 1.0f, 1.0f};
   float rotationAngle = 0.0f;
+  float bank = 0.0f;  // a camera's roll about its line of sight, radians
 };
 
 // The rotation of the angle about the axis as the files give it (each axis of
