@@ -176,6 +176,8 @@ class Studio3dsReader {
   void ReadNodeHeader(int32_t id, int32_t contentLength, int32_t nodeId, SceneObject** current,
                       int32_t* recordIndex);
   void ReadTrack(int32_t id, int32_t contentLength, SceneObject* object, int32_t recordIndex);
+  // A camera's roll track: its first key is the camera's bank.
+  void ReadRollTrack(int32_t contentLength, SceneObject* object, int32_t recordIndex);
   // Gives the key its time and holds it for PlaceTrackKeys. extend: the key
   // widens the sequence and the latest key time.
   void InsertTrackKey(Sequence* sequence, Key* key, int32_t frame, bool extend);
