@@ -13,6 +13,12 @@
 #include <tuple>
 #include <vector>
 
+#include "filters/kit/bounded_strings.h"
+#include "objects/camera_object.h"
+#include "platform/bitmaps/bitmap.h"
+#include "platform/pictures/picture_registry.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/tags/uv_tag.h"
 #include "vrml/round_trip_support.h"
 
 namespace vorlan::testing {
@@ -27,6 +33,7 @@ struct Scene {
   const char* name;
   void (*build)(Document*);
   bool animated;  // compared at several frames where the format keeps tracks
+  bool textures = false;  // written with the writers' texture options on
 };
 
 // Names that meet after the writers' mappings or equal the names they make up,
@@ -188,10 +195,90 @@ void BuildAnimated(Document* d) {
   }
 }
 
+// ---------------------------------------------------------------- lights, cameras, textures
+
+// A picture of known orientation (its top row red, its bottom row blue) that
+// the textured scene's material names; written by the test before the scene.
+inline std::string kGridPicture;
+
+// Lights of every kind, on and off, turned, with children.
+void BuildLights(Document* d) {
+  Material* red = AddMaterial(d, "Red", 1, 0, 0);
+  auto light = [d](const char* name, const Vector& at, const Vector& turn, auto setup) {
+    SceneObject* o = AddOfType(d, OBJECT_LIGHT, name, at);
+    o->SetRotation(turn.x, turn.y, turn.z);
+    auto* data = static_cast<LightData*>(o->GetData());
+    data->color = Vector(1, 0.75f, 0.5f);
+    data->strength = 0.8f;
+    setup(data);
+    return o;
+  };
+  SceneObject* bulb = light("Bulb", Vector(10, 20, 30), Vector(), [](LightData*) {});
+  AddBox(d, "UnderBulb", 2, Vector(5, 0, 0), bulb, red);
+  SceneObject* beam = light("Beam", Vector(-40, 10, 5), Vector(0.6f, -0.4f, 0.2f), [](LightData* l) {
+    l->spot = 1;
+    l->angle = 1.2f;
+  });
+  AddLeaning(d, "UnderBeam", 3, Vector(0, 2, 8), beam);
+  light("Flood", Vector(0, -30, 60), Vector(2.5f, 0.3f, 0), [](LightData* l) {
+    l->spot = 1;
+    l->angle = 2.2f;
+  });
+  SceneObject* sun = light("Sun", Vector(100, 200, -50), Vector(0.4f, 0.9f, 0), [](LightData* l) { l->parallel = 1; });
+  AddBox(d, "UnderSun", 4, Vector(0, -20, 0), sun, red);
+  light("Dark", Vector(-70, 0, 0), Vector(), [](LightData* l) { l->nolight = 1; });
+  light("DarkSpot", Vector(-70, 40, 0), Vector(1.0f, 0.2f, 0), [](LightData* l) {
+    l->spot = 1;
+    l->angle = 0.5f;
+    l->nolight = 1;
+  });
+}
+
+// Cameras turned and rolled, with children, and one under a turned parent.
+void BuildCameras(Document* d) {
+  Material* green = AddMaterial(d, "Green", 0, 1, 0);
+  auto camera = [d](const char* name, const Vector& at, const Vector& turn, float focal,
+                    SceneObject* parent = nullptr) {
+    SceneObject* o = AddOfType(d, OBJECT_CAMERA, name, at, parent);
+    o->SetRotation(turn.x, turn.y, turn.z);
+    static_cast<CameraInfo*>(o->GetData())->SetFocal(focal);
+    return o;
+  };
+  SceneObject* turned = camera("Turned", Vector(0, 10, -100), Vector(0.5f, -0.3f, 0), 50);
+  AddBox(d, "UnderTurned", 3, Vector(0, 0, 20), turned, green);
+  SceneObject* rolled = camera("Rolled", Vector(50, 0, -80), Vector(-0.2f, 0.1f, 0.7f), 35);
+  AddLeaning(d, "UnderRolled", 2, Vector(1, 2, 3), rolled);
+  SceneObject* holder = AddBox(d, "Holder", 5, Vector(-60, 0, 0), nullptr, green);
+  holder->SetRotation(0.3f, 0.2f, 0.1f);
+  camera("Inner", Vector(0, 5, -30), Vector(0.1f, 0.2f, -0.6f), 80, holder);
+}
+
+// Objects with UV tags and a textured material.
+void BuildTextured(Document* d) {
+  auto* wood = static_cast<StandardMaterial*>(AddMaterial(d, "Wood", 1, 1, 1));
+  // Texture alone, as a VRML 1 Texture2 reads back.
+  wood->color.col_s = 0.0f;
+  CopyStringBounded(wood->color.tex, kGridPicture.c_str(), kTextureNameLength);
+  auto textured = [d, wood](const char* name, float size, const Vector& at, float shift) {
+    SceneObject* box = AddBox(d, name, size, at, nullptr, wood);
+    static_cast<TextureTagData*>(box->GetTextureTagData(0))->projection = PROJECTION_UV;
+    Tag* tag = box->MakeTag(TAG_UV, box->GetPointCount(), nullptr);
+    auto* uv = static_cast<UVCoord*>(tag->GetData());
+    // Each corner its own pair, none symmetric in v.
+    for (int32_t i = 0; i < box->GetPointCount(); ++i)
+      uv[i] = UVCoord{0.125f * float(i) + shift, 0.1f + 0.05f * float(i % 3) + shift};
+    return box;
+  };
+  textured("Crate", 4, Vector(0, 0, 0), 0.0f);
+  textured("Tile", 6, Vector(30, 10, 0), 0.02f)->SetRotation(0.5f, 0.2f, 0.0f);
+}
+
 const Scene kScenes[] = {
     {"Names", BuildNames, false},      {"Placements", BuildPlacements, false},
     {"Holders", BuildHolders, false},  {"Pieces", BuildPieces, false},
     {"Animated", BuildAnimated, true},
+    {"Lights", BuildLights, false},    {"Cameras", BuildCameras, false},
+    {"Textured", BuildTextured, false, true},
 };
 
 // ---------------------------------------------------------------- rows the fixes have not reached
@@ -222,7 +309,27 @@ const char* PendingReason(const char* format, const char* scene, const List& lis
 
 using Row = std::tuple<int32_t, int32_t>;
 
-class RoundTripTest : public RoundTripKit, public ::testing::WithParamInterface<Row> {};
+class RoundTripTest : public RoundTripKit, public ::testing::WithParamInterface<Row> {
+ protected:
+  void SetUp() override {
+    RoundTripKit::SetUp();
+    // The grid picture: red on top, blue below.
+    InitPictureFormats();
+    Bitmap picture;
+    ASSERT_EQ(picture.Init(2, 2, 24), 1);
+    picture.SetPixel(0, 0, 255, 0, 0);
+    picture.SetPixel(1, 0, 255, 0, 0);
+    picture.SetPixel(0, 1, 0, 0, 255);
+    picture.SetPixel(1, 1, 0, 0, 255);
+    kGridPicture = folder.Path("grid.tif");
+    ASSERT_EQ(picture.Save(kGridPicture.c_str(), 24, 0, FORMAT_TIFF), 1);
+    const Scene& scene = kScenes[std::get<1>(GetParam())];
+    if (scene.textures) {
+      settings.vrml1.textures = settings.vrml2.textures = 1;
+      settings.quickDraw3D.saveTextures = 1;
+    }
+  }
+};
 
 TEST_P(RoundTripTest, WorldPointsObjectsNamesAndMaterialsComeBack) {
   const Format& format = kFormats[std::get<0>(GetParam())];
@@ -279,6 +386,200 @@ TEST_P(RoundTripTest, SecondTripKeepsWhatTheFirstGave) {
   Format same = format;
   same.names = Names::kSame;
   Compare(same, Take(&once, 0), Take(&twice, 0), format.objects, where);
+}
+
+// ---------------------------------------------------------------- lights, cameras, texture coordinates
+
+// What each format keeps of lights, cameras and texture coordinates (writers
+// without a reader of ours: DirectX, whose frames hold lights and cameras as
+// placements only).
+struct Holds {
+  const char* format;
+  bool lights;    // place, colour, intensity, on or off, a spot's cone and direction
+  bool parallel;  // a parallel light as one; else as a spot along its direction
+  bool cameras;   // place, direction, roll and focal length
+  bool uvs;       // each point's (u, v)
+};
+const Holds kHolds[] = {
+    {"Document", true, true, true, true},
+    // No lights or cameras; vt lines per point.
+    {"Wavefront", false, false, false, true},
+    // A parallel light is a spot at its place along its direction, cone 175 degrees.
+    {"Studio3ds", true, false, true, true},
+    {"DirectX", false, false, false, false},
+    {"Dxf", false, false, false, false},
+    // Writes SurfaceUV pairs (v up from the bottom row); the reader reads none.
+    {"QuickDraw3D", false, false, false, false},
+    {"Vrml1", true, true, true, true},
+    {"Vrml2", true, true, true, true},
+};
+
+const Holds& HoldsOf(const Format& format) {
+  for (const Holds& h : kHolds)
+    if (std::strcmp(h.format, format.name) == 0) return h;
+  return kHolds[3];
+}
+
+// A light or camera in world space, its axes of unit length.
+struct Eye {
+  std::string name;
+  int32_t type;
+  Matrix m;
+  LightData light;
+  float focal = 0;
+};
+
+void TakeEyes(SceneObject* first, std::vector<Eye>* out) {
+  for (SceneObject* o = first; o; o = o->GetNext()) {
+    const int32_t type = o->GetType();
+    if (type == OBJECT_LIGHT || type == OBJECT_CAMERA) {
+      Eye eye{o->GetName(), type, {}, {}, 0};
+      o->GetGlobalMatrix(eye.m);
+      for (Vector* axis : {&eye.m.v1, &eye.m.v2, &eye.m.v3}) Vector::Normalized(*axis, *axis);
+      if (type == OBJECT_LIGHT) eye.light = *static_cast<LightData*>(o->GetData());
+      else eye.focal = static_cast<CameraInfo*>(o->GetData())->GetFocal();
+      out->push_back(eye);
+    }
+    TakeEyes(o->GetDown(), out);
+  }
+}
+
+// Each point of a mesh with its own UV tag, in world space, with its (u, v).
+struct UVPoint {
+  Vector at;
+  UVCoord uv;
+};
+
+void TakeUVs(SceneObject* first, bool ownTagsOnly, std::vector<UVPoint>* out) {
+  for (SceneObject* o = first; o; o = o->GetNext()) {
+    auto* texture = static_cast<TextureTagData*>(o->GetTextureTagData(0));
+    Tag* tag = o->GetTag(TAG_UV);
+    if (tag && tag->GetCount() == o->GetPointCount() &&
+        (!ownTagsOnly || (texture && texture->projection == PROJECTION_UV))) {
+      Matrix m;
+      o->GetGlobalMatrix(m);
+      const auto* uv = static_cast<const UVCoord*>(tag->GetData());
+      for (int32_t i = 0; i < o->GetPointCount(); ++i)
+        out->push_back({MatrixPointOf(m, o->GetPoints()[i]), uv[i]});
+    }
+    TakeUVs(o->GetDown(), ownTagsOnly, out);
+  }
+}
+
+bool Near(const Vector& a, const Vector& b, float tolerance) {
+  return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
+         std::fabs(a.z - b.z) <= tolerance;
+}
+
+void CompareEyes(const Holds& holds, const Format& format, const std::vector<Eye>& written,
+                 const std::vector<Eye>& read, const std::string& where) {
+  const float place = std::max(0.05f, format.precision), turn = 5e-3f;
+  std::vector<bool> taken(read.size(), false);
+  for (const Eye& w : written) {
+    const bool kept = w.type == OBJECT_LIGHT ? holds.lights : holds.cameras;
+    if (!kept) continue;
+    size_t found = read.size();
+    for (size_t j = 0; j < read.size() && found == read.size(); ++j)
+      if (!taken[j] && read[j].type == w.type && Near(read[j].m.offset, w.m.offset, place)) found = j;
+    if (found == read.size()) {
+      ADD_FAILURE() << where << ": \"" << w.name << "\" does not come back in its place";
+      continue;
+    }
+    taken[found] = true;
+    const Eye& r = read[found];
+    const std::string what = where + ", \"" + w.name + "\"";
+    if (w.type == OBJECT_CAMERA) {
+      EXPECT_TRUE(Near(r.m.v3, w.m.v3, turn)) << what << ": direction";
+      EXPECT_TRUE(Near(r.m.v2, w.m.v2, turn)) << what << ": roll";
+      EXPECT_NEAR(r.focal, w.focal, 0.01f * w.focal) << what << ": focal length";
+      continue;
+    }
+    const LightData &a = w.light, &b = r.light;
+    const bool parallel = a.parallel && !a.spot && holds.parallel;
+    const bool spot = a.spot || (a.parallel && !holds.parallel);
+    EXPECT_EQ(b.parallel != 0, parallel) << what << ": parallel";
+    EXPECT_EQ(b.spot != 0, spot) << what << ": spot";
+    if (spot) {
+      EXPECT_NEAR(b.angle, a.spot ? a.angle : 175.0f * 0.017453292f, 1e-3f) << what << ": cone";
+    }
+    if (spot || parallel) {
+      EXPECT_TRUE(Near(r.m.v3, w.m.v3, turn)) << what << ": direction";
+    }
+    EXPECT_EQ(b.nolight, a.nolight) << what << ": on or off";
+    EXPECT_NEAR(b.strength, a.strength, 1e-3f) << what << ": intensity";
+    EXPECT_TRUE(Near(b.color, a.color, 1e-3f)) << what << ": colour";
+  }
+  // Nothing more, but the editor's own camera that the VRML writers add.
+  for (size_t j = 0; j < read.size(); ++j) {
+    const bool kept = read[j].type == OBJECT_LIGHT ? holds.lights : holds.cameras;
+    if (kept && !taken[j] && read[j].name.rfind("EditorView", 0) != 0)
+      ADD_FAILURE() << where << ": \"" << read[j].name << "\" read back, written as none";
+  }
+}
+
+void CompareUVs(const std::vector<UVPoint>& written, const std::vector<UVPoint>& read, float place,
+                const std::string& where) {
+  for (const UVPoint& w : written) {
+    const bool found = std::any_of(read.begin(), read.end(), [&](const UVPoint& r) {
+      return Near(r.at, w.at, place) && std::fabs(r.uv.u - w.uv.u) <= 2e-3f &&
+             std::fabs(r.uv.v - w.uv.v) <= 2e-3f;
+    });
+    EXPECT_TRUE(found) << where << ": the point at " << w.at.x << " " << w.at.y << " " << w.at.z
+                       << " does not come back with (u, v) " << w.uv.u << " " << w.uv.v;
+  }
+}
+
+// assimp's Wavefront export of a file: its vt pairs as the file has them
+// (assimp turns none), v up from the picture's bottom row.
+std::vector<UVCoord> AssimpTexturePairs(const std::string& path, const std::string& obj) {
+  std::vector<UVCoord> pairs;
+  if (RunTool("assimp export '" + path + "' '" + obj + "' > /dev/null 2>&1") != 0) return pairs;
+  const std::string text = ReadFileText(obj);
+  for (size_t at = text.find("\nvt "); at != std::string::npos; at = text.find("\nvt ", at + 1)) {
+    UVCoord uv{};
+    if (std::sscanf(text.c_str() + at + 4, "%f %f", &uv.u, &uv.v) == 2) pairs.push_back(uv);
+  }
+  return pairs;
+}
+
+// Lights, cameras and texture coordinates come back as far as the format holds them.
+TEST_P(RoundTripTest, LightsCamerasAndTextureCoordinatesComeBack) {
+  const Format& format = kFormats[std::get<0>(GetParam())];
+  const Scene& scene = kScenes[std::get<1>(GetParam())];
+  const Holds& holds = HoldsOf(format);
+  if (!format.load) GTEST_SKIP() << "no reader of ours";
+  Document document;
+  scene.build(&document);
+  std::vector<Eye> eyes;
+  TakeEyes(document.GetFirstObject(), &eyes);
+  std::vector<UVPoint> uvs;
+  TakeUVs(document.GetFirstObject(), true, &uvs);
+  if (eyes.empty() && uvs.empty()) GTEST_SKIP() << "no lights, cameras or texture coordinates";
+  const std::string path = folder.Path((std::string("scene.") + format.suffix).c_str());
+  ASSERT_EQ(Save(format, &document, path), 0);
+  Document back;
+  ASSERT_EQ(Load(format.load, &back, path), 0);
+  const std::string where = std::string(format.name) + " " + scene.name;
+  std::vector<Eye> eyesBack;
+  TakeEyes(back.GetFirstObject(), &eyesBack);
+  CompareEyes(holds, format, eyes, eyesBack, where);
+  if (holds.uvs) {
+    std::vector<UVPoint> uvsBack;
+    TakeUVs(back.GetFirstObject(), false, &uvsBack);
+    CompareUVs(uvs, uvsBack, std::max(0.05f, format.precision), where);
+  }
+  // The file's orientation of the picture, as an outside reader finds it: the
+  // first row of ours is the last of the format's. (Wavefront's vt lines have
+  // tests of their own.)
+  if (format.assimp && holds.uvs && !uvs.empty() && std::strcmp(format.name, "Wavefront") != 0 &&
+      HaveTool("assimp")) {
+    const std::vector<UVCoord> pairs = AssimpTexturePairs(path, folder.Path("assimp.obj"));
+    for (const UVPoint& w : uvs) {
+      EXPECT_TRUE(std::any_of(pairs.begin(), pairs.end(), [&](const UVCoord& p) {
+        return std::fabs(p.u - w.uv.u) <= 2e-3f && std::fabs(p.v - (1.0f - w.uv.v)) <= 2e-3f;
+      })) << where << " through assimp: no vt " << w.uv.u << " " << 1.0f - w.uv.v;
+    }
+  }
 }
 
 std::string RowName(const ::testing::TestParamInfo<Row>& info) {

@@ -1,6 +1,6 @@
 // Writing a document as a QuickDraw 3D metafile in the text form: every polygon
 // object (and every object that makes one) as Meshes in world coordinates, each
-// in a group with an attribute set of its material's diffuse colour. An object
+// in a group with an attribute set of the diffuse colour its material shows. An object
 // with more points than the "Maximum" setting goes out as several Meshes, its
 // faces kept whole; "Save Textures" adds a UV pair for every point.
 #include <vector>
@@ -167,8 +167,11 @@ void Qd3dWriter::WritePart(const MeshPart& part, SceneObject* source, const Vect
   }
   Put("BeginGroup ( DisplayGroup ( ) )\n");
   Material* material = GetInheritedMaterial(source);
-  if (material && material->GetType() == MATERIAL_STANDARD) {
-    const Vector& color = static_cast<StandardMaterial*>(material)->color.col;
+  if (material) {
+    // The colour the material shows: its brightness and texture taken in,
+    // black when its Color channel is off.
+    Vector color;
+    if (material->HasChannel(CHANNEL_COLOR)) material->GetChannelColor(&color, CHANNEL_COLOR);
     Put("Container (\nAttributeSet ( )\nDiffuseColor ( ");
     PutReals(&color.x, 3);
     Put(" )\n)\n");
@@ -197,8 +200,10 @@ void Qd3dWriter::WritePart(const MeshPart& part, SceneObject* source, const Vect
     PutLong(int32_t(part.points.size()));
     Put(" Exclude 0\n");
     for (int32_t index : part.points) {
+      // The format's v runs up from the picture's bottom row, ours down from its top.
+      const float uv[2] = {uvs[index].u, 1.0f - uvs[index].v};
       Put("SurfaceUV ( ");
-      PutReals(&uvs[index].u, 2);
+      PutReals(uv, 2);
       Put(" )\n");
     }
     Put(")\n");

@@ -21,6 +21,9 @@
 #include "resources/dialog_ids.h"
 #include "scene/documents/application.h"
 #include "scene/element_factories.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/tags/uv_tag.h"
+#include "materials/standard_material.h"
 
 namespace vorlan {
 namespace {
@@ -130,6 +133,34 @@ TEST_F(QuickDraw3DWriterTest, SavedObjectsReadBackAlike) {
     std::sort(materials.begin(), materials.end());
     EXPECT_EQ(materials, (std::vector<std::string>{"0-0-100", "100-0-0", "100-50-0"}));
   }
+}
+
+// The colour written is the one the material shows, and the texture
+// coordinates run up from the picture's bottom row.
+TEST_F(QuickDraw3DWriterTest, DiffuseColourIsTheShownColourAndUVsRunUp) {
+  const struct {
+    float brightness;
+    int32_t used;
+    const char* written;
+  } cases[] = {{1.0f, 1, "DiffuseColor ( 1 0 0 )"}, {0.5f, 1, "DiffuseColor ( 0.5 0 0 )"},
+               {1.0f, 0, "DiffuseColor ( 0 0 0 )"}};
+  float x = 0.0f;
+  for (const auto& c : cases) {
+    auto* red = static_cast<StandardMaterial*>(AddMaterial(Vector(1.0f, 0.0f, 0.0f)));
+    red->color.col_s = c.brightness;
+    red->used[CHANNEL_COLOR] = c.used;
+    SceneObject* cube = AddCube("Cube", Vector(x += 10.0f, 0.0f, 0.0f), red);
+    static_cast<TextureTagData*>(cube->GetTextureTagData(0))->projection = PROJECTION_UV;
+    Tag* uv = cube->MakeTag(TAG_UV, 8, nullptr);
+    ASSERT_NE(uv, nullptr);
+    for (int32_t i = 0; i < 8; ++i) static_cast<UVCoord*>(uv->GetData())[i] = UVCoord{0.25f, 0.125f};
+  }
+  settings.quickDraw3D.saveTextures = 1;
+  const std::string path = folder.Path("shown.3dm");
+  ASSERT_EQ(Save(path), FILE_RESULT_OK);
+  const std::string text = Contents(path);
+  for (const auto& c : cases) EXPECT_EQ(Count(text, c.written), 1) << c.written << "\n" << text;
+  EXPECT_EQ(Count(text, "SurfaceUV ( 0.25 0.875 )"), 24);
 }
 
 TEST_F(QuickDraw3DWriterTest, AWriteErrorAnswersMinusEightAndKeepsTheOldFile) {

@@ -482,7 +482,8 @@ void Studio3dsReader::ReadCamera(int32_t, int32_t contentLength, const char* nam
   if (!p) return;
   const Vector position = ReadPoint(p);
   const Vector target = ReadPoint(p + 12);
-  const float bank = GetLEFloat(p + 24);
+  // The roll about the line of sight, in degrees.
+  const float bank = GetLEFloat(p + 24) * kDegree;
   const float lens = GetLEFloat(p + 28);
   Vector direction;
   VectorSub(direction, target, position);
@@ -499,6 +500,7 @@ void Studio3dsReader::ReadCamera(int32_t, int32_t contentLength, const char* nam
   }
   const int32_t recordIndex = NodeIndex(record);
   record->position = position;
+  record->bank = bank;
   camera->SetName(name);
   camera->SetMg(m);
   document_->InsertObject(camera, nullptr, nullptr, 0);

@@ -118,6 +118,9 @@ void Studio3dsReader::ReadNode(int32_t nodeKind, int32_t contentLength) {
       case CHUNK_3DS_COLOR_TRACK:
         ReadTrack(id, length, current, recordIndex);
         break;
+      case CHUNK_3DS_ROLL_TRACK:
+        ReadRollTrack(length, current, recordIndex);
+        break;
       default:
         Skip(length);
     }
@@ -234,6 +237,17 @@ void Studio3dsReader::PlaceTrackKeys(Sequence* sequence) {
   }
   heldKeys_.clear();
   keyOrderSteps_ += steps;
+}
+
+void Studio3dsReader::ReadRollTrack(int32_t contentLength, SceneObject* object, int32_t recordIndex) {
+  const uint8_t* p = ReadFixed(contentLength, kTrackHeaderBytes);
+  if (!p || !object || object->GetType() != OBJECT_CAMERA || recordIndex < 0) return;
+  // The first key's roll (degrees) takes the place of the camera chunk's bank.
+  if ((GetLE32(p + 10) & 0xFFFF) == 0 || contentLength < kTrackHeaderBytes + 6) return;
+  const int32_t offset = kTrackHeaderBytes + 6 + 4 * std::popcount(GetLE16(p + kTrackHeaderBytes + 4) & 0xFFFFu);
+  if (offset + 4 > contentLength) return;
+  const float roll = GetLEFloat(p + offset);
+  if (std::isfinite(roll)) GetNode(recordIndex)->bank = roll * 0.017453292519943295f;
 }
 
 void Studio3dsReader::ReadTrack(int32_t id, int32_t contentLength, SceneObject* object, int32_t recordIndex) {
@@ -502,8 +516,9 @@ void Studio3dsReader::PlaceObjects(SceneObject* first, const Matrix& parentGloba
           Vector direction, hpb;
           VectorSub(direction, gt.offset, gc.offset);
           VectorToHpb(hpb, direction.x, direction.y, direction.z);
+          // Turned to the target, then rolled by the camera's bank.
           Matrix look, moved;
-          HpbToMatrix(look, hpb.x, hpb.y, hpb.z);
+          HpbToMatrix(look, hpb.x, hpb.y, GetNode(ownerIndex)->bank);
           MatrixTranslation(translation, gc.offset);
           Matrix before, after;
           owner->GetLocalMatrix(before);

@@ -349,7 +349,8 @@ TEST_F(KeyframerTest, CamerasAndSpotsLookAtTargetsAndKeepEditorPositions) {
   EXPECT_NEAR(World(light, Vector()).x, 5.0f, 1e-5);
   EXPECT_NEAR(World(Find("Spot.t"), Vector()).y, 10.0f, 1e-5) << "file z 10 is scene y";
   EXPECT_NEAR(World(Find("Cam.t"), Vector()).z, 10.0f, 1e-5);
-  // Both look at their targets with bank 0.
+  // Both look at their targets; the camera then takes the file's bank (0.5
+  // degrees), the light none.
   for (const char* name : {"Cam", "Spot"}) {
     SceneObject* o = Find(name);
     Matrix g;
@@ -360,7 +361,7 @@ TEST_F(KeyframerTest, CamerasAndSpotsLookAtTargetsAndKeepEditorPositions) {
     Vector axis;
     Vector::Normalized(axis, g.v3);
     EXPECT_NEAR(VectorDot(axis, unit), 1.0f, 1e-5) << name;
-    EXPECT_NEAR(o->GetRotation().z, 0.0f, 1e-6) << name;
+    EXPECT_NEAR(o->GetRotation().z, o == cam ? 0.5f * 0.017453292f : 0.0f, 1e-5) << name;
   }
 
   // An animated target gives the camera an align-to-object track naming it.
@@ -375,6 +376,16 @@ TEST_F(KeyframerTest, CamerasAndSpotsLookAtTargetsAndKeepEditorPositions) {
   ASSERT_NE(align, nullptr);
   EXPECT_FLOAT_EQ(align->GetFirstSequence()->GetEnd().Get(), 2.0f);
   EXPECT_STREQ(static_cast<AlignToObjectKey*>(align->GetFirstSequence()->GetFirstKey())->data.name, "Cam.t");
+  // The camera stays rolled by the bank after the aim; a roll track's first
+  // key (degrees) takes its place.
+  EXPECT_NEAR(owner->GetRotation().z, 0.5f * 0.017453292f, 1e-5);
+  Document rolled;
+  const std::string rolling = Node(0xB003, 0, "Cam", -1,
+                                   Track3ds(0xB020, {{0, Vec(0, 0, 0)}}) + Track3ds(0xB024, {{0, Floats({30})}})) +
+                              Node(0xB004, 1, "Cam", -1, Track3ds(0xB020, {{0, Vec(0, 10, 0)}}));
+  std::ofstream(path, std::ios::binary) << FileWith(camera, Keyframer(rolling));
+  ASSERT_EQ(LoadFile(path, &rolled), FILE_RESULT_OK);
+  EXPECT_NEAR(FindIn(rolled.GetFirstObject(), "Cam")->GetRotation().z, 30.0f * 0.017453292f, 1e-5);
 }
 
 // The chunks of the keyframer section as ids in order, with node ids and names.

@@ -46,6 +46,7 @@ struct Studio3dsNodeRecord {
   Vector rotationAxis;
   Vector scale{1.0f, 1.0f, 1.0f};
   float rotationAngle = 0.0f;
+  float bank = 0.0f;  // a camera's roll about its line of sight, radians
 };
 
 // The rotation of the angle about the axis as the files give it (each axis of
@@ -175,6 +176,8 @@ class Studio3dsReader {
   void ReadNodeHeader(int32_t id, int32_t contentLength, int32_t nodeId, SceneObject** current,
                       int32_t* recordIndex);
   void ReadTrack(int32_t id, int32_t contentLength, SceneObject* object, int32_t recordIndex);
+  // A camera's roll track: its first key is the camera's bank.
+  void ReadRollTrack(int32_t contentLength, SceneObject* object, int32_t recordIndex);
   // Gives the key its time and holds it for PlaceTrackKeys. extend: the key
   // widens the sequence and the latest key time.
   void InsertTrackKey(Sequence* sequence, Key* key, int32_t frame, bool extend);

@@ -54,6 +54,13 @@ constexpr double kFloatStep = 1.0 / double(1 << 24);
 constexpr double kMostRounding = 4e-3;
 // Cameras and lights without a target look this far along their z axis.
 constexpr float kTargetDistance = 100.0f;
+// The format has no parallel light: one goes out as a spot at its place aimed
+// along its direction, whose cone (in degrees, evenly lit nearly to its edge)
+// lights nearly the half space in front of it, as a parallel light does.
+constexpr float kParallelFalloff = 175.0f, kParallelHotspot = 174.0f;
+
+// A spot in the file: a spot light, or a parallel light written as one.
+bool WrittenAsSpot(const LightData& data) { return data.spot || data.parallel; }
 
 // Types written through a polygon copy of themselves.
 constexpr int32_t kGeneratorTypes[] = {5106, 5108, 5117, 5118, 5119, 5122};
@@ -801,17 +808,17 @@ void Studio3dsWriter::WriteFaces(SceneObject* polygon, SceneObject* source, int3
 void Studio3dsWriter::WriteCamera(SceneObject* camera) {
   Matrix global;
   GlobalOf(camera, &global);
-  Matrix local;
-  camera->GetLocalMatrix(local);
+  // The bank a reader applies after turning the camera to its target, which
+  // it does in world space; degrees, as the format has them.
   Vector hpb;
-  MatrixToHpb(hpb, local);
+  MatrixToHpb(hpb, global);
   BeginChunk(CHUNK_3DS_NAMED_OBJECT);
   WriteString(GetExportName(camera));
   BeginChunk(CHUNK_3DS_CAMERA);
   // Global, as the target is: a local position under a moved parent lands elsewhere.
   WritePosition(global.offset);
   WritePosition(TargetPoint(document_, camera, global));
-  WriteFloat(hpb.z);
+  WriteFloat((hpb.z > 3.14159265f ? hpb.z - 6.28318531f : hpb.z) * kRadianDegrees);
   const auto* info = static_cast<const CameraInfo*>(camera->GetData());
   WriteFloat(info ? info->GetFocal() : 0.0f);
   EndChunk();
@@ -831,12 +838,12 @@ void Studio3dsWriter::WriteLight(SceneObject* light) {
   BeginChunk(CHUNK_3DS_LIGHT_MULTIPLIER);
   WriteFloat(data->strength);
   EndChunk();
-  if (data->spot) {
-    const float falloff = float(data->angle * 57.29577951308232);
+  if (WrittenAsSpot(*data)) {
+    const float falloff = data->spot ? float(data->angle * 57.29577951308232) : kParallelFalloff;
     BeginChunk(CHUNK_3DS_SPOT_LIGHT);
     WritePosition(TargetPoint(document_, light, global));
     // A hotspot wider than the falloff would light outside the cone.
-    WriteFloat(std::min(kRadianDegrees, falloff));
+    WriteFloat(data->spot ? std::min(kRadianDegrees, falloff) : kParallelHotspot);
     WriteFloat(falloff);
     EndChunk();
   }
@@ -1074,7 +1081,7 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
       EndChunk();
       // Its children hang under it, not under the target written next.
       childParent = nodeId_;
-      if (data->spot && !Studio3dsFindTarget(document_, object)) WriteAheadTarget(name, parentId, local);
+      if (WrittenAsSpot(*data) && !Studio3dsFindTarget(document_, object)) WriteAheadTarget(name, parentId, local);
     } else if (type == OBJECT_CAMERA) {
       BeginChunk(CHUNK_3DS_CAMERA_NODE);
       WriteNodeId();

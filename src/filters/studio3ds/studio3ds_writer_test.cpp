@@ -511,6 +511,62 @@ TEST_F(Studio3dsWriterTest, WhatIsWrittenReadsBack) {
   EXPECT_STREQ(static_cast<StandardMaterial*>(wood2)->color.tex, "woodente.tif");
 }
 
+// A rolled camera reads back rolled, under a turned parent too; a parallel
+// light, which the format lacks, goes out as a spot at its place aimed along
+// its direction with a cone of nearly a half turn.
+TEST_F(Studio3dsWriterTest, RolledCamerasAndParallelLightsKeepTheirTurns) {
+  SceneObject* holder = Place(&document, CreatePolygonObject("Holder", 0, 0, 0, 0), nullptr);
+  holder->SetPosition(10, 0, 0);
+  holder->SetRotation(0.3f, 0.2f, 0.1f);
+  std::vector<SceneObject*> cameras;
+  for (SceneObject* parent : {static_cast<SceneObject*>(nullptr), holder}) {
+    SceneObject* camera = AllocObject(OBJECT_CAMERA);
+    camera->SetName(parent ? "Inner" : "Camera");
+    camera->SetPosition(0, 1, -20);
+    camera->SetRotation(0.5f, -0.3f, 0.7f);
+    cameras.push_back(Place(&document, camera, parent));
+  }
+  SceneObject* sun = AddLight("Sun", Vector(5, 50, 0), 0);
+  sun->SetRotation(0.4f, 0.9f, 0);
+  static_cast<LightData*>(sun->GetData())->parallel = 1;
+  AddMesh(&document, "Tri", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, sun);
+
+  const std::string bytes = Save();
+  const auto tree = Tree(bytes);
+  std::vector<const Chunk3ds*> spots, bodies;
+  Collect(tree, 0x4610, &spots);
+  Collect(tree, 0x4700, &bodies);
+  ASSERT_EQ(spots.size(), 1u);
+  EXPECT_FLOAT_EQ(LEFloat(bytes, spots[0]->data + 12), 174.0f) << "hotspot";
+  EXPECT_FLOAT_EQ(LEFloat(bytes, spots[0]->data + 16), 175.0f) << "falloff";
+  ASSERT_EQ(bodies.size(), 2u);
+  // The top-level camera's bank, in degrees (the inner one's is its world bank).
+  EXPECT_TRUE(std::fabs(LEFloat(bytes, bodies[0]->data + 24) - 40.10705f) < 1e-3f ||
+              std::fabs(LEFloat(bytes, bodies[1]->data + 24) - 40.10705f) < 1e-3f);
+
+  Document back;
+  ASSERT_EQ(LoadFile(saved, &back), 0);
+  for (SceneObject* o : {cameras[0], cameras[1], sun}) {
+    SceneObject* r = back.FindObject(o->GetName());
+    ASSERT_NE(r, nullptr) << o->GetName();
+    Matrix a, b;
+    o->GetGlobalMatrix(a);
+    r->GetGlobalMatrix(b);
+    const Vector* axes[][2] = {{&a.offset, &b.offset}, {&a.v1, &b.v1}, {&a.v2, &b.v2}, {&a.v3, &b.v3}};
+    for (const auto& axis : axes) {
+      EXPECT_NEAR(axis[0]->x, axis[1]->x, 1e-3) << o->GetName();
+      EXPECT_NEAR(axis[0]->y, axis[1]->y, 1e-3) << o->GetName();
+      EXPECT_NEAR(axis[0]->z, axis[1]->z, 1e-3) << o->GetName();
+    }
+  }
+  // The parallel light comes back as that spot; the mesh it holds stays in place.
+  auto* light = static_cast<LightData*>(back.FindObject("Sun")->GetData());
+  EXPECT_EQ(light->spot, 1);
+  EXPECT_NEAR(light->angle, 175.0f * 0.017453292f, 1e-4);
+  ASSERT_NE(back.FindObject("Tri"), nullptr);
+  EXPECT_STREQ(back.FindObject("Tri")->GetUp()->GetName(), "Sun");
+}
+
 // Placements the tracks cannot hold as they stand: a turned child of an
 // unevenly scaled parent (a shear), children and grandchildren of flattened
 // objects, children of a turned light, of a turned camera (which the reader

@@ -28,6 +28,7 @@
 #include "scene/tags/uv_tag.h"
 #include "vrml/vrml1/vrml1_reader.h"
 #include "vrml/vrml_own_files.h"
+#include "vrml/vrml_spot_cone.h"
 
 namespace vorlan {
 
@@ -51,6 +52,7 @@ constexpr float kMinTransparency = 0.05f;
 constexpr float kMinShininess = 0.1f, kMaxShininess = 0.9f;
 // VRML's own default of the cone's half angle.
 constexpr float kDefaultCutOff = 0.785398f;
+enum : int32_t { kPointLight, kSpotLight, kDirectionalLight };
 constexpr int32_t kTextureNameBytes = 256;
 
 const char* const kConeParts[] = {"ALL", "SIDES", "BOTTOM", nullptr};
@@ -456,8 +458,9 @@ void Vrml1Reader::ApplyDirection(const Vector& direction) {
   MatrixMul(current_, current_, r);
 }
 
-void* Vrml1Reader::ReadLight(int32_t spot) {
+void* Vrml1Reader::ReadLight(int32_t kind) {
   if (!OpenNode()) return nullptr;
+  const bool spot = kind == kSpotLight, parallel = kind == kDirectionalLight;
   int32_t on = 1;
   float intensity = 1.0f, cutOff = kDefaultCutOff, dropOff = 0.0f;
   Vector color(1.0f, 1.0f, 1.0f), location(0.0f, 0.0f, 1.0f), direction(0.0f, 0.0f, -1.0f);
@@ -465,8 +468,8 @@ void* Vrml1Reader::ReadLight(int32_t spot) {
     if (Is(token_, "on")) return ReadSFBool(&on) || true;
     if (Is(token_, "intensity")) return ReadSFFloat(&intensity) || true;
     if (Is(token_, "color")) return ReadSFColor(&color) || true;
-    if (Is(token_, "location")) return ReadSFVec3f(&location) || true;
-    if (spot && Is(token_, "direction")) return ReadSFVec3f(&direction) || true;
+    if (!parallel && Is(token_, "location")) return ReadSFVec3f(&location) || true;
+    if ((spot || parallel) && Is(token_, "direction")) return ReadSFVec3f(&direction) || true;
     if (spot && Is(token_, "dropOffRate")) return ReadSFFloat(&dropOff) || true;
     if (spot && Is(token_, "cutOffAngle")) return ReadSFFloat(&cutOff) || true;
     return false;
@@ -475,45 +478,37 @@ void* Vrml1Reader::ReadLight(int32_t spot) {
   if (!light) return nullptr;
   light->SetName(ResName(kLightName).text);
   const Matrix saved = current_;
-  ApplyTranslation(location.x, location.y, -location.z);
-  if (spot) ApplyDirection(Vector(direction.x, direction.y, -direction.z));
+  // A directional light has no location: it stands where the transformation puts it.
+  if (!parallel) ApplyTranslation(location.x, location.y, -location.z);
+  if (spot || parallel) ApplyDirection(Vector(direction.x, direction.y, -direction.z));
   InsertShape(light, 1);
   current_ = saved;
   auto* data = static_cast<LightData*>(light->GetData());
   if (data) {
     data->color = color;
-    data->strength = on ? intensity : 0.0f;
-    data->parallel = 0;
+    // Switched off, it keeps its intensity for when it is switched on again.
+    data->strength = intensity;
+    data->nolight = on ? 0 : 1;
+    data->parallel = parallel ? 1 : 0;
     data->shadowmap = SHD_HARD;
     if (spot) {
       data->spot = 1;
-      data->angle = cutOff;
+      data->angle = VrmlConeAngle(cutOff);
     }
   }
   return light;
 }
 
 void* Vrml1Reader::ReadPointLightNode() {
-  return ReadLight(0);
+  return ReadLight(kPointLight);
 }
 
 void* Vrml1Reader::ReadSpotLightNode() {
-  return ReadLight(1);
+  return ReadLight(kSpotLight);
 }
 
 void* Vrml1Reader::ReadDirectionalLightNode() {
-  if (!OpenNode()) return nullptr;
-  int32_t on = 1;
-  float intensity = 1.0f;
-  Vector color, direction;
-  ReadFields([&] {
-    if (Is(token_, "on")) return ReadSFBool(&on) || true;
-    if (Is(token_, "intensity")) return ReadSFFloat(&intensity) || true;
-    if (Is(token_, "color")) return ReadSFColor(&color) || true;
-    if (Is(token_, "direction")) return ReadSFVec3f(&direction) || true;
-    return false;
-  });
-  return nullptr;
+  return ReadLight(kDirectionalLight);
 }
 
 void* Vrml1Reader::ReadCameraNode() {

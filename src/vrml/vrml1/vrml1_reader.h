@@ -191,7 +191,8 @@ class Vrml1Reader {
   }
   void CompleteDef(int32_t nodeKind, void* made, const Matrix& before);
   void UseEntry(Vrml1DefEntry* entry);
-  void* ReadLight(int32_t spot);
+  // kind: point, spot or directional light (vrml1_nodes.cpp).
+  void* ReadLight(int32_t kind);
   void ApplyDirection(const Vector& direction);
   void AddMaterial(Material* material);
   const char* PendingName() const;

@@ -475,18 +475,31 @@ TEST_F(Vrml1ReaderTest, DefsOfMaterialsAndTransformationsAreUsedAgain) {
 TEST_F(Vrml1ReaderTest, LightsAndTheCamera) {
   ASSERT_EQ(
       Load("PointLight { on FALSE intensity 0.5 location 1 2 3 } SpotLight { cutOffAngle 0.3 } "
-           "DirectionalLight { } PerspectiveCamera { position 0 0 10 } PerspectiveCamera { "
-           "heightAngle 1 }"),
+           "DirectionalLight { direction 1 0 0 intensity 0.7 } PerspectiveCamera { position 0 0 10 } "
+           "PerspectiveCamera { heightAngle 1 }"),
       FILE_RESULT_OK);
   std::vector<SceneObject*> all = All();
-  ASSERT_EQ(all.size(), 4u);
-  auto* point = static_cast<LightData*>(all[3]->GetData());
-  EXPECT_FLOAT_EQ(point->strength, 0.0f);
+  ASSERT_EQ(all.size(), 5u);
+  // Switched off, the light keeps its intensity.
+  auto* point = static_cast<LightData*>(all[4]->GetData());
+  EXPECT_EQ(point->nolight, 1);
+  EXPECT_FLOAT_EQ(point->strength, 0.5f);
   EXPECT_EQ(point->shadowmap, SHD_HARD);
-  EXPECT_FLOAT_EQ(all[3]->GetPosition().z, -3.0f);
-  auto* spot = static_cast<LightData*>(all[2]->GetData());
+  EXPECT_FLOAT_EQ(all[4]->GetPosition().z, -3.0f);
+  // cutOffAngle is the half cone.
+  auto* spot = static_cast<LightData*>(all[3]->GetData());
   EXPECT_EQ(spot->spot, 1);
-  EXPECT_FLOAT_EQ(spot->angle, 0.3f);
+  EXPECT_EQ(spot->nolight, 0);
+  EXPECT_FLOAT_EQ(spot->angle, 0.6f);
+  // A directional light is a parallel light shining along its direction.
+  ASSERT_EQ(all[2]->GetType(), OBJECT_LIGHT);
+  auto* sun = static_cast<LightData*>(all[2]->GetData());
+  EXPECT_EQ(sun->parallel, 1);
+  EXPECT_EQ(sun->spot, 0);
+  EXPECT_FLOAT_EQ(sun->strength, 0.7f);
+  Matrix m;
+  all[2]->GetGlobalMatrix(m);
+  EXPECT_NEAR(m.v3.x, 1.0f, 1e-5f);
   ASSERT_EQ(all[1]->GetType(), OBJECT_CAMERA);
   EXPECT_NEAR(static_cast<CameraInfo*>(all[1]->GetData())->GetFocal(), 60.355f, 0.01f);
   EXPECT_EQ(doc->GetActiveCamera(), all[1]) << "the first camera of the file";

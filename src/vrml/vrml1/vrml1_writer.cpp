@@ -32,6 +32,7 @@
 #include "scene/tags/uv_tag.h"
 #include "vrml/vrml1/vrml1_reader.h"
 #include "vrml/vrml_own_files.h"
+#include "vrml/vrml_spot_cone.h"
 
 namespace vorlan {
 
@@ -249,7 +250,9 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
         CopyStringBounded(text, url->info, kURLTextBytes);
         quoted("description", text);
       }
-    } else if (object->GetDown() || flat) {
+    } else if (object->GetDown() || flat || (level_ == 0 && TextureName(GetInheritedMaterial(object)))) {
+      // A Texture2 (or its USE) belongs in a Separator: other readers refuse
+      // one at the top level of the file.
       BeginNode("Separator", name);
       begun = true;
     }
@@ -493,6 +496,15 @@ void Vrml1Writer::WriteMaterialNode(ExportMaterialEntry* entry) {
   EndNode();
 }
 
+const char* Vrml1Writer::TextureName(Material* material) const {
+  if (!material || material->GetType() != MATERIAL_STANDARD || settings_->vrml1.textures <= 0) return nullptr;
+  auto* m = static_cast<StandardMaterial*>(material);
+  for (int32_t channel : {CHANNEL_COLOR, CHANNEL_LUMINANCE, CHANNEL_ENVIRONMENT}) {
+    if (m->used[channel] && m->channels[channel]->tex[0]) return m->channels[channel]->tex;
+  }
+  return nullptr;
+}
+
 void Vrml1Writer::WriteMaterial(SceneObject* object) {
   ExportMaterialEntry* entry = FindEntry(GetInheritedMaterial(object));
   if (!entry) {
@@ -512,13 +524,8 @@ void Vrml1Writer::WriteMaterial(SceneObject* object) {
     Put(names_.Get(kMaterialPrefix, entry->name));
     return;
   }
-  if (entry->material->GetType() == MATERIAL_STANDARD && settings_->vrml1.textures > 0) {
-    auto* m = static_cast<StandardMaterial*>(entry->material);
-    const char* texture = "";
-    for (int32_t channel : {CHANNEL_COLOR, CHANNEL_LUMINANCE, CHANNEL_ENVIRONMENT}) {
-      if (!texture[0] && m->used[channel]) texture = m->channels[channel]->tex;
-    }
-    if (texture[0] && WriteTexture(entry, texture)) {
+  if (const char* texture = TextureName(entry->material)) {
+    if (WriteTexture(entry, texture)) {
       entry->written = 1;
       return;
     }
@@ -641,10 +648,11 @@ void Vrml1Writer::WriteLight(SceneObject* object) {
     BeginNode("SpotLight", GetExportName(object));
     line("location\t0 0 0");
     line("direction 0 0 -1");
-    line("dropOffRate ");
-    WriteReal(data->distance);
+    // A rate between 0 (even) and 1 (sharp), not a distance: the light's
+    // falloff distance has no field here.
+    line("dropOffRate 0");
     line("cutOffAngle ");
-    WriteReal(data->angle);
+    WriteReal(VrmlCutOffAngle(data->angle));
   } else if (data->parallel) {
     BeginNode("DirectionalLight", GetExportName(object));
     line("direction 0 0 -1");
@@ -652,7 +660,7 @@ void Vrml1Writer::WriteLight(SceneObject* object) {
     BeginNode("PointLight", GetExportName(object));
     line("location\t0 0 0");
   }
-  line("on TRUE");
+  line(data->nolight ? "on FALSE" : "on TRUE");
   line("intensity ");
   WriteReal(data->strength);
   line("color ");

@@ -15,6 +15,7 @@ namespace vorlan {
 class DialogWindow;
 class Document;
 class SceneObject;
+class Material;
 struct ExportMaterialEntry;
 struct FileContext;
 struct FilterSettings;
@@ -42,6 +43,9 @@ class Vrml1Writer : public ExportTextOutput {
   // the same as read back).
   void WriteTransform(SceneObject* object);
   void WriteMaterial(SceneObject* object);
+  // The texture the material is written as (Color, else Luminance, else
+  // Environment), with textures on; null when it is written as a Material.
+  const char* TextureName(Material* material) const;
   void WriteMesh(SceneObject* polygon, SceneObject* object);
   void WriteGenerated(SceneObject* object);
   void WriteSphere(SceneObject* object);

@@ -646,6 +646,42 @@ TEST_F(Vrml1WriterTest, TheEditorCameraIsWrittenAsEditorView) {
   EXPECT_NE(text.find(number), std::string::npos) << number << "\n" << text;
 }
 
+// Each kind of light in VRML 1's terms: cutOffAngle is the half cone, a light
+// switched off says so, and dropOffRate is a rate, not a distance.
+TEST_F(Vrml1WriterTest, LightsAreWrittenInVrmlTerms) {
+  const struct {
+    const char* name;
+    int32_t spot, parallel, nolight;
+    float angle;
+    const char* node;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"Wide", 1, 0, 0, 2.2f, "SpotLight", {"cutOffAngle 1.1", "dropOffRate 0", "on TRUE"}},
+      {"Flood", 1, 0, 1, 4.0f, "SpotLight", {"cutOffAngle 1.571", "on FALSE"}},
+      {"Sun", 0, 1, 1, 0.5f, "DirectionalLight", {"direction 0 0 -1", "on FALSE"}},
+      {"Bulb", 0, 0, 0, 0.5f, "PointLight", {"location\t0 0 0", "on TRUE"}},
+  };
+  float x = 0.0f;
+  for (const auto& c : cases) {
+    SceneObject* light = AllocObject(OBJECT_LIGHT);
+    light->SetName(c.name);
+    light->SetPosition(x += 10.0f, 0.0f, 0.0f);
+    auto* data = static_cast<LightData*>(light->GetData());
+    data->spot = c.spot;
+    data->parallel = c.parallel;
+    data->nolight = c.nolight;
+    data->angle = c.angle;
+    Place(&*doc, light, nullptr);
+  }
+  const std::string text = Saved();
+  for (const auto& c : cases) {
+    const size_t at = text.find(std::string("DEF ") + c.name + " " + c.node);
+    ASSERT_NE(at, std::string::npos) << c.name << "\n" << text;
+    const std::string node = text.substr(at, text.find('}', at) - at);
+    for (const std::string& line : c.lines) EXPECT_NE(node.find(line + "\n"), std::string::npos) << line << "\n" << node;
+  }
+}
+
 // World points of every polygon object.
 std::vector<std::array<float, 3>> WorldPoints(Document* document) {
   std::vector<std::array<float, 3>> points;

@@ -10,6 +10,7 @@
 #include "scene/scene_object.h"
 #include "vrml/vrml2/vrml2_nodes.h"
 #include "vrml/vrml2/vrml2_parser.h"
+#include "vrml/vrml_spot_cone.h"
 
 namespace vorlan {
 
@@ -97,9 +98,10 @@ void Vrml2SpotLight::Convert(Vrml2Parser* parser, SceneObject* parent) {
   data->spot = 1;
   SetCommon(data, parser, color, intensity, on);
   data->radius = ResolveFloat(radius, parser);
-  // The light ends at cutOffAngle; a wider beamWidth counts as equal to it,
-  // and the light has no inner cone for a narrower one.
-  data->angle = ResolveFloat(cutOffAngle, parser);
+  // The light ends at cutOffAngle, measured from its direction; a wider
+  // beamWidth counts as equal to it, and the light has no inner cone for a
+  // narrower one.
+  data->angle = VrmlConeAngle(ResolveFloat(cutOffAngle, parser));
 }
 
 }  // namespace vorlan

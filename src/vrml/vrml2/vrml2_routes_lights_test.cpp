@@ -172,12 +172,13 @@ TEST_F(Vrml2RoutesLightsTest, LightsArePlacedAimedAndSetUp) {
     float angle, radius, strength;
   } cases[] = {
       {"DEF Lamp PointLight { location 1 0 0 intensity 0.5 }", {0, 0, 100}, 0, 0, 0, 0.5236f, 100, 0.5f},
-      // The cone is cutOffAngle's, whatever beamWidth says: our writer's
+      // The cone is twice cutOffAngle (the angle from the direction to the
+      // edge, at most a quarter turn), whatever beamWidth says: our writer's
       // spots (no beamWidth) and other programs' keep their cones.
-      {"DEF Lamp SpotLight { radius 7 }", {0, 0, 0}, 1, 0, 0, 0.785398f, 7, 1},
-      {"DEF Lamp SpotLight { cutOffAngle 0.4 }", {0, 0, 0}, 1, 0, 0, 0.4f, 100, 1},
-      {"DEF Lamp SpotLight { cutOffAngle 0.4 beamWidth 1.2 }", {0, 0, 0}, 1, 0, 0, 0.4f, 100, 1},
-      {"DEF Lamp SpotLight { cutOffAngle 1.6 beamWidth 0.2 on FALSE }", {0, 0, 0}, 1, 0, 1, 1.6f, 100, 1},
+      {"DEF Lamp SpotLight { radius 7 }", {0, 0, 0}, 1, 0, 0, 1.570796f, 7, 1},
+      {"DEF Lamp SpotLight { cutOffAngle 0.4 }", {0, 0, 0}, 1, 0, 0, 0.8f, 100, 1},
+      {"DEF Lamp SpotLight { cutOffAngle 0.4 beamWidth 1.2 }", {0, 0, 0}, 1, 0, 0, 0.8f, 100, 1},
+      {"DEF Lamp SpotLight { cutOffAngle 1.6 beamWidth 0.2 on FALSE }", {0, 0, 0}, 1, 0, 1, 3.141593f, 100, 1},
       {"DEF Lamp PointLight { on FALSE color 1 0 0 }", {0, 0, 0}, 0, 0, 1, 0.5236f, 100, 1},
   };
   for (const auto& c : cases) {

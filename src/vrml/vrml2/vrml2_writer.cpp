@@ -34,6 +34,7 @@
 #include "scene/tags/tag.h"
 #include "scene/tags/uv_tag.h"
 #include "vrml/vrml_own_files.h"
+#include "vrml/vrml_spot_cone.h"
 
 namespace vorlan {
 
@@ -631,7 +632,7 @@ void Vrml2Writer::WriteLight(SceneObject* object) {
   }
   if (light->spot) {
     BeginField("cutOffAngle", 0);
-    WriteReal(light->angle);
+    WriteReal(VrmlCutOffAngle(light->angle));
   }
   if (!light->parallel || light->spot) {
     BeginField("radius", 0);

@@ -173,6 +173,8 @@ TEST_F(Vrml2WriterTest, LightsAndViewpointsTakeTheirNodes) {
   AddLight(&document, "Near", [](LightData* d) { d->distance = 500; });
   AddLight(&document, "Sun", [](LightData* d) { d->parallel = 1; d->nolight = 1; });
   AddLight(&document, "Beam", [](LightData* d) { d->spot = 1; d->angle = 0.25f; d->color = Vector(1, 0.5f, 0); });
+  // A cone wider than a half turn still has its edge within a quarter turn.
+  AddLight(&document, "Flood", [](LightData* d) { d->spot = 1; d->angle = 4.0f; });
   SceneObject* camera = Place(&document, AllocObject(OBJECT_CAMERA), nullptr);
   camera->SetName("Cam");
   static_cast<CameraInfo*>(camera->GetData())->SetFocal(25.0f);
@@ -184,7 +186,9 @@ TEST_F(Vrml2WriterTest, LightsAndViewpointsTakeTheirNodes) {
   EXPECT_NE(sun.find("direction 1 0 0\n"), std::string::npos) << sun;
   EXPECT_EQ(sun.find("radius"), std::string::npos);
   EXPECT_NE(text.find("on FALSE"), std::string::npos);
-  EXPECT_NE(text.find("cutOffAngle 0.25"), std::string::npos);
+  // cutOffAngle is the angle from the direction to the cone's edge.
+  EXPECT_NE(text.find("cutOffAngle 0.125\n"), std::string::npos);
+  EXPECT_NE(text.find("cutOffAngle 1.570796\n"), std::string::npos);
   EXPECT_NE(text.find("color 1 0.5 0"), std::string::npos);
   EXPECT_NEAR(FieldValue(text, "fieldOfView"), 1.570796f, 1e-6);
   EXPECT_NE(text.find("description \"Cam\""), std::string::npos);
