@@ -266,7 +266,7 @@ int32_t Vrml2Parser::ReadString() {
   stringToken_ = new (std::nothrow) char[kFirstStringCapacity];
   stringCapacity_ = kFirstStringCapacity;
   if (!stringToken_) {
-    Fail(VRML2_STATUS_SYNTAX);
+    Fail(VRML2_STATUS_MEMORY);
     return token_;
   }
   int32_t length = 0;
@@ -280,7 +280,7 @@ int32_t Vrml2Parser::ReadString() {
     }
     if (c == '\\' && !ReadChar(&c)) break;
     if (!AppendStringChar(c, &length)) {
-      Fail(VRML2_STATUS_SYNTAX);
+      Fail(VRML2_STATUS_MEMORY);
       break;
     }
   }
@@ -328,7 +328,7 @@ void Vrml2Parser::Define(Vrml2Node* node) {
   }
   entry = new (std::nothrow) Vrml2DefEntry;
   if (!entry) {
-    Fail(VRML2_STATUS_SYNTAX);
+    Fail(VRML2_STATUS_MEMORY);
     return;
   }
   entry->node = node;
@@ -370,7 +370,7 @@ void Vrml2NodeFactory(Vrml2Parser* parser, Vrml2List* owner, Vrml2Node** slot) {
   if (token == VRML2_TOKEN_USE) {
     parser->Next();
     node = new (std::nothrow) Vrml2Use;
-    if (!node) parser->Fail(VRML2_STATUS_SYNTAX);
+    if (!node) parser->Fail(VRML2_STATUS_MEMORY);
   } else if (token == VRML2_TOKEN_ROUTE) {
     parser->ReadRoute();
   } else if (token == VRML2_TOKEN_PROTO) {
@@ -397,9 +397,9 @@ void Vrml2NodeFactory(Vrml2Parser* parser, Vrml2List* owner, Vrml2Node** slot) {
       if (!node) node = parser->InstantiateProto(typeName);
       if (!node && parser->Status() == VRML2_STATUS_OK) node = new (std::nothrow) Vrml2Node;
       if (!node) {
-        parser->Fail(VRML2_STATUS_SYNTAX);
+        parser->Fail(VRML2_STATUS_MEMORY);
       } else if (defName[0] && !node->SetDefName(defName)) {
-        parser->Fail(VRML2_STATUS_SYNTAX);
+        parser->Fail(VRML2_STATUS_MEMORY);
       }
     }
   }
@@ -436,7 +436,7 @@ void Vrml2Parser::ParseTopLevel() {
 void Vrml2Parser::ReadRoute() {
   auto* route = new (std::nothrow) Vrml2Route;
   if (!route) {
-    Fail(VRML2_STATUS_SYNTAX);
+    Fail(VRML2_STATUS_MEMORY);
     return;
   }
   Next();
@@ -447,7 +447,7 @@ void Vrml2Parser::ReadRoute() {
 void Vrml2Parser::ReadProto() {
   auto* proto = new (std::nothrow) Vrml2Proto;
   if (!proto) {
-    Fail(VRML2_STATUS_SYNTAX);
+    Fail(VRML2_STATUS_MEMORY);
     return;
   }
   proto->ReadBody(this);
@@ -467,12 +467,15 @@ Vrml2InterfaceField* Vrml2Parser::ReadInterfaceField() {
     return nullptr;
   }
   Next();
+  if (token_ != VRML2_TOKEN_IDENTIFIER) {
+    Fail(VRML2_STATUS_SYNTAX);
+    return nullptr;
+  }
   auto* field = new (std::nothrow) Vrml2InterfaceField;
   if (field) field->value = NewVrml2Field(type);
-  if (token_ != VRML2_TOKEN_IDENTIFIER || !field || !field->value ||
-      !(field->name = new (std::nothrow) char[std::strlen(tokenText_) + 1])) {
+  if (!field || !field->value || !(field->name = new (std::nothrow) char[std::strlen(tokenText_) + 1])) {
     delete field;
-    Fail(VRML2_STATUS_SYNTAX);
+    Fail(VRML2_STATUS_MEMORY);
     return nullptr;
   }
   std::strcpy(field->name, tokenText_);
@@ -500,14 +503,14 @@ Vrml2ProtoInstance* Vrml2Parser::InstantiateProto(const char* name) {
   if (!found) return nullptr;
   auto* instance = new (std::nothrow) Vrml2ProtoInstance;
   if (!instance) {
-    Fail(VRML2_STATUS_SYNTAX);
+    Fail(VRML2_STATUS_MEMORY);
     return nullptr;
   }
   instance->proto = static_cast<Vrml2Proto*>(found);
   for (Vrml2Object* f = instance->proto->interface.first; f; f = f->next) {
     Vrml2InterfaceField* clone = static_cast<Vrml2InterfaceField*>(f)->Clone();
     if (!clone) {
-      Fail(VRML2_STATUS_SYNTAX);
+      Fail(VRML2_STATUS_MEMORY);
       break;
     }
     instance->fields.Append(clone);
