@@ -4,48 +4,26 @@
 // Inlines of one file, and a Wavefront file of N materials. assimp reads the
 // same DXF and Wavefront files beside ours ("assimp_s", its whole process).
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "filters/dxf/dxf_reader.h"
-#include "filters/scene_formats.h"
 #include "filters/wavefront/wavefront_reader.h"
-#include "geometry/polygon/polygon_object.h"
-#include "geometry/spline/spline_object.h"
-#include "materials/standard_material.h"
-#include "objects/object_types.h"
 #include "platform/os/text.h"
 #include "scene/documents/document.h"
 #include "scene/files/file_context.h"
 #include "scene/settings/preferences_record.h"
-#include "scene/tags/data_tag_types.h"
-#include "scene/tags/document_tag_types.h"
+#include "scene_load_support.h"
 #include "vrml/vrml2/vrml2_load.h"
 
 namespace {
 
 using namespace vorlan;
-
-void Register() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  RegisterDataTagTypes();
-  RegisterDocumentTagTypes();
-  RegisterPolygonTypes();
-  RegisterSplineTypes();
-  RegisterStandardMaterialType();
-  RegisterObjectTypes();
-  RegisterFilterFileTypes();
-  RegisterSceneFormats();
-}
 
 std::string Folder() {
   static const std::string folder = [] {
@@ -103,7 +81,7 @@ std::string ObjMaterials(int64_t count) {
 using Loader = FileResult (*)(FileContext*);
 
 void Load(benchmark::State& state, const std::string& path, Loader load) {
-  Register();
+  RegisterSceneLoading();
   FilterSettings settings;
   settings.dxf.connectMode = 0;
   settings.vrml2.factor = 1.0f;
