@@ -1,5 +1,6 @@
 #include "vrml/vrml2/vrml2_parser.h"
 
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -250,8 +251,11 @@ int32_t Vrml2Parser::ReadNumberOrWord(char first, int32_t number) {
 
 int32_t Vrml2Parser::AppendStringChar(char c, int32_t* length) {
   if (*length + 1 >= stringCapacity_) {
-    int32_t capacity = stringCapacity_ * 2 + 2;
-    char* grown = capacity > stringCapacity_ ? new (std::nothrow) char[capacity] : nullptr;
+    // Doubled wide: past the largest long the string cannot be held.
+    const int64_t wanted = int64_t(stringCapacity_) * 2 + 2;
+    if (wanted > INT32_MAX) return 0;
+    const auto capacity = int32_t(wanted);
+    char* grown = new (std::nothrow) char[capacity];
     if (!grown) return 0;
     std::memcpy(grown, stringToken_, size_t(*length));
     delete[] stringToken_;
