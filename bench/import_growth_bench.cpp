@@ -88,12 +88,7 @@ void Load(benchmark::State& state, const std::string& path, Loader load) {
   settings.vrml2.spheres = settings.vrml2.conesCylinders = 8;
   for (auto _ : state) {
     Document document;
-    FileContext context;
-    context.loadObjects = context.loadMaterials = 1;
-    context.settings = &settings;
-    context.document = &document;
-    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-    benchmark::DoNotOptimize(load(&context));
+    benchmark::DoNotOptimize(LoadScene(path.c_str(), load, &settings, &document));
     state.counters["name_work"] = double(document.GetNameWork());
     state.counters["material_work"] = double(document.GetMaterialWork());
   }

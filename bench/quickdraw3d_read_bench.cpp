@@ -120,12 +120,8 @@ int64_t Load(const std::string& path, benchmark::State& state) {
   FilterSettings settings;
   settings.quickDraw3D.nurbs = kPatchPoints;
   Document document;
-  FileContext context;
-  context.loadObjects = context.loadMaterials = 1;
-  context.settings = &settings;
-  context.document = &document;
-  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-  if (LoadQuickDraw3D(&context) != FILE_RESULT_OK) state.SkipWithError("load failed");
+  if (LoadScene(path.c_str(), &LoadQuickDraw3D, &settings, &document) != FILE_RESULT_OK)
+    state.SkipWithError("load failed");
   int64_t elements = 0;
   for (SceneObject* o = document.GetFirstObject(); o; o = o->GetNext()) {
     elements += o->GetTriangleCount() + o->GetQuadrangleCount();

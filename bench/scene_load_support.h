@@ -6,6 +6,9 @@
 #include "geometry/spline/spline_object.h"
 #include "materials/standard_material.h"
 #include "objects/object_types.h"
+#include "platform/os/text.h"
+#include "scene/documents/document.h"
+#include "scene/files/file_context.h"
 #include "scene/tags/data_tag_types.h"
 #include "scene/tags/document_tag_types.h"
 
@@ -24,6 +27,18 @@ inline void RegisterSceneLoading() {
     return true;
   }();
   (void)done;
+}
+
+// Loads the file into the document through the reader with objects and
+// materials, as opening it would.
+inline FileResult LoadScene(const char* path, FileResult (*load)(FileContext*), FilterSettings* settings,
+                            Document* into) {
+  FileContext context;
+  context.loadObjects = context.loadMaterials = 1;
+  context.settings = settings;
+  context.document = into;
+  StrCopyBounded(context.path, path, kFileContextPathLength);
+  return load(&context);
 }
 
 }  // namespace vorlan
