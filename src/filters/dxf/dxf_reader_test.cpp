@@ -59,14 +59,15 @@ class DxfTest : public ::testing::Test {
     return out;
   }
 
-  FileResult Load(const std::string& text, const char* name = "drawing.dxf", int32_t loadMaterials = 1) {
+  FileResult Load(const std::string& text, const char* name = "drawing.dxf", int32_t loadMaterials = 1,
+                  Document* into = nullptr) {
     const std::string path = folder.Path(name);
     std::ofstream(path, std::ios::binary) << text;
     FileContext context;
     context.loadObjects = 1;
     context.loadMaterials = loadMaterials;
     StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-    context.document = &document;
+    context.document = into ? into : &document;
     context.settings = &settings;
     return LoadDxf(&context);
   }
@@ -247,16 +248,8 @@ TEST_F(DxfTest, ALayerPerObjectReadsInWorkGrowingWithTheLayers) {
     return text + Pairs({{"0", "ENDSEC"}, {"0", "EOF"}});
   };
   auto nameWork = [&](int32_t count) {
-    const std::string path = folder.Path("faces.dxf");
-    std::ofstream(path, std::ios::binary) << drawing(count);
     Document into;
-    FileContext context;
-    context.loadObjects = 1;
-    context.loadMaterials = 1;
-    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-    context.document = &into;
-    context.settings = &settings;
-    EXPECT_EQ(LoadDxf(&context), 0);
+    EXPECT_EQ(Load(drawing(count), "faces.dxf", 1, &into), 0);
     // The layers' objects under the root named after the file, in file order.
     SceneObject* root = into.GetFirstObject();
     EXPECT_STREQ(root->GetName(), "faces");
