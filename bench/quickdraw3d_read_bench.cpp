@@ -13,17 +13,11 @@
 #include <string>
 
 #include "filters/quickdraw3d/quickdraw3d_reader.h"
-#include "filters/scene_formats.h"
-#include "geometry/polygon/polygon_object.h"
-#include "geometry/spline/spline_object.h"
-#include "materials/standard_material.h"
-#include "objects/object_types.h"
 #include "platform/os/text.h"
-#include "scene/tags/data_tag_types.h"
 #include "scene/documents/document.h"
-#include "scene/tags/document_tag_types.h"
 #include "scene/files/file_context.h"
 #include "scene/settings/preferences_record.h"
+#include "scene_load_support.h"
 
 namespace {
 
@@ -33,20 +27,6 @@ constexpr int32_t kGrid = 700;  // 490,000 points make about 20 MB of text
 constexpr int32_t kTriangles = 1000000;
 constexpr int32_t kColours = 50;
 constexpr int32_t kPatchPoints = 15;
-
-void Register() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  RegisterDataTagTypes();
-  RegisterDocumentTagTypes();
-  RegisterPolygonTypes();
-  RegisterSplineTypes();
-  RegisterStandardMaterialType();
-  RegisterObjectTypes();
-  RegisterFilterFileTypes();
-  RegisterSceneFormats();
-}
 
 std::string TextMesh() {
   std::string out = "3DMetafile ( 1 6 Normal tableofcontents0> )\nMesh (\n";
@@ -136,16 +116,12 @@ const std::string& File(const char* name, std::string (*make)()) {
 }
 
 int64_t Load(const std::string& path, benchmark::State& state) {
-  Register();
+  RegisterSceneLoading();
   FilterSettings settings;
   settings.quickDraw3D.nurbs = kPatchPoints;
   Document document;
-  FileContext context;
-  context.loadObjects = context.loadMaterials = 1;
-  context.settings = &settings;
-  context.document = &document;
-  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-  if (LoadQuickDraw3D(&context) != FILE_RESULT_OK) state.SkipWithError("load failed");
+  if (LoadScene(path.c_str(), &LoadQuickDraw3D, &settings, &document) != FILE_RESULT_OK)
+    state.SkipWithError("load failed");
   int64_t elements = 0;
   for (SceneObject* o = document.GetFirstObject(); o; o = o->GetNext()) {
     elements += o->GetTriangleCount() + o->GetQuadrangleCount();

@@ -9,6 +9,7 @@
 #include "materials/texture_sampling.h"
 #include "platform/math/vector.h"
 #include "scene/channel_record.h"
+#include "scene/material.h"
 #include "scene/time.h"
 
 namespace vorlan {
@@ -85,6 +86,12 @@ class MaterialChannel : public ChannelRecord {
   // Everything but the owner; 0 when the parameter values cannot be copied.
   int32_t CopyTo(MaterialChannel* destination);
   int32_t Equals(MaterialChannel* other);
+  // For finding equal channels by hash: mixes what Equals compares exactly
+  // into *exact and hands each value it compares within kChannelTolerance to
+  // near (value, part: 0 an extra real, 1 to 3 the colour, 4 the texture
+  // strength).
+  template <class Near>
+  void AddMatchParts(uint64_t* exact, Near&& near);
   // Frees the shader parameters: count 0, key -1.
   void ClearShaderData();
 
@@ -121,6 +128,26 @@ class MaterialChannel : public ChannelRecord {
   // The base has no extra values.
   virtual ExtraLayout GetExtraLayout();
 };
+
+template <class Near>
+void MaterialChannel::AddMatchParts(uint64_t* exact, Near&& near) {
+  const bool keyed = data.key >= 1;
+  uint64_t h = MixMatchHash(*exact, keyed ? 1 : 0);
+  if (keyed) {
+    h = MixMatchHash(h, uint64_t(uint32_t(data.count)));
+    for (int32_t i = 0; data.values && i < data.count; ++i) h = MixMatchHash(h, MatchBits(data.values[i]));
+  }
+  const ExtraLayout extra = GetExtraLayout();
+  h = MixMatchHash(h, uint64_t(extra.realCount));
+  h = MixMatchHash(h, extra.flag ? 2 + uint64_t(uint32_t(*extra.flag)) : 0);
+  for (int32_t i = 0; i < extra.realCount; ++i) near(*extra.reals[i].value, 0);
+  near(col_s * col.x, 1);
+  near(col_s * col.y, 2);
+  near(col_s * col.z, 3);
+  h = MatchText(h, tex);
+  near(tex_s, 4);
+  *exact = MixMatchHash(h, uint64_t(uint32_t(inter)));
+}
 
 // Clamps to low..high; a value not above low (NaN too) becomes low.
 float ClampChannelValue(float value, float low, float high);

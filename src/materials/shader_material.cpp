@@ -158,6 +158,20 @@ int32_t ShaderMaterial::Compare(Material* other) {
   return 1;
 }
 
+int32_t ShaderMaterial::GetMatchKey(MaterialMatchKey* key) {
+  *key = MaterialMatchKey();
+  uint64_t exact = MatchText(MixMatchHash(0, MATERIAL_SHADER), shaderFile);
+  const bool keyed = data.key >= 1;
+  exact = MixMatchHash(exact, keyed ? 1 : 0);
+  if (keyed) {
+    const int32_t count = data.values ? data.count : 0;
+    exact = MixMatchHash(exact, uint64_t(uint32_t(count)));
+    for (int32_t i = 0; i < count; ++i) exact = MixMatchHash(exact, MatchBits(data.values[i]));
+  }
+  key->exact = exact;
+  return 1;
+}
+
 void ShaderMaterial::Write(DataStream* stream, RemapTable*) {
   stream->WriteString(GetName(), kMaterialNameLength);
   stream->WriteString(shaderFile, kFileNameLength);

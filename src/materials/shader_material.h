@@ -34,6 +34,7 @@ class ShaderMaterial : public Material {
   // The same file and the same parameters: both keys below 1, or both 1 or more
   // with equal counts and exactly equal values.
   int32_t Compare(Material* other) override;
+  int32_t GetMatchKey(MaterialMatchKey* key) override;
   // Name, file, key, count, values, the preview as a picture block; level 1 adds
   // mean colour, mean reflection and mean transparency, in that order.
   void Write(DataStream* stream, RemapTable* table) override;

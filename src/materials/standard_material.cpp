@@ -1,6 +1,9 @@
 #include "materials/standard_material.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "materials/glow_params.h"
@@ -163,6 +166,41 @@ int32_t StandardMaterial::Compare(Material* other) {
   return 1;
 }
 
+int32_t StandardMaterial::GetMatchKey(MaterialMatchKey* key) {
+  // Reals further out than this are taken as this: two within the tolerance
+  // stay within it, and the sum keeps its precision.
+  constexpr double kLimit = 1e6;
+  // A little above the tolerance, for the rounding of the float test.
+  constexpr double kWidth = double(kChannelTolerance) * 1.001;
+  uint64_t exact = MixMatchHash(0, MATERIAL_STANDARD);
+  double sum = 0.0, sumWidth = 0.0;
+  int32_t count = 0;
+  bool finite = true;
+  *key = MaterialMatchKey();
+  for (int32_t i = 0; i < kChannelCount; ++i) {
+    exact = MixMatchHash(exact, used[i] ? 1 : 0);
+    channels[i]->AddMatchParts(&exact, [&](float value, int32_t part) {
+      finite = finite && std::isfinite(value);
+      const double v = std::clamp(double(value), -kLimit, kLimit);
+      if (i == CHANNEL_COLOR && part >= 1 && part <= 3) {
+        key->near[part - 1] = v;
+        return;
+      }
+      // Weights between 1 and 2 that repeat no pattern of the values.
+      const double weight = 1.0 + std::fmod(++count * 0.6180339887498949, 1.0);
+      sum += weight * v;
+      sumWidth += weight;
+    });
+  }
+  key->exact = exact;
+  key->near[3] = sum;
+  for (int32_t i = 0; i < 3; ++i) key->width[i] = kWidth;
+  key->width[3] = sumWidth * kWidth + 1e-6;
+  key->nearCount = 4;
+  if (!finite) key->near[0] = std::numeric_limits<double>::quiet_NaN();
+  return 1;
+}
+
 int32_t StandardMaterial::IsRealMaterial() {
   return 1;
 }
@@ -224,6 +262,7 @@ void StandardMaterial::GetValues(float* out) {
 }
 
 void StandardMaterial::SetValues(const float* values) {
+  NoteMaterialEdit(this);
   FreeEditorTexture();
   for (MaterialChannel* channel : channels) {
     channel->SetValues(values);

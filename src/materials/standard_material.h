@@ -42,6 +42,9 @@ class StandardMaterial : public Material {
   int32_t CopyTo(Material* destination, int32_t keepPreview) override;
   // The same type, used flags and channels (used or not); names do not count.
   int32_t Compare(Material* other) override;
+  // The colour channel's colour apart, the channels' other reals as one
+  // weighted sum.
+  int32_t GetMatchKey(MaterialMatchKey* key) override;
   int32_t IsRealMaterial() override;
   // Name, used flags, the preview as a picture block; level 1 adds the blur
   // values of every channel.

@@ -45,7 +45,9 @@ void ListNode::InsertBefore(ListNode* successor) {
 }
 
 void ListNode::Remove(ListNode* node) {
-  if (node && node->prev_) node->UnlinkNode();
+  if (!node || !node->prev_) return;
+  node->OnRemoving();
+  node->UnlinkNode();
 }
 
 ListNode* ListNode::FindHead() const {

@@ -61,6 +61,8 @@ class ListNode : public NodeHeader {
  protected:
   // Joins the neighbours and clears both links.
   void UnlinkNode();
+  // Remove calls it on a node still in its list.
+  virtual void OnRemoving() {}
 
  private:
   ListNode* next_ = nullptr;

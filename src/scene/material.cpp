@@ -1,5 +1,8 @@
 #include "scene/material.h"
 
+#include <atomic>
+#include <cstring>
+
 #include "platform/bitmaps/bitmap.h"
 #include "platform/math/vector.h"
 #include "platform/os/debug_trace.h"
@@ -33,6 +36,46 @@ int32_t RenderMaterial::GetType() {
   MissingOverride("GetType");
   return 0;
 }
+
+namespace {
+
+// Shared by every list, so that a new list never meets a count an old one had.
+std::atomic<uint64_t> lastChange{0};
+std::atomic<uint64_t> materialEdits{0};
+
+}  // namespace
+
+uint64_t MixMatchHash(uint64_t hash, uint64_t value) {
+  uint64_t z = hash ^ (value + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2));
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+uint64_t MatchBits(float value) {
+  uint32_t bits = 0;
+  if (value != 0.0f) std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+uint64_t MatchText(uint64_t hash, const char* text) {
+  for (; *text; ++text) hash = MixMatchHash(hash, uint8_t(*text));
+  return MixMatchHash(hash, 0x100);
+}
+
+uint64_t GetMaterialEditCount() { return materialEdits.load(std::memory_order_relaxed); }
+
+void NoteMaterialEdit(const Material* material) {
+  if (material && !material->IsUnlinked()) materialEdits.fetch_add(1, std::memory_order_relaxed);
+}
+
+int32_t Material::GetMatchKey(MaterialMatchKey*) { return 0; }
+
+void Material::OnRemoving() {
+  if (auto* head = dynamic_cast<MaterialListHead*>(FindHead())) head->NoteChange();
+}
+
+void MaterialListHead::NoteChange() { changes_ = lastChange.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 Document* Material::GetDocument() {
   ListNode* head = FindHead();
@@ -186,6 +229,7 @@ void Material::Remove(Material* material) {
 
 void Material::SetName(const char* name) {
   StrCopyBounded(name_, name ? name : "", kMaterialNameLength);
+  NoteMaterialEdit(this);
 }
 
 MaterialListHead::~MaterialListHead() {
@@ -207,6 +251,7 @@ void MaterialListHead::FreeAll() {
 void MaterialListHead::InsertMaterial(Material* material, Material* after) {
   if (!material) return;
   material->InsertAfter(after ? after : this);
+  NoteChange();
 }
 
 }  // namespace vorlan

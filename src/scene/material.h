@@ -25,6 +25,30 @@ struct Vector;
 
 using MaterialAllocator = Material* (*)();
 
+// What a material's equality test (Compare) looks at, so that an equal
+// material can be found by hash: equal materials have the same `exact`, and
+// each of their `near` values lie less than its `width` apart. A `near` value
+// that is not finite makes the material equal to none.
+struct MaterialMatchKey {
+  static constexpr int32_t kMaxNear = 4;
+  uint64_t exact = 0;
+  double near[kMaxNear] = {};
+  double width[kMaxNear] = {};
+  int32_t nearCount = 0;
+};
+
+// Mixes a value into a match hash.
+uint64_t MixMatchHash(uint64_t hash, uint64_t value);
+// A real compared exactly (0 and -0 alike).
+uint64_t MatchBits(float value);
+uint64_t MatchText(uint64_t hash, const char* text);
+
+// Counts renames and content changes of materials that hang in a list (the
+// classes note theirs): what a document learnt of its materials holds while
+// this and its list's change count stay the same.
+uint64_t GetMaterialEditCount();
+void NoteMaterialEdit(const Material* material);
+
 enum : int32_t {
   MATERIAL_STANDARD = 5703,
   MATERIAL_SHADER = 5705,
@@ -136,6 +160,9 @@ class Material : public RenderMaterial {
   // knows no content and answers 0.
   virtual int32_t Compare(Material* other);
   int32_t IsEqual(Material* other) { return Compare(other); }
+  // Fills the key of what Compare looks at and answers 1; 0 for a material
+  // without one, which is then compared with every other.
+  virtual int32_t GetMatchKey(MaterialMatchKey* key);
   // 1 for the document's own material types.
   virtual int32_t IsRealMaterial();
   // The material's values for scripts and animation; set values are clamped.
@@ -186,6 +213,8 @@ class Material : public RenderMaterial {
   int32_t oldReceiveFlag = 0;
 
  protected:
+  void OnRemoving() override;
+
   Bitmap* editorTexture = nullptr;
 
  private:
@@ -207,9 +236,13 @@ class MaterialListHead : public Material {
   // Behind 'after' when given, else first. Nothing for null.
   void InsertMaterial(Material* material, Material* after);
   Material* GetFirst() const { return GetNext(); }
+  // Taken a new value by every insertion and removal of a material.
+  uint64_t GetChangeCount() const { return changes_; }
+  void NoteChange();
 
  private:
   Document* document_ = nullptr;
+  uint64_t changes_ = 0;
 };
 
 }  // namespace vorlan

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "filters/dxf/dxf_geometry.h"
 #include "filters/kit/import_cleanup.h"
@@ -54,6 +56,59 @@ struct DxfFaceGroup {
   DxfFaceGroup* next = nullptr;
 };
 
+std::string FaceGroupKey(const char* layer, int32_t key) { return std::to_string(key) + ':' + layer; }
+
+// The group that takes faces of the layer and colour: there is at most one,
+// the newest of them.
+DxfFaceGroup* FindOpenFaceGroup(DxfReader* reader, const char* layer, int32_t key) {
+  if (reader->faceGroups == reader->faceGroupIndexTop) {
+    try {
+      ++reader->visits;
+      auto found = reader->faceGroupIndex.find(FaceGroupKey(layer, key));
+      if (found == reader->faceGroupIndex.end()) return nullptr;
+      return found->second->full ? nullptr : found->second;
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  reader->faceGroupIndex.clear();
+  reader->faceGroupIndexTop = nullptr;
+  DxfFaceGroup* group = reader->faceGroups;
+  while (group && (group->full || group->key != key || std::strcmp(group->name, layer) != 0)) {
+    ++reader->visits;
+    group = group->next;
+  }
+  return group;
+}
+
+// Indexes the group just pushed when the index held the list below it.
+void IndexFaceGroup(DxfReader* reader, DxfFaceGroup* group) {
+  if (group->next != reader->faceGroupIndexTop) {
+    // Changed elsewhere: indexed anew, oldest first so that the newest stays.
+    reader->faceGroupIndex.clear();
+    reader->faceGroupIndexTop = nullptr;
+    std::vector<DxfFaceGroup*> all;
+    try {
+      for (DxfFaceGroup* g = group->next; g; g = g->next) {
+        ++reader->visits;
+        all.push_back(g);
+      }
+      for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (!(*it)->full) reader->faceGroupIndex[FaceGroupKey((*it)->name, (*it)->key)] = *it;
+      }
+    } catch (const std::bad_alloc&) {
+      reader->faceGroupIndex.clear();
+      return;
+    }
+  }
+  try {
+    reader->faceGroupIndex[FaceGroupKey(group->name, group->key)] = group;
+    reader->faceGroupIndexTop = group;
+  } catch (const std::bad_alloc&) {
+    reader->faceGroupIndex.clear();
+    reader->faceGroupIndexTop = nullptr;
+  }
+}
+
 Vector DxfAxesRotation(const DxfAxes& a) {
   Vector hpb;
   AxesToHpb(hpb, a.x.x, a.x.y, a.x.z, a.y.x, a.y.y, a.y.z, a.z.x, a.z.y, a.z.z);
@@ -78,8 +133,7 @@ void SwapYZ(Vector* v) { std::swap(v->y, v->z); }
 
 void AddDxfFaceToGroup(DxfReader* reader, const char* layer, const Vector& c0, const Vector& c1, const Vector& c2,
                        const Vector& c3, int32_t key) {
-  DxfFaceGroup* group = reader->faceGroups;
-  while (group && (group->full || group->key != key || std::strcmp(group->name, layer) != 0)) group = group->next;
+  DxfFaceGroup* group = FindOpenFaceGroup(reader, layer, key);
   if (!group) {
     group = new (std::nothrow) DxfFaceGroup();
     if (!group) {
@@ -90,6 +144,7 @@ void AddDxfFaceToGroup(DxfReader* reader, const char* layer, const Vector& c0, c
     StrCopyBounded(group->name, layer, kDxfNameLength);
     group->next = reader->faceGroups;
     reader->faceGroups = group;
+    IndexFaceGroup(reader, group);
   }
   if (group->count == group->capacity) {
     // Geometric growth: the same array with linear copying.

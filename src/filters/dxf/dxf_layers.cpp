@@ -190,8 +190,7 @@ int32_t MergeDxfObject(DxfReader*, SceneObject* target, SceneObject** object) {
 
 void AddDxfObjectToLayer(DxfReader* reader, SceneObject** object) {
   SceneObject* placed = *object;
-  DxfLayer* layer = reader->layers;
-  while (layer && std::strcmp(layer->name, placed->GetName()) != 0) layer = layer->next;
+  DxfLayer* layer = FindDxfLayer(reader, placed->GetName());
   if (!layer) {
     layer = new (std::nothrow) DxfLayer();
     if (!layer) return InsertAtRoot(reader, placed);
@@ -216,13 +215,15 @@ void AddDxfObjectToLayer(DxfReader* reader, SceneObject** object) {
   char name[kDxfLineLength + 16];
   std::snprintf(name, sizeof name, "%s.%li", layer->name, static_cast<long>(layer->count));
   if (reader->document) {
-    reader->document->InsertObject(placed, layer->group, static_cast<SceneObject*>(layer->group->GetLastChild()), 1);
+    // No unique naming: the layer's numbering below replaces whatever it gave,
+    // and the rename would make it learn the layer's objects anew each time.
+    reader->document->InsertObject(placed, layer->group, static_cast<SceneObject*>(layer->group->GetLastChild()), 0);
   } else if (SceneObject* last = static_cast<SceneObject*>(layer->group->GetLastChild())) {
     placed->InsertAfter(last);
   } else {
     placed->InsertUnder(layer->group);
   }
-  // The layer's numbering, after the insertion's own naming.
+  // The layer's numbering.
   placed->SetName(name);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "filters/dxf/aci_color_table.h"
 #include "filters/kit/import_cleanup.h"
@@ -317,18 +318,13 @@ void DxfLoad::Run() {
   }
 }
 
-DxfLayer* FindLayer(DxfReader* reader, const char* name) {
-  for (DxfLayer* layer = reader->layers; layer; layer = layer->next) {
-    if (std::strcmp(layer->name, name) == 0) return layer;
-  }
-  return nullptr;
-}
-
 void FreeLayers(DxfReader* reader) {
   while (DxfLayer* layer = reader->layers) {
     reader->layers = layer->next;
     delete layer;
   }
+  reader->layerIndex.clear();
+  reader->layerIndexTop = nullptr;
 }
 
 // A layer group of one object gives way to that object under the layer's
@@ -342,7 +338,13 @@ SceneObject* CollapseTree(Document* document, SceneObject* root) {
       SceneObject* before = group->GetPrev() && group->GetPrev() != root ? group->GetPrev() : nullptr;
       only->Unlink();
       only->SetName(group->GetName());
-      group->Unlink();
+      // Through the document, so that unique naming follows the unlink
+      // instead of learning the root's children anew for every layer.
+      if (document) {
+        document->UnlinkObject(group);
+      } else {
+        group->Unlink();
+      }
       group->Delete(1);
       if (document) {
         document->InsertObject(only, root, before, 1);
@@ -445,10 +447,43 @@ int32_t RecognizeDxf(const char*, const uint8_t* head, int32_t headLength, int32
   return answer;
 }
 
+// The newest record is left out of the index: a LAYER entry being read takes
+// its name after it was pushed.
+DxfLayer* FindDxfLayer(DxfReader* reader, const char* name) {
+  DxfLayer* newest = reader->layers;
+  if (!newest) return nullptr;
+  if (std::strcmp(newest->name, name) == 0) return newest;
+  if (newest->next != reader->layerIndexTop) {
+    try {
+      std::vector<DxfLayer*> added;
+      DxfLayer* layer = newest->next;
+      for (; layer && layer != reader->layerIndexTop; layer = layer->next) {
+        ++reader->visits;
+        added.push_back(layer);
+      }
+      if (!layer) reader->layerIndex.clear();  // not pushed onto what was indexed
+      // Oldest first, so that the newest of a name stays.
+      for (auto it = added.rbegin(); it != added.rend(); ++it) reader->layerIndex[(*it)->name] = *it;
+      reader->layerIndexTop = newest->next;
+    } catch (const std::bad_alloc&) {
+      reader->layerIndex.clear();
+      reader->layerIndexTop = nullptr;
+      for (DxfLayer* layer = newest->next; layer; layer = layer->next) {
+        ++reader->visits;
+        if (std::strcmp(layer->name, name) == 0) return layer;
+      }
+      return nullptr;
+    }
+  }
+  ++reader->visits;
+  auto found = reader->layerIndex.find(name);
+  return found == reader->layerIndex.end() ? nullptr : found->second;
+}
+
 int32_t GetDxfEntityColor(DxfReader* reader, const char* layer) {
   int32_t colour = reader->colour;
   if (colour == 0) {
-    const DxfLayer* record = FindLayer(reader, layer);
+    const DxfLayer* record = FindDxfLayer(reader, layer);
     colour = record ? record->colour : 7;
   }
   return std::clamp(colour, 1, 255);
@@ -456,7 +491,7 @@ int32_t GetDxfEntityColor(DxfReader* reader, const char* layer) {
 
 int32_t IsDxfLayerFrozen(DxfReader* reader, const char* layer) {
   if (reader->settings && reader->settings->dxf.frozenLayers) return 0;
-  const DxfLayer* record = FindLayer(reader, layer);
+  const DxfLayer* record = FindDxfLayer(reader, layer);
   return record && record->frozen ? 1 : 0;
 }
 

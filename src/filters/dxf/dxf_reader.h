@@ -3,6 +3,8 @@
 // code line and a value line, one entity collected at a time and handed to the
 // builders, every built object placed under its layer.
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "platform/math/vector.h"
 #include "scene/files/file_result.h"
@@ -77,6 +79,16 @@ struct DxfReader {
   // Bytes in the buffer when reading from memory only (no file).
   int32_t available = 0;
   FilterSettings* settings = nullptr;
+  // Lookups by name (FindDxfLayer, AddDxfFaceToGroup), so that a drawing of
+  // thousands of layers is not read in time growing with their square. Each
+  // holds the list from its top record down; a list changed otherwise than by
+  // pushing is indexed anew.
+  std::unordered_map<std::string, DxfLayer*> layerIndex;
+  DxfLayer* layerIndexTop = nullptr;
+  std::unordered_map<std::string, DxfFaceGroup*> faceGroupIndex;
+  DxfFaceGroup* faceGroupIndexTop = nullptr;
+  // Layer records and face groups these lookups visited, for the tests.
+  int64_t visits = 0;
 };
 
 // The record ReadDxfLine reads through: the open file, or null to read only
@@ -97,6 +109,8 @@ int32_t ReadDxfLine(DxfFile* file, DxfReader* reader);
 // error: entities completed go to the builders, LAYER entries to reader->layers.
 void ReadDxfEntities(DxfReader* reader, DxfFile* file, float factor);
 
+// The newest layer record of the name, or null.
+DxfLayer* FindDxfLayer(DxfReader* reader, const char* name);
 // The colour index 1..255 of the current entity on the layer.
 int32_t GetDxfEntityColor(DxfReader* reader, const char* layer);
 // 1 when the entity is dropped for its frozen layer.

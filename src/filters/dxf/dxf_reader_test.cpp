@@ -59,14 +59,15 @@ class DxfTest : public ::testing::Test {
     return out;
   }
 
-  FileResult Load(const std::string& text, const char* name = "drawing.dxf", int32_t loadMaterials = 1) {
+  FileResult Load(const std::string& text, const char* name = "drawing.dxf", int32_t loadMaterials = 1,
+                  Document* into = nullptr) {
     const std::string path = folder.Path(name);
     std::ofstream(path, std::ios::binary) << text;
     FileContext context;
     context.loadObjects = 1;
     context.loadMaterials = loadMaterials;
     StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-    context.document = &document;
+    context.document = into ? into : &document;
     context.settings = &settings;
     return LoadDxf(&context);
   }
@@ -230,6 +231,55 @@ TEST_F(DxfTest, LayersNumberTheirObjectsAndOneObjectLayersCollapse) {
   std::vector<std::string> names;
   for (SceneObject* o = group->GetDown(); o; o = o->GetNext()) names.push_back(o->GetName());
   EXPECT_EQ(names, (std::vector<std::string>{"WALLS.1", "WALLS.2", "WALLS.3"}));
+}
+
+// A drawing with one face per layer, as our own writer makes them: the layer
+// lookups and face groups find theirs by name, and the one-object groups give
+// way to their objects without learning the root's children anew each time,
+// so the work grows with the layers, not with their square.
+TEST_F(DxfTest, ALayerPerObjectReadsInWorkGrowingWithTheLayers) {
+  auto drawing = [](int32_t count) {
+    std::string text = Pairs({{"0", "SECTION"}, {"2", "ENTITIES"}});
+    for (int32_t i = 0; i < count; ++i) {
+      const std::string x = std::to_string(i);
+      text += Pairs({{"0", "3DFACE"}, {"8", ("F" + x).c_str()}, {"10", x.c_str()}, {"20", "0"}, {"30", "0"},
+                     {"11", x.c_str()}, {"21", "1"}, {"31", "0"}, {"12", x.c_str()}, {"22", "1"}, {"32", "1"}});
+    }
+    return text + Pairs({{"0", "ENDSEC"}, {"0", "EOF"}});
+  };
+  auto nameWork = [&](int32_t count) {
+    Document into;
+    EXPECT_EQ(Load(drawing(count), "faces.dxf", 1, &into), 0);
+    // The layers' objects under the root named after the file, in file order.
+    SceneObject* root = into.GetFirstObject();
+    EXPECT_STREQ(root->GetName(), "faces");
+    int32_t i = 0;
+    for (SceneObject* o = root->GetDown(); o; o = o->GetNext()) EXPECT_EQ(o->GetName(), "F" + std::to_string(i++));
+    EXPECT_EQ(i, count);
+    return into.GetNameWork();
+  };
+  const int64_t small = nameWork(1024), large = nameWork(2048);
+  EXPECT_LE(large, 8 * 2048);
+  EXPECT_LE(large, 2 * small + 64) << small << " " << large;
+
+  MakeRoot();
+  DxfEntity entity;
+  for (int32_t i = 0; i < 4096; ++i) {
+    const std::string layer = "F" + std::to_string(i);
+    AddDxfFace(&reader, layer.c_str(), Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0), Vector(1, 1, 0), 0,
+               &entity);
+  }
+  for (DxfFaceGroup* group = reader.faceGroups; group;) {
+    DxfFaceGroup* next = NextDxfFaceGroup(group);
+    BuildDxfFaceGroup(&reader, group);
+    FreeDxfFaceGroup(group);
+    group = next;
+  }
+  reader.faceGroups = nullptr;
+  EXPECT_LE(reader.visits, 8 * 4096);
+  int32_t groups = 0;
+  for (SceneObject* o = reader.root->GetDown(); o; o = o->GetNext()) ++groups;
+  EXPECT_EQ(groups, 4096);
 }
 
 TEST_F(DxfTest, ConnectingMergesPolygonObjectsByLayerOrColour) {

@@ -753,11 +753,10 @@ Material* MakeImagineMaterial(ImagineReader* reader, const uint8_t* color, const
     m->used[CHANNEL_HIGHLIGHT] = 1;
     m->highlight.width = (1.01f - specularSize * 0.01f) * 0.3f;
   }
-  for (Material* other = reader->document->GetFirstMaterial(); other; other = other->GetNext()) {
-    if (other->IsEqual(m)) {
-      delete m;
-      return other;
-    }
+  // The first equal one, found by the content's hash.
+  if (Material* other = reader->document->FindEqualMaterial(m)) {
+    delete m;
+    return other;
   }
   reader->document->InsertMaterial(m, nullptr, 0);
   return m;

@@ -143,12 +143,11 @@ int32_t AddImportedMaterial(Document* document, Material** material, int32_t reu
     }
   }
   if (reuse) {
-    for (Material* existing = document->GetFirstMaterial(); existing; existing = existing->GetNext()) {
-      if (existing != added && existing->Compare(added)) {
-        added->Delete(1);
-        *material = existing;
-        return 0;
-      }
+    // The first equal one in list order, found by the content's hash.
+    if (Material* existing = document->FindEqualMaterial(added)) {
+      added->Delete(1);
+      *material = existing;
+      return 0;
     }
   }
   document->InsertMaterial(added, nullptr, 1);

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "animation/animation_types.h"
 #include "filters/kit/kit_test_support.h"
@@ -189,6 +193,78 @@ TEST_F(MaterialRoutinesTest, ImportedMaterialsAreStrippedReusedOrInsertedFirst) 
   pointer = NewMaterial("Lost");
   EXPECT_EQ(AddImportedMaterial(nullptr, &pointer, 1), 0);
   pointer->Delete(1);
+}
+
+// Thousands of distinct materials, every fourth repeated: each new one is
+// compared with the few of like content and named with a few candidates, so
+// the work grows with the materials, not with their square.
+TEST_F(MaterialRoutinesTest, ImportingManyMaterialsTakesWorkGrowingWithTheirNumber) {
+  auto import = [&](int32_t count) {
+    Document into;
+    int32_t inserted = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      const int32_t k = i % 4 == 3 ? i - 3 : i;
+      auto* m = static_cast<StandardMaterial*>(NewMaterial("Paint"));
+      m->color.col = Vector(float(k % 64) / 64.0f, float(k / 64 % 64) / 64.0f, float(k / 4096) / 64.0f);
+      Material* pointer = m;
+      inserted += AddImportedMaterial(&into, &pointer, 1);
+    }
+    EXPECT_EQ(inserted, count - count / 4);
+    EXPECT_STREQ(into.GetFirstMaterial()->GetName(), ("Paint." + std::to_string(inserted - 1)).c_str());
+    return into.GetMaterialWork();
+  };
+  const int64_t small = import(4096), large = import(8192);
+  EXPECT_LE(large, 8 * 8192);
+  EXPECT_LE(large, 2 * small + 256) << small << " " << large;
+}
+
+// Reuse finds what the walk over the list in its order finds: colours a little
+// more and a little less than the tolerance apart (so that equality does not
+// carry over), other channels, textures and flags, with renames, value
+// edits, removals and insertions elsewhere between the imports.
+TEST_F(MaterialRoutinesTest, ImportedMaterialsMeetTheFirstEqualOneAsAWalkWould) {
+  std::mt19937 random(191);
+  const char* textures[] = {"", "wood.tif", "stone.iff"};
+  std::vector<Material*> held;
+  for (int32_t step = 0; step < 3000; ++step) {
+    auto* m = static_cast<StandardMaterial*>(NewMaterial("M"));
+    const float grid = kChannelTolerance * 0.7f;
+    m->color.col = Vector(float(random() % 4) * grid, float(random() % 3) * grid, 0.5f);
+    m->transparency.col.x = float(random() % 2) * grid * 2.0f;
+    m->used[CHANNEL_BUMP] = int32_t(random() % 2);
+    std::strcpy(m->color.tex, textures[random() % 3]);
+    if (random() % 50 == 0) m->luminance.col.y = std::numeric_limits<float>::quiet_NaN();
+    Material* expected = nullptr;
+    for (Material* e = document.GetFirstMaterial(); e && !expected; e = e->GetNext()) {
+      if (e->Compare(m)) expected = e;
+    }
+    Material* pointer = m;
+    const int32_t inserted = AddImportedMaterial(&document, &pointer, 1);
+    ASSERT_EQ(pointer, expected ? expected : m) << "step " << step;
+    ASSERT_EQ(inserted, expected ? 0 : 1);
+    if (inserted) {
+      held.push_back(m);
+      for (Material* other = m->GetNext(); other; other = other->GetNext())
+        ASSERT_STRNE(other->GetName(), m->GetName()) << "step " << step;
+    }
+    const int32_t change = int32_t(random() % 40);
+    Material* some = held[random() % held.size()];
+    if (change == 0) {
+      some->SetName("M");
+    } else if (change == 1) {
+      std::vector<float> values(size_t(some->GetValueCount()));
+      some->GetValues(values.data());
+      values[0] = float(random() % 4) * grid;
+      some->SetValues(values.data());
+    } else if (change == 2 && held.size() > 1) {
+      held.erase(std::find(held.begin(), held.end(), some));
+      some->Delete(1);
+    } else if (change == 3) {
+      Material* behind = NewMaterial("M");
+      document.InsertMaterial(behind, some, 1);
+      held.push_back(behind);
+    }
+  }
 }
 
 TEST_F(MaterialRoutinesTest, ImportedTracksGetSoftTangentsAndGoLast) {

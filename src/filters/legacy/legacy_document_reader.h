@@ -8,6 +8,7 @@
 // first) and parsed from memory, so a record never reads past its own length:
 // fields it does not hold keep their defaults.
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -49,6 +50,11 @@ struct LegacyReadState {
   int32_t depth = 0;  // child levels entered
   // Materials in the document before this load: links never reach them.
   std::unordered_set<const Material*> earlierMaterials;
+  // The materials of this load by their place in the file (the first in list
+  // order for each), learnt anew once the list or the places changed.
+  std::unordered_map<int32_t, Material*> materialsByIndex;
+  uint64_t materialsIndexedAt = 0;
+  bool materialsIndexed = false;
   // Scratch for the record being parsed.
   std::vector<uint8_t> record;
 };
@@ -112,7 +118,7 @@ void ReadLegacyMaterials(LegacyReadState* state, bool* previewRead);
 // was decoded, else 0 (the material keeps its own preview).
 int32_t ReadLegacyPreviewPicture(LegacyReadState* state, Material* material, int32_t length);
 // The first material of this load carrying the file index; null for -1.
-Material* FindLegacyMaterial(const LegacyReadState* state, int32_t index);
+Material* FindLegacyMaterial(LegacyReadState* state, int32_t index);
 // Both read their chunk and leave the file at its padded end; the caller's
 // length becomes 0 so that no further pad byte is skipped.
 void ReadLegacyView(LegacyReadState* state, int32_t* chunkLength);

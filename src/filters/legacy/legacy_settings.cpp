@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "filters/legacy/legacy_document_reader.h"
 #include "materials/standard_material.h"
@@ -293,7 +294,13 @@ void ReadRenderBody(LegacyReadState* state, LegacyBytes* in, RenderSettings* s) 
 void ReadVrBlock(LegacyBytes* in, RenderSettings* s) {
   int32_t active = 0, type = -1, horizontal = 0, vertical = 0;
   if (!in->Long(&active) || !in->Long(&type)) return;
-  SetWithin(&s->panorama, active ? type + 1 : 0, 0, kLastVrType);
+  // The old types count from 0; the range is checked before the shift, which
+  // the largest long would not survive.
+  if (!active) {
+    s->panorama = 0;
+  } else if (type >= -1 && type < kLastVrType) {
+    s->panorama = type + 1;
+  }
   if (in->Long(&horizontal)) SetWithin(&s->horizontalSteps, horizontal, 1, kMaxVrSteps);
   if (in->Long(&vertical)) SetWithin(&s->verticalSteps, vertical, 1, kMaxVrSteps);
   in->Real(&s->horizontalFrom) && in->Real(&s->horizontalTo) && in->Real(&s->verticalFrom) &&
@@ -306,12 +313,29 @@ float AspectOf(int32_t width, int32_t height) {
   return height > 0 ? float(width) / float(height) : 0.0f;
 }
 
-Material* FindLegacyMaterial(const LegacyReadState* state, int32_t index) {
+Material* FindLegacyMaterial(LegacyReadState* state, int32_t index) {
   if (index == -1) return nullptr;
-  for (Material* m = state->document->GetFirstMaterial(); m; m = m->GetNext()) {
-    if (m->fileIndex == index && !state->earlierMaterials.count(m)) return m;
+  // Every texture tag asks: a walk over the materials for each would grow
+  // with objects times materials.
+  const uint64_t changes = state->document->GetMaterialList()->GetChangeCount();
+  if (!state->materialsIndexed || state->materialsIndexedAt != changes) {
+    try {
+      state->materialsByIndex.clear();
+      for (Material* m = state->document->GetFirstMaterial(); m; m = m->GetNext()) {
+        if (m->fileIndex != -1 && !state->earlierMaterials.count(m)) state->materialsByIndex.emplace(m->fileIndex, m);
+      }
+      state->materialsIndexed = true;
+      state->materialsIndexedAt = changes;
+    } catch (const std::bad_alloc&) {
+      state->materialsIndexed = false;
+      for (Material* m = state->document->GetFirstMaterial(); m; m = m->GetNext()) {
+        if (m->fileIndex == index && !state->earlierMaterials.count(m)) return m;
+      }
+      return nullptr;
+    }
   }
-  return nullptr;
+  auto found = state->materialsByIndex.find(index);
+  return found == state->materialsByIndex.end() ? nullptr : found->second;
 }
 
 int32_t ReadLegacyPreviewPicture(LegacyReadState* state, Material* material, int32_t length) {
@@ -328,6 +352,7 @@ int32_t ReadLegacyPreviewPicture(LegacyReadState* state, Material* material, int
 
 void ReadLegacyMaterials(LegacyReadState* state, bool* previewRead) {
   for (Material* m = state->document->GetFirstMaterial(); m; m = m->GetNext()) m->fileIndex = -1;
+  state->materialsIndexed = false;
   int32_t index = 0;
   while (state->result == FILE_RESULT_OK && ReadOneMaterial(state, index, previewRead)) ++index;
 }

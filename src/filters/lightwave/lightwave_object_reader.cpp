@@ -229,17 +229,18 @@ void LwobReader::ReadLwobPolygons(const uint8_t* data, int32_t length) {
       return;
     }
     const int32_t count = word(offset);
-    const int32_t recordEnd = offset + 2 + 2 * count + 2;
-    if (recordEnd > length) {
+    // Added up wide: a chunk near the largest long would overflow it.
+    if (int64_t(offset) + 2 + 2 * int64_t(count) + 2 > length) {
       SetError(FILE_RESULT_STRUCTURE);
       return;
     }
+    const int32_t recordEnd = offset + 2 + 2 * count + 2;
     int32_t surface = int16_t(word(recordEnd - 2));
     int32_t next = recordEnd;
     if (surface < 0) {
       // Detail polygons follow as ordinary records; their count word is passed over.
       surface = -surface;
-      if (next + 2 > length) {
+      if (int64_t(next) + 2 > length) {
         SetError(FILE_RESULT_STRUCTURE);
         return;
       }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "animation/object_name_key.h"
 #include "animation/path_tracks.h"
@@ -105,11 +106,13 @@ void SimplifyTrack(SceneObject* object, int32_t type, double latest, int32_t fps
 }
 
 // The n-th item that is not a bone; 0 when there is none.
-int32_t NthNonBone(const SceneItemEntry* items, int32_t count, int32_t n) {
+// The items that are not bones, in order: the n-th is at n - 1.
+std::vector<int32_t> NonBones(const SceneItemEntry* items, int32_t count) {
+  std::vector<int32_t> out;
   for (int32_t i = 1; i <= count; ++i) {
-    if (!items[i].bone && --n == 0) return i;
+    if (!items[i].bone) out.push_back(i);
   }
-  return 0;
+  return out;
 }
 
 bool IsWithin(SceneObject* object, SceneObject* ancestor) {
@@ -207,11 +210,12 @@ void FinishLightwaveScene(LightwaveSceneState* s) {
     DeleteTrack(object, TRACK_SCALE);
   }
   // Parents: bones count every item, other items only those that are not bones.
+  const std::vector<int32_t> nonBones = NonBones(items, count);
   for (int32_t i = 1; i <= count; ++i) {
     SceneObject* object = items[i].object;
     const int32_t n = items[i].parent;
     int32_t parent = 0;
-    if (n >= 1 && n <= count) parent = items[i].bone ? n : NthNonBone(items, count, n);
+    if (n >= 1 && n <= count) parent = items[i].bone ? n : n <= int32_t(nonBones.size()) ? nonBones[size_t(n - 1)] : 0;
     SceneObject* parentObject = parent > 0 ? items[parent].object : nullptr;
     if (parentObject && IsWithin(parentObject, object)) parentObject = nullptr;
     s->document->InsertObject(object, parentObject, nullptr, 1);

@@ -419,8 +419,13 @@ void LoadSceneObject(LightwaveSceneState* s) {
       return;
     }
     if (object) {
-      // The reader inserted it; the scene places it when finishing.
-      object->Unlink();
+      // The reader inserted it; the scene places it when finishing. Through
+      // the document, so that naming the next one learns nothing anew.
+      if (s->document) {
+        s->document->UnlinkObject(object);
+      } else {
+        object->Unlink();
+      }
       PlaceObjectAxis(object, Vector());
     } else {
       char title[kSceneNameBytes];

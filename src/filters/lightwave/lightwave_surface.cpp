@@ -276,11 +276,10 @@ Material* MakeLwobMaterial(Document* document, const LwobSurface& s, int32_t tex
     m->transparency.tex[0] = 0;
   }
   if (document) {
-    for (Material* existing = document->GetFirstMaterial(); existing; existing = existing->GetNext()) {
-      if (existing->IsEqual(material)) {
-        material->Delete(1);
-        return existing;
-      }
+    // The first equal one, found by the content's hash.
+    if (Material* existing = document->FindEqualMaterial(material)) {
+      material->Delete(1);
+      return existing;
     }
     material->SetName(s.name);
     document->InsertMaterial(material, nullptr, 0);

@@ -343,11 +343,10 @@ Material* QuickDraw3DReader::BuildMaterial(const QuickDraw3DAttributes& a) {
   std::snprintf(name, sizeof name, "%li-%li-%li", long(m->color.col.x * 100.0f + 0.5f),
                 long(m->color.col.y * 100.0f + 0.5f), long(m->color.col.z * 100.0f + 0.5f));
   m->SetName(name);
-  for (Material* other = document_->GetFirstMaterial(); other; other = other->GetNext()) {
-    if (other->IsEqual(m)) {
-      delete m;
-      return other;
-    }
+  // The first equal one, found by the content's hash.
+  if (Material* other = document_->FindEqualMaterial(m)) {
+    delete m;
+    return other;
   }
   document_->InsertMaterial(m, nullptr, 0);
   return m;

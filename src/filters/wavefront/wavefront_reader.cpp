@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <new>
+#include <string>
+#include <unordered_map>
 
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/grow_array.h"
@@ -143,6 +145,9 @@ class ObjReader {
   GrowArray textureVertices_;
   GrowArray faces_;
   GrowArray materials_;
+  // The table's places by name: a walk over it for every usemtl would grow
+  // with the square of the materials.
+  std::unordered_map<std::string, int32_t> materialPlaces_;
   Material* material_ = nullptr;
   int32_t objectCounter_ = 1;
   int32_t triangles_ = 0;
@@ -351,8 +356,14 @@ void ObjReader::ReadMaterial() {
     material_ = nullptr;
     return;
   }
-  if (auto* entry = static_cast<ObjMaterial*>(materials_.Find(name, nullptr))) {
-    material_ = entry->material;
+  try {
+    auto place = materialPlaces_.find(name);
+    if (place != materialPlaces_.end()) {
+      material_ = static_cast<ObjMaterial*>(materials_.Get(place->second))->material;
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+    SetError();
     return;
   }
   ObjMaterial record{};
@@ -363,6 +374,12 @@ void ObjReader::ReadMaterial() {
     if (material) material->Delete(1);
     SetError();
     return;
+  }
+  // Under the name kept, so that a longer one finds it no more than before.
+  try {
+    materialPlaces_.emplace(record.name, materials_.GetCount() - 1);
+  } catch (const std::bad_alloc&) {
+    SetError();
   }
   material->SetName(record.name);
   entry->material = material;

@@ -6,6 +6,7 @@
 
 #include "platform/os/hook.h"
 #include "platform/os/text.h"
+#include "scene/documents/material_index.h"
 #include "scene/documents/unique_names.h"
 #include "scene/element_factories.h"
 #include "scene/tracks/key.h"
@@ -246,10 +247,21 @@ void Document::InsertObject(SceneObject* object, SceneObject* parent, SceneObjec
   }
 }
 
+void Document::UnlinkObject(SceneObject* object) {
+  if (!object) return;
+  TreeNode* up = object->GetUpLink();
+  const uint64_t versionBefore = up ? up->GetChildVersion() : 0;
+  object->Unlink();
+  if (up && siblingNames_) siblingNames_->Unlinked(object->GetName(), up, versionBefore);
+}
+
 void Document::InsertMaterial(Material* material, Material* after, int32_t uniqueName) {
   if (!material) return;
-  if (uniqueName) MakeUniqueMaterialName(material);
+  const bool picked = uniqueName && NameMaterial(material, true);
+  if (uniqueName && !picked) MakeUniqueMaterialName(material);
+  const uint64_t changesBefore = materials_.GetChangeCount();
   materials_.InsertMaterial(material, after);
+  if (materialIndex_) materialIndex_->Inserted(this, material, after, picked, changesBefore);
 }
 
 void Document::MakeUniqueObjectName(SceneObject* object) {
@@ -289,29 +301,50 @@ void Document::NameAmongSiblings(SceneObject* object, TreeNode* parent, bool ins
 
 int64_t Document::GetNameWork() const { return siblingNames_ ? siblingNames_->GetWork() : 0; }
 
+MaterialIndex* Document::GetMaterialIndex() {
+  if (!materialIndex_) materialIndex_.reset(new (std::nothrow) MaterialIndex);
+  return materialIndex_.get();
+}
+
+bool Document::NameMaterial(Material* material, bool keep) {
+  MaterialIndex* index = GetMaterialIndex();
+  char name[kMaterialNameLength];
+  if (!index || !index->PickName(this, material, keep, name)) return false;
+  const uint64_t editsBefore = GetMaterialEditCount();
+  material->SetName(name);
+  index->Renamed(editsBefore);
+  return true;
+}
+
 void Document::MakeUniqueMaterialName(Material* material) {
   if (!material) return;
+  if (NameMaterial(material, !material->IsUnlinked())) return;
+  // Without memory for the index: each candidate against every material.
   char name[kMaterialNameLength];
-  // Each other material's name once, then a few candidates: not every
-  // candidate against every material.
-  try {
-    int64_t work = 0;
-    NamePicker picker(&work);
-    for (Material* m = GetFirstMaterial(); m; m = m->GetNext()) {
-      if (m != material) picker.Add(m->GetName());
-    }
-    picker.Pick(material->GetName(), name);
-    material->SetName(name);
-    return;
-  } catch (const std::bad_alloc&) {
-  }
   FindUniqueName(name, material->GetName(), [&](const char* candidate) {
     for (Material* m = GetFirstMaterial(); m; m = m->GetNext()) {
+      ++materialWork_;
       if (m != material && StrCompare(m->GetName(), candidate) == 0) return true;
     }
     return false;
   });
   material->SetName(name);
+}
+
+Material* Document::FindEqualMaterial(Material* material) {
+  if (!material) return nullptr;
+  Material* found = nullptr;
+  MaterialIndex* index = GetMaterialIndex();
+  if (index && index->FindEqual(this, material, &found)) return found;
+  for (Material* m = GetFirstMaterial(); m; m = m->GetNext()) {
+    ++materialWork_;
+    if (m != material && m->Compare(material)) return m;
+  }
+  return nullptr;
+}
+
+int64_t Document::GetMaterialWork() const {
+  return materialWork_ + (materialIndex_ ? materialIndex_->GetWork() : 0);
 }
 
 void Document::RemapLinks(RemapTable* table) {
@@ -328,6 +361,7 @@ void Document::FreeContents() {
   materials_.FreeAll();
   objects_.Clear();
   if (siblingNames_) siblingNames_->Clear();
+  if (materialIndex_) materialIndex_->Drop();
   beingDestroyed_ = wasDestroyed;
 }
 

@@ -19,6 +19,7 @@
 namespace vorlan {
 
 class DataStream;
+class MaterialIndex;
 class RemapTable;
 class SiblingNames;
 class Tag;
@@ -95,12 +96,21 @@ class Document : public ListNode {
   // Inserting and names.
   void InsertObject(SceneObject* object, SceneObject* parent, SceneObject* after,
                     int32_t uniqueName);
+  // Takes the object out of its siblings (TreeNode::Unlink); unique naming
+  // keeps what it knew of them instead of learning them anew.
+  void UnlinkObject(SceneObject* object);
   void InsertMaterial(Material* material, Material* after, int32_t uniqueName);
   // Past .99 the numbers go on (.100, ...): no name is given twice.
   void MakeUniqueObjectName(SceneObject* object);
   void MakeUniqueMaterialName(Material* material);
+  // The first material of the list that compares equal to the material
+  // (Material::Compare), or null.
+  Material* FindEqualMaterial(Material* material);
   // Names visited and candidates tried for unique object names, for the tests.
   int64_t GetNameWork() const;
+  // Material names visited, candidates tried and materials compared, for the
+  // tests.
+  int64_t GetMaterialWork() const;
   void RemapLinks(RemapTable* table);
   void FreeContents();
 
@@ -168,6 +178,9 @@ class Document : public ListNode {
  private:
   void FreeDefaultCamera();
   void NameAmongSiblings(SceneObject* object, TreeNode* parent, bool inserted, uint64_t versionBefore);
+  // Through the material index when it can; true when so.
+  bool NameMaterial(Material* material, bool keep);
+  MaterialIndex* GetMaterialIndex();
 
   ObjectListHead objects_;
   MaterialListHead materials_;
@@ -191,6 +204,9 @@ class Document : public ListNode {
   AxisLocks axisLocks_[kEditActionCount];
   // What unique naming learnt of each parent's children.
   std::unique_ptr<SiblingNames> siblingNames_;
+  // What unique material names and equal materials learnt of the materials.
+  std::unique_ptr<MaterialIndex> materialIndex_;
+  int64_t materialWork_ = 0;
   // Last, so its copies go before the scene they came from.
   UndoBuffer undo_;
 };

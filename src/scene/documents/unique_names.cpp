@@ -1,6 +1,7 @@
 #include "scene/documents/unique_names.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "scene/scene_object.h"
@@ -49,32 +50,67 @@ void MakeNameCandidate(char* out, const char* stripped, int32_t i) {
 
 void NamePicker::Add(const char* name) {
   ++*work_;
-  names_.emplace(name);
+  ++names_[name];
 }
 
-// The candidates of one digit count share their text but for the number, so
-// whatever stripped names lead to them, numbers below the remembered one are
-// taken: the names held only grow while a picker lives.
+bool NamePicker::Holds(const std::string& name) const { return names_.count(name) != 0; }
+
+// A name given back that is a candidate of a run below its next number: the
+// run tries it first.
+void NamePicker::Remove(const char* name) {
+  ++*work_;
+  auto held = names_.find(name);
+  if (held == names_.end()) return;
+  if (--held->second > 0) return;
+  names_.erase(held);
+  const int32_t length = StrLen(name);
+  int32_t digits = 0;
+  while (digits < length && name[length - 1 - digits] >= '0' && name[length - 1 - digits] <= '9') ++digits;
+  if (digits < 1 || digits > 9 || digits == length || name[length - 1 - digits] != '.') return;
+  const int32_t number = std::atoi(name + length - digits);
+  const int32_t first = FirstWithDigits(digits);
+  if (number < first) return;  // a leading zero: no candidate
+  auto run = runs_.find(std::string(name, size_t(length - digits)) + char('0' + digits));
+  if (run != runs_.end() && number < run->second.next) run->second.freed.insert(number);
+}
+
+// The candidates of one run share their text but for the number, so whatever
+// stripped names lead to them, the numbers below the run's next are taken but
+// for those given back since.
 void NamePicker::Pick(const char* name, char* out) {
   char stripped[kUniqueNameLength];
   StrCopyBounded(stripped, name, kUniqueNameLength);
   StripNameNumber(stripped);
   ++*work_;
-  if (names_.emplace(stripped).second) {
+  int32_t& held = names_[stripped];
+  if (held == 0) {
+    held = 1;
     StrCopy(out, stripped);
     return;
   }
   for (int32_t digits = 1; digits <= 9; ++digits) {
     const int32_t first = FirstWithDigits(digits);
     MakeNameCandidate(out, stripped, first);
-    const std::string run(out, size_t(StrLen(out) - digits));
-    int32_t& next = next_[run];
-    if (next < first) next = first;
-    for (; next < first * 10; ++next) {
+    const std::string text(out, size_t(StrLen(out) - digits));
+    Run& run = runs_[text + char('0' + digits)];
+    if (run.next < first) run.next = first;
+    while (!run.freed.empty()) {
+      const int32_t number = *run.freed.begin();
+      run.freed.erase(run.freed.begin());
       ++*work_;
-      std::string candidate = run + std::to_string(next);
-      if (names_.insert(candidate).second) {
-        ++next;
+      std::string candidate = text + std::to_string(number);
+      if (!Holds(candidate)) {
+        names_[candidate] = 1;
+        StrCopy(out, candidate.c_str());
+        return;
+      }
+    }
+    for (; run.next < first * 10; ++run.next) {
+      ++*work_;
+      std::string candidate = text + std::to_string(run.next);
+      if (!Holds(candidate)) {
+        names_[candidate] = 1;
+        ++run.next;
         StrCopy(out, candidate.c_str());
         return;
       }
@@ -113,6 +149,21 @@ void SiblingNames::Name(SceneObject* object, TreeNode* parent, bool inserted, ui
     return false;
   });
   object->SetName(name);
+}
+
+void SiblingNames::Unlinked(const char* name, const TreeNode* parent, uint64_t versionBefore) {
+  auto found = parents_.find(parent);
+  if (found == parents_.end()) return;
+  if (found->second.version != versionBefore) {
+    parents_.erase(found);
+    return;
+  }
+  try {
+    found->second.picker.Remove(name);
+    found->second.version = parent->GetChildVersion();
+  } catch (const std::bad_alloc&) {
+    parents_.erase(found);
+  }
 }
 
 }  // namespace vorlan

@@ -2,11 +2,12 @@
 // Unique names: the name without a trailing ".N" or ".NN", else name.1,
 // name.2, ..., the first that no other element holds. Past .99 the numbers go
 // on (.100, .101, ...), so no name is ever given twice. A document keeps what
-// it learnt of each parent's children between insertions and trusts it while
-// the parent's children version says nothing changed but the insertion, so a
-// reader inserting thousands of objects under one parent compares each name
-// with a few others, not with all of them.
+// it learnt of each parent's children between insertions and unlinks made
+// through it, and trusts it while the parent's children version says nothing
+// else changed, so a reader inserting or moving thousands of objects under one
+// parent compares each name with a few others, not with all of them.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,20 +19,28 @@ namespace vorlan {
 class SceneObject;
 class TreeNode;
 
-// Names held and, per run of candidates with the same number of digits, the
-// first number not yet known to be taken. Throws std::bad_alloc.
+// Names held (a name may be held more than once) and, per run of candidates
+// with the same text and number of digits, the first number not yet known to be
+// taken and the numbers below it given back since. Throws std::bad_alloc.
 class NamePicker {
  public:
   explicit NamePicker(int64_t* work) : work_(work) {}
   void Add(const char* name);
+  // One holder of the name is gone.
+  void Remove(const char* name);
   // The first candidate for name that none holds, written to out (32 bytes);
   // it counts as held from then on.
   void Pick(const char* name, char* out);
 
  private:
+  struct Run {
+    int32_t next = 0;
+    std::set<int32_t> freed;
+  };
+  bool Holds(const std::string& name) const;
   int64_t* work_;
-  std::unordered_set<std::string> names_;
-  std::unordered_map<std::string, int32_t> next_;
+  std::unordered_map<std::string, int32_t> names_;
+  std::unordered_map<std::string, Run> runs_;
 };
 
 class SiblingNames {
@@ -40,6 +49,9 @@ class SiblingNames {
   // `inserted`, the object has just been inserted under parent, whose
   // children version was versionBefore until then.
   void Name(SceneObject* object, TreeNode* parent, bool inserted, uint64_t versionBefore);
+  // The object named name has just been unlinked from parent, whose children
+  // version was versionBefore until then: what is known of them follows.
+  void Unlinked(const char* name, const TreeNode* parent, uint64_t versionBefore);
   void Clear() { parents_.clear(); }
   // Names visited and candidates tried, for the tests.
   int64_t GetWork() const { return work_; }

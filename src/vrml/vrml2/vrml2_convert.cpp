@@ -72,11 +72,11 @@ Vrml2NodeName::Vrml2NodeName(const Vrml2Node* node, int32_t fallback) {
   }
 }
 
-SceneObject* Vrml2Group::ConvertGroup(Vrml2Parser* parser, SceneObject* parent) {
+SceneObject* Vrml2Group::ConvertGroup(Vrml2Parser* parser, SceneObject* parent, Vrml2List* list) {
   SceneObject* object = NewGroupObject(defName);
   converted = object;
   if (object) InsertConvertedObject(object, parent, parser);
-  ConvertVrml2List(&children, parser, object);
+  ConvertVrml2List(list ? list : &children, parser, object);
   return object;
 }
 

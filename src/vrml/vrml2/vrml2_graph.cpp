@@ -173,7 +173,7 @@ int32_t Vrml2SFString::SetText(const char* source) {
 
 int32_t Vrml2SFString::Read(Vrml2Parser* parser) {
   if (parser->Token() != VRML2_TOKEN_STRING) return 0;
-  if (!SetText(parser->TokenText())) parser->Fail(VRML2_STATUS_SYNTAX);
+  if (!SetText(parser->TokenText())) parser->Fail(VRML2_STATUS_MEMORY);
   parser->Next();
   return 1;
 }
@@ -239,8 +239,8 @@ int32_t Vrml2MFString::Read(Vrml2Parser* parser) {
     }
     auto* element = new (std::nothrow) Vrml2SFString;
     if (!element || !element->Read(parser)) {
+      parser->Fail(element ? VRML2_STATUS_SYNTAX : VRML2_STATUS_MEMORY);
       delete element;
-      parser->Fail(VRML2_STATUS_SYNTAX);
       return 1;
     }
     strings.Append(element);
@@ -308,7 +308,7 @@ int32_t Vrml2Many<TYPE, COUNT, KIND>::Read(Vrml2Parser* parser) {
       }
     }
     if (!complete || !Add(&element)) {
-      parser->Fail(VRML2_STATUS_SYNTAX);
+      parser->Fail(complete ? VRML2_STATUS_MEMORY : VRML2_STATUS_SYNTAX);
       return 1;
     }
     if (parser->Token() == VRML2_TOKEN_COMMA) parser->Next();

@@ -55,6 +55,15 @@ int32_t Vrml2Inline::ReadField(Vrml2Parser* parser, const char* name) {
     for (const std::string& open : parser->inlining) nested = nested || open == identity;
     if (nested) continue;
     Vrml2LoadBounds& bounds = parser->Bounds();
+    // What a file reads to depends on the files inlining it (those are not read
+    // again), so a file is shared only under the same ones, as USE shares.
+    std::string key = identity;
+    for (const std::string& open : parser->inlining) key += '\n' + open;
+    auto read = bounds.inlineFiles.find(key);
+    if (read != bounds.inlineFiles.end()) {
+      sameFile = read->second;
+      break;
+    }
     if (bounds.inlinesStopped) break;
     std::unique_ptr<Vrml2Parser> inner(new (std::nothrow) Vrml2Parser);
     if (!inner) continue;
@@ -77,8 +86,11 @@ int32_t Vrml2Inline::ReadField(Vrml2Parser* parser, const char* name) {
       Vrml2NodeFactory(inner.get(), &children, &slot);
       if (inner->Token() == VRML2_TOKEN_COMMA) inner->Next();
     }
+    // A shortage of memory there ends the whole load.
+    if (inner->Status() == VRML2_STATUS_MEMORY) parser->Fail(VRML2_STATUS_MEMORY);
     // PROTO instances read from the file keep pointing at its PROTOs.
     parser->AdoptNodes(inner.get());
+    bounds.inlineFiles.emplace(std::move(key), this);
     break;
   }
   return handled;
@@ -86,7 +98,8 @@ int32_t Vrml2Inline::ReadField(Vrml2Parser* parser, const char* name) {
 
 void Vrml2Inline::Convert(Vrml2Parser* parser, SceneObject* parent) {
   parser->EnterShared();
-  ConvertGroup(parser, parent);
+  // A group of its own holding what the first Inline of the file read.
+  ConvertGroup(parser, parent, sameFile ? &sameFile->children : nullptr);
   parser->LeaveShared();
 }
 

@@ -52,7 +52,9 @@ FileResult LoadVrml2(FileContext* context) {
     try {
       if (result == 0) {
         parser->ParseTopLevel();
-        if (parser->Status() != VRML2_STATUS_END) {
+        if (parser->Status() == VRML2_STATUS_MEMORY) {
+          result = FILE_RESULT_MEMORY;
+        } else if (parser->Status() != VRML2_STATUS_END) {
           result = FILE_RESULT_READ;
         } else {
           parser->ConvertAll();

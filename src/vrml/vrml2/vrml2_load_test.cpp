@@ -138,8 +138,10 @@ TEST_F(Vrml2LoadTest, ObjectsMadeThroughUseAreBounded) {
   EXPECT_EQ(CountObjects(small.GetFirstObject()), 2047 + 2036);
 }
 
-TEST_F(Vrml2LoadTest, InlineFilesAreBoundedInReadsAndObjects) {
-  // Six levels, each inlining the next eight times: 8^6 reads unbounded.
+// A file named by many Inlines is read once and its nodes shared as by USE,
+// so the bound on what sharing makes stops a tree that multiplies.
+TEST_F(Vrml2LoadTest, InlineFilesAreReadOnceAndBoundedInObjects) {
+  // Six levels, each inlining the next eight times: 8^6 reads and boxes unbounded.
   for (int32_t level = 0; level < 6; ++level) {
     std::string text = std::string(kVrml2Header);
     for (int32_t i = 0; i < 8; ++i) text += "Inline { url \"l" + std::to_string(level + 1) + ".wrl\" }\n";
@@ -149,16 +151,24 @@ TEST_F(Vrml2LoadTest, InlineFilesAreBoundedInReadsAndObjects) {
   {
     Document into;
     std::unique_ptr<Vrml2Parser> parser = ParseAndConvert(folder.Path("l0.wrl"), &into);
-    EXPECT_TRUE(parser->Bounds().inlinesStopped);
-    EXPECT_EQ(parser->Bounds().inlineReads, kVrml2MaxInlineReads + 1);
-    // The groups of Inlines read, and of those left unread, and their boxes.
-    EXPECT_LE(parser->Bounds().sharedObjects, 9 * (kVrml2MaxInlineReads + 1));
+    EXPECT_EQ(parser->Bounds().inlineReads, 6);
+    EXPECT_FALSE(parser->Bounds().inlinesStopped);
+    EXPECT_TRUE(parser->Bounds().conversionStopped);
+    EXPECT_EQ(parser->Bounds().sharedObjects, kVrml2MaxSharedObjects + 1);
   }
   EXPECT_EQ(LoadPath(folder.Path("l0.wrl")), FILE_RESULT_MEMORY);
-  // Two levels of eight read whole.
+  // Two levels of eight read whole: every Inline its own group, every box its
+  // own object.
   Document small;
   EXPECT_EQ(LoadPath(folder.Path("l4.wrl"), nullptr, &small), FILE_RESULT_OK);
   EXPECT_EQ(CountObjects(small.GetFirstObject()), 8 + 64 + 64);
+  // A thousand Inlines of one file read it once.
+  std::string many = std::string(kVrml2Header);
+  for (int32_t i = 0; i < 1000; ++i) many += "Inline { url \"l6.wrl\" }\n";
+  Document wide;
+  std::unique_ptr<Vrml2Parser> parser = ParseAndConvert(Write(many, "many.wrl"), &wide);
+  EXPECT_EQ(parser->Bounds().inlineReads, 1);
+  EXPECT_EQ(CountObjects(wide.GetFirstObject()), 2000);
 }
 
 TEST_F(Vrml2LoadTest, AFailedLoadLeavesTheDocumentButActivatesAndFits) {

@@ -57,9 +57,10 @@ void ConvertVrml2Nodes(Vrml2Object* first, Vrml2Parser* parser, SceneObject* par
 class Vrml2Group : public Vrml2TableNode {
   VRML2_NODE(Vrml2Group, 8)
   void Convert(Vrml2Parser* parser, SceneObject* parent) override;
-  // The group object under the parent with the children under it; null
-  // when it cannot be made (the children then go to the top level).
-  SceneObject* ConvertGroup(Vrml2Parser* parser, SceneObject* parent);
+  // The group object under the parent with the children (or the nodes of
+  // list) under it; null when it cannot be made (the children then go to the
+  // top level).
+  SceneObject* ConvertGroup(Vrml2Parser* parser, SceneObject* parent, Vrml2List* list = nullptr);
   Vrml2List children;
   Vrml2SFVec3f bboxCenter{0, 0, 0};
   Vrml2SFVec3f bboxSize{-1, -1, -1};
@@ -102,6 +103,9 @@ class Vrml2Inline : public Vrml2Group {
   // As a group; what it makes counts against the load's bounds.
   void Convert(Vrml2Parser* parser, SceneObject* parent) override;
   Vrml2MFString url;
+  // The Inline that read the same file before (then the children stay empty
+  // and its children are converted), or null.
+  Vrml2Inline* sameFile = nullptr;
 };
 class Vrml2LOD : public Vrml2TableNode {
   VRML2_NODE(Vrml2LOD, 11)

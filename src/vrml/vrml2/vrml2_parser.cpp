@@ -1,5 +1,6 @@
 #include "vrml/vrml2/vrml2_parser.h"
 
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -250,8 +251,11 @@ int32_t Vrml2Parser::ReadNumberOrWord(char first, int32_t number) {
 
 int32_t Vrml2Parser::AppendStringChar(char c, int32_t* length) {
   if (*length + 1 >= stringCapacity_) {
-    int32_t capacity = stringCapacity_ * 2 + 2;
-    char* grown = capacity > stringCapacity_ ? new (std::nothrow) char[capacity] : nullptr;
+    // Doubled wide: past the largest long the string cannot be held.
+    const int64_t wanted = int64_t(stringCapacity_) * 2 + 2;
+    if (wanted > INT32_MAX) return 0;
+    const auto capacity = int32_t(wanted);
+    char* grown = new (std::nothrow) char[capacity];
     if (!grown) return 0;
     std::memcpy(grown, stringToken_, size_t(*length));
     delete[] stringToken_;
@@ -266,7 +270,7 @@ int32_t Vrml2Parser::ReadString() {
   stringToken_ = new (std::nothrow) char[kFirstStringCapacity];
   stringCapacity_ = kFirstStringCapacity;
   if (!stringToken_) {
-    Fail(VRML2_STATUS_SYNTAX);
+    Fail(VRML2_STATUS_MEMORY);
     return token_;
   }
   int32_t length = 0;
@@ -280,7 +284,7 @@ int32_t Vrml2Parser::ReadString() {
     }
     if (c == '\\' && !ReadChar(&c)) break;
     if (!AppendStringChar(c, &length)) {
-      Fail(VRML2_STATUS_SYNTAX);
+      Fail(VRML2_STATUS_MEMORY);
       break;
     }
   }
@@ -328,7 +332,7 @@ void Vrml2Parser::Define(Vrml2Node* node) {
   }
   entry = new (std::nothrow) Vrml2DefEntry;
   if (!entry) {
-    Fail(VRML2_STATUS_SYNTAX);
+    Fail(VRML2_STATUS_MEMORY);
     return;
   }
   entry->node = node;
@@ -370,7 +374,7 @@ void Vrml2NodeFactory(Vrml2Parser* parser, Vrml2List* owner, Vrml2Node** slot) {
   if (token == VRML2_TOKEN_USE) {
     parser->Next();
     node = new (std::nothrow) Vrml2Use;
-    if (!node) parser->Fail(VRML2_STATUS_SYNTAX);
+    if (!node) parser->Fail(VRML2_STATUS_MEMORY);
   } else if (token == VRML2_TOKEN_ROUTE) {
     parser->ReadRoute();
   } else if (token == VRML2_TOKEN_PROTO) {
@@ -397,9 +401,9 @@ void Vrml2NodeFactory(Vrml2Parser* parser, Vrml2List* owner, Vrml2Node** slot) {
       if (!node) node = parser->InstantiateProto(typeName);
       if (!node && parser->Status() == VRML2_STATUS_OK) node = new (std::nothrow) Vrml2Node;
       if (!node) {
-        parser->Fail(VRML2_STATUS_SYNTAX);
+        parser->Fail(VRML2_STATUS_MEMORY);
       } else if (defName[0] && !node->SetDefName(defName)) {
-        parser->Fail(VRML2_STATUS_SYNTAX);
+        parser->Fail(VRML2_STATUS_MEMORY);
       }
     }
   }
@@ -436,7 +440,7 @@ void Vrml2Parser::ParseTopLevel() {
 void Vrml2Parser::ReadRoute() {
   auto* route = new (std::nothrow) Vrml2Route;
   if (!route) {
-    Fail(VRML2_STATUS_SYNTAX);
+    Fail(VRML2_STATUS_MEMORY);
     return;
   }
   Next();
@@ -447,7 +451,7 @@ void Vrml2Parser::ReadRoute() {
 void Vrml2Parser::ReadProto() {
   auto* proto = new (std::nothrow) Vrml2Proto;
   if (!proto) {
-    Fail(VRML2_STATUS_SYNTAX);
+    Fail(VRML2_STATUS_MEMORY);
     return;
   }
   proto->ReadBody(this);
@@ -467,12 +471,15 @@ Vrml2InterfaceField* Vrml2Parser::ReadInterfaceField() {
     return nullptr;
   }
   Next();
+  if (token_ != VRML2_TOKEN_IDENTIFIER) {
+    Fail(VRML2_STATUS_SYNTAX);
+    return nullptr;
+  }
   auto* field = new (std::nothrow) Vrml2InterfaceField;
   if (field) field->value = NewVrml2Field(type);
-  if (token_ != VRML2_TOKEN_IDENTIFIER || !field || !field->value ||
-      !(field->name = new (std::nothrow) char[std::strlen(tokenText_) + 1])) {
+  if (!field || !field->value || !(field->name = new (std::nothrow) char[std::strlen(tokenText_) + 1])) {
     delete field;
-    Fail(VRML2_STATUS_SYNTAX);
+    Fail(VRML2_STATUS_MEMORY);
     return nullptr;
   }
   std::strcpy(field->name, tokenText_);
@@ -500,14 +507,14 @@ Vrml2ProtoInstance* Vrml2Parser::InstantiateProto(const char* name) {
   if (!found) return nullptr;
   auto* instance = new (std::nothrow) Vrml2ProtoInstance;
   if (!instance) {
-    Fail(VRML2_STATUS_SYNTAX);
+    Fail(VRML2_STATUS_MEMORY);
     return nullptr;
   }
   instance->proto = static_cast<Vrml2Proto*>(found);
   for (Vrml2Object* f = instance->proto->interface.first; f; f = f->next) {
     Vrml2InterfaceField* clone = static_cast<Vrml2InterfaceField*>(f)->Clone();
     if (!clone) {
-      Fail(VRML2_STATUS_SYNTAX);
+      Fail(VRML2_STATUS_MEMORY);
       break;
     }
     instance->fields.Append(clone);

@@ -15,6 +15,7 @@ namespace vorlan {
 class DialogWindow;
 class SceneObject;
 struct FilterSettings;
+class Vrml2Inline;
 class Vrml2Proto;
 class Vrml2ProtoInstance;
 
@@ -50,6 +51,7 @@ enum : int32_t {
   VRML2_STATUS_OK = 0,
   VRML2_STATUS_SHORT_READ = 1,
   VRML2_STATUS_SYNTAX = 2,
+  VRML2_STATUS_MEMORY = 3,
   VRML2_STATUS_END = -4096,
 };
 
@@ -73,6 +75,9 @@ inline constexpr int64_t kVrml2MaxInlineBytes = 256ll << 20;
 // What a load has made through sharing; one record for the parser and the
 // parsers of its Inline files.
 struct Vrml2LoadBounds {
+  // The Inline that read each file, by the file and the files inlining it:
+  // later Inlines of the file share its nodes instead of reading it again.
+  std::unordered_map<std::string, Vrml2Inline*> inlineFiles;
   int32_t inlineReads = 0;
   int64_t inlineBytes = 0;
   int64_t sharedObjects = 0;
