@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "filters/kit/axis_angle.h"
+#include "filters/kit/frame_rules.h"
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/export_identifiers.h"
 #include "filters/kit/export_names.h"
@@ -255,27 +256,29 @@ void Vrml2Writer::WriteTransform(SceneObject* object) {
   object->GetLocalMatrix(local);
   Vector scale = object->GetScale();
   Vector axisLengths(Vector::Length(local.v1), Vector::Length(local.v2), Vector::Length(local.v3));
-  Vector u1, u2, u3, cross;
-  Vector::Normalized(u1, local.v1);
-  Vector::Normalized(u2, local.v2);
-  Vector::Normalized(u3, local.v3);
-  Vector::Normalized(cross, VectorCross(cross, u3, u1));
-  if (CompleteFrame(u1, u2, u3)) {
+  Vector u[3];
+  if (UnitAxes(local, u)) {
     // A flattened object: the rotation of its remaining axes, the lengths as
     // they are (a mirror of something flat is a turn of it).
     scale = axisLengths;
-  } else if (VectorDot(cross, u2) < 0.0f) {
+  } else if (IsMirroredFrame(local)) {
     // A mirror: a proper rotation times a scale whose second length is negative.
-    Vector::Negated(u2, u2);
+    Vector::Negated(u[1], u[1]);
     scale = Vector(axisLengths.x, -axisLengths.y, axisLengths.z);
   }
-  Matrix turn(Vector(), u1, u2, u3);
+  Matrix turn(Vector(), u[0], u[1], u[2]);
+  // Axes that lean (a shear, or a flat frame whose remaining axes do): a
+  // rotation has no such form, the stretch along turned axes holds it.
+  Matrix stretchTurn;
+  bool stretched = !IsSquareFrame(turn);
+  if (stretched) TurnAndStretch(local, &turn, &stretchTurn, &scale);
   if (TurnAndSignedScale(object)) {
     // Negative lengths and the turn the object holds, as the scale interpolator
     // writes its track's values: two mirrors would otherwise count as the half
     // turn they make and again as the signs.
     turn = object->GetRotationMatrix();
     scale = object->GetScale();
+    stretched = false;
   }
   Vector axis;
   float angle = 0.0f;
@@ -294,6 +297,15 @@ void Vrml2Writer::WriteTransform(SceneObject* object) {
     WriteSwapped(axis);
     WriteChar(' ');
     WriteReal(-angle);
+  }
+  if (stretched) {
+    AxesToAxisAngle(stretchTurn, &axis, &angle);
+    if (std::fabs(angle) >= 5e-7f) {
+      BeginField("scaleOrientation", 0);
+      WriteSwapped(axis);
+      WriteChar(' ');
+      WriteReal(-angle);
+    }
   }
   if (Vector::AnyDiffers(scale, 1.0f)) {
     BeginField("scale", 0);
