@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "filters/kit/axis_angle.h"
-#include "filters/kit/frame_rules.h"
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/export_identifiers.h"
 #include "filters/kit/export_names.h"
+#include "filters/kit/frame_rules.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/progress_percent.h"
 #include "materials/standard_material.h"
