@@ -228,11 +228,20 @@ void BuildRolled(Document* d) {
   AddBox(d, "FarUnderRoller", 3, Vector(900, 300, 0), box, red);
 }
 
+// A sheared frame turning: its turn changes, its shear stays.
+void BuildShearedTurning(Document* d) {
+  Material* red = AddMaterial(d, "Red", 1, 0, 0);
+  SceneObject* sheared = AddLeaning(d, "ShearedTurner", 4, Vector());
+  sheared->SetMl(Matrix(Vector(0, -60, 0), Vector(1, 0, 0), Vector(0.6f, 1, 0), Vector(0.2f, -0.3f, 1.2f)));
+  AddLinearPsrKeys(sheared, TRACK_DIRECTION, Vector(0.2f, 0.1f, 0.3f), Vector(0.9f, -0.4f, 0.6f));
+  AddBox(d, "UnderShearedTurner", 2, Vector(30, 40, 50), sheared, red);
+}
+
 const Scene kScenes[] = {
     {"Names", BuildNames, false},      {"Placements", BuildPlacements, false},
     {"Holders", BuildHolders, false},  {"Pieces", BuildPieces, false},
     {"Animated", BuildAnimated, true}, {"Frames", BuildFrames, false},
-    {"Rolled", BuildRolled, true},
+    {"Rolled", BuildRolled, true},     {"ShearedTurning", BuildShearedTurning, true},
 };
 
 // ---------------------------------------------------------------- rows the fixes have not reached
@@ -243,10 +252,13 @@ struct Pending {
   const char* scene;
   const char* reason;  // the item
 };
-const std::vector<Pending> kPending = {};
+const std::vector<Pending> kPending = {
+    {"Document", "ShearedTurning",
+     "our document loses a sheared object's shear once a direction track turns it (scene library)"},
+};
 
 // Second trips through our own writer and reader.
-const std::vector<Pending> kPendingSecond = {};
+const std::vector<Pending> kPendingSecond = kPending;
 
 template <typename List>
 const char* PendingReason(const char* format, const char* scene, const List& list) {
