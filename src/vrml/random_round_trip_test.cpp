@@ -404,13 +404,13 @@ TEST_P(RandomRoundTripTest, WorldPointsObjectsNamesAndMaterialsComeBack) {
     maker.Build();
     animated = maker.animated_;
   }
-  FirstTrip(
-      format,
-      [seed, spheres, far](Document* d) {
-        SceneMaker maker(uint64_t(seed), d, spheres, far);
-        maker.Build();
-      },
-      animated, "seed" + std::to_string(seed));
+  const auto build = [seed, spheres, far](Document* d) {
+    SceneMaker maker(uint64_t(seed), d, spheres, far);
+    maker.Build();
+  };
+  FirstTrip(format, build, animated, "seed" + std::to_string(seed));
+  // Our VRML files mean the same to a reader that knows nothing of our marker.
+  if (std::strncmp(format.name, "Vrml", 4) == 0) MarkerFreeTrip(format, build, animated, "seed" + std::to_string(seed));
 }
 
 int32_t EnvNumber(const char* name, int32_t otherwise) {
@@ -827,6 +827,7 @@ TEST_P(RandomRoundTripCaseTest, WorldPointsObjectsNamesAndMaterialsComeBack) {
     }
   }
   FirstTrip(format, c.build, c.animated, c.name);
+  if (std::strncmp(format.name, "Vrml", 4) == 0) MarkerFreeTrip(format, c.build, c.animated, c.name);
 }
 
 std::vector<CaseRow> CaseRows() {

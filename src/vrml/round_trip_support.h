@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -24,6 +25,7 @@
 #include "filters/dxf/dxf_reader.h"
 #include "filters/kit/export_identifiers.h"
 #include "filters/kit/export_meshes.h"
+#include "filters/kit/frame_rules.h"
 #include "filters/kit/kit_test_support.h"
 #include "filters/kit/material_routines.h"
 #include "filters/quickdraw3d/quickdraw3d_reader.h"
@@ -47,6 +49,7 @@
 #include "scene/documents/document_file.h"
 #include "scene/documents/document_file_test_support.h"
 #include "scene/element_factories.h"
+#include "scene/light_data.h"
 #include "scene/files/file_context.h"
 #include "scene/material.h"
 #include "scene/settings/preferences_record.h"
@@ -60,6 +63,7 @@
 #include "vrml/vrml2/vrml2_load.h"
 #include "vrml/vrml2/vrml2_writer.h"
 #include "vrml/vrml2/vrml2_writer_test_support.h"
+#include "vrml/vrml_own_files.h"
 
 namespace vorlan::testing::round_trip {
 
@@ -846,6 +850,38 @@ inline void CompareMaterials(const Format& format, const Compared& compared,
   }
 }
 
+// ---------------------------------------------------------------- lights and cameras
+
+// Lights and cameras in world space: type, place and the direction of the z
+// axis, in an order that does not depend on names or grouping.
+struct Eye {
+  int32_t type;
+  Vector at, aim;
+  bool aimed;  // a camera, spot or parallel light: a point light has no aim
+};
+inline void CollectEyes(SceneObject* first, std::vector<Eye>* eyes) {
+  for (SceneObject* o = first; o; o = o->GetNext()) {
+    if (o->GetType() == OBJECT_LIGHT || o->GetType() == OBJECT_CAMERA) {
+      Matrix g;
+      o->GetGlobalMatrix(g);
+      Vector aim;
+      Vector::Normalized(aim, g.v3);
+      const auto* light = o->GetType() == OBJECT_LIGHT ? static_cast<const LightData*>(o->GetData()) : nullptr;
+      eyes->push_back({o->GetType(), g.offset, aim, !light || light->spot || light->parallel});
+    }
+    CollectEyes(o->GetDown(), eyes);
+  }
+}
+inline std::vector<Eye> Eyes(Document* document, double seconds) {
+  document->SetTime(Seconds(seconds), 0, 1, 0, 0);
+  std::vector<Eye> eyes;
+  CollectEyes(document->GetFirstObject(), &eyes);
+  std::sort(eyes.begin(), eyes.end(), [](const Eye& a, const Eye& b) {
+    return std::tie(a.type, a.at.x, a.at.y, a.at.z) < std::tie(b.type, b.at.x, b.at.y, b.at.z);
+  });
+  return eyes;
+}
+
 // ---------------------------------------------------------------- the first trip
 
 inline void EveryName(SceneObject* first, std::vector<std::string>* out) {
@@ -953,6 +989,68 @@ class RoundTripKit : public ::testing::Test {
       const std::string err = path + ".err";
       ASSERT_EQ(RunTool("tovrmlx3d '" + path + "' > /dev/null 2> '" + err + "'"), 0) << path;
       EXPECT_EQ(ReadFileText(err), "") << format.name << " " << scene;
+    }
+  }
+
+  // Our VRML readers read files with our marker by rules of their own (see
+  // docs/vrml.md). Without it, a file must mean what it meant: world points,
+  // materials per face, lights and cameras (names and grouping may differ).
+  void MarkerFreeTrip(const Format& format, const std::function<void(Document*)>& build, bool animated,
+                      const std::string& scene) {
+    kPointTolerance = format.precision;
+    kPointRelative = format.relative;
+    Document document;
+    build(&document);
+    const bool frames = animated && format.animation;
+    const std::vector<double> times = frames ? std::vector<double>{0, 0.75, 2} : std::vector<double>{0.75};
+    std::vector<std::vector<MeshShot>> written;
+    std::vector<std::vector<Eye>> eyes;
+    for (double t : times) {
+      written.push_back(Take(&document, t));
+      eyes.push_back(Eyes(&document, t));
+    }
+    document.SetTime(Seconds(times.back()), 0, 1, 0, 0);
+    const std::string path = folder.Path("marked.wrl");
+    ASSERT_EQ(Save(format, &document, path), 0);
+    std::string text = ReadFileText(path);
+    const std::string marker = std::string(kVrmlOwnComment) + "\n";
+    const size_t at = text.find(marker);
+    ASSERT_NE(at, std::string::npos) << format.name;
+    text.erase(at, marker.size());
+    const std::string plain = folder.Path("plain.wrl");
+    {
+      std::ofstream out(plain, std::ios::binary);
+      out << text;
+    }
+    ASSERT_FALSE(IsOwnVrmlFile(plain.c_str()));
+
+    // Where lights and cameras stand is checked against the scene; where they
+    // look against our own reading, which the first trip checks (a lost z
+    // axis looks nowhere).
+    // Axes in three decimals lean by up to 0.0015, and the two readings
+    // compose the rounded matrices in other groupings.
+    const double aimTolerance = std::strcmp(format.name, "Vrml1") == 0 ? kThreeDecimalSquare : 1e-4;
+    Document back, own;
+    ASSERT_EQ(Load(format.load, &back, plain), 0);
+    ASSERT_EQ(Load(format.load, &own, path), 0);
+    for (size_t i = 0; i < times.size(); ++i) {
+      const std::string where =
+          std::string(format.name) + " " + scene + " without the marker at " + std::to_string(times[i]) + " s";
+      const double t = frames ? times[i] : 0;
+      Compare(format, written[i], Take(&back, t), false, where);
+      const std::vector<Eye> read = Eyes(&back, t), ours = Eyes(&own, t);
+      ASSERT_EQ(read.size(), eyes[i].size()) << where << ": lights and cameras";
+      ASSERT_EQ(ours.size(), eyes[i].size()) << where << ": lights and cameras read as ours";
+      for (size_t k = 0; k < read.size(); ++k) {
+        const Eye &w = eyes[i][k], &r = read[k];
+        EXPECT_EQ(r.type, w.type) << where;
+        const double gap = std::hypot(r.at.x - w.at.x, r.at.y - w.at.y, r.at.z - w.at.z);
+        EXPECT_LE(gap, kPointTolerance + kPointRelative * Vector::Length(w.at)) << where << ": eye " << k;
+        if (!w.aimed || Vector::Length(w.aim) == 0.0f) continue;
+        const Vector& o = ours[k].aim;
+        EXPECT_LE(std::hypot(r.aim.x - o.x, r.aim.y - o.y, r.aim.z - o.z), aimTolerance)
+            << where << ": aim of eye " << k;
+      }
     }
   }
 

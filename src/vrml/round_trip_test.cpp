@@ -273,12 +273,63 @@ void BuildTextured(Document* d) {
   textured("Tile", 6, Vector(30, 10, 0), 0.02f)->SetRotation(0.5f, 0.2f, 0.0f);
 }
 
+// ---------------------------------------------------------------- frames and turned keys
+
+// Local frames no position, turn and scale make: three axes of length in one
+// plane, a shear and a mirrored shear, each with a child and a sibling after.
+void BuildFrames(Document* d) {
+  Material* red = AddMaterial(d, "Red", 1, 0, 0);
+  const Vector a(1.2f, 0.3f, 0.4f), b(-0.2f, 1.0f, 0.5f);
+  const struct {
+    const char* name;
+    Matrix m;
+  } frames[] = {
+      {"InPlane", Matrix(Vector(50, 0, 0), a, b, Vector(0.5f * a.x + 0.8f * b.x, 0.5f * a.y + 0.8f * b.y,
+                                                          0.5f * a.z + 0.8f * b.z))},
+      {"Sheared", Matrix(Vector(0, 60, 0), Vector(1, 0, 0), Vector(0.6f, 1, 0), Vector(0.2f, -0.3f, 1.2f))},
+      {"MirroredShear",
+       Matrix(Vector(0, 0, 70), Vector(0.8f, 0.2f, 0), Vector(0.6f, 1, 0.3f), Vector(-0.2f, 0.3f, -1.5f))},
+  };
+  float y = 0;
+  for (const auto& f : frames) {
+    SceneObject* object = AddLeaning(d, f.name, 4, Vector());
+    object->SetMl(f.m);
+    SceneObject* kid = AddBox(d, (std::string(f.name) + "Kid").c_str(), 2, Vector(5, 6, 7), object, red);
+    kid->SetRotation(0.4f, 0.2f, 0.1f);
+    AddBox(d, (std::string("After") + f.name).c_str(), 3, Vector(-40, y += 15, 0));
+  }
+}
+
+// Turns with a bank near 0, where angles taken from a frame lose digits: the
+// key at the time the file's static placement is written holds the same
+// numbers, and children far out show any difference between the two.
+void BuildRolled(Document* d) {
+  Material* red = AddMaterial(d, "Red", 1, 0, 0);
+  SceneObject* camera = AddOfType(d, OBJECT_CAMERA, "RollingEye", Vector(10, 20, 30));
+  AddLinearPsrKeys(camera, TRACK_DIRECTION, Vector(0.3f, 0.2f, 0.0f), Vector(0.5f, 0.3f, 0.0004f));
+  AddBox(d, "FarUnderEye", 3, Vector(0, 0, 1200), camera, red);
+  SceneObject* box = AddBox(d, "Roller", 2, Vector(-30, 0, 0));
+  AddLinearPsrKeys(box, TRACK_DIRECTION, Vector(1.4f, -0.2f, 0.0002f), Vector(1.6f, -0.1f, 0.0001f));
+  AddBox(d, "FarUnderRoller", 3, Vector(900, 300, 0), box, red);
+}
+
+// A sheared frame turning: its turn changes, its shear stays.
+void BuildShearedTurning(Document* d) {
+  Material* red = AddMaterial(d, "Red", 1, 0, 0);
+  SceneObject* sheared = AddLeaning(d, "ShearedTurner", 4, Vector());
+  sheared->SetMl(Matrix(Vector(0, -60, 0), Vector(1, 0, 0), Vector(0.6f, 1, 0), Vector(0.2f, -0.3f, 1.2f)));
+  AddLinearPsrKeys(sheared, TRACK_DIRECTION, Vector(0.2f, 0.1f, 0.3f), Vector(0.9f, -0.4f, 0.6f));
+  AddBox(d, "UnderShearedTurner", 2, Vector(30, 40, 50), sheared, red);
+}
+
 const Scene kScenes[] = {
     {"Names", BuildNames, false},      {"Placements", BuildPlacements, false},
     {"Holders", BuildHolders, false},  {"Pieces", BuildPieces, false},
     {"Animated", BuildAnimated, true},
     {"Lights", BuildLights, false},    {"Cameras", BuildCameras, false},
     {"Textured", BuildTextured, false, true},
+    {"Frames", BuildFrames, false},
+    {"Rolled", BuildRolled, true},     {"ShearedTurning", BuildShearedTurning, true},
 };
 
 // ---------------------------------------------------------------- rows the fixes have not reached
@@ -289,10 +340,13 @@ struct Pending {
   const char* scene;
   const char* reason;  // the item
 };
-const std::vector<Pending> kPending = {};
+const std::vector<Pending> kPending = {
+    {"Document", "ShearedTurning",
+     "our document loses a sheared object's shear once a direction track turns it (scene library)"},
+};
 
 // Second trips through our own writer and reader.
-const std::vector<Pending> kPendingSecond = {};
+const std::vector<Pending> kPendingSecond = kPending;
 
 template <typename List>
 const char* PendingReason(const char* format, const char* scene, const List& list) {
@@ -569,10 +623,8 @@ TEST_P(RoundTripTest, LightsCamerasAndTextureCoordinatesComeBack) {
     CompareUVs(uvs, uvsBack, std::max(0.05f, format.precision), where);
   }
   // The file's orientation of the picture, as an outside reader finds it: the
-  // first row of ours is the last of the format's. (Wavefront's vt lines have
-  // tests of their own.)
-  if (format.assimp && holds.uvs && !uvs.empty() && std::strcmp(format.name, "Wavefront") != 0 &&
-      HaveTool("assimp")) {
+  // first row of ours is the last of the format's.
+  if (format.assimp && holds.uvs && !uvs.empty() && HaveTool("assimp")) {
     const std::vector<UVCoord> pairs = AssimpTexturePairs(path, folder.Path("assimp.obj"));
     for (const UVPoint& w : uvs) {
       EXPECT_TRUE(std::any_of(pairs.begin(), pairs.end(), [&](const UVCoord& p) {
@@ -580,6 +632,28 @@ TEST_P(RoundTripTest, LightsCamerasAndTextureCoordinatesComeBack) {
       })) << where << " through assimp: no vt " << w.uv.u << " " << 1.0f - w.uv.v;
     }
   }
+}
+
+// A camera rolling with a child, as another program animated it (assimp's
+// sample, read by our 3D Studio reader), through every format that keeps tracks.
+class SampleRoundTripTest : public RoundTripKit {};
+
+TEST_F(SampleRoundTripTest, ARollingCameraKeepsItsChildInPlace) {
+  const std::string sample = "/usr/share/assimp/models/3DS/CameraRollAnimWithChildObject.3ds";
+  if (ReadFileText(sample).empty()) GTEST_SKIP() << "assimp-testmodels missing";
+  for (const Format& format : kFormats) {
+    if (!format.animation || !format.load) continue;
+    FirstTrip(format, [&](Document* d) { ASSERT_EQ(Load(LoadStudio3ds, d, sample), 0); }, true, "CameraRoll");
+  }
+}
+
+// ---------------------------------------------------------------- our files read as other programs read them
+
+class MarkerFreeTest : public RoundTripTest {};
+
+TEST_P(MarkerFreeTest, WithoutOurMarkerTheFileMeansTheSame) {
+  const Scene& scene = kScenes[std::get<1>(GetParam())];
+  MarkerFreeTrip(kFormats[std::get<0>(GetParam())], scene.build, scene.animated, scene.name);
 }
 
 std::string RowName(const ::testing::TestParamInfo<Row>& info) {
@@ -600,6 +674,17 @@ std::vector<Row> Rows() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWriter, RoundTripTest, ::testing::ValuesIn(Rows()), RowName);
+
+// The formats that carry our marker.
+std::vector<Row> MarkedRows() {
+  std::vector<Row> rows;
+  for (const Row& row : Rows()) {
+    if (std::strncmp(kFormats[std::get<0>(row)].name, "Vrml", 4) == 0) rows.push_back(row);
+  }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(OurVrml, MarkerFreeTest, ::testing::ValuesIn(MarkedRows()), RowName);
 
 }  // namespace round_trip_test
 }  // namespace

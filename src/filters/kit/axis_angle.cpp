@@ -65,15 +65,6 @@ void NearHalfTurn(const Matrix& m, double c, double sine, const Vector& differen
   *angle = float(std::atan2(sine, c));
 }
 
-bool IsUnit(const Vector& v) { return std::fabs(Vector::Length(v) - 1.0f) < 1e-3f; }
-
-// u = a x b, normalised; false when a and b are parallel.
-bool CrossUnit(Vector& u, const Vector& a, const Vector& b) {
-  Vector c;
-  Vector::Normalized(u, VectorCross(c, a, b));
-  return IsUnit(u);
-}
-
 }  // namespace
 
 void AxesToAxisAngle(Matrix m, Vector* axis, float* angle) {
@@ -136,87 +127,5 @@ Matrix AxisAngleToAxes(Vector axis, float angle) {
   m.v3 = Vector(t * a.x * a.z - s * a.y, t * a.y * a.z + s * a.x, c + t * a.z * a.z);
   return m;
 }
-
-bool CompleteFrame(Vector& u1, Vector& u2, Vector& u3) {
-  Vector* u[3] = {&u1, &u2, &u3};
-  int32_t present = 0, first = -1;
-  for (int32_t i = 0; i < 3; ++i) {
-    if (IsUnit(*u[i])) {
-      ++present;
-      if (first < 0) first = i;
-    }
-  }
-  if (present == 3) return false;
-  if (present == 2) {
-    // The missing axis is the cross product of the two others, in cyclic order.
-    for (int32_t i = 0; i < 3; ++i) {
-      if (!IsUnit(*u[i]) && CrossUnit(*u[i], *u[(i + 1) % 3], *u[(i + 2) % 3])) return true;
-    }
-    // The two are parallel: as if one axis were left.
-    for (int32_t i = 0; i < 3; ++i) {
-      if (!IsUnit(*u[i])) continue;
-      first = i;
-      break;
-    }
-  }
-  if (present == 0) {
-    u1 = Vector(1, 0, 0);
-    u2 = Vector(0, 1, 0);
-    u3 = Vector(0, 0, 1);
-    return true;
-  }
-  // One axis: the next one as near its own direction as it can be, so an
-  // unturned object stays unturned, the last from the two.
-  const Vector& a = *u[first];
-  Vector& b = *u[(first + 1) % 3];
-  for (int32_t hint = 0; hint < 3; ++hint) {
-    const int32_t axis = ((first + 1) % 3 + hint) % 3;
-    const Vector e(axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f);
-    Vector along, rest;
-    VectorSub(rest, e, VectorMulReal(along, a, VectorDot(e, a)));
-    Vector::Normalized(b, rest);
-    if (IsUnit(b)) break;
-  }
-  CrossUnit(*u[(first + 2) % 3], a, b);
-  return true;
-}
-
-Matrix RegularAxes(const Matrix& m) {
-  constexpr double kFlat = 1e-6;  // of the volume the axes' lengths would span
-  const float lengths[3] = {Vector::Length(m.v1), Vector::Length(m.v2), Vector::Length(m.v3)};
-  Vector cross;
-  VectorCross(cross, m.v1, m.v2);
-  if (std::fabs(double(VectorDot(cross, m.v3))) > kFlat * double(lengths[0]) * double(lengths[1]) * double(lengths[2]))
-    return m;
-  // Keep the longest axis and the next one that stands apart from it; with
-  // two directions left the third is lost even where it has a length.
-  const Vector* given[3] = {&m.v1, &m.v2, &m.v3};
-  int32_t keep = 0;
-  for (int32_t k = 1; k < 3; ++k) {
-    if (lengths[k] > lengths[keep]) keep = k;
-  }
-  Vector u[3];
-  if (lengths[keep] > 0.0f) Vector::Normalized(u[keep], *given[keep]);
-  auto apart = [&](int32_t k) {
-    Vector c;
-    VectorCross(c, u[keep], *given[k]);
-    return double(Vector::Length(c)) > kFlat * double(lengths[k]);
-  };
-  const int32_t next = (keep + 1) % 3, last = (keep + 2) % 3;
-  if (lengths[keep] > 0.0f && apart(next)) {
-    Vector::Normalized(u[next], *given[next]);
-  } else if (lengths[keep] > 0.0f && apart(last)) {
-    Vector::Normalized(u[last], *given[last]);
-  }
-  const bool kept[3] = {IsUnit(u[0]), IsUnit(u[1]), IsUnit(u[2])};
-  CompleteFrame(u[0], u[1], u[2]);
-  Matrix out = m;
-  Vector* axes[3] = {&out.v1, &out.v2, &out.v3};
-  for (int32_t k = 0; k < 3; ++k) {
-    if (!kept[k]) *axes[k] = u[k];
-  }
-  return out;
-}
-
 
 }  // namespace vorlan

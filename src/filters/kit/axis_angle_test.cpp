@@ -6,7 +6,6 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/math/rotation.h"
 #include "python_script.h"
 
 namespace vorlan {
@@ -130,73 +129,6 @@ for m in mats:
     back = Rotation.from_rotvec(-r).as_matrix()
     print(' '.join('%.9g' % v for v in list(m.T.flatten()) + list(r) + list(back.T.flatten())))
 )";
-
-// Flat frames get unit axes at right angles in place of the lost ones, turning
-// the right way round; frames with an inverse stay as they are.
-TEST(AxisAngleTest, RegularAxesReplaceOnlyLostAxes) {
-  const float c = std::cos(0.5f), s = std::sin(0.5f);
-  const struct {
-    Matrix in;
-    Matrix expected;
-    const char* what;
-  } cases[] = {
-      {Columns({2, 0, 0}, {0, 3, 0}, {0, 0, -4}), Columns({2, 0, 0}, {0, 3, 0}, {0, 0, -4}), "mirrored, kept"},
-      {Columns({1, 0, 0}, {0, 0, 0}, {0, 0, 1}), Columns({1, 0, 0}, {0, 1, 0}, {0, 0, 1}), "y lost"},
-      {Columns({c, s, 0}, {-2 * s, 2 * c, 0}, {0, 0, 0}), Columns({c, s, 0}, {-2 * s, 2 * c, 0}, {0, 0, 1}),
-       "turned, z lost"},
-      {Columns({0, 0, 0}, {0, 5, 0}, {0, 0, 0}), Columns({1, 0, 0}, {0, 5, 0}, {0, 0, 1}), "only y left"},
-      {Columns({0, 0, 0}, {0, 0, 0}, {0, 0, 0}), Columns({1, 0, 0}, {0, 1, 0}, {0, 0, 1}), "nothing left"},
-      {Columns({1, 0, 0}, {0, 1, 0}, {1, 1, 0}), Columns({1, 0, 0}, {0, 0, -1}, {1, 1, 0}),
-       "three axes in one plane: the longest and the next apart stay"},
-      {Columns({0, 0, 0}, {-5 * s, 5 * c, 0}, {0, 0, 0}), Columns({c, s, 0}, {-5 * s, 5 * c, 0}, {0, 0, 1}),
-       "a turned line keeps its turn"},
-  };
-  for (const auto& k : cases) {
-    const Matrix out = RegularAxes(k.in);
-    EXPECT_EQ(out.offset.x, 7.0f) << k.what;
-    const Vector* got[3] = {&out.v1, &out.v2, &out.v3};
-    const Vector* want[3] = {&k.expected.v1, &k.expected.v2, &k.expected.v3};
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_NEAR(got[i]->x, want[i]->x, 1e-6) << k.what << " axis " << i;
-      EXPECT_NEAR(got[i]->y, want[i]->y, 1e-6) << k.what << " axis " << i;
-      EXPECT_NEAR(got[i]->z, want[i]->z, 1e-6) << k.what << " axis " << i;
-    }
-  }
-}
-
-// Flattened frames, turned or not: a right-handed unit frame keeping every
-// axis that was there.
-TEST(AxisAngleTest, CompleteFrameKeepsEveryAxisThatWasThere) {
-  struct Case {
-    Vector scale, rotation;
-  };
-  const Case cases[] = {
-      {{1, 0, 1}, {}},         {{0, 1, 1}, {}},          {{1, 1, 0}, {}},       {{0, 0, 1}, {}},
-      {{0, 0, 0}, {}},         {{1, 0, 1}, {0.5f, 0, 0}}, {{2, 0, 3}, {0.3f, 0.2f, 0.1f}},
-      {{-1, 0, 1}, {}},        {{0, 2, 0}, {1, -0.5f, 0.25f}},
-  };
-  for (const Case& c : cases) {
-    Vector u1, u2, u3;
-    Matrix r;
-    HpbToMatrix(r, c.rotation.x, c.rotation.y, c.rotation.z);
-    const Vector* axes[] = {&r.v1, &r.v2, &r.v3};
-    const float lengths[] = {c.scale.x, c.scale.y, c.scale.z};
-    Vector* out[] = {&u1, &u2, &u3};
-    for (int32_t i = 0; i < 3; ++i) {
-      Vector scaled;
-      Vector::Normalized(*out[i], VectorMulReal(scaled, *axes[i], lengths[i]));
-    }
-    EXPECT_TRUE(CompleteFrame(u1, u2, u3));
-    Vector cross;
-    EXPECT_NEAR(VectorDot(VectorCross(cross, u1, u2), u3), 1.0f, 1e-5);
-    for (int32_t i = 0; i < 3; ++i) {
-      if (lengths[i] == 0.0f) continue;
-      Vector kept;
-      VectorMulReal(kept, *axes[i], lengths[i] > 0 ? 1.0f : -1.0f);
-      EXPECT_NEAR(VectorDot(*out[i], kept), 1.0f, 1e-5) << i;
-    }
-  }
-}
 
 TEST(AxisAngleScipyTest, AgreesWithScipysRotationVectors) {
   constexpr int32_t kRandom = 200;

@@ -8,7 +8,7 @@
 
 #include "animation/path_tracks.h"
 #include "animation/psr_tracks.h"
-#include "filters/kit/axis_angle.h"
+#include "filters/kit/frame_rules.h"
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/primitive_meshes.h"

@@ -8,6 +8,7 @@
 #include "filters/kit/axis_angle.h"
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/export_names.h"
+#include "filters/kit/frame_rules.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/progress_percent.h"
 #include "filters/studio3ds/studio3ds_chunks.h"
@@ -122,17 +123,12 @@ Vector TargetPoint(Document* document, SceneObject* object, const Matrix& global
 // written with one of its axes turned round: its tracks and its mesh matrix
 // take that axis, and its points, written in world space, keep the mirror.
 // Fix axis -1: none; k: the axis negated (the frame times a reflection).
-double Determinant(const Matrix& m) {
-  return double(m.v1.x) * (double(m.v2.y) * m.v3.z - double(m.v2.z) * m.v3.y) -
-         double(m.v2.x) * (double(m.v1.y) * m.v3.z - double(m.v1.z) * m.v3.y) +
-         double(m.v3.x) * (double(m.v1.y) * m.v2.z - double(m.v1.z) * m.v2.y);
-}
-
 float& Component(Vector& v, int32_t k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; }
 
 int32_t MirrorAxis(const SceneObject* object, const Matrix& local, int32_t parentFix) {
-  const double d = Determinant(local);
-  if (!((parentFix >= 0 ? -d : d) < 0.0)) return -1;
+  // Under a turned-round parent a frame that does not mirror is one that does.
+  const bool mirrored = parentFix >= 0 ? !IsFlatFrame(local) && !IsMirroredFrame(local) : IsMirroredFrame(local);
+  if (!mirrored) return -1;
   // Below a turned-round parent an unmirrored object turns the same axis, so
   // its track stays a plain turn; else the axis its own scale mirrors.
   if (parentFix >= 0) return parentFix;
@@ -161,62 +157,6 @@ Matrix FileLocal(const Matrix& local, int32_t parentFix, int32_t fix) {
   return out;
 }
 
-// The cofactors of a (c[i][j] for row i, column j) and its determinant.
-double Cofactors(const double a[3][3], double c[3][3]) {
-  for (int32_t i = 0; i < 3; ++i) {
-    for (int32_t j = 0; j < 3; ++j) {
-      const int32_t i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-      c[i][j] = a[i1][j1] * a[i2][j2] - a[i1][j2] * a[i2][j1];
-    }
-  }
-  return a[0][0] * c[0][0] + a[0][1] * c[0][1] + a[0][2] * c[0][2];
-}
-
-// Readers compose a node as position, turn and axis lengths, so its axes stand
-// at right angles. Axes that do not (a turned object under a light, camera,
-// spline or bone of uneven or zero scale, whose placement its children take
-// into theirs) have no such form: they are given the nearest turn with their
-// lengths, and the caller lets the meshes follow the nodes as written.
-Matrix TrackFrame(const Matrix& m) {
-  constexpr double kSquare = 2e-6;  // of unit axes' products; rounding stays below
-  Vector u[3];
-  Vector::Normalized(u[0], m.v1);
-  Vector::Normalized(u[1], m.v2);
-  Vector::Normalized(u[2], m.v3);
-  if (std::fabs(double(VectorDot(u[0], u[1]))) <= kSquare && std::fabs(double(VectorDot(u[1], u[2]))) <= kSquare &&
-      std::fabs(double(VectorDot(u[2], u[0]))) <= kSquare)
-    return m;
-  // The nearest turn: the frame averaged with its inverse transposed until it
-  // stands still (a frame that does not mirror gives a turn).
-  double q[3][3];
-  for (int32_t k = 0; k < 3; ++k) {
-    q[k][0] = u[k].x;
-    q[k][1] = u[k].y;
-    q[k][2] = u[k].z;
-  }
-  for (int32_t step = 0; step < 50; ++step) {
-    double c[3][3];  // the inverse transposed times the determinant
-    const double det = Cofactors(q, c);
-    if (std::fabs(det) < 1e-12) break;
-    double change = 0.0;
-    for (int32_t i = 0; i < 3; ++i) {
-      for (int32_t j = 0; j < 3; ++j) {
-        const double next = 0.5 * (q[i][j] + c[i][j] / det);
-        change = std::max(change, std::fabs(next - q[i][j]));
-        q[i][j] = next;
-      }
-    }
-    if (change < 1e-12) break;
-  }
-  Matrix out = m;
-  Vector* axes[3] = {&out.v1, &out.v2, &out.v3};
-  for (int32_t k = 0; k < 3; ++k) {
-    const float length = Vector::Length(*axes[k]);
-    *axes[k] = Vector(float(q[k][0]) * length, float(q[k][1]) * length, float(q[k][2]) * length);
-  }
-  return out;
-}
-
 // Readers take a mesh's points into its frame through the inverse of the mesh
 // matrix, in floats and from the world's origin: each coordinate in the frame
 // is rounded at the size of that axis's row of the inverse times the points'
@@ -236,57 +176,6 @@ double Magnification(const Matrix& m) {
     most = std::max(most, row * double(Vector::Length(*axes[k])));
   }
   return most;
-}
-
-// The node frame under the parent's frame p that makes p times it a plain
-// turn: with p = U S V^T, the turn V with axis lengths 1 / S. Its axes stand
-// at right angles, so a track holds it. The offset is the given one.
-Matrix PlainUnder(const Matrix& p, const Vector& offset) {
-  // V and S squared: the eigenvectors and values of p^T p (Jacobi's turns).
-  const Vector* axes[3] = {&p.v1, &p.v2, &p.v3};
-  double s[3][3], v[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-  for (int32_t i = 0; i < 3; ++i) {
-    for (int32_t j = 0; j < 3; ++j)
-      s[i][j] = double(axes[i]->x) * axes[j]->x + double(axes[i]->y) * axes[j]->y + double(axes[i]->z) * axes[j]->z;
-  }
-  for (int32_t sweep = 0; sweep < 30; ++sweep) {
-    const double off = std::fabs(s[0][1]) + std::fabs(s[0][2]) + std::fabs(s[1][2]);
-    if (off <= 1e-20 * (std::fabs(s[0][0]) + std::fabs(s[1][1]) + std::fabs(s[2][2]))) break;
-    for (int32_t i = 0; i < 2; ++i) {
-      for (int32_t j = i + 1; j < 3; ++j) {
-        if (s[i][j] == 0.0) continue;
-        const double theta = 0.5 * std::atan2(2.0 * s[i][j], s[j][j] - s[i][i]);
-        const double c = std::cos(theta), n = std::sin(theta);
-        for (int32_t k = 0; k < 3; ++k) {  // s = s J
-          const double a = s[k][i], b = s[k][j];
-          s[k][i] = c * a - n * b;
-          s[k][j] = n * a + c * b;
-        }
-        for (int32_t k = 0; k < 3; ++k) {  // s = J^T s
-          const double a = s[i][k], b = s[j][k];
-          s[i][k] = c * a - n * b;
-          s[j][k] = n * a + c * b;
-        }
-        for (int32_t k = 0; k < 3; ++k) {  // v = v J
-          const double a = v[k][i], b = v[k][j];
-          v[k][i] = c * a - n * b;
-          v[k][j] = n * a + c * b;
-        }
-      }
-    }
-  }
-  // A turn, not a reflection: the third axis from the first two.
-  double unused[3][3];
-  const double det = Cofactors(v, unused);
-  Matrix out;
-  out.offset = offset;
-  Vector* outAxes[3] = {&out.v1, &out.v2, &out.v3};
-  for (int32_t k = 0; k < 3; ++k) {
-    const double sign = k == 2 && det < 0.0 ? -1.0 : 1.0;
-    const double length = s[k][k] > 0.0 ? sign / std::sqrt(s[k][k]) : sign;
-    *outAxes[k] = Vector(float(v[0][k] * length), float(v[1][k] * length), float(v[2][k] * length));
-  }
-  return out;
 }
 
 // The axes of a frame of axes at right angles w, inverted, times those of m:
@@ -997,7 +886,12 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
     const int32_t type = object->GetType();
     frame.local = RegularAxes(fileLocal);
     // A light's or camera's node holds its position alone, its axes aim it.
-    if (type != OBJECT_LIGHT && type != OBJECT_CAMERA) frame.local = TrackFrame(frame.local);
+    // Readers compose a node as position, turn and axis lengths, so axes that
+    // do not stand at right angles (a turned object under a light, camera,
+    // spline or bone of uneven or zero scale, whose placement its children
+    // take into theirs) get the nearest turn, and the meshes follow the
+    // nodes as written.
+    if (type != OBJECT_LIGHT && type != OBJECT_CAMERA) frame.local = NearestTurnWithLengths(frame.local);
     frame.chained = flattened || !SameAxes(frame.local, fileLocal);
     MatrixMul(frame.chain, chain, frame.local);
     // What the children take into theirs: the written frame's difference.

@@ -321,6 +321,8 @@ void ObjReader::ReadTextureVertex() {
     TextToReal(token, values[i]);
   }
   if (state_ == SYNTAX_ERROR) return;
+  // The file's v grows up the picture, ours down it.
+  vertex.v = 1.0f - vertex.v;
   if (!textureVertices_.Append(&vertex)) SetError();
 }
 

@@ -216,7 +216,8 @@ void ObjWriter::WriteMesh(SceneObject* mesh, SceneObject* source) {
         Put("vt ");
         PutReal(uvs[i].u);
         Put(" ");
-        PutReal(uvs[i].v);
+        // v grows up the picture in the file, down it here.
+        PutReal(1.0f - uvs[i].v);
         Put("\n");
       }
       nextTextureVertex_ += points;

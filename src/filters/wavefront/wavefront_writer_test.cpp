@@ -10,7 +10,10 @@
 #include "alloc_failure.h"
 #include "filters/kit/primitive_meshes.h"
 #include "filters/scene_formats.h"
+#include "filters/studio3ds/studio3ds_reader.h"
+#include "filters/studio3ds/studio3ds_writer.h"
 #include "filters/wavefront/wavefront_test_support.h"
+#include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/primitives/primitive_meshes.h"
 #include "platform/os/memory.h"
@@ -18,6 +21,7 @@
 #include "scene/material.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/texture_tag_data.h"
+#include "scene/tags/uv_tag.h"
 
 namespace vorlan {
 namespace {
@@ -201,6 +205,82 @@ TEST_F(WavefrontTest, AssimpReadsOurGroupsFacesAndExtent) {
     EXPECT_NEAR(info.max[k], max[k], 1e-5) << k;
   }
   for (const std::string& name : info.meshNames) EXPECT_NE(name.find_first_of("BP"), std::string::npos) << name;
+}
+
+// A quadrangle whose corners have texture coordinates of distinct u, so that
+// each corner is found again by its u whatever a reader does to the points.
+constexpr UVCoord kCornerUVs[4] = {{0.1f, 0.2f}, {0.9f, 0.3f}, {0.8f, 0.7f}, {0.2f, 0.6f}};
+
+void AddMappedQuadrangle(Document* document) {
+  SceneObject* quad = CreatePolygonObject("Mapped", 4, 0, 0, 1);
+  const Vector corners[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+  for (int32_t i = 0; i < 4; ++i) quad->GetPoints()[i] = corners[i];
+  quad->GetQuadrangles()[0] = Quadrangle{0, 1, 2, 3};
+  quad->MakeTag(TAG_UV, 4, nullptr);
+  auto* uvs = static_cast<UVCoord*>(quad->GetTagData(TAG_UV, 0));
+  for (int32_t i = 0; i < 4; ++i) uvs[i] = kCornerUVs[i];
+  quad->Update();
+  Place(document, quad, nullptr);
+  Material* material = AllocMaterial(MATERIAL_STANDARD);
+  material->SetName("Picture");
+  document->InsertMaterial(material, nullptr, 1);
+  TextureTagData* texture = quad->AddTextureTag();
+  texture->material = material;
+  texture->projection = PROJECTION_UV;
+}
+
+// Each corner's v, found by its u, in the first object of the document that
+// has a UV tag.
+void ExpectCornerUVs(Document* document, const char* what) {
+  SceneObject* mapped = document->GetFirstObject();
+  while (mapped && !mapped->GetTag(TAG_UV)) mapped = mapped->GetDown() ? mapped->GetDown() : mapped->GetNext();
+  ASSERT_NE(mapped, nullptr) << what;
+  const auto* uvs = static_cast<const UVCoord*>(mapped->GetTagData(TAG_UV, 0));
+  int32_t found = 0;
+  for (int32_t i = 0; i < mapped->GetPointCount(); ++i) {
+    for (const UVCoord& corner : kCornerUVs) {
+      if (std::fabs(uvs[i].u - corner.u) > 1e-4f) continue;
+      EXPECT_NEAR(uvs[i].v, corner.v, 1e-4f) << what << ", corner u " << corner.u;
+      ++found;
+    }
+  }
+  EXPECT_EQ(found, mapped->GetPointCount()) << what;
+}
+
+// v grows up the picture in .obj files and down it in UV tags: a textured
+// object shows its picture the same way round in our Wavefront and 3D Studio
+// files as other programs read them (assimp, turning one into the other).
+TEST_F(WavefrontTest, TextureCoordinatesRunAsOtherProgramsHaveThem) {
+  AddMappedQuadrangle(&document);
+  const std::string text = Save(&document);
+  EXPECT_EQ(LinesStartingWith(text, "vt "),
+            (std::vector<std::string>{"vt 0.1 0.8", "vt 0.9 0.7", "vt 0.8 0.3", "vt 0.2 0.4"}));
+  Document back;
+  ASSERT_EQ(LoadFile(Path("out.obj"), &back), 0);
+  ExpectCornerUVs(&back, "our file read back");
+
+  if (!HaveTool("assimp")) GTEST_SKIP() << "assimp-utils missing";
+  auto fill = [&](FileContext* c, const std::string& path, Document* d) {
+    c->loadObjects = c->loadMaterials = 1;
+    StrCopyBounded(c->path, path.c_str(), kFileContextPathLength);
+    c->document = d;
+    c->settings = &settings;
+  };
+  // Our 3D Studio file as assimp's .obj, read by our Wavefront reader.
+  FileContext save3ds;
+  fill(&save3ds, Path("ours.3ds"), &document);
+  ASSERT_EQ(SaveStudio3ds(&save3ds), 0);
+  ASSERT_EQ(RunTool("assimp export '" + Path("ours.3ds") + "' '" + Path("theirs.obj") + "' > /dev/null 2>&1"), 0);
+  Document fromAssimp;
+  ASSERT_EQ(LoadFile(Path("theirs.obj"), &fromAssimp), 0);
+  ExpectCornerUVs(&fromAssimp, "assimp's .obj of our 3D Studio file");
+  // Our Wavefront file as assimp's 3D Studio file, read by our 3D Studio reader.
+  ASSERT_EQ(RunTool("assimp export '" + Path("out.obj") + "' '" + Path("theirs.3ds") + "' > /dev/null 2>&1"), 0);
+  Document from3ds;
+  FileContext load3ds;
+  fill(&load3ds, Path("theirs.3ds"), &from3ds);
+  ASSERT_EQ(LoadStudio3ds(&load3ds), 0);
+  ExpectCornerUVs(&from3ds, "assimp's 3D Studio file of our .obj");
 }
 
 }  // namespace wavefront_writer_test

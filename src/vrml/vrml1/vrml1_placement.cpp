@@ -3,7 +3,7 @@
 // (shear, mirroring) is baked into the points.
 #include <cmath>
 
-#include "filters/kit/axis_angle.h"
+#include "filters/kit/frame_rules.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/primitive_meshes.h"
 #include "geometry/polygon/polygon_object.h"
@@ -17,27 +17,6 @@
 #include "vrml/vrml1/vrml1_reader.h"
 
 namespace vorlan {
-
-namespace {
-
-constexpr float kRotationScaleTolerance = 0.002f;
-
-Vector Normalised(const Vector& v) {
-  const float length = Vector::Length(v);
-  return length > 0.0f ? Vector(v.x / length, v.y / length, v.z / length) : Vector();
-}
-
-Vector Cross(const Vector& a, const Vector& b) {
-  return Vector(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-
-bool Near(const Vector& a, const Vector& b) {
-  return std::fabs(a.x - b.x) <= kRotationScaleTolerance &&
-         std::fabs(a.y - b.y) <= kRotationScaleTolerance &&
-         std::fabs(a.z - b.z) <= kRotationScaleTolerance;
-}
-
-}  // namespace
 
 Vector& Vrml1Reader::ScaleVector(Vector& v) const {
   const float f = settings_->vrml1.factor;
@@ -79,11 +58,6 @@ Vector& Vrml1Reader::AxisLengths(Vector& out, const Matrix& m) {
   return out;
 }
 
-int32_t Vrml1Reader::IsRotationScale(const Matrix& m) {
-  const Vector e1 = Normalised(m.v1), e2 = Normalised(m.v2), e3 = Normalised(m.v3);
-  return Near(Cross(e1, e2), e3) && Near(Cross(e2, e3), e1) && Near(Cross(e3, e1), e2);
-}
-
 SceneObject* Vrml1Reader::BakeTransform(SceneObject* first, const Matrix& b) {
   for (SceneObject* object = first; object; object = object->GetNext()) {
     if (object->GetType() == OBJECT_SPHERE) {
@@ -119,26 +93,6 @@ SceneObject* Vrml1Reader::BakeTransform(SceneObject* first, const Matrix& b) {
   return first;
 }
 
-Matrix Vrml1Reader::NearestTurn(const Matrix& m) {
-  const Matrix regular = RegularAxes(m);
-  Matrix out;
-  out.offset = m.offset;
-  Vector z = Normalised(regular.v3);
-  if (Vector::Length(z) == 0.0f) z = Vector(0.0f, 0.0f, 1.0f);
-  const float along = VectorDot(regular.v2, z);
-  Vector y = Normalised(Vector(regular.v2.x - along * z.x, regular.v2.y - along * z.y,
-                               regular.v2.z - along * z.z));
-  if (Vector::Length(y) == 0.0f) {
-    // Any direction at right angles to z.
-    y = Normalised(std::fabs(z.x) < 0.9f ? Cross(z, Vector(1.0f, 0.0f, 0.0f))
-                                         : Cross(z, Vector(0.0f, 1.0f, 0.0f)));
-  }
-  out.v1 = Cross(y, z);
-  out.v2 = y;
-  out.v3 = z;
-  return out;
-}
-
 void Vrml1Reader::TransformPoints(SceneObject* first, const Matrix& m) {
   for (SceneObject* object = first; object; object = object->GetNext()) {
     if (object->GetType() == OBJECT_POLYGON) {
@@ -152,7 +106,7 @@ void Vrml1Reader::TransformPoints(SceneObject* first, const Matrix& m) {
 
 void Vrml1Reader::InsertShape(SceneObject* object, int32_t withScale) {
   Vrml1DefEntry* entry = Pending();
-  if (bakingDepth_ == 0 && IsRotationScale(current_)) {
+  if (bakingDepth_ == 0 && IsTurnWithLengths(current_, kThreeDecimalSquare)) {
     Vector angles, lengths;
     MatrixToHpb(angles, current_);
     object->SetPosition(current_.offset.x, current_.offset.y, current_.offset.z);
@@ -170,7 +124,8 @@ void Vrml1Reader::InsertShape(SceneObject* object, int32_t withScale) {
     if (entry) entry->Set(VRML1_DEF_OBJECT, object->Clone(1, nullptr, 0), 1);
     const int32_t type = object->GetType();
     if (type == OBJECT_LIGHT || type == OBJECT_CAMERA) {
-      const Matrix turn = NearestTurn(current_);
+      // No points to bake: where it stands and looks.
+      const Matrix turn = TurnAlongThirdAxis(current_);
       Vector angles;
       MatrixToHpb(angles, turn);
       object->SetPosition(turn.offset.x, turn.offset.y, turn.offset.z);

@@ -147,15 +147,10 @@ class Vrml1Reader {
   void ApplyRotation(float x, float y, float z, float angle);
   void ApplyScale(float x, float y, float z);
   static Matrix& AxisAngleMatrix(Matrix& out, float x, float y, float z, float angle);
-  static int32_t IsRotationScale(const Matrix& m);
   static Vector& AxisLengths(Vector& out, const Matrix& m);
   void InsertShape(SceneObject* object, int32_t withScale);
   // The first object, which a sphere's polygon copy may have replaced.
   SceneObject* BakeTransform(SceneObject* first, const Matrix& b);
-  // The nearest turn of a matrix that is no rotation with scale (mirrored,
-  // flattened or sheared), keeping its z axis and offset: where a light or a
-  // camera, which have no points to bake, stands and looks.
-  static Matrix NearestTurn(const Matrix& m);
   // The points of polygon objects under first (all levels) through m.
   static void TransformPoints(SceneObject* first, const Matrix& m);
   Vector& ScaleVector(Vector& v) const;

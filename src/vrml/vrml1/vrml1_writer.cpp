@@ -8,6 +8,7 @@
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/export_identifiers.h"
 #include "filters/kit/export_names.h"
+#include "filters/kit/frame_rules.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/progress_percent.h"
 #include "geometry/polygon/polygon_object.h"
@@ -45,9 +46,6 @@ constexpr float kLeastAmbient = 0.2f;
 constexpr int32_t kPointsPerLine = 5;
 constexpr int32_t kFacesPerLine = 4;
 constexpr int32_t kPixelsPerLine = 10;
-// A matrix whose axes span less than this share of the box of their lengths
-// counts as flattened: its inverse would be the identity or meaningless.
-constexpr double kFlatVolume = 1e-6;
 // Picture texts keep their colours when scaled.
 constexpr int32_t kKeepColours = 256;
 
@@ -73,22 +71,13 @@ Matrix MirroredAxes(const Matrix& l) {
 // When exactly one axis of exact is zero and the same one of read is (near)
 // zero, both take the unit normal of exact's other two axes there.
 bool GiveNormal(Matrix* exact, Matrix* read) {
+  int32_t lost = -1;
+  Vector normal;
+  if (!LostAxisNormal(*exact, &lost, &normal)) return false;
   Vector* e[] = {&exact->v1, &exact->v2, &exact->v3};
   Vector* r[] = {&read->v1, &read->v2, &read->v3};
-  int32_t zero = -1;
-  for (int32_t i = 0; i < 3; ++i) {
-    if (e[i]->x == 0.0f && e[i]->y == 0.0f && e[i]->z == 0.0f) {
-      if (zero >= 0) return false;
-      zero = i;
-    }
-  }
-  if (zero < 0 || Vector::Length(*r[zero]) > 1e-6f) return false;
-  Vector normal;
-  VectorCross(normal, *e[(zero + 1) % 3], *e[(zero + 2) % 3]);
-  const float length = Vector::Length(normal);
-  if (!(length > 0.0f) || !std::isfinite(length)) return false;
-  normal = Vector(normal.x / length, normal.y / length, normal.z / length);
-  *e[zero] = *r[zero] = normal;
+  if (Vector::Length(*r[lost]) > 1e-6f) return false;
+  *e[lost] = *r[lost] = normal;
   return true;
 }
 
@@ -224,7 +213,7 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
     // it stays inside the object's own Separator, and the scope keeps the
     // previous sibling's matrix.
     const Matrix own = MirroredMatrix(object);
-    const bool flat = IsFlat(own);
+    const bool flat = IsFlatFrame(own);
     if (!flat) WriteTransform(own);
     const char* name = GetExportName(object);
     bool begun = false;
@@ -319,7 +308,7 @@ void Vrml1Writer::EnterGroup() {
   if (read_.baking) return;
   // As the reader does it, in the document's axes (the offset stays).
   const Matrix d = MirroredAxes(read_.current);
-  if (!Vrml1Reader::IsRotationScale(d)) {
+  if (!IsTurnWithLengths(d, kThreeDecimalSquare)) {
     read_.baking = true;
     return;
   }
@@ -331,15 +320,6 @@ void Vrml1Writer::EnterGroup() {
   turn.offset = read_.current.offset;
   MatrixMul(read_.groupInScope, read_.groupInScope, turn);
   MatrixScaling(read_.current, Vrml1Reader::AxisLengths(lengths, d));
-}
-
-bool Vrml1Writer::IsFlat(const Matrix& m) {
-  Vector cross;
-  const double volume = std::fabs(double(VectorDot(m.v1, VectorCross(cross, m.v2, m.v3))));
-  const double lengths =
-      double(Vector::Length(m.v1)) * double(Vector::Length(m.v2)) * double(Vector::Length(m.v3));
-  // Not finite counts as flat too: no inverse would mean anything.
-  return !(volume > kFlatVolume * lengths) || !std::isfinite(lengths);
 }
 
 void Vrml1Writer::WriteTransform(SceneObject* object) {
@@ -355,7 +335,7 @@ void Vrml1Writer::WriteTransform(const Matrix& m) {
   // decimals: the reader bakes everything below it, so its rounding tilts the
   // plane for every point there (0.4 units at 800 with three), and no
   // child's matrix can make that good.
-  const int32_t decimals = IsFlat(r) ? 6 : 3;
+  const int32_t decimals = IsFlatFrame(r) ? 6 : 3;
   char text[12][kMaxRealText];
   float* value = &r.offset.x;
   for (int32_t i = 0; i < 12; ++i) {

@@ -56,8 +56,6 @@ class Vrml1Writer : public ExportTextOutput {
   void WriteObject(SceneObject* object);
   // The object's local matrix mirrored in z, lengths divided by the factor.
   Matrix MirroredMatrix(SceneObject* object) const;
-  // No sound inverse: an axis of length 0, or axes in one plane.
-  static bool IsFlat(const Matrix& m);
   void WriteTransform(const Matrix& m);
   // What a reader makes of a Separator begun now: a group placed by the turn
   // of the matrix in force, its lengths going to the contents, or a region

@@ -153,6 +153,15 @@ void Vrml2Writer::WriteTrack(SceneObject* object, Track* track, int32_t trackInd
   // Time keeps milliseconds: the step is rounded to them.
   const double dt = std::max(1.0, std::round(1000.0 / rate)) / 1000.0;
   const float f = settings_->vrml2.factor;
+  // A rotation replaces the Transform's; where that holds a stretch along
+  // turned axes, the turn that leaves with it is the object's turn made good
+  // by what the written rotation differs from its own.
+  Matrix madeGood;
+  const Vrml2Placement placement = Vrml2Placement::Of(object);
+  if (placement.stretched) {
+    Matrix inverse;
+    MatrixMul(madeGood, MatrixInvert(inverse, object->GetRotationMatrix()), placement.turn);
+  }
 
   for (const Interpolator* ip : {&entry->first, &entry->second}) {
     if (!ip->nodeType) continue;
@@ -212,8 +221,13 @@ void Vrml2Writer::WriteTrack(SceneObject* object, Track* track, int32_t trackInd
             VectorSub(d, target, from);
             VectorToHpb(hpb, d.x, d.y, d.z);
           }
-          Matrix m;
-          HpbToMatrix(m, hpb.x, hpb.y, hpb.z);
+          Matrix m, turned;
+          HpbToMatrix(turned, hpb.x, hpb.y, hpb.z);
+          if (placement.stretched) {
+            MatrixMul(m, turned, madeGood);
+          } else {
+            m = turned;
+          }
           Vector axis;
           float angle = 0.0f;
           AxesToAxisAngle(m, &axis, &angle);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "filters/kit/axis_angle.h"
+#include "filters/kit/frame_rules.h"
 #include "filters/kit/material_routines.h"
 #include "platform/math/matrix.h"
 #include "platform/math/rotation.h"
@@ -137,9 +138,17 @@ void Vrml2Transform::ApplyRouteValue(Vrml2Parser* parser, const char* event, flo
   } else if (routeEvent->trackType == TRACK_SCALE) {
     keyValue = scene;
   } else {
+    // The key replaces the Transform's rotation: what the object holds beside
+    // it (the axes its own angles leave out) stays, so a key equal to the
+    // rotation places the object as the Transform does.
+    Matrix written, unwritten, held;
+    ResolveRotationMatrix(rotation, &written, parser);
+    MatrixMul(held, MatrixInvert(unwritten, written), object->GetRotationMatrix());
+    Matrix turn;
+    MatrixMul(turn, AxisAngleToAxes(scene, v[3]), held);
     // Heading, pitch and bank nearest the previous key's, so turns stay continuous.
-    Vector hpb, nearest;
-    MatrixToHpb(hpb, AxisAngleToAxes(scene, v[3]));
+    Vector nearest;
+    const Vector hpb = TurnToHpb(turn);
     const Vector previous(parser->previousRotation[0], parser->previousRotation[1], parser->previousRotation[2]);
     HpbNearest(nearest, previous, hpb);
     keyValue = nearest;

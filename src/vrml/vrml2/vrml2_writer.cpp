@@ -8,6 +8,7 @@
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/export_identifiers.h"
 #include "filters/kit/export_names.h"
+#include "filters/kit/frame_rules.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/progress_percent.h"
 #include "materials/standard_material.h"
@@ -248,36 +249,47 @@ bool TurnAndSignedScale(const SceneObject* object) {
 
 }  // namespace
 
-void Vrml2Writer::WriteTransform(SceneObject* object) {
-  ShowProgressPercent(progress_, float(++progressCounter_), progressTotal_);
-  BeginNode("Transform", GetExportName(object), nullptr);
-
+Vrml2Placement Vrml2Placement::Of(const SceneObject* object) {
+  Vrml2Placement p;
   Matrix local;
   object->GetLocalMatrix(local);
-  Vector scale = object->GetScale();
+  p.scale = object->GetScale();
   Vector axisLengths(Vector::Length(local.v1), Vector::Length(local.v2), Vector::Length(local.v3));
-  Vector u1, u2, u3, cross;
-  Vector::Normalized(u1, local.v1);
-  Vector::Normalized(u2, local.v2);
-  Vector::Normalized(u3, local.v3);
-  Vector::Normalized(cross, VectorCross(cross, u3, u1));
-  if (CompleteFrame(u1, u2, u3)) {
+  Vector u[3];
+  if (UnitAxes(local, u)) {
     // A flattened object: the rotation of its remaining axes, the lengths as
     // they are (a mirror of something flat is a turn of it).
-    scale = axisLengths;
-  } else if (VectorDot(cross, u2) < 0.0f) {
+    p.scale = axisLengths;
+  } else if (IsMirroredFrame(local)) {
     // A mirror: a proper rotation times a scale whose second length is negative.
-    Vector::Negated(u2, u2);
-    scale = Vector(axisLengths.x, -axisLengths.y, axisLengths.z);
+    Vector::Negated(u[1], u[1]);
+    p.scale = Vector(axisLengths.x, -axisLengths.y, axisLengths.z);
   }
-  Matrix turn(Vector(), u1, u2, u3);
+  p.turn = Matrix(Vector(), u[0], u[1], u[2]);
+  // Axes that lean (a shear, or a flat frame whose remaining axes do): a
+  // rotation has no such form, the stretch along turned axes holds it.
+  p.stretched = !IsSquareFrame(p.turn);
+  if (p.stretched) TurnAndStretch(local, &p.turn, &p.stretchTurn, &p.scale);
   if (TurnAndSignedScale(object)) {
     // Negative lengths and the turn the object holds, as the scale interpolator
     // writes its track's values: two mirrors would otherwise count as the half
     // turn they make and again as the signs.
-    turn = object->GetRotationMatrix();
-    scale = object->GetScale();
+    p.turn = object->GetRotationMatrix();
+    p.scale = object->GetScale();
+    p.stretched = false;
   }
+  return p;
+}
+
+void Vrml2Writer::WriteTransform(SceneObject* object) {
+  ShowProgressPercent(progress_, float(++progressCounter_), progressTotal_);
+  BeginNode("Transform", GetExportName(object), nullptr);
+
+  const Vrml2Placement placement = Vrml2Placement::Of(object);
+  const Matrix& turn = placement.turn;
+  const Matrix& stretchTurn = placement.stretchTurn;
+  const Vector& scale = placement.scale;
+  const bool stretched = placement.stretched;
   Vector axis;
   float angle = 0.0f;
   AxesToAxisAngle(turn, &axis, &angle);
@@ -295,6 +307,15 @@ void Vrml2Writer::WriteTransform(SceneObject* object) {
     WriteSwapped(axis);
     WriteChar(' ');
     WriteReal(-angle);
+  }
+  if (stretched) {
+    AxesToAxisAngle(stretchTurn, &axis, &angle);
+    if (std::fabs(angle) >= 5e-7f) {
+      BeginField("scaleOrientation", 0);
+      WriteSwapped(axis);
+      WriteChar(' ');
+      WriteReal(-angle);
+    }
   }
   if (Vector::AnyDiffers(scale, 1.0f)) {
     BeginField("scale", 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "filters/kit/export_text_output.h"
+#include "platform/math/matrix.h"
 #include "scene/files/file_result.h"
 #include "filters/kit/def_names.h"
 
@@ -19,7 +20,15 @@ class Track;
 class Time;
 struct FileContext;
 struct FilterSettings;
-struct Vector;
+
+// How an object's Transform places it: rotation (turn), scaleOrientation
+// (stretchTurn, written when stretched) and scale.
+struct Vrml2Placement {
+  Matrix turn, stretchTurn;
+  Vector scale;
+  bool stretched = false;
+  static Vrml2Placement Of(const SceneObject* object);
+};
 
 // 0, -1 when the export names cannot be made, -2 when the file cannot be
 // created, -8 on a write failure. A failed save leaves an existing file alone.
