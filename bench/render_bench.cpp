@@ -1025,10 +1025,11 @@ void TimePictures(benchmark::State& state, bench::SphereForm form, int32_t worke
   adjust(&document);
   // The render job keeps its threads from picture to picture.
   ThreadPark park;
-  double build = 0.0, ahead = 0.0, bands = 0.0;
+  double build = 0.0, ahead = 0.0, bands = 0.0, cpu = 0.0;
   for (auto _ : state) {
     bench::JobPhases phases;
-    const double seconds = bench::RenderPictureOnce(&document, workers, &picture, nullptr, &phases, &park);
+    double cpuSeconds = 0.0;
+    const double seconds = bench::RenderPictureOnce(&document, workers, &picture, &cpuSeconds, &phases, &park);
     if (seconds < 0.0) {
       state.SkipWithError("the render failed");
       return;
@@ -1037,6 +1038,7 @@ void TimePictures(benchmark::State& state, bench::SphereForm form, int32_t worke
     build += phases.build;
     ahead += phases.ahead;
     bands += phases.bands;
+    cpu += cpuSeconds;
   }
   state.counters["workers"] = workers;
   // The picture's phases: the first context's build (preparation runs, node
@@ -1045,6 +1047,8 @@ void TimePictures(benchmark::State& state, bench::SphereForm form, int32_t worke
   state.counters["build_ms"] = 1000.0 * build / n;
   state.counters["ahead_ms"] = 1000.0 * ahead / n;
   state.counters["bands_ms"] = 1000.0 * bands / n;
+  // All threads, which a loaded machine does not stretch.
+  state.counters["cpu_ms"] = 1000.0 * cpu / n;
 }
 
 // 0 stands for all processors, counted once the thread layer has counted them.
@@ -1081,6 +1085,30 @@ BENCHMARK(BM_RenderPictureShadowMaps)
     ->ArgNames({"volumetric", "workers"})
     ->UseManualTime()
     ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+// The soft-shadow scene's point light and spot with maps of the given size
+// byte (1) or the same lights tracing shadow rays (0), by worker count (0
+// all): the maps must not cost more than the rays they spare.
+void BM_SoftShadowsMapsOrTraced(benchmark::State& state) {
+  const bool maps = state.range(0) != 0;
+  const int32_t sizeByte = int32_t(state.range(1));
+  TimePictures(state, bench::SphereForm::kPerfect, PictureWorkerCount(state.range(2)), [=](Document* document) {
+    SoftShadowScene(document);
+    for (SceneObject* o = document->GetFirstObject(); o; o = o->GetNext()) {
+      if (o->GetType() != OBJECT_LIGHT) continue;
+      auto* data = static_cast<LightData*>(o->GetData());
+      data->shadowmap = maps ? SHD_SOFT : SHD_HARD;
+      data->mapsize = sizeByte;
+    }
+  });
+  state.SetLabel(maps ? "maps, time per frame" : "traced, time per frame");
+}
+BENCHMARK(BM_SoftShadowsMapsOrTraced)
+    ->ArgsProduct({{1, 0}, {1, 3}, {1, 2, 4, 8}})
+    ->ArgNames({"maps", "size", "workers"})
+    ->UseManualTime()
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 // The lens settings of the flare light: glow preset 2 (Default), reflex preset

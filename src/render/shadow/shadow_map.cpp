@@ -1,6 +1,7 @@
 #include "render/shadow/shadow_map.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "objects/camera_object.h"
@@ -262,8 +263,17 @@ void ShadowMap::FillTouchedTexels(const Vector& a, const Vector& b, const Vector
     for (int32_t column = first; column <= last; ++column) {
       const double d = std::clamp(a.z + dx * (column + 0.5 - a.x) + dy * (row + 0.5 - a.y), nearest, farthest);
       const float stored = StoredDepthOfProjected(d);
-      if (stored < line[column]) line[column] = stored;
+      KeepNearer(line + column, stored);
     }
+  }
+}
+
+void ShadowMap::KeepNearerShared(float* texel, float depth) {
+  // The nearest depth wins whatever the order of the writes, so threads
+  // drawing objects side by side leave the texel one thread would.
+  std::atomic_ref<float> shared(*texel);
+  float seen = shared.load(std::memory_order_relaxed);
+  while (depth < seen && !shared.compare_exchange_weak(seen, depth, std::memory_order_relaxed)) {
   }
 }
 
@@ -345,7 +355,7 @@ void ShadowMap::FillSpan(int32_t row, int32_t x0, int32_t x1, float d0, float d1
   const int32_t to = std::min(c1, width - 1);
   for (int32_t column = from; column <= to; ++column) {
     const float d = d0 + step * float(column - c0);
-    if (d < line[column]) line[column] = d;
+    KeepNearer(line + column, d);
   }
 }
 
@@ -356,8 +366,12 @@ void ShadowMap::Finish(Bitmap* output, DialogWindow* window) {
     Free();
     return;
   }
-  if ((DebugFlags.load() & 1) && output) DrawDebugPicture(output, window);
   BuildFilterMasks();
+  ShowDebugPicture(output, window);
+}
+
+void ShadowMap::ShowDebugPicture(Bitmap* output, DialogWindow* window) const {
+  if (depthBuffer && output && (DebugFlags.load() & 1)) DrawDebugPicture(output, window);
 }
 
 void ShadowMap::DrawDebugPicture(Bitmap* output, DialogWindow* window) const {
