@@ -694,9 +694,13 @@ TEST_F(RenderPictureTest, AnEmptySceneRendersAlikeForEveryWorkerCount) {
   frame.objectCount = 0;
   ASSERT_EQ(Render(1, nullptr, nullptr), RENDER_FINISHED);
   const std::vector<uint8_t> single = PictureBytes();
-  for (int32_t processors : {2, 4}) {
-    ASSERT_EQ(Render(processors, nullptr, nullptr), RENDER_FINISHED) << processors;
-    EXPECT_EQ(PictureBytes(), single) << processors;
+  // Several rounds: whether the shares and the first worker's buffers meet
+  // depends on the wake-ups.
+  for (int32_t round = 0; round < 5; ++round) {
+    for (int32_t processors : {2, 4, 8, 16}) {
+      ASSERT_EQ(Render(processors, nullptr, nullptr), RENDER_FINISHED) << processors;
+      EXPECT_EQ(PictureBytes(), single) << processors;
+    }
   }
 }
 
