@@ -951,7 +951,10 @@ void VolumetricSpotScene(Document* document) {
   }
 }
 
-// The maps of the first context built again, once per iteration.
+int32_t PictureWorkerCount(int64_t argument);
+
+// The maps of the first context built again, once per iteration, by as many
+// threads as the argument gives workers (0 all), on a kept park as a render job's.
 void MapBuild(benchmark::State& state, void (*scene)(Document*)) {
   TracedFrame traced;
   if (!traced.Make(bench::SphereForm::kPerfect, 1, -1, scene)) {
@@ -959,6 +962,9 @@ void MapBuild(benchmark::State& state, void (*scene)(Document*)) {
     return;
   }
   RenderContext& context = traced.Context(0);
+  ThreadPark park;
+  context.workerCount = PictureWorkerCount(state.range(0));
+  context.threadPark = &park;
   int32_t maps = 0;
   for (auto _ : state) {
     context.ReleaseShadowMaps();
@@ -972,9 +978,9 @@ void MapBuild(benchmark::State& state, void (*scene)(Document*)) {
 }
 
 void BM_SoftShadowMapBuild(benchmark::State& state) { MapBuild(state, SoftShadowScene); }
-BENCHMARK(BM_SoftShadowMapBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoftShadowMapBuild)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->ArgName("workers")->Unit(benchmark::kMillisecond);
 void BM_VolumetricSpotMapBuild(benchmark::State& state) { MapBuild(state, VolumetricSpotScene); }
-BENCHMARK(BM_VolumetricSpotMapBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VolumetricSpotMapBuild)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMillisecond);
 
 
 // The whole picture's sample lines with one worker, line by line as the band

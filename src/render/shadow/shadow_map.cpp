@@ -99,7 +99,11 @@ void ShadowMap::operator delete(void* block, int32_t) noexcept { MemFree(block);
 
 ShadowMap::ShadowMap() = default;
 
-void ShadowMap::Free() { MemFreePtr(&depthBuffer); }
+void ShadowMap::Free() {
+  MemFreePtr(&depthBuffer);
+  MemFreePtr(&blockNearest);
+  blockColumns = blockRows = 0;
+}
 
 int32_t ShadowMap::Init(const Matrix& lightMatrix, float focal, int32_t size, int32_t radius, float mapBias,
                         int32_t cube) {
@@ -367,7 +371,37 @@ void ShadowMap::Finish(Bitmap* output, DialogWindow* window) {
     return;
   }
   BuildFilterMasks();
+  BuildBlockNearest();
   ShowDebugPicture(output, window);
+}
+
+void ShadowMap::BuildBlockNearest() {
+  MemFreePtr(&blockNearest);
+  blockColumns = (width + kBlockTexels - 1) / kBlockTexels;
+  blockRows = (height + kBlockTexels - 1) / kBlockTexels;
+  blockNearest = static_cast<float*>(MemAllocRaw(blockColumns * blockRows * int32_t(sizeof(float)), kDepthBufferTag));
+  // Without the table every lookup reads its whole window, as it may.
+  if (!blockNearest) return;
+  std::fill(blockNearest, blockNearest + blockColumns * blockRows, kEmptyDepth);
+  for (int32_t y = 0; y < height; ++y) {
+    float* nearest = blockNearest + (y / kBlockTexels) * blockColumns;
+    const float* line = depthBuffer + int64_t(y) * width;
+    // A texel that is no number occludes nothing and is left out.
+    for (int32_t x = 0; x < width; ++x) {
+      if (line[x] < nearest[x / kBlockTexels]) nearest[x / kBlockTexels] = line[x];
+    }
+  }
+}
+
+bool ShadowMap::MayOcclude(int32_t firstColumn, int32_t firstRow, int32_t lastColumn, int32_t lastRow,
+                           float depth) const {
+  if (!blockNearest) return true;
+  for (int32_t by = firstRow / kBlockTexels; by <= lastRow / kBlockTexels; ++by) {
+    for (int32_t bx = firstColumn / kBlockTexels; bx <= lastColumn / kBlockTexels; ++bx) {
+      if (blockNearest[by * blockColumns + bx] <= depth) return true;
+    }
+  }
+  return false;
 }
 
 void ShadowMap::ShowDebugPicture(Bitmap* output, DialogWindow* window) const {
@@ -422,11 +456,16 @@ float ShadowMap::Lookup(float x, float y, float depth) const {
   const int32_t iy = int32_t(py);
   const int32_t left = ix - reach;
   const int32_t top = iy - reach;
+  const int32_t firstRow = std::max(top, 0), lastRow = std::min(iy + reach, height - 1);
+  const int32_t firstColumn = std::max(left, 0), lastColumn = std::min(ix + reach, width - 1);
+  if (firstRow > lastRow || firstColumn > lastColumn) return 1.0f;
+  // Most lookups are lit: their window's blocks lie wholly behind the point.
+  if (!MayOcclude(firstColumn, firstRow, lastColumn, lastRow, depth)) return 1.0f;
   int32_t counts[9] = {};
   bool occluded = false;
-  for (int32_t row = std::max(top, 0); row <= std::min(iy + reach, height - 1); ++row) {
+  for (int32_t row = firstRow; row <= lastRow; ++row) {
     const float* line = depthBuffer + int64_t(row) * width;
-    for (int32_t column = std::max(left, 0); column <= std::min(ix + reach, width - 1); ++column) {
+    for (int32_t column = firstColumn; column <= lastColumn; ++column) {
       if (!(line[column] <= depth)) continue;
       occluded = true;
       const int32_t mask = filterMask[row - top][column - left];
@@ -449,10 +488,14 @@ float ShadowMap::LookupCoarse(float x, float y, float depth) const {
   if (!(px > -3 && px < width + 3 && py > -3 && py < height + 3)) return 1.0f;
   const int32_t ix = int32_t(px);
   const int32_t iy = int32_t(py);
+  const int32_t firstRow = std::max(iy - 2, 0), lastRow = std::min(iy + 2, height - 1);
+  const int32_t firstColumn = std::max(ix - 2, 0), lastColumn = std::min(ix + 2, width - 1);
+  if (firstRow > lastRow || firstColumn > lastColumn) return 1.0f;
+  if (!MayOcclude(firstColumn, firstRow, lastColumn, lastRow, depth)) return 1.0f;
   int32_t count = 0;
-  for (int32_t row = std::max(iy - 2, 0); row <= std::min(iy + 2, height - 1); ++row) {
+  for (int32_t row = firstRow; row <= lastRow; ++row) {
     const float* line = depthBuffer + int64_t(row) * width;
-    for (int32_t column = std::max(ix - 2, 0); column <= std::min(ix + 2, width - 1); ++column) {
+    for (int32_t column = firstColumn; column <= lastColumn; ++column) {
       count += line[column] <= depth ? 1 : 0;
     }
   }

@@ -25,6 +25,8 @@ class ShadowMap {
   // face's edge still lies inside the map.
   static constexpr int32_t kCubeBorder = 7;
   static constexpr int32_t kMaskCells = 16;
+  // Side of the squares whose nearest depths a finished map keeps.
+  static constexpr int32_t kBlockTexels = 16;
 
   ShadowMap();
   virtual ~ShadowMap() { Free(); }
@@ -66,6 +68,10 @@ class ShadowMap {
   int32_t height = 256;
   int32_t filterMask[kMaskCells][kMaskCells] = {};
   float* depthBuffer = nullptr;  // null when the map is empty
+  // The nearest depth of each square of kBlockTexels, row by row, made by
+  // Finish; null before, or when short of memory.
+  float* blockNearest = nullptr;
+  int32_t blockColumns = 0, blockRows = 0;
   int32_t border = 0;
   int32_t filterRadius = 2;
   float filterNormaliser = 100.0f;
@@ -82,6 +88,10 @@ class ShadowMap {
   // Map x, y and the projection's replaced depth of the corners.
   void FillTouchedTexels(const Vector& a, const Vector& b, const Vector& c);
   void BuildFilterMasks();
+  void BuildBlockNearest();
+  // False when no texel of the rectangle (inside the map) lies at or before
+  // depth, judged by the squares' nearest depths.
+  bool MayOcclude(int32_t firstColumn, int32_t firstRow, int32_t lastColumn, int32_t lastRow, float depth) const;
   // The texel keeps the nearer of its depth and the new one.
   void KeepNearer(float* texel, float depth) {
     if (sharedDrawing) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -275,6 +276,41 @@ TEST(ShadowMapTest, FullyCoveredWindowIsDarkAndEdgesOfTheMapAreSafe) {
     EXPECT_TRUE(c >= 0.0f && c <= 1.0f) << p[0] << " " << p[1];
   }
   EXPECT_EQ(map.Lookup(60, 60, kNaN), 1.0f);
+}
+
+// The squares' nearest depths only spare reading windows that nothing
+// occludes: every lookup answers what the whole window gives.
+TEST(ShadowMapTest, LookupsAnswerAlikeWithAndWithoutTheNearestDepthsOfSquares) {
+  MapScene scene({SoftLight(LookingDown({0, 200, 0}), 1)},
+                 {Sphere({0, 100, 0}, 30), Sphere({-60, 60, 20}, 12), Sphere({50, 20, -40}, 25)});
+  scene.lights[0].mapSize = 0;
+  ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
+  ShadowMap& map = *scene.lights[0].shadowMaps[0];
+  ASSERT_NE(map.depthBuffer, nullptr);
+  ASSERT_NE(map.blockNearest, nullptr);
+  EXPECT_EQ(map.blockColumns, 128 / ShadowMap::kBlockTexels);
+  std::vector<float> withTable, whole;
+  int32_t lit = 0, shadowed = 0;
+  for (const bool table : {true, false}) {
+    float* kept = map.blockNearest;
+    if (!table) map.blockNearest = nullptr;
+    std::vector<float>& answers = table ? withTable : whole;
+    for (float y = -9.5f; y < 140.0f; y += 1.3f) {
+      for (float x = -9.5f; x < 140.0f; x += 1.7f) {
+        const int32_t column = std::clamp(int32_t(x), 0, 127), row = std::clamp(int32_t(y), 0, 127);
+        const float stored = map.depthBuffer[row * 128 + column];
+        for (const float depth : {stored - 1.0f, stored, stored + 1.0f, -90000.0f, -40000.0f, 0.0f, kNaN}) {
+          answers.push_back(map.Lookup(x, y, depth));
+          answers.push_back(map.LookupCoarse(x, y, depth));
+          if (table) (answers.back() == 1.0f ? lit : shadowed) += 1;
+        }
+      }
+    }
+    map.blockNearest = kept;
+  }
+  EXPECT_EQ(withTable, whole);
+  EXPECT_GT(lit, 1000);
+  EXPECT_GT(shadowed, 1000);
 }
 
 TEST(ShadowMapTest, DebugFlagDrawsTheMapInRedLevels) {
