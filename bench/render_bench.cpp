@@ -951,7 +951,10 @@ void VolumetricSpotScene(Document* document) {
   }
 }
 
-// The maps of the first context built again, once per iteration.
+int32_t PictureWorkerCount(int64_t argument);
+
+// The maps of the first context built again, once per iteration, by as many
+// threads as the argument gives workers (0 all), on a kept park as a render job's.
 void MapBuild(benchmark::State& state, void (*scene)(Document*)) {
   TracedFrame traced;
   if (!traced.Make(bench::SphereForm::kPerfect, 1, -1, scene)) {
@@ -959,6 +962,9 @@ void MapBuild(benchmark::State& state, void (*scene)(Document*)) {
     return;
   }
   RenderContext& context = traced.Context(0);
+  ThreadPark park;
+  context.workerCount = PictureWorkerCount(state.range(0));
+  context.threadPark = &park;
   int32_t maps = 0;
   for (auto _ : state) {
     context.ReleaseShadowMaps();
@@ -972,9 +978,9 @@ void MapBuild(benchmark::State& state, void (*scene)(Document*)) {
 }
 
 void BM_SoftShadowMapBuild(benchmark::State& state) { MapBuild(state, SoftShadowScene); }
-BENCHMARK(BM_SoftShadowMapBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoftShadowMapBuild)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->ArgName("workers")->Unit(benchmark::kMillisecond);
 void BM_VolumetricSpotMapBuild(benchmark::State& state) { MapBuild(state, VolumetricSpotScene); }
-BENCHMARK(BM_VolumetricSpotMapBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VolumetricSpotMapBuild)->Arg(1)->Arg(8)->ArgName("workers")->Unit(benchmark::kMillisecond);
 
 
 // The whole picture's sample lines with one worker, line by line as the band
@@ -1025,10 +1031,11 @@ void TimePictures(benchmark::State& state, bench::SphereForm form, int32_t worke
   adjust(&document);
   // The render job keeps its threads from picture to picture.
   ThreadPark park;
-  double build = 0.0, ahead = 0.0, bands = 0.0;
+  double build = 0.0, ahead = 0.0, bands = 0.0, cpu = 0.0;
   for (auto _ : state) {
     bench::JobPhases phases;
-    const double seconds = bench::RenderPictureOnce(&document, workers, &picture, nullptr, &phases, &park);
+    double cpuSeconds = 0.0;
+    const double seconds = bench::RenderPictureOnce(&document, workers, &picture, &cpuSeconds, &phases, &park);
     if (seconds < 0.0) {
       state.SkipWithError("the render failed");
       return;
@@ -1037,6 +1044,7 @@ void TimePictures(benchmark::State& state, bench::SphereForm form, int32_t worke
     build += phases.build;
     ahead += phases.ahead;
     bands += phases.bands;
+    cpu += cpuSeconds;
   }
   state.counters["workers"] = workers;
   // The picture's phases: the first context's build (preparation runs, node
@@ -1045,6 +1053,8 @@ void TimePictures(benchmark::State& state, bench::SphereForm form, int32_t worke
   state.counters["build_ms"] = 1000.0 * build / n;
   state.counters["ahead_ms"] = 1000.0 * ahead / n;
   state.counters["bands_ms"] = 1000.0 * bands / n;
+  // All threads, which a loaded machine does not stretch.
+  state.counters["cpu_ms"] = 1000.0 * cpu / n;
 }
 
 // 0 stands for all processors, counted once the thread layer has counted them.
@@ -1081,6 +1091,30 @@ BENCHMARK(BM_RenderPictureShadowMaps)
     ->ArgNames({"volumetric", "workers"})
     ->UseManualTime()
     ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+// The soft-shadow scene's point light and spot with maps of the given size
+// byte (1) or the same lights tracing shadow rays (0), by worker count (0
+// all): the maps must not cost more than the rays they spare.
+void BM_SoftShadowsMapsOrTraced(benchmark::State& state) {
+  const bool maps = state.range(0) != 0;
+  const int32_t sizeByte = int32_t(state.range(1));
+  TimePictures(state, bench::SphereForm::kPerfect, PictureWorkerCount(state.range(2)), [=](Document* document) {
+    SoftShadowScene(document);
+    for (SceneObject* o = document->GetFirstObject(); o; o = o->GetNext()) {
+      if (o->GetType() != OBJECT_LIGHT) continue;
+      auto* data = static_cast<LightData*>(o->GetData());
+      data->shadowmap = maps ? SHD_SOFT : SHD_HARD;
+      data->mapsize = sizeByte;
+    }
+  });
+  state.SetLabel(maps ? "maps, time per frame" : "traced, time per frame");
+}
+BENCHMARK(BM_SoftShadowsMapsOrTraced)
+    ->ArgsProduct({{1, 0}, {1, 3}, {1, 2, 4, 8}})
+    ->ArgNames({"maps", "size", "workers"})
+    ->UseManualTime()
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 // The lens settings of the flare light: glow preset 2 (Default), reflex preset

@@ -74,7 +74,8 @@ struct RenderContext {
   int32_t ShareFrom(RenderContext* first);
   // The line buffers and the mailbox, which read nothing of the first
   // context: a worker makes them on its own thread. The first context keeps
-  // the mailbox its build made. 0 ok, 1 no memory. No stop is tested here:
+  // the mailbox its build made and writes nothing that a further worker's
+  // ShareFrom reads. 0 ok, 1 no memory. No stop is tested here:
   // the first worker makes them while the calling thread still owns its context.
   int32_t MakeOwnBuffers();
   // Set before the build when the first worker makes its line buffers on its

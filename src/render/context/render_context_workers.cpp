@@ -195,7 +195,10 @@ int64_t RenderContext::CopySetBytes() const {
 }
 
 int32_t RenderContext::MakeOwnBuffers() {
-  return AllocateLineBuffers() && (mailbox || AllocateMailbox()) ? 0 : 1;
+  // A built context (the only one with a pool of its own) keeps its build's
+  // mailbox, none in a scene without objects: the first worker makes its
+  // buffers while further contexts still copy its query.
+  return AllocateLineBuffers() && (contextPool || AllocateMailbox()) ? 0 : 1;
 }
 
 int32_t RenderContext::Release() {

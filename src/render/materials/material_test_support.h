@@ -1,5 +1,6 @@
 #pragma once
 // A material whose every answer is set by the test, counting its shading calls.
+#include <atomic>
 #include <cstdint>
 
 #include "materials/glow_params.h"
@@ -55,7 +56,8 @@ class ScriptedMaterial : public Material {
   }
 
   int32_t flags = 0;
-  int32_t shadeCalls = 0;
+  // Workers shade side by side.
+  std::atomic<int32_t> shadeCalls{0};
   Vector color, transparency, reflection;
   bool setsReflected = false, setsTransmitted = false;
   DVector reflected, transmitted;

@@ -1,6 +1,7 @@
 #include "render/shadow/shadow_map.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "objects/camera_object.h"
@@ -98,7 +99,11 @@ void ShadowMap::operator delete(void* block, int32_t) noexcept { MemFree(block);
 
 ShadowMap::ShadowMap() = default;
 
-void ShadowMap::Free() { MemFreePtr(&depthBuffer); }
+void ShadowMap::Free() {
+  MemFreePtr(&depthBuffer);
+  MemFreePtr(&blockNearest);
+  blockColumns = blockRows = 0;
+}
 
 int32_t ShadowMap::Init(const Matrix& lightMatrix, float focal, int32_t size, int32_t radius, float mapBias,
                         int32_t cube) {
@@ -262,8 +267,17 @@ void ShadowMap::FillTouchedTexels(const Vector& a, const Vector& b, const Vector
     for (int32_t column = first; column <= last; ++column) {
       const double d = std::clamp(a.z + dx * (column + 0.5 - a.x) + dy * (row + 0.5 - a.y), nearest, farthest);
       const float stored = StoredDepthOfProjected(d);
-      if (stored < line[column]) line[column] = stored;
+      KeepNearer(line + column, stored);
     }
+  }
+}
+
+void ShadowMap::KeepNearerShared(float* texel, float depth) {
+  // The nearest depth wins whatever the order of the writes, so threads
+  // drawing objects side by side leave the texel one thread would.
+  std::atomic_ref<float> shared(*texel);
+  float seen = shared.load(std::memory_order_relaxed);
+  while (depth < seen && !shared.compare_exchange_weak(seen, depth, std::memory_order_relaxed)) {
   }
 }
 
@@ -345,7 +359,7 @@ void ShadowMap::FillSpan(int32_t row, int32_t x0, int32_t x1, float d0, float d1
   const int32_t to = std::min(c1, width - 1);
   for (int32_t column = from; column <= to; ++column) {
     const float d = d0 + step * float(column - c0);
-    if (d < line[column]) line[column] = d;
+    KeepNearer(line + column, d);
   }
 }
 
@@ -356,8 +370,42 @@ void ShadowMap::Finish(Bitmap* output, DialogWindow* window) {
     Free();
     return;
   }
-  if ((DebugFlags.load() & 1) && output) DrawDebugPicture(output, window);
   BuildFilterMasks();
+  BuildBlockNearest();
+  ShowDebugPicture(output, window);
+}
+
+void ShadowMap::BuildBlockNearest() {
+  MemFreePtr(&blockNearest);
+  blockColumns = (width + kBlockTexels - 1) / kBlockTexels;
+  blockRows = (height + kBlockTexels - 1) / kBlockTexels;
+  blockNearest = static_cast<float*>(MemAllocRaw(blockColumns * blockRows * int32_t(sizeof(float)), kDepthBufferTag));
+  // Without the table every lookup reads its whole window, as it may.
+  if (!blockNearest) return;
+  std::fill(blockNearest, blockNearest + blockColumns * blockRows, kEmptyDepth);
+  for (int32_t y = 0; y < height; ++y) {
+    float* nearest = blockNearest + (y / kBlockTexels) * blockColumns;
+    const float* line = depthBuffer + int64_t(y) * width;
+    // A texel that is no number occludes nothing and is left out.
+    for (int32_t x = 0; x < width; ++x) {
+      if (line[x] < nearest[x / kBlockTexels]) nearest[x / kBlockTexels] = line[x];
+    }
+  }
+}
+
+bool ShadowMap::MayOcclude(int32_t firstColumn, int32_t firstRow, int32_t lastColumn, int32_t lastRow,
+                           float depth) const {
+  if (!blockNearest) return true;
+  for (int32_t by = firstRow / kBlockTexels; by <= lastRow / kBlockTexels; ++by) {
+    for (int32_t bx = firstColumn / kBlockTexels; bx <= lastColumn / kBlockTexels; ++bx) {
+      if (blockNearest[by * blockColumns + bx] <= depth) return true;
+    }
+  }
+  return false;
+}
+
+void ShadowMap::ShowDebugPicture(Bitmap* output, DialogWindow* window) const {
+  if (depthBuffer && output && (DebugFlags.load() & 1)) DrawDebugPicture(output, window);
 }
 
 void ShadowMap::DrawDebugPicture(Bitmap* output, DialogWindow* window) const {
@@ -408,11 +456,16 @@ float ShadowMap::Lookup(float x, float y, float depth) const {
   const int32_t iy = int32_t(py);
   const int32_t left = ix - reach;
   const int32_t top = iy - reach;
+  const int32_t firstRow = std::max(top, 0), lastRow = std::min(iy + reach, height - 1);
+  const int32_t firstColumn = std::max(left, 0), lastColumn = std::min(ix + reach, width - 1);
+  if (firstRow > lastRow || firstColumn > lastColumn) return 1.0f;
+  // Most lookups are lit: their window's blocks lie wholly behind the point.
+  if (!MayOcclude(firstColumn, firstRow, lastColumn, lastRow, depth)) return 1.0f;
   int32_t counts[9] = {};
   bool occluded = false;
-  for (int32_t row = std::max(top, 0); row <= std::min(iy + reach, height - 1); ++row) {
+  for (int32_t row = firstRow; row <= lastRow; ++row) {
     const float* line = depthBuffer + int64_t(row) * width;
-    for (int32_t column = std::max(left, 0); column <= std::min(ix + reach, width - 1); ++column) {
+    for (int32_t column = firstColumn; column <= lastColumn; ++column) {
       if (!(line[column] <= depth)) continue;
       occluded = true;
       const int32_t mask = filterMask[row - top][column - left];
@@ -435,10 +488,14 @@ float ShadowMap::LookupCoarse(float x, float y, float depth) const {
   if (!(px > -3 && px < width + 3 && py > -3 && py < height + 3)) return 1.0f;
   const int32_t ix = int32_t(px);
   const int32_t iy = int32_t(py);
+  const int32_t firstRow = std::max(iy - 2, 0), lastRow = std::min(iy + 2, height - 1);
+  const int32_t firstColumn = std::max(ix - 2, 0), lastColumn = std::min(ix + 2, width - 1);
+  if (firstRow > lastRow || firstColumn > lastColumn) return 1.0f;
+  if (!MayOcclude(firstColumn, firstRow, lastColumn, lastRow, depth)) return 1.0f;
   int32_t count = 0;
-  for (int32_t row = std::max(iy - 2, 0); row <= std::min(iy + 2, height - 1); ++row) {
+  for (int32_t row = firstRow; row <= lastRow; ++row) {
     const float* line = depthBuffer + int64_t(row) * width;
-    for (int32_t column = std::max(ix - 2, 0); column <= std::min(ix + 2, width - 1); ++column) {
+    for (int32_t column = firstColumn; column <= lastColumn; ++column) {
       count += line[column] <= depth ? 1 : 0;
     }
   }

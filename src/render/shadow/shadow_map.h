@@ -1,7 +1,7 @@
 #pragma once
 // A light's depth map for soft shadows, seen through one of up to six light
 // cameras. Maps live outside the frame pool (tracked memory); the first
-// context frees them. Built before the workers start, then only read.
+// context frees them. Built before the workers render, then only read.
 #include <cstddef>
 #include <cstdint>
 
@@ -25,6 +25,8 @@ class ShadowMap {
   // face's edge still lies inside the map.
   static constexpr int32_t kCubeBorder = 7;
   static constexpr int32_t kMaskCells = 16;
+  // Side of the squares whose nearest depths a finished map keeps.
+  static constexpr int32_t kBlockTexels = 16;
 
   ShadowMap();
   virtual ~ShadowMap() { Free(); }
@@ -52,9 +54,12 @@ class ShadowMap {
   // x0, x1 in 24.8 fixed point; each texel keeps the nearer depth.
   void FillSpan(int32_t row, int32_t x0, int32_t x1, float d0, float d1);
   static void SortTriangleByY(const Vector** corners);
-  // Drops the depths of an empty map, shows the map when the debug flag asks
-  // for it, and builds the filter masks.
+  // Drops the depths of an empty map, builds the filter masks and shows the
+  // map (ShowDebugPicture).
   void Finish(Bitmap* output, DialogWindow* window);
+  // Draws a map that keeps its depths into output in red levels when the
+  // debug flag word asks for it; nothing without output.
+  void ShowDebugPicture(Bitmap* output, DialogWindow* window) const;
   // Light camera screen position and stored depth: 0 in shadow .. 1 fully lit.
   float Lookup(float x, float y, float depth) const;
   float LookupCoarse(float x, float y, float depth) const;
@@ -63,11 +68,17 @@ class ShadowMap {
   int32_t height = 256;
   int32_t filterMask[kMaskCells][kMaskCells] = {};
   float* depthBuffer = nullptr;  // null when the map is empty
+  // The nearest depth of each square of kBlockTexels, row by row, made by
+  // Finish; null before, or when short of memory.
+  float* blockNearest = nullptr;
+  int32_t blockColumns = 0, blockRows = 0;
   int32_t border = 0;
   int32_t filterRadius = 2;
   float filterNormaliser = 100.0f;
   float bias = 0.05f;
   ViewProjection camera;
+  // Set while several threads draw objects into the map at once.
+  bool sharedDrawing = false;
 
  private:
   void FillHalf(int32_t firstRow, int32_t lastRow, const Vector& longFrom, const Vector& longTo,
@@ -77,6 +88,19 @@ class ShadowMap {
   // Map x, y and the projection's replaced depth of the corners.
   void FillTouchedTexels(const Vector& a, const Vector& b, const Vector& c);
   void BuildFilterMasks();
+  void BuildBlockNearest();
+  // False when no texel of the rectangle (inside the map) lies at or before
+  // depth, judged by the squares' nearest depths.
+  bool MayOcclude(int32_t firstColumn, int32_t firstRow, int32_t lastColumn, int32_t lastRow, float depth) const;
+  // The texel keeps the nearer of its depth and the new one.
+  void KeepNearer(float* texel, float depth) {
+    if (sharedDrawing) {
+      KeepNearerShared(texel, depth);
+    } else if (depth < *texel) {
+      *texel = depth;
+    }
+  }
+  void KeepNearerShared(float* texel, float depth);
   void DrawDebugPicture(Bitmap* output, DialogWindow* window) const;
 };
 

@@ -1,10 +1,15 @@
 // The shadow-map step of the first context's build: depth maps from every
-// light that casts soft shadows, before any worker starts.
+// light that casts soft shadows. The render's workers do not run yet, so
+// their threads draw the maps beside the building thread.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <vector>
 
 #include "platform/os/text.h"
 #include "render/context/render_context.h"
 #include "render/convert/render_light.h"
+#include "render/prepare/preparation_tasks.h"
 #include "render/render_progress.h"
 #include "render/shadow/shadow_map.h"
 
@@ -17,6 +22,10 @@ constexpr int32_t kPassFilterRadius = 3;
 // The focal value of a 90-degree cone: one cube face.
 constexpr float kCubeFaceFocal = 25.0f;
 constexpr int32_t kMapSizes[] = {128, 256, 512, 768};
+// Object runs of a map per drawing thread: most of a point light's faces see
+// little, and a scene's objects cost unevenly, so the threads balance over
+// several runs each.
+constexpr int32_t kRunsPerThread = 2;
 
 bool TakesPart(const RenderLight& light) {
   if (light.shadowType != 1) return false;
@@ -24,6 +33,19 @@ bool TakesPart(const RenderLight& light) {
   // A light that only shows visible light still shadows its own volume.
   return c.x != 0.0f || c.y != 0.0f || c.z != 0.0f || (light.volumetric && light.visibleMode);
 }
+
+// One map of the pass: a light's slot, the light's number in the status line,
+// and how far its drawing is.
+struct MapSlot {
+  enum : int32_t { kPending, kReady, kNone };
+  RenderLight* light = nullptr;
+  int32_t face = 0;
+  int32_t number = 0;
+  // Set by the map's first run once the map is made (kReady) or not (kNone).
+  std::atomic<int32_t> state{kPending};
+  // Runs not ended yet; the last to end finishes the map.
+  std::atomic<int32_t> runsLeft{0};
+};
 
 }  // namespace
 
@@ -38,38 +60,101 @@ bool RenderContext::DrawsShadowMaps() const {
   return false;
 }
 
+// Each map's objects are cut into runs, which the threads take in slot order:
+// a map's first run makes it, and a stop leaves the slots after the last map
+// begun empty. A texel keeps the nearest depth drawn into it, whichever
+// thread drew it when, so the maps are those of one thread.
 int32_t RenderContext::BuildShadowMaps() {
-  int32_t number = 1;
+  int32_t mapCount = 0, lightsWithMaps = 0;
   for (int32_t k = 0; scene.lights && k < scene.lightCount; ++k) {
-    if (TestBreak()) break;
+    if (TakesPart(scene.lights[k])) mapCount += scene.lights[k].spot ? 1 : ShadowMap::kMapsPerLight;
+  }
+  const int32_t threads = std::max(workerCount, 1);
+  const int32_t runs = threads > 1 ? std::clamp(scene.objectCount, 1, threads * kRunsPerThread) : 1;
+  std::vector<MapSlot> slots(static_cast<size_t>(mapCount));
+  for (int32_t k = 0, s = 0; scene.lights && k < scene.lightCount; ++k) {
     RenderLight& light = scene.lights[k];
     if (!TakesPart(light)) continue;
-    if (progress) {
-      char text[256];
-      FormatResString(text, kShadowMapStatus, long(number));
-      progress->SetStatus(0, text);
-    }
-    ++number;
-    const int32_t size = ShadowMapSize(light.mapSize);
-    const int32_t faces = light.spot ? 1 : ShadowMap::kMapsPerLight;
-    for (int32_t face = 0; face < faces; ++face) {
-      if (TestBreak()) break;
-      ShadowMap* map = light.shadowMaps[face] = new (kShadowMapTag) ShadowMap;
-      if (!map) return 0;
-      const int32_t initialised =
-          light.spot ? map->Init(light.matrix, 25.0f / std::tan(light.angle * 0.5f), size, kPassFilterRadius,
-                                 light.bias, 0)
-                     : map->Init(CubeFaceMatrix(face, light.matrix), kCubeFaceFocal, size, kPassFilterRadius,
-                                 light.bias, 1);
-      if (!initialised) return 0;
-      for (int32_t i = 0; i < scene.objectCount; ++i) {
-        if (TestBreak()) break;
-        if (scene.objects[i].castsShadows) map->DrawObject(&scene.objects[i]);
-      }
-      map->Finish(output, pictureWindow);
+    ++lightsWithMaps;
+    for (int32_t face = 0; face < (light.spot ? 1 : ShadowMap::kMapsPerLight); ++face, ++s) {
+      slots[size_t(s)].light = &light;
+      slots[size_t(s)].face = face;
+      slots[size_t(s)].number = lightsWithMaps;
+      slots[size_t(s)].runsLeft.store(runs, std::memory_order_relaxed);
     }
   }
-  return TestBreak() ? 0 : 1;
+  // The status line belongs to the building thread: it shows each light once,
+  // as soon as it sees that the light's first map has begun.
+  int32_t shown = 0;
+  auto showUpTo = [this, &shown](int32_t number) {
+    for (; shown < number; ++shown) {
+      if (!progress) continue;
+      char text[256];
+      FormatResString(text, kShadowMapStatus, long(shown + 1));
+      progress->SetStatus(0, text);
+    }
+  };
+  auto makeMap = [this, runs](MapSlot& slot) -> ShadowMap* {
+    RenderLight& light = *slot.light;
+    ShadowMap* map = light.shadowMaps[slot.face] = new (kShadowMapTag) ShadowMap;
+    if (!map) return nullptr;
+    const int32_t size = ShadowMapSize(light.mapSize);
+    const int32_t initialised =
+        light.spot ? map->Init(light.matrix, 25.0f / std::tan(light.angle * 0.5f), size, kPassFilterRadius,
+                               light.bias, 0)
+                   : map->Init(CubeFaceMatrix(slot.face, light.matrix), kCubeFaceFocal, size, kPassFilterRadius,
+                               light.bias, 1);
+    map->sharedDrawing = runs > 1;
+    return initialised ? map : nullptr;
+  };
+  auto draw = [&](int32_t piece, int32_t hand) -> int32_t {
+    MapSlot& slot = slots[size_t(piece / runs)];
+    const int32_t run = piece % runs;
+    if (hand == 0) showUpTo(slot.number);
+    ShadowMap* map = nullptr;
+    if (run == 0) {
+      // The building thread asked before it took the piece.
+      map = hand == 0 || !TestBreak() ? makeMap(slot) : nullptr;
+      slot.state.store(map ? MapSlot::kReady : MapSlot::kNone, std::memory_order_release);
+      slot.state.notify_all();
+    } else {
+      // The first run was taken before this one and is under way.
+      int32_t state = MapSlot::kPending;
+      while ((state = slot.state.load(std::memory_order_acquire)) == MapSlot::kPending) {
+        slot.state.wait(MapSlot::kPending, std::memory_order_acquire);
+      }
+      if (state == MapSlot::kReady) map = slot.light->shadowMaps[slot.face];
+    }
+    if (!map) return 0;
+    const int32_t first = int32_t(int64_t(scene.objectCount) * run / runs);
+    const int32_t last = int32_t(int64_t(scene.objectCount) * (run + 1) / runs);
+    for (int32_t i = first; i < last; ++i) {
+      if (TestBreak()) break;
+      if (scene.objects[i].castsShadows) map->DrawObject(&scene.objects[i]);
+    }
+    if (slot.runsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      map->sharedDrawing = false;
+      // The debug picture comes after all maps, in slot order, as one thread
+      // would draw it.
+      map->Finish(nullptr, nullptr);
+    }
+    return 1;
+  };
+  const int32_t drawn = RunPreparationTasks(
+      threads, mapCount * runs, draw, [this] { return TestBreak(); }, {}, threadPark);
+  for (MapSlot& slot : slots) {
+    ShadowMap* map = slot.light->shadowMaps[slot.face];
+    if (!map) continue;
+    // A map whose drawing was cut short is still finished.
+    if (slot.runsLeft.load(std::memory_order_acquire) > 0 && slot.state.load() == MapSlot::kReady) {
+      map->sharedDrawing = false;
+      map->Finish(nullptr, nullptr);
+    }
+    // Helpers may have begun the last lights' maps after this thread's last piece.
+    showUpTo(slot.number);
+    map->ShowDebugPicture(output, pictureWindow);
+  }
+  return drawn && !TestBreak() ? 1 : 0;
 }
 
 }  // namespace vorlan

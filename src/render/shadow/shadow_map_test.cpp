@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,6 +27,7 @@
 #include "render/render_test_support.h"
 #include "render/shade/illumination.h"
 #include "render/shadow/sphere_tessellation.h"
+#include "platform/math/rotation.h"
 #include "platform/os/memory.h"
 #include "platform/pictures/outside_tool_support.h"
 #include "platform/bitmaps/bitmap.h"
@@ -272,6 +278,41 @@ TEST(ShadowMapTest, FullyCoveredWindowIsDarkAndEdgesOfTheMapAreSafe) {
   EXPECT_EQ(map.Lookup(60, 60, kNaN), 1.0f);
 }
 
+// The squares' nearest depths only spare reading windows that nothing
+// occludes: every lookup answers what the whole window gives.
+TEST(ShadowMapTest, LookupsAnswerAlikeWithAndWithoutTheNearestDepthsOfSquares) {
+  MapScene scene({SoftLight(LookingDown({0, 200, 0}), 1)},
+                 {Sphere({0, 100, 0}, 30), Sphere({-60, 60, 20}, 12), Sphere({50, 20, -40}, 25)});
+  scene.lights[0].mapSize = 0;
+  ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
+  ShadowMap& map = *scene.lights[0].shadowMaps[0];
+  ASSERT_NE(map.depthBuffer, nullptr);
+  ASSERT_NE(map.blockNearest, nullptr);
+  EXPECT_EQ(map.blockColumns, 128 / ShadowMap::kBlockTexels);
+  std::vector<float> withTable, whole;
+  int32_t lit = 0, shadowed = 0;
+  for (const bool table : {true, false}) {
+    float* kept = map.blockNearest;
+    if (!table) map.blockNearest = nullptr;
+    std::vector<float>& answers = table ? withTable : whole;
+    for (float y = -9.5f; y < 140.0f; y += 1.3f) {
+      for (float x = -9.5f; x < 140.0f; x += 1.7f) {
+        const int32_t column = std::clamp(int32_t(x), 0, 127), row = std::clamp(int32_t(y), 0, 127);
+        const float stored = map.depthBuffer[row * 128 + column];
+        for (const float depth : {stored - 1.0f, stored, stored + 1.0f, -90000.0f, -40000.0f, 0.0f, kNaN}) {
+          answers.push_back(map.Lookup(x, y, depth));
+          answers.push_back(map.LookupCoarse(x, y, depth));
+          if (table) (answers.back() == 1.0f ? lit : shadowed) += 1;
+        }
+      }
+    }
+    map.blockNearest = kept;
+  }
+  EXPECT_EQ(withTable, whole);
+  EXPECT_GT(lit, 1000);
+  EXPECT_GT(shadowed, 1000);
+}
+
 TEST(ShadowMapTest, DebugFlagDrawsTheMapInRedLevels) {
   ShadowMap map;
   map.Init(Matrix(), 25.0f, 128, 2, 0.0f, 0);
@@ -425,28 +466,33 @@ TEST(ShadowMapTest, MapSizeBytesAndStatusLinesOfTheLights) {
   EXPECT_EQ(ShadowMapSize(7), 768);
   EXPECT_EQ(ShadowMapSize(99), 768);
 
-  RenderLight point = SoftLight(Matrix(), 0);
-  point.mapSize = 99;
-  RenderLight hard = SoftLight(LookingDown({0, 9, 0}), 1);
-  hard.shadowType = 2;
-  RenderLight spot = SoftLight(LookingDown({0, 9, 0}), 1);
-  spot.mapSize = 0;
-  MapScene scene({point, hard, spot}, {Sphere({0, 0, 0}, 1)});
-  testing::RecordingWindow window;
-  RenderProgress progress;
-  progress.Begin(&window, Time(), Time(), 0, nullptr);
-  scene.context.progress = &progress;
-  ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
-  EXPECT_EQ(scene.lights[0].shadowMaps[5]->width, 768);
-  EXPECT_EQ(scene.lights[1].shadowMaps[0], nullptr);
-  EXPECT_EQ(scene.lights[2].shadowMaps[0]->width, 128);
-  int32_t first = 0, second = 0;
-  for (const std::string& call : window.calls) {
-    first += call.find("Rendering shadow map 1...") != std::string::npos;
-    second += call.find("Rendering shadow map 2...") != std::string::npos;
+  // One status line per light, in light order, however many threads draw.
+  for (const int32_t workers : {1, 4}) {
+    RenderLight point = SoftLight(Matrix(), 0);
+    point.mapSize = 99;
+    RenderLight hard = SoftLight(LookingDown({0, 9, 0}), 1);
+    hard.shadowType = 2;
+    RenderLight spot = SoftLight(LookingDown({0, 9, 0}), 1);
+    spot.mapSize = 0;
+    MapScene scene({point, hard, spot, point}, {Sphere({0, 0, 0}, 1)});
+    scene.context.workerCount = workers;
+    testing::RecordingWindow window;
+    RenderProgress progress;
+    progress.Begin(&window, Time(), Time(), 0, nullptr);
+    scene.context.progress = &progress;
+    ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
+    EXPECT_EQ(scene.lights[0].shadowMaps[5]->width, 768);
+    EXPECT_EQ(scene.lights[1].shadowMaps[0], nullptr);
+    EXPECT_EQ(scene.lights[2].shadowMaps[0]->width, 128);
+    EXPECT_EQ(scene.lights[2].shadowMaps[1], nullptr);
+    std::vector<int32_t> shown;
+    for (const std::string& call : window.calls) {
+      for (int32_t n = 1; n <= 4; ++n) {
+        if (call.find("Rendering shadow map " + std::to_string(n) + "...") != std::string::npos) shown.push_back(n);
+      }
+    }
+    EXPECT_EQ(shown, (std::vector<int32_t>{1, 2, 3})) << workers;
   }
-  EXPECT_EQ(first, 1);
-  EXPECT_EQ(second, 1);
 }
 
 // Answers a fixed transparency channel colour.
@@ -503,6 +549,77 @@ TEST(ShadowMapTest, WhichObjectsAndLightsMakeShadows) {
   }
 }
 
+// Lets everything through, noting the threads that ask; the building
+// thread's first question waits (at most 10 s) until another thread has asked.
+class ThreadNotingMaterial : public RenderMaterial {
+ public:
+  Vector* GetChannelColor(Vector* out, int32_t) override {
+    *out = Vector();
+    std::unique_lock<std::mutex> lock(mutex);
+    threads.insert(std::this_thread::get_id());
+    if (waitForOthers && std::this_thread::get_id() == building && !waited) {
+      waited = true;
+      seen.wait_for(lock, std::chrono::seconds(10), [this] { return threads.size() > 1; });
+    }
+    seen.notify_all();
+    return out;
+  }
+  std::mutex mutex;
+  std::condition_variable seen;
+  std::set<std::thread::id> threads;
+  std::thread::id building = std::this_thread::get_id();
+  bool waitForOthers = false;
+  bool waited = false;
+};
+
+// Every map is drawn whole by one thread, so the maps of several threads are
+// those of one, texel for texel.
+TEST(ShadowMapTest, MapsDrawnOnSeveralThreadsAreThoseOfOne) {
+  std::vector<RenderObject> objects;
+  std::vector<std::unique_ptr<Square>> squares;
+  for (int32_t i = 0; i < 12; ++i) {
+    objects.push_back(Sphere({-60.0f + 11.0f * float(i), 40.0f * float(i % 3) - 40.0f, 30.0f + 5.0f * float(i)}, 9));
+    squares.push_back(std::make_unique<Square>(-50.0f + 9.0f * float(i), -80.0f + float(i), 20.0f, 15.0f));
+    objects.push_back(squares.back()->record);
+  }
+  RenderLight point = SoftLight(Looking({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 0);
+  point.mapSize = 1;
+  RenderLight spot = SoftLight(LookingDown({0, 150, 40}), 1, 1.6f);
+  std::vector<std::vector<float>> single;
+  for (const int32_t workers : {1, 3, 8}) {
+    ThreadNotingMaterial noting;
+    noting.waitForOthers = workers > 1;
+    TextureLayer layer{};
+    layer.material = &noting;
+    for (RenderObject& o : objects) {
+      o.layers = &layer;
+      o.layerCount = 1;
+    }
+    MapScene scene({point, spot}, objects);
+    scene.context.workerCount = workers;
+    ASSERT_EQ(scene.context.BuildShadowMaps(), 1) << workers;
+    std::vector<std::vector<float>> maps;
+    int32_t drawn = 0;
+    for (const RenderLight& light : scene.lights) {
+      for (int32_t face = 0; face < (light.spot ? 1 : 6); ++face) {
+        const ShadowMap* map = light.shadowMaps[face];
+        ASSERT_NE(map, nullptr);
+        maps.emplace_back(map->depthBuffer, map->depthBuffer ? map->depthBuffer + map->width * map->height : nullptr);
+        drawn += map->depthBuffer ? 1 : 0;
+      }
+      EXPECT_EQ(light.shadowMaps[light.spot ? 1 : 5] != nullptr, !light.spot);
+    }
+    EXPECT_GE(drawn, 4);
+    if (workers == 1) {
+      single = maps;
+      EXPECT_EQ(noting.threads.size(), 1u);
+    } else {
+      EXPECT_EQ(maps, single) << workers;
+      EXPECT_GT(noting.threads.size(), 1u) << workers;
+    }
+  }
+}
+
 // Answers a stop from the given call of its stop test on.
 class StopAfter : public Thread {
  public:
@@ -513,9 +630,9 @@ class StopAfter : public Thread {
 
 TEST(ShadowMapTest, StopBetweenCubeFacesLeavesTheLaterSlotsEmpty) {
   MapScene scene({SoftLight(Matrix(), 0), SoftLight(Matrix(), 0)}, {Sphere({0, 0, 50}, 5)});
-  // Asked before the light, before face 0 and before its one object; the
-  // fourth question, before face 1, stops.
-  StopAfter stop(3);
+  // Asked before face 0 and before its one object; the third question,
+  // before face 1, stops.
+  StopAfter stop(2);
   scene.context.SetOwner(&stop);
   EXPECT_EQ(scene.context.BuildShadowMaps(), 0);
   ASSERT_NE(scene.lights[0].shadowMaps[0], nullptr);
@@ -743,6 +860,56 @@ TEST_F(BoxPictureTest, MapShadowsOfALightInAClosedBoxCoverWhatTracedOnesCover) {
   }
   EXPECT_GT(shadowed, 3000) << "the floor around the box";
   EXPECT_EQ(lit, 0) << shadowed;
+}
+
+
+// Spheres on a floor under a point light and a spot light with soft shadows.
+class SoftShadowPictureTest : public testing::GridPictureFixture {
+ protected:
+  void SetUp() override {
+    GridPictureFixture::SetUp();
+    StandardMaterial* grey = AddReflectingMaterial(Vector(0.6f, 0.6f, 0.6f));
+    ASSERT_NE(grey, nullptr);
+    for (int32_t i = 0; i < 9; ++i) {
+      SceneObject* sphere = AddSphere(30.0f);
+      sphere->SetPosition(-100.0f + 100.0f * float(i % 3), 0.0f, -100.0f + 100.0f * float(i / 3));
+      ASSERT_TRUE(sphere->SetTextureMaterial(grey));
+    }
+    SceneObject* spot = AddType(OBJECT_LIGHT);
+    spot->SetPosition(50.0f, 400.0f, 0.0f);
+    Vector hpb;
+    VectorToHpb(hpb, 0.0f, -1.0f, 0.0f);
+    spot->SetRotation(hpb.x, hpb.y, 0.0f);
+    auto* data = static_cast<LightData*>(spot->GetData());
+    data->spot = 1;
+    data->angle = 1.2f;
+    data->color = Vector(0.5f, 0.5f, 0.5f);
+    FinishScene(0.0f);
+    ASSERT_EQ(frame.ConvertLights(), 1);
+    ASSERT_EQ(frame.lightCount, 2);
+    // From 700 above, looking down with the picture's top towards +z.
+    frame.camera = Matrix(Vector(0, 700, 0), Vector(1, 0, 0), Vector(0, 0, 1), Vector(0, -1, 0));
+  }
+  std::vector<uint8_t> RenderWith(int32_t processors, uint8_t shadowType) {
+    for (int32_t k = 0; k < frame.lightCount; ++k) {
+      frame.lights[k].shadowType = shadowType;
+      frame.lights[k].mapSize = 1;
+    }
+    return Render(processors);
+  }
+};
+
+// With one worker the building thread draws every map; with several the
+// workers' threads draw them beside it.
+TEST_F(SoftShadowPictureTest, PicturesAreByteIdenticalForEveryWorkerCount) {
+  const std::vector<uint8_t> open = RenderWith(1, SHD_NONE);
+  const std::vector<uint8_t> single = RenderWith(1, SHD_SOFT);
+  ASSERT_EQ(frame.lights[0].spot + frame.lights[1].spot, 1);
+  int32_t shadowed = 0;
+  for (size_t i = 0; i < open.size(); ++i) shadowed += single[i] < open[i] ? 1 : 0;
+  EXPECT_GT(shadowed, 1000);
+  EXPECT_NE(single, RenderWith(1, SHD_HARD));
+  for (const int32_t processors : {2, 4, 8, 16}) EXPECT_EQ(RenderWith(processors, SHD_SOFT), single) << processors;
 }
 
 }  // namespace shadow_map_test

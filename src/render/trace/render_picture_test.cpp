@@ -688,6 +688,21 @@ TEST_F(LensPictureTest, FlaresShowInWholePicturesAlikeForEveryWorkerCount) {
   }
 }
 
+// A scene without objects has no mailbox; its first worker makes its buffers
+// while the others still copy its context.
+TEST_F(RenderPictureTest, AnEmptySceneRendersAlikeForEveryWorkerCount) {
+  frame.objectCount = 0;
+  ASSERT_EQ(Render(1, nullptr, nullptr), RENDER_FINISHED);
+  const std::vector<uint8_t> single = PictureBytes();
+  // Several rounds: whether the shares and the first worker's buffers meet
+  // depends on the wake-ups.
+  for (int32_t round = 0; round < 5; ++round) {
+    for (int32_t processors : {2, 4, 8, 16}) {
+      ASSERT_EQ(Render(processors, nullptr, nullptr), RENDER_FINISHED) << processors;
+      EXPECT_EQ(PictureBytes(), single) << processors;
+    }
+  }
+}
 
 // The end of the bands: bands and taken-over parts start on any even offset
 // from the region's first line, and the picture never shows where.
