@@ -148,6 +148,9 @@ class EditorWindow : public DrawArea, public LayoutWindow {
   void PlaceForFrames();
   // Those places for that screen area and those frames, taken by the open windows.
   void TakeFirstPlaces(const ScreenRect& area, const FrameMargins& window, const FrameMargins& palette);
+  // The open palettes at their stored places again, judged against this
+  // window's frame as the window manager has placed it.
+  void ReapplyPalettes();
 
   // The document shown: the one set here, else the application's active one.
   Document* GetActiveDocument() const;

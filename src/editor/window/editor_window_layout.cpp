@@ -54,6 +54,28 @@ FirstPlaceNeeds MeasureFirstPlaceNeeds(const FrameMargins& frame) {
   return needs;
 }
 
+// The palette windows that are open.
+std::vector<DialogWindow*> OpenPaletteWindows(PaletteWindow* const* palettes) {
+  std::vector<DialogWindow*> open;
+  for (int32_t slot = 0; slot < kPaletteCount; ++slot) {
+    if (palettes[slot] && palettes[slot]->IsOpen()) open.push_back(palettes[slot]);
+  }
+  return open;
+}
+
+// The open palettes at their places of the layout.
+void ApplyPalettePlaces(PaletteWindow* const* palettes, const EditorLayout& layout) {
+  for (int32_t slot = 0; slot < kPaletteCount; ++slot) {
+    PaletteWindow* palette = palettes[slot];
+    if (palette && palette->IsOpen() && layout.palettes[slot].valid) {
+      WindowPlacement::Apply(palette, layout.palettes[slot], true);
+    }
+  }
+}
+
+// The palettes were shown with the main window and are framed about as soon.
+constexpr int32_t kPaletteFrameWaitMs = 500;
+
 }  // namespace
 
 void EditorWindow::DefaultLayout(EditorLayout* layout) {
@@ -167,6 +189,21 @@ void EditorWindow::ApplyLayout() {
     layout_.palettes[slot].valid = valid ? 1 : 0;
     if (valid) OpenPalette(slot);
   }
+  // While the window manager takes this window's place, Qt reports guessed
+  // frames; the docked palettes follow each guess, dock to wrong edges and
+  // change their title bars. Once this window is where the palettes' places
+  // were stored against, they take those places again; a window the window
+  // manager put elsewhere keeps them where they followed it.
+  constexpr int32_t kPlaceWaitMs = 3000;
+  const WindowPlacement& p = layout_.placement;
+  WhenPlacedAt(this, {p.x, p.y, p.x + p.width, p.y + p.height}, kPlaceWaitMs,
+               [](DialogWindow* window) { static_cast<EditorWindow*>(window)->ReapplyPalettes(); });
+}
+
+void EditorWindow::ReapplyPalettes() {
+  std::vector<DialogWindow*> open = OpenPaletteWindows(palettes_);
+  WaitForFrames(open.data(), int32_t(open.size()), kPaletteFrameWaitMs);
+  ApplyPalettePlaces(palettes_, layout_);
 }
 
 void EditorWindow::SettleFirstPlaces() {
@@ -188,12 +225,7 @@ void EditorWindow::SettleFirstPlaces() {
 }
 
 void EditorWindow::PlaceForFrames() {
-  // The palettes were shown with this window and are framed about as soon.
-  constexpr int32_t kPaletteFrameWaitMs = 500;
-  std::vector<DialogWindow*> open;
-  for (PaletteWindow* palette : palettes_) {
-    if (palette && palette->IsOpen()) open.push_back(palette);
-  }
+  std::vector<DialogWindow*> open = OpenPaletteWindows(palettes_);
   WaitForFrames(open.data(), int32_t(open.size()), kPaletteFrameWaitMs);
   FrameMargins window;
   ScreenRect area;
@@ -219,12 +251,7 @@ void EditorWindow::TakeFirstPlaces(const ScreenRect& area, const FrameMargins& w
   WindowPlacement::Apply(this, layout_.placement, true);
   // A quit handled while the resize stopped the drawing closed the window.
   if (!IsOpen()) return;
-  for (int32_t slot = 0; slot < kPaletteCount; ++slot) {
-    PaletteWindow* palette = palettes_[slot];
-    if (palette && palette->IsOpen() && layout_.palettes[slot].valid) {
-      WindowPlacement::Apply(palette, layout_.palettes[slot], true);
-    }
-  }
+  ApplyPalettePlaces(palettes_, layout_);
   for (int32_t slot = 0; slot < kLayoutWindowCount; ++slot) {
     LayoutWindow* manager = application->layoutWindows[slot];
     if (manager && slot != LAYOUT_MAIN_WINDOW) manager->ApplyLayout();

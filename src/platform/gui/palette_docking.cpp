@@ -23,35 +23,39 @@ DockPlace DockPalette(const ScreenRect& p, const OwnerFrame& owner) {
   DockPlace place;
   const ScreenRect& o = owner.frame;
   if (!Near(p, o)) return place;
+  // An edge docks from either side of the owner's edge: a window manager may
+  // put a frame a pixel off the place asked for.
   const int32_t d = kDockDistance;
-  if (Within(p.right, int64_t(o.left) - d, o.left)) {
+  auto nearEdge = [d](int32_t edge, int32_t ownerEdge) {
+    return Within(edge, int64_t(ownerEdge) - d, int64_t(ownerEdge) + d);
+  };
+  if (nearEdge(p.right, o.left) && p.left < o.left) {
     place.horizontal = 1;
     place.dx = o.left - p.right;
-  } else if (Within(p.left, o.left, int64_t(o.left) + d)) {
+  } else if (nearEdge(p.left, o.left)) {
     place.horizontal = 2;
     place.dx = o.left - p.left;
-  } else if (Within(p.left, o.right, int64_t(o.right) + d)) {
+  } else if (nearEdge(p.left, o.right) && p.right > o.right) {
     place.horizontal = 3;
     place.dx = o.right - p.left;
-  } else if (Within(p.right, int64_t(o.right) - d, o.right)) {
+  } else if (nearEdge(p.right, o.right)) {
     place.horizontal = 4;
     place.dx = o.right - p.right;
   }
   const bool outsideSide = place.horizontal == 1 || place.horizontal == 3;
-  if (Within(p.bottom, int64_t(o.top) - d, o.top)) {
+  if (nearEdge(p.bottom, o.top) && p.top < o.top) {
     place.vertical = 1;
     place.dy = o.top - p.bottom;
-  } else if (Within(p.top, o.top, int64_t(o.top) + d)) {
+  } else if (nearEdge(p.top, o.top)) {
     place.vertical = 2;
     place.dy = o.top - p.top;
-  } else if (Within(p.top, o.bottom, int64_t(o.bottom) + d)) {
+  } else if (nearEdge(p.top, o.bottom) && p.bottom > o.bottom) {
     place.vertical = 3;
     place.dy = o.bottom - p.top;
-  } else if (Within(p.bottom, int64_t(o.bottom) - d, o.bottom)) {
+  } else if (nearEdge(p.bottom, o.bottom)) {
     place.vertical = 4;
     place.dy = o.bottom - p.bottom;
-  } else if (!outsideSide &&
-             Within(p.top, int64_t(owner.clientTop) - d, int64_t(owner.clientTop) + d)) {
+  } else if (!outsideSide && nearEdge(p.top, owner.clientTop)) {
     place.vertical = 5;
     place.dy = owner.clientTop - p.top;
   }

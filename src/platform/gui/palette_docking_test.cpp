@@ -28,6 +28,13 @@ TEST(PaletteDocking, SidesAndSnapsOfPalettesNearTheOwner) {
       {"just below the owner", Palette(112, 508), 2, 3, -12, -8},
       {"near the client top", Palette(112, 140), 2, 5, -12, -10},
       {"client top is no side beside the owner", Palette(30, 140), 1, 0, 12, 0},
+      // A window manager may put a frame a pixel or two off the place asked for.
+      {"right edge 1 inside the left edge", Palette(43, 200), 1, 0, -1, 0},
+      {"left edge 2 outside the left edge, top 3 above the top", Palette(98, 97), 2, 2, 2, 3},
+      {"left edge 1 inside the right edge", Palette(599, 300), 3, 0, 1, 0},
+      {"right edge 2 outside the right edge, bottom 1 below the bottom", Palette(544, 414), 4, 4, -2, -1},
+      {"bottom 1 inside the top", Palette(300, 100 - 87 + 1), 0, 1, 0, -1},
+      {"top 2 inside the bottom", Palette(300, 498), 0, 3, 0, 2},
       {"17 pixels away is not near", Palette(617, 300), 0, 0, 0, 0},
       {"far away", Palette(2000, 2000), 0, 0, 0, 0},
       {"in the middle, near no edge", Palette(300, 250), 0, 0, 0, 0},

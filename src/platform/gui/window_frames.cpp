@@ -1,5 +1,7 @@
 #include "platform/gui/window_frames.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -32,6 +34,26 @@ void PollFrame(DialogWidget* widget, int32_t request, std::function<void(DialogW
       action(window);
     } else if (pollsLeft > 1) {
       PollFrame(widget, request, action, pollsLeft - 1);
+    }
+  });
+}
+
+// The same for a window's place.
+const char kPlaceRequest[] = "vorlanPlaceRequest";
+
+bool At(const QWidget* widget, const ScreenRect& r) {
+  return Framed(widget) && widget->frameGeometry() == QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+void PollPlace(DialogWidget* widget, int32_t request, const ScreenRect& frame,
+               std::function<void(DialogWindow*)> action, int32_t pollsLeft) {
+  QTimer::singleShot(kFramePollMs, widget, [=] {
+    DialogWindow* window = widget->Owner();
+    if (!window || widget->property(kPlaceRequest).toInt() != request) return;
+    if (At(widget, frame)) {
+      action(window);
+    } else if (pollsLeft > 1) {
+      PollPlace(widget, request, frame, action, pollsLeft - 1);
     }
   });
 }
@@ -94,6 +116,16 @@ void WhenFramed(DialogWindow* window, std::function<void(DialogWindow*)> action)
 void CancelWhenFramed(DialogWindow* window) {
   QWidget* widget = window ? window->GetHwnd() : nullptr;
   if (widget) widget->setProperty(kFrameRequest, widget->property(kFrameRequest).toInt() + 1);
+}
+
+void WhenPlacedAt(DialogWindow* window, const ScreenRect& frame, int32_t timeoutMs,
+                  std::function<void(DialogWindow*)> action) {
+  auto* widget = window ? DialogWidget::Of(window->GetHwnd()) : nullptr;
+  if (!widget) return;
+  const int32_t request = widget->property(kPlaceRequest).toInt() + 1;
+  widget->setProperty(kPlaceRequest, request);
+  if (!FrameExpected(window)) return;
+  PollPlace(widget, request, frame, std::move(action), std::max(timeoutMs / kFramePollMs, 1));
 }
 
 int32_t GetScreenArea(DialogWindow* window, ScreenRect* area) {

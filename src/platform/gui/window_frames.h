@@ -33,6 +33,13 @@ void WaitForFrames(DialogWindow* const* windows, int32_t count, int32_t timeoutM
 void WhenFramed(DialogWindow* window, std::function<void(DialogWindow*)> action);
 // A waiting action of the window does not run.
 void CancelWhenFramed(DialogWindow* window);
+// Runs the action once the window manager has framed the window and put its
+// frame at that rectangle (edges exclusive), looking for at most timeoutMs.
+// Until then Qt reports the places it guessed, and a window placed by its
+// neighbour's frame follows each guess. Nothing happens when the window
+// expects no frame or never gets there; a later request replaces a waiting one.
+void WhenPlacedAt(DialogWindow* window, const ScreenRect& frame, int32_t timeoutMs,
+                  std::function<void(DialogWindow*)> action);
 // The screen area the window is on, less panels and docks; 0 without a screen.
 int32_t GetScreenArea(DialogWindow* window, ScreenRect* area);
 // The work areas of at most max screens, the primary one first; their count.

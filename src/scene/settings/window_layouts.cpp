@@ -7,6 +7,7 @@
 #include "platform/os/display.h"
 #include "scene/files/data_stream.h"
 #include "scene/files/file_result.h"
+#include "scene/settings/editor_layout_fit.h"
 
 namespace vorlan {
 
@@ -170,8 +171,7 @@ void FitPlacementToAreas(WindowPlacement* p, const ScreenRect* areas, int32_t co
 }
 
 void WindowLayouts::FitToAreas(const ScreenRect* areas, int32_t count) {
-  FitPlacementToAreas(&editor.placement, areas, count);
-  for (WindowPlacement& palette : editor.palettes) FitPlacementToAreas(&palette, areas, count);
+  FitEditorLayoutToAreas(&editor, areas, count);
   for (WindowPlacement* p : {&materialManager, &timeManager.placement, &coordinates.placement,
                              &structure.placement, &objectManager.placement, &timeLine.placement,
                              &spaceControl.placement, &output.placement, &console, &browser, &timeControl}) {

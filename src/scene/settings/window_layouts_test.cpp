@@ -86,7 +86,11 @@ TEST(WindowLayoutsTest, EveryPlacementOfTheLayoutsIsFitted) {
   layouts.FitToAreas(&area, 1);
   auto inside = [](const WindowPlacement& p) { return p.x == 600 && p.y == 500; };
   EXPECT_TRUE(inside(layouts.editor.placement));
-  for (const WindowPlacement& palette : layouts.editor.palettes) EXPECT_TRUE(inside(palette));
+  // Open palettes on one spot are also spread apart (editor_layout_fit_test.cpp).
+  for (const WindowPlacement& palette : layouts.editor.palettes) {
+    EXPECT_TRUE(palette.x >= 0 && palette.y >= 0 && palette.x + palette.width <= 800 &&
+                palette.y + palette.height <= 600);
+  }
   for (WindowPlacement* p : managers) {
     EXPECT_TRUE(inside(*p));
     EXPECT_EQ(p->valid, 0);
