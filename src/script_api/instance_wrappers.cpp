@@ -9,6 +9,7 @@
 #include "scene/tags/tag.h"
 #include "scene/tracks/key.h"
 #include "scene/tracks/sequence.h"
+#include "scene/tracks/track_type_ids.h"
 #include "scene/tracks/track.h"
 #include "script/script_interface.h"
 #include "script_api/api_call.h"
@@ -22,16 +23,34 @@ struct ClassRow {
   const char* name;
 };
 
+// A key type is its track type + 200.
 constexpr ClassRow kKeyClasses[] = {
-    {5401, "VisibilityKey"},  {5402, "PSRKey"},           {5403, "PSRKey"},
-    {5404, "PSRKey"},         {5405, "SplineKey"},        {5406, "SplineTangentialKey"},
-    {5407, "KinematicKey"},   {5408, "AlignToPathKey"},   {5409, "AlignToObjectKey"},
-    {5410, "TextureKey"},     {5411, "CameraKey"},        {5412, "EnviromentKey"},
-    {5413, "LightKey"},       {5414, "MorphKey"},         {5415, "ExplosionKey"},
-    {5416, "WindKey"},        {5417, "PulsateKey"},       {5418, "VibrateKey"},
-    {5419, "MeltKey"},        {5420, "TaperKey"},         {5421, "TwistKey"},
-    {5422, "BendKey"},        {5423, "ShatterKey"},       {5424, "BooleKey"},
-    {5425, "FormulaKey"},     {5427, "PluginKey"},
+    {TRACK_VISIBILITY + 200, "VisibilityKey"},
+    {TRACK_POSITION + 200, "PSRKey"},
+    {TRACK_SCALE + 200, "PSRKey"},
+    {TRACK_DIRECTION + 200, "PSRKey"},
+    {TRACK_SPLINE + 200, "SplineKey"},
+    {TRACK_TANGENTIAL_SPLINE + 200, "SplineTangentialKey"},
+    {TRACK_KINEMATIC + 200, "KinematicKey"},
+    {TRACK_ALIGN_TO_PATH + 200, "AlignToPathKey"},
+    {TRACK_ALIGN_TO_OBJECT + 200, "AlignToObjectKey"},
+    {TRACK_TEXTURE + 200, "TextureKey"},
+    {TRACK_CAMERA + 200, "CameraKey"},
+    {TRACK_ENVIROMENT + 200, "EnviromentKey"},
+    {TRACK_LIGHT + 200, "LightKey"},
+    {TRACK_MORPH + 200, "MorphKey"},
+    {TRACK_EXPLOSION + 200, "ExplosionKey"},
+    {TRACK_WIND + 200, "WindKey"},
+    {TRACK_PULSATE + 200, "PulsateKey"},
+    {TRACK_VIBRATE + 200, "VibrateKey"},
+    {TRACK_MELT + 200, "MeltKey"},
+    {TRACK_TAPER + 200, "TaperKey"},
+    {TRACK_TWIST + 200, "TwistKey"},
+    {TRACK_BEND + 200, "BendKey"},
+    {TRACK_SHATTER + 200, "ShatterKey"},
+    {TRACK_BOOLE + 200, "BooleKey"},
+    {TRACK_FORMULA + 200, "FormulaKey"},
+    {TRACK_PLUGIN + 200, "PluginKey"},
 };
 
 constexpr ClassRow kObjectClasses[] = {

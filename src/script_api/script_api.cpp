@@ -1,6 +1,9 @@
 #include "script_api/script_api.h"
 
+#include <atomic>
+
 #include "filters/studio3ds_script_api.h"
+#include "platform/os/hook.h"
 #include "platform/os/type_registry.h"
 #include "scene/builtin_types.h"
 #include "script_api/base_object_class.h"
@@ -62,14 +65,15 @@ constexpr RegistrarStep kSteps[kScriptApiStepCount] = {
     RegisterMaterialClasses,   // 26
 };
 
-RegistrarStep testStep = nullptr;
-int32_t testStepIndex = -1;
+Hook<RegistrarStep> testStep;
+std::atomic<int32_t> testStepIndex{-1};
 
 }  // namespace
 
 int32_t ScriptApiRegistrar(ScriptEngine* engine) {
   for (int32_t i = 0; i < kScriptApiStepCount; ++i) {
-    RegistrarStep step = i == testStepIndex && testStep ? testStep : kSteps[i];
+    const RegistrarStep replaced = i == testStepIndex ? testStep.Get() : nullptr;
+    const RegistrarStep step = replaced ? replaced : kSteps[i];
     if (!step(engine)) return 0;
   }
   return 1;
@@ -77,7 +81,7 @@ int32_t ScriptApiRegistrar(ScriptEngine* engine) {
 
 void ReplaceScriptApiStep(int32_t index, int32_t (*step)(ScriptEngine*)) {
   testStepIndex = step ? index : -1;
-  testStep = step;
+  testStep.Set(step);
 }
 
 int32_t InstallScriptApi() {

@@ -6,6 +6,7 @@
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/def_names.h"
 #include "filters/kit/export_identifiers.h"
+#include "filters/kit/export_meshes.h"
 #include "filters/kit/export_names.h"
 #include "filters/kit/export_text_output.h"
 #include "filters/kit/grow_array.h"
@@ -40,7 +41,6 @@ constexpr int32_t kTextureNameCut = 253;
 constexpr const char* kMaterialPrefix = "VLXMAT_";
 
 // Types written through a polygon copy of themselves.
-constexpr int32_t kGeneratorTypes[] = {5106, 5108, 5117, 5118, 5119, 5122};
 
 struct Template {
   const char* name;
@@ -78,12 +78,6 @@ constexpr Template kTemplates[] = {
     {"Frame", "3D82AB46-62DA-11cf-AB39-0020AF71E433", "[...]"},
 };
 
-bool IsGenerator(int32_t type) {
-  for (int32_t generator : kGeneratorTypes)
-    if (type == generator) return true;
-  return false;
-}
-
 bool HasMesh(SceneObject* polygon) {
   return polygon->GetPoints() && polygon->GetPointCount() > 2 &&
          polygon->GetTriangleCount() + polygon->GetQuadrangleCount() > 0;
@@ -98,7 +92,7 @@ struct MeshSource {
   explicit MeshSource(SceneObject* object) : source(object) {
     if (object->GetType() == OBJECT_POLYGON) {
       polygon = object;
-    } else if (IsGenerator(object->GetType())) {
+    } else if (IsMeshSourceType(object->GetType())) {
       polygon = object->MakePolygonObject(object, 0, nullptr);
       copy = polygon != nullptr;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "filters/dxf/dxf_geometry.h"
+#include "filters/kit/export_meshes.h"
 #include "filters/kit/export_names.h"
 #include "filters/scene_formats.h"
 #include "platform/math/matrix.h"
@@ -30,7 +31,6 @@ namespace vorlan {
 namespace {
 
 // Primitives and generators, written through their polygon objects.
-constexpr int32_t kMeshSourceTypes[] = {5106, 5108, 5117, 5118, 5119, 5122};
 constexpr int32_t kLayerNameLimit = 31;
 constexpr int32_t kOutputBytes = 65536;
 enum : int32_t { kFormPolyline = 0, kFormSolid = 1, kForm3dFace = 2 };
@@ -136,8 +136,7 @@ void DxfWriter::Collect(SceneObject* first) {
     if (type == OBJECT_POLYGON) {
       mesh = object;
     } else {
-      for (int32_t source : kMeshSourceTypes)
-        if (type == source) mesh = object->MakePolygonObject(object, 0, nullptr);
+      if (IsMeshSourceType(type)) mesh = object->MakePolygonObject(object, 0, nullptr);
     }
     if (mesh && mesh->GetTriangleCount() + mesh->GetQuadrangleCount() > 0) {
       objects_.push_back({object, mesh, {}});

@@ -5,24 +5,28 @@
 
 namespace vorlan {
 
-namespace {
-
-// Types that make a polygon copy of themselves for writing.
-constexpr int32_t kMeshSourceTypes[] = {5106, 5108, 5117, 5118, 5119, 5122};
-
-}  // namespace
+bool IsMeshSourceType(int32_t type) {
+  switch (type) {
+    case OBJECT_SPHERE:
+    case OBJECT_LOFT_NURBS:
+    case OBJECT_EXTRUDE_NURBS:
+    case OBJECT_LATHE_NURBS:
+    case OBJECT_SWEEP_NURBS:
+    case OBJECT_BEZIER_NURBS:
+      return true;
+    default:
+      return false;
+  }
+}
 
 SceneObject* MakeExportMesh(SceneObject* object, int32_t* temporary) {
   *temporary = 0;
   const int32_t type = object->GetType();
   if (type == OBJECT_POLYGON) return object;
-  for (int32_t source : kMeshSourceTypes) {
-    if (type != source) continue;
-    SceneObject* copy = object->MakePolygonObject(object, 0, nullptr);
-    *temporary = copy ? 1 : 0;
-    return copy;
-  }
-  return nullptr;
+  if (!IsMeshSourceType(type)) return nullptr;
+  SceneObject* copy = object->MakePolygonObject(object, 0, nullptr);
+  *temporary = copy ? 1 : 0;
+  return copy;
 }
 
 }  // namespace vorlan

@@ -11,6 +11,9 @@ namespace vorlan {
 
 class ProgressTarget;
 
+// The generator types a mesh export writes as a polygon copy of themselves.
+bool IsMeshSourceType(int32_t type);
+
 // The object itself (*temporary 0), a new polygon copy (*temporary 1: the
 // caller deletes it), or null for a type without a mesh or without memory.
 SceneObject* MakeExportMesh(SceneObject* object, int32_t* temporary);

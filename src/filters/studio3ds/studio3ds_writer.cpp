@@ -7,6 +7,7 @@
 
 #include "filters/kit/axis_angle.h"
 #include "filters/kit/bounded_strings.h"
+#include "filters/kit/export_meshes.h"
 #include "filters/kit/export_names.h"
 #include "filters/kit/frame_rules.h"
 #include "filters/kit/material_routines.h"
@@ -64,7 +65,6 @@ constexpr float kParallelFalloff = 175.0f, kParallelHotspot = 174.0f;
 bool WrittenAsSpot(const LightData& data) { return data.spot || data.parallel; }
 
 // Types written through a polygon copy of themselves.
-constexpr int32_t kGeneratorTypes[] = {5106, 5108, 5117, 5118, 5119, 5122};
 
 // Channel, colour chunk (0 for none) and map chunk of a standard material.
 struct ChannelChunks {
@@ -85,12 +85,6 @@ constexpr ChannelChunks kMapChunks[] = {
 void FreeFrame(intptr_t value) {
   void* frame = reinterpret_cast<void*>(value);
   MemFreeBlock(&frame);
-}
-
-bool IsGenerator(int32_t type) {
-  for (int32_t generator : kGeneratorTypes)
-    if (type == generator) return true;
-  return false;
 }
 
 // The file part brought to 8 + 3 characters, in place.
@@ -526,7 +520,7 @@ void Studio3dsWriter::WriteObjects(SceneObject* first) {
     if (type == OBJECT_POLYGON) WriteMesh(object, object);
     else if (type == OBJECT_LIGHT) WriteLight(object);
     else if (type == OBJECT_CAMERA) WriteCamera(object);
-    else if (IsGenerator(type)) WriteGenerator(object);
+    else if (IsMeshSourceType(type)) WriteGenerator(object);
     Matrix global;
     GlobalOf(object, &global);
     parentGlobal_ = global;
@@ -896,7 +890,7 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
     MatrixMul(frame.chain, chain, frame.local);
     // What the children take into theirs: the written frame's difference.
     Matrix below;
-    const bool mesh = (type == OBJECT_POLYGON && object->GetPointCount() > 0) || IsGenerator(type);
+    const bool mesh = (type == OBJECT_POLYGON && object->GetPointCount() > 0) || IsMeshSourceType(type);
     if (mesh && Magnification(frame.chain) * (double(Vector::Length(frame.chain.offset)) + 1.0) *
                         kFloatStep > kMostRounding) {
       // A mesh matrix that would magnify the rounding of far points: the node
@@ -918,7 +912,7 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       turn.offset = Vector();
       MatrixTranslation(position, frame.local.offset);
       PlanNodes(object->GetDown(), parentFix, turn, MatrixMul(at, chain, position), frame.chained);
-    } else if (type == OBJECT_POLYGON || IsGenerator(type)) {
+    } else if (type == OBJECT_POLYGON || IsMeshSourceType(type)) {
       PlanNodes(object->GetDown(), frame.fix, below, frame.chain, frame.chained);
     } else {
       // An object that writes no node (a spline, a bone): its children hang
@@ -985,7 +979,7 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
       EndChunk();
       childParent = nodeId_;
       if (!Studio3dsFindTarget(document_, object)) WriteAheadTarget(name, parentId, local);
-    } else if (IsGenerator(type)) {
+    } else if (IsMeshSourceType(type)) {
       BeginChunk(CHUNK_3DS_OBJECT_NODE);
       WriteNodeId();
       WriteNodeHeader(name, parentId);

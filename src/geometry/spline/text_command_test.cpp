@@ -16,6 +16,9 @@
 
 #include "geometry/fonts/font_test_support.h"
 #include "geometry/fonts/text_tool_state.h"
+#include "geometry/generators/extrude_object.h"
+#include "geometry/generators/generator_settings.h"
+#include "geometry/mesh/mesh_test_support.h"
 #include "geometry/primitives/primitive_test_support.h"
 #include "geometry/spline/spline_test_support.h"
 #include "platform/gui/system_file_requester.h"
@@ -127,6 +130,24 @@ TEST_F(TextCommandTest, TwoLettersGiveOneLineWithTheirHolesNestedAndOneUndoRemov
   }
   ASSERT_EQ(document.GetUndoBuffer()->Undo(), 1);
   EXPECT_EQ(document.GetFirstObject(), nullptr);
+}
+
+// The manual's way to solid lettering: Extrude Object on the text with both
+// caps closed gives one body per letter, its holes cut through.
+TEST_F(TextCommandTest, ExtrudeObjectWithClosedCapsMakesABodyPerLetter) {
+  ASSERT_EQ(RunText("AB"), 1);
+  FillGeneratorDefaults();
+  extrudeSettings.caps.closeStart = extrudeSettings.caps.closeEnd = 1;
+  ASSERT_EQ(CmdExtrudeObject(&document, nullptr), 1);
+  SceneObject* result = document.GetActiveObject();
+  ASSERT_NE(result, nullptr);
+  EXPECT_STREQ(result->GetName(), "Extrude Object");
+  EXPECT_EQ(Tree(result->GetDown()), "1 (A)[Cap 2, Cap 1], 2 (B)[Cap 2, Cap 1]");
+  for (SceneObject* body = result->GetDown(); body; body = body->GetNext()) {
+    EXPECT_TRUE(testing::IsConsistent(body)) << body->GetName();
+    for (SceneObject* cap = body->GetDown(); cap; cap = cap->GetNext())
+      EXPECT_GT(cap->GetTriangleCount() + cap->GetQuadrangleCount(), 0) << body->GetName();
+  }
 }
 
 TEST_F(TextCommandTest, LineBreaksMakeLinesOneHundredUnitsApart) {

@@ -7,6 +7,7 @@
 
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/export_identifiers.h"
+#include "filters/kit/export_meshes.h"
 #include "filters/kit/export_names.h"
 #include "filters/kit/frame_rules.h"
 #include "filters/kit/material_routines.h"
@@ -40,7 +41,6 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kOutputFlush = 1000;
-constexpr int32_t kGeneratedTypes[] = {5108, 5117, 5118, 5119, 5122};
 constexpr const char* kMaterialPrefix = kVrmlMaterialPrefix;
 constexpr float kLeastAmbient = 0.2f;
 constexpr int32_t kPointsPerLine = 5;
@@ -289,8 +289,7 @@ void Vrml1Writer::WriteObject(SceneObject* object) {
     WriteCamera(object);
   } else if (type == OBJECT_SPHERE) {
     WriteSphere(object);
-  } else if (std::find(std::begin(kGeneratedTypes), std::end(kGeneratedTypes), type) !=
-             std::end(kGeneratedTypes)) {
+  } else if (IsMeshSourceType(type)) {
     WriteGenerated(object);
   }
 }

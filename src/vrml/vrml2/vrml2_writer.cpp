@@ -7,6 +7,7 @@
 #include "filters/kit/axis_angle.h"
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/export_identifiers.h"
+#include "filters/kit/export_meshes.h"
 #include "filters/kit/export_names.h"
 #include "filters/kit/frame_rules.h"
 #include "filters/kit/material_routines.h"
@@ -42,7 +43,6 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kOutputFlush = 5000;
-constexpr int32_t kGeneratedTypes[] = {5108, 5117, 5118, 5119, 5122};
 constexpr float kDefaultCreaseAngle = 1.56207f;  // 89.5 degrees
 constexpr float kUnlimitedRadius = 1.0e8f;
 constexpr float kMinimumAmbient = 0.2f;
@@ -53,12 +53,8 @@ constexpr float kSamePointDistance = 0.01f;
 
 float HsvValue(const Vector& c) { return std::fmax(c.x, std::fmax(c.y, c.z)); }
 
-bool IsGenerated(int32_t type) {
-  for (int32_t t : kGeneratedTypes) {
-    if (t == type) return true;
-  }
-  return false;
-}
+// Spheres have a node of their own.
+bool IsGenerated(int32_t type) { return type != OBJECT_SPHERE && IsMeshSourceType(type); }
 
 // Appends the UTF-8 form of one Windows-1252 character.
 int32_t EncodeUtf8(uint8_t byte, char* out) {
