@@ -443,14 +443,19 @@ class RecognizeThread : public Thread {
   ~RecognizeThread() override { End(); }
   int32_t Main() override {
     static const uint8_t head[4] = {'T', 'E', 'S', 'T'};
-    while (!TestBreak()) {
+    while (!TestBreak() && !finish) {
       recognized += type_->Recognize(path_, head, 4, user_);
       ++calls;
     }
+    left = true;
     return 1;
   }
   std::atomic<int32_t> calls{0};
   std::atomic<int32_t> recognized{0};
+  // Ends the loop between two calls; ending the thread would stop the script
+  // inside one.
+  std::atomic<bool> finish{false};
+  std::atomic<bool> left{false};
 
  private:
   const FileTypeHook* type_;
@@ -498,6 +503,8 @@ TEST_F(PluginThreadsTest, RecognizeFromTwoThreadsAtOnceRunsOneCallAtATime) {
   ASSERT_EQ(second.Start(true, 0), 1);
   WaitForCalls(first, 200);
   WaitForCalls(second, 200);
+  first.finish = second.finish = true;
+  while (!first.left || !second.left) std::this_thread::yield();
   first.End();
   second.End();
   EXPECT_EQ(first.recognized.load(), first.calls.load());

@@ -1041,13 +1041,24 @@ class RoundTripKit : public ::testing::Test {
       const std::vector<Eye> read = Eyes(&back, t), ours = Eyes(&own, t);
       ASSERT_EQ(read.size(), eyes[i].size()) << where << ": lights and cameras";
       ASSERT_EQ(ours.size(), eyes[i].size()) << where << ": lights and cameras read as ours";
+      // Eyes are matched by place, not by sorted order: two at one x (-70 and
+      // -69.9999 after rounding) may sort either way.
+      auto nearest = [](const std::vector<Eye>& among, const Eye& to) {
+        const Eye* best = &among.front();
+        double bestGap = HUGE_VAL;
+        for (const Eye& e : among) {
+          const double gap = std::hypot(e.at.x - to.at.x, e.at.y - to.at.y, e.at.z - to.at.z);
+          if (e.type == to.type && gap < bestGap) best = &e, bestGap = gap;
+        }
+        return *best;
+      };
       for (size_t k = 0; k < read.size(); ++k) {
-        const Eye &w = eyes[i][k], &r = read[k];
+        const Eye &w = eyes[i][k], &r = nearest(read, w);
         EXPECT_EQ(r.type, w.type) << where;
         const double gap = std::hypot(r.at.x - w.at.x, r.at.y - w.at.y, r.at.z - w.at.z);
         EXPECT_LE(gap, kPointTolerance + kPointRelative * Vector::Length(w.at)) << where << ": eye " << k;
         if (!w.aimed || Vector::Length(w.aim) == 0.0f) continue;
-        const Vector& o = ours[k].aim;
+        const Vector& o = nearest(ours, w).aim;
         EXPECT_LE(std::hypot(r.aim.x - o.x, r.aim.y - o.y, r.aim.z - o.z), aimTolerance)
             << where << ": aim of eye " << k;
       }
