@@ -59,8 +59,8 @@ class MemoryPool {
   bool IndexesAgree() const;
   // True when in every chunk the free blocks lie apart from each other and
   // from the unused room (else they would have merged), none is above the
-  // size a request skips the search for, and the bitmaps' levels and counts
-  // agree.
+  // size a request skips the search for, the bitmaps' levels and counts
+  // agree, and the trees hold exactly the free blocks, in order.
   bool FreeListAgrees() const;
   // Bitmap words and index entries that releases have looked at, for the tests.
   int64_t ReleaseSteps() const { return releaseSteps_; }
