@@ -61,49 +61,57 @@ void TreeInsert(const Tree& tree, typename Tree::Node& root, typename Tree::Node
   *link = node;
 }
 
+// Joins the two subtrees of the node that link holds in its place.
 template <class Tree>
-void TreeErase(const Tree& tree, typename Tree::Node& root, typename Tree::Node node, int64_t& steps) {
+void TreeEraseAt(const Tree& tree, typename Tree::Node& link, int64_t& steps) {
   using Node = typename Tree::Node;
-  Node* link = &root;
-  while (*link != node) {
-    ++steps;
-    link = tree.Less(node, *link) ? &tree.Left(*link) : &tree.Right(*link);
-  }
-  // Join its two subtrees in its place.
-  Node low = tree.Left(node);
-  Node high = tree.Right(node);
+  Node* at = &link;
+  Node low = tree.Left(link);
+  Node high = tree.Right(link);
   for (;;) {
     ++steps;
     if (low == Tree::kNone || high == Tree::kNone) {
-      *link = low == Tree::kNone ? high : low;
+      *at = low == Tree::kNone ? high : low;
       return;
     }
     if (tree.Priority(low) > tree.Priority(high)) {
-      *link = low;
-      link = &tree.Right(low);
-      low = *link;
+      *at = low;
+      at = &tree.Right(low);
+      low = *at;
     } else {
-      *link = high;
-      link = &tree.Left(high);
-      high = *link;
+      *at = high;
+      at = &tree.Left(high);
+      high = *at;
     }
   }
 }
 
-// The first node in the tree's order for which holds(node) is true (false
-// before it, true from it on), or kNone; last is the node visited last.
-template <class Tree, class Holds>
-typename Tree::Node TreeFirst(const Tree& tree, typename Tree::Node root, Holds holds,
-                              typename Tree::Node& last, int64_t& steps) {
-  typename Tree::Node found = Tree::kNone;
-  for (auto node = root; node != Tree::kNone;) {
+template <class Tree>
+void TreeErase(const Tree& tree, typename Tree::Node& root, typename Tree::Node node, int64_t& steps) {
+  typename Tree::Node* link = &root;
+  while (*link != node) {
     ++steps;
-    last = node;
-    if (holds(node)) {
-      found = node;
-      node = tree.Left(node);
+    link = tree.Less(node, *link) ? &tree.Left(*link) : &tree.Right(*link);
+  }
+  TreeEraseAt(tree, *link, steps);
+}
+
+// The first node in the tree's order for which holds(node) is true (false
+// before it, true from it on), or kNone; link is the link that holds it, last
+// the node visited last.
+template <class Tree, class Holds>
+typename Tree::Node TreeFirst(const Tree& tree, typename Tree::Node& root, Holds holds,
+                              typename Tree::Node*& link, typename Tree::Node& last, int64_t& steps) {
+  typename Tree::Node found = Tree::kNone;
+  for (auto* at = &root; *at != Tree::kNone;) {
+    ++steps;
+    last = *at;
+    if (holds(last)) {
+      found = last;
+      link = at;
+      at = &tree.Left(last);
     } else {
-      node = tree.Right(node);
+      at = &tree.Right(last);
     }
   }
   return found;
@@ -274,9 +282,14 @@ void* MemoryPool::Alloc(int32_t size) {
   // learns the largest size again.
   if (size <= freeBound_) {
     Chunk* chunk = nullptr;
-    if (FreeBlock* best = BestFit(size, &chunk)) {
+    FreeBlock** link = nullptr;
+    if (FreeBlock* best = BestFit(size, &chunk, &link)) {
       const int64_t granule = (reinterpret_cast<char*>(best) - chunk->data) / kGranule;
-      Delist(chunk, granule);
+      if (link) {
+        TreeEraseAt(SizeTree{}, *link, searchSteps_);  // where the search found it
+      } else {
+        Delist(chunk, granule);
+      }
       if (best->size == size) {
         ClearStart(chunk, granule);
         return best;
@@ -297,7 +310,7 @@ void* MemoryPool::Alloc(int32_t size) {
   return NewChunk(size);
 }
 
-MemoryPool::FreeBlock* MemoryPool::BestFit(int32_t size, Chunk** chunk) {
+MemoryPool::FreeBlock* MemoryPool::BestFit(int32_t size, Chunk** chunk, FreeBlock*** link) {
   // One granule: any one-granule block fits exactly, the newest chunk's
   // lowest first.
   if (size == kGranule && tinyChunks_) {
@@ -318,7 +331,7 @@ MemoryPool::FreeBlock* MemoryPool::BestFit(int32_t size, Chunk** chunk) {
   }
   FreeBlock* last = nullptr;
   FreeBlock* best = TreeFirst(SizeTree{}, sizeRoot_, [size](FreeBlock* block) { return block->size >= size; },
-                              last, searchSteps_);
+                              *link, last, searchSteps_);
   if (!best) {
     // The walk went right all the way, to the largest block.
     freeBound_ = last ? last->size : tinyChunks_ ? kGranule : 0;

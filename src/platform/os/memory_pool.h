@@ -157,8 +157,9 @@ class MemoryPool {
   void Enlist(Chunk* chunk, int64_t granule);
   void Delist(Chunk* chunk, int64_t granule);
   // The free block a request of size is cut from (best fit: the smallest that
-  // fits, then the newest chunk, then the lowest start), or null.
-  FreeBlock* BestFit(int32_t size, Chunk** chunk);
+  // fits, then the newest chunk, then the lowest start), or null; link is the
+  // size tree's link that holds it, left null for a one-granule block.
+  FreeBlock* BestFit(int32_t size, Chunk** chunk, FreeBlock*** link);
   // True when every free block of the bitmaps is in its tree and the trees
   // hold nothing else.
   bool TreesAgree() const;
