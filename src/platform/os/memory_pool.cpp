@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 #include "platform/os/memory.h"
 #include "platform/os/memory_chunk_map.h"
@@ -287,6 +288,7 @@ void* MemoryPool::Alloc(int32_t size) {
       const int64_t granule = (reinterpret_cast<char*>(best) - chunk->data) / kGranule;
       if (link) {
         TreeEraseAt(SizeTree{}, *link, searchSteps_);  // where the search found it
+        NoteClass(best->size);
       } else {
         Delist(chunk, granule);
       }
@@ -330,11 +332,29 @@ MemoryPool::FreeBlock* MemoryPool::BestFit(int32_t size, Chunk** chunk, FreeBloc
     return BlockAt(newest, lowest);
   }
   FreeBlock* last = nullptr;
-  FreeBlock* best = TreeFirst(SizeTree{}, sizeRoot_, [size](FreeBlock* block) { return block->size >= size; },
-                              *link, last, searchSteps_);
+  const auto fits = [size](FreeBlock* block) { return block->size >= size; };
+  FreeBlock* best = nullptr;
+  if (size <= kExactBytes) {
+    // The smallest size from the request's on that has free blocks.
+    const int32_t from = std::max(size, 2 * kGranule) / kGranule - 2;
+    for (int32_t w = from >> 6; w < int32_t(std::size(classBits_)) && !best; ++w) {
+      ++searchSteps_;
+      const uint64_t word = classBits_[w] & (w == from >> 6 ? ~BitsBelow(from & 63) : ~uint64_t(0));
+      if (word) best = TreeFirst(SizeTree{}, classRoot_[w * 64 + Lowest(word)], fits, *link, last, searchSteps_);
+    }
+  }
+  if (!best) best = TreeFirst(SizeTree{}, sizeRoot_, fits, *link, last, searchSteps_);
   if (!best) {
-    // The walk went right all the way, to the largest block.
-    freeBound_ = last ? last->size : tinyChunks_ ? kGranule : 0;
+    // The walk over the large blocks went right all the way, to the largest;
+    // without any, the largest size marked, or one granule.
+    int32_t largest = last ? last->size : tinyChunks_ ? kGranule : 0;
+    for (int32_t w = int32_t(std::size(classBits_)) - 1; !last && w >= 0; --w) {
+      if (classBits_[w]) {
+        largest = int32_t(w * 64 + Highest(classBits_[w]) + 2) * kGranule;
+        break;
+      }
+    }
+    freeBound_ = largest;
     return nullptr;
   }
   ++searchSteps_;  // the chunk's index entry
@@ -350,7 +370,19 @@ void MemoryPool::Enlist(Chunk* chunk, int64_t granule) {
     return;
   }
   reinterpret_cast<SizedBlock*>(block)->age = uint32_t(chunk->age);
-  TreeInsert(SizeTree{}, sizeRoot_, block, searchSteps_);
+  TreeInsert(SizeTree{}, RootFor(block->size), block, searchSteps_);
+  NoteClass(block->size);
+}
+
+void MemoryPool::NoteClass(int32_t size) {
+  if (size > kExactBytes) return;
+  const int32_t sizeClass = size / kGranule - 2;
+  const uint64_t bit = uint64_t(1) << (sizeClass & 63);
+  if (classRoot_[sizeClass]) {
+    classBits_[sizeClass >> 6] |= bit;
+  } else {
+    classBits_[sizeClass >> 6] &= ~bit;
+  }
 }
 
 void MemoryPool::Delist(Chunk* chunk, int64_t granule) {
@@ -360,7 +392,8 @@ void MemoryPool::Delist(Chunk* chunk, int64_t granule) {
     if (--chunk->tinyBlocks == 0) TreeErase(ChunkTree{}, tinyChunks_, chunk, searchSteps_);
     return;
   }
-  TreeErase(SizeTree{}, sizeRoot_, block, searchSteps_);
+  TreeErase(SizeTree{}, RootFor(block->size), block, searchSteps_);
+  NoteClass(block->size);
 }
 
 void* MemoryPool::WalkedBestFit(int32_t size) const {
@@ -454,7 +487,7 @@ bool MemoryPool::TreesAgree() const {
       } else {
         ++sized;
         if (reinterpret_cast<SizedBlock*>(block)->age != uint32_t(chunk->age)) return false;
-        if (!TreeHolds(SizeTree{}, sizeRoot_, block)) return false;
+        if (!TreeHolds(SizeTree{}, RootOf(block->size), block)) return false;
       }
     }
     int32_t previous = TinyTree::kNone;
@@ -465,9 +498,16 @@ bool MemoryPool::TreesAgree() const {
     }
   }
   FreeBlock* previousBlock = nullptr;
+  int64_t inTrees = TreeCount(SizeTree{}, sizeRoot_, previousBlock);
+  for (int32_t sizeClass = 0; sizeClass < kClasses && inTrees >= 0; ++sizeClass) {
+    const bool marked = (classBits_[sizeClass >> 6] >> (sizeClass & 63)) & 1;
+    if (marked != (classRoot_[sizeClass] != nullptr)) return false;
+    previousBlock = nullptr;
+    const int64_t count = TreeCount(SizeTree{}, classRoot_[sizeClass], previousBlock);
+    inTrees = count < 0 ? -1 : inTrees + count;
+  }
   Chunk* previousChunk = nullptr;
-  return TreeCount(SizeTree{}, sizeRoot_, previousBlock) == sized &&
-         TreeCount(ChunkTree{}, tinyChunks_, previousChunk) == tinyChunks;
+  return inTrees == sized && TreeCount(ChunkTree{}, tinyChunks_, previousChunk) == tinyChunks;
 }
 
 void* MemoryPool::NewChunk(int32_t size) {
@@ -617,6 +657,8 @@ void MemoryPool::FreeAll() {
   }
   freeBound_ = 0;
   sizeRoot_ = nullptr;
+  std::fill(std::begin(classRoot_), std::end(classRoot_), nullptr);
+  std::fill(std::begin(classBits_), std::end(classBits_), 0);
   tinyChunks_ = nullptr;
   emptied_ = false;
   mergedEmpty_ = 0;

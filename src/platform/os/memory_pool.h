@@ -160,6 +160,11 @@ class MemoryPool {
   // fits, then the newest chunk, then the lowest start), or null; link is the
   // size tree's link that holds it, left null for a one-granule block.
   FreeBlock* BestFit(int32_t size, Chunk** chunk, FreeBlock*** link);
+  // The tree of free blocks of size (two granules or more).
+  FreeBlock*& RootFor(int32_t size) { return size <= kExactBytes ? classRoot_[size / kGranule - 2] : sizeRoot_; }
+  FreeBlock* RootOf(int32_t size) const { return size <= kExactBytes ? classRoot_[size / kGranule - 2] : sizeRoot_; }
+  // Marks whether the tree of size holds any block.
+  void NoteClass(int32_t size);
   // True when every free block of the bitmaps is in its tree and the trees
   // hold nothing else.
   bool TreesAgree() const;
@@ -188,7 +193,14 @@ class MemoryPool {
   uint64_t chunksMade_ = 0;
   int64_t releaseSteps_ = 0;
   int64_t searchSteps_ = 0;
-  // Free blocks of two granules and more by (size, newer chunk, start).
+  // Free blocks of two granules up to kExactBytes: a tree per size (by newer
+  // chunk, then start), marked in classBits_ while not empty, so a request
+  // finds the smallest size that holds it in a few words and the trees stay
+  // small. Larger blocks: one tree by (size, newer chunk, start).
+  static constexpr int32_t kExactBytes = 4096;
+  static constexpr int32_t kClasses = kExactBytes / kGranule - 1;
+  FreeBlock* classRoot_[kClasses] = {};
+  uint64_t classBits_[(kClasses + 63) / 64] = {};
   FreeBlock* sizeRoot_ = nullptr;
   // Chunks holding one-granule free blocks, newest first.
   Chunk* tinyChunks_ = nullptr;
