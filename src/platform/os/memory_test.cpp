@@ -633,12 +633,12 @@ TEST_F(MemoryPoolTest, ASearchLooksAtFewBlocksWhateverTheNumberOfScraps) {
     EXPECT_EQ(scraps.FreeBlockCount(), freeBlocks);
     EXPECT_TRUE(scraps.FreeListAgrees());
   }
-  // The trees' depth grows with the logarithm of the scraps (a walk: with
-  // their number); a request and its release descend them three or four times.
+  // A tree's depth grows with the logarithm of the scraps of its size (a walk:
+  // with their number); a request and its release descend one or two.
   for (int n = 0; n < 3; ++n) {
-    EXPECT_LT(perRequest[n], 8 * std::log2(double(counts[n]))) << counts[n];
+    EXPECT_LT(perRequest[n], 4 * std::log2(double(counts[n]))) << counts[n];
   }
-  EXPECT_LT(mostPerRequest, 400);
+  EXPECT_LT(mostPerRequest, 160);
 }
 
 TEST_F(MemoryPoolTest, ReleasingAWholeChunkAndCompactingGivesItBack) {
