@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
+#include <iterator>
 
 #include "platform/os/memory.h"
 #include "platform/os/memory_chunk_map.h"
@@ -18,7 +20,165 @@ uint64_t BitsBelow(int64_t bit) { return bit == 0 ? 0 : ~uint64_t(0) >> (64 - bi
 int64_t Highest(uint64_t word) { return 63 - std::countl_zero(word); }
 int64_t Lowest(uint64_t word) { return std::countr_zero(word); }
 
+// Tree priorities: a mix of the node's own number, so that the trees stay
+// shallow whatever order the blocks come and go in.
+uint64_t Mix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15u;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+  return x ^ (x >> 31);
+}
+
+// Treaps whose links live in the nodes themselves (inside free blocks, or in
+// chunk records), so that entering and leaving allocates nothing. A Tree
+// gives Left, Right (references to the links), Less and Priority; a parent's
+// priority is never below its children's.
+template <class Tree>
+void TreeInsert(const Tree& tree, typename Tree::Node& root, typename Tree::Node node, int64_t& steps) {
+  using Node = typename Tree::Node;
+  Node* link = &root;
+  while (*link != Tree::kNone && tree.Priority(*link) > tree.Priority(node)) {
+    ++steps;
+    link = tree.Less(node, *link) ? &tree.Left(*link) : &tree.Right(*link);
+  }
+  // Split the subtree found there around the new node.
+  Node rest = *link;
+  Node* low = &tree.Left(node);
+  Node* high = &tree.Right(node);
+  while (rest != Tree::kNone) {
+    ++steps;
+    if (tree.Less(rest, node)) {
+      *low = rest;
+      low = &tree.Right(rest);
+      rest = *low;
+    } else {
+      *high = rest;
+      high = &tree.Left(rest);
+      rest = *high;
+    }
+  }
+  *low = Tree::kNone;
+  *high = Tree::kNone;
+  *link = node;
+}
+
+// Joins the two subtrees of the node that link holds in its place.
+template <class Tree>
+void TreeEraseAt(const Tree& tree, typename Tree::Node& link, int64_t& steps) {
+  using Node = typename Tree::Node;
+  Node* at = &link;
+  Node low = tree.Left(link);
+  Node high = tree.Right(link);
+  for (;;) {
+    ++steps;
+    if (low == Tree::kNone || high == Tree::kNone) {
+      *at = low == Tree::kNone ? high : low;
+      return;
+    }
+    if (tree.Priority(low) > tree.Priority(high)) {
+      *at = low;
+      at = &tree.Right(low);
+      low = *at;
+    } else {
+      *at = high;
+      at = &tree.Left(high);
+      high = *at;
+    }
+  }
+}
+
+template <class Tree>
+void TreeErase(const Tree& tree, typename Tree::Node& root, typename Tree::Node node, int64_t& steps) {
+  typename Tree::Node* link = &root;
+  while (*link != node) {
+    ++steps;
+    link = tree.Less(node, *link) ? &tree.Left(*link) : &tree.Right(*link);
+  }
+  TreeEraseAt(tree, *link, steps);
+}
+
+// The first node in the tree's order for which holds(node) is true (false
+// before it, true from it on), or kNone; link is the link that holds it, last
+// the node visited last.
+template <class Tree, class Holds>
+typename Tree::Node TreeFirst(const Tree& tree, typename Tree::Node& root, Holds holds,
+                              typename Tree::Node*& link, typename Tree::Node& last, int64_t& steps) {
+  typename Tree::Node found = Tree::kNone;
+  for (auto* at = &root; *at != Tree::kNone;) {
+    ++steps;
+    last = *at;
+    if (holds(last)) {
+      found = last;
+      link = at;
+      at = &tree.Left(last);
+    } else {
+      at = &tree.Right(last);
+    }
+  }
+  return found;
+}
+
+// True when node lies in the tree (found along the tree's order).
+template <class Tree>
+bool TreeHolds(const Tree& tree, typename Tree::Node root, typename Tree::Node node) {
+  while (root != Tree::kNone && root != node) root = tree.Less(node, root) ? tree.Left(root) : tree.Right(root);
+  return root == node;
+}
+
+// Counts the nodes below node when they are in order and no child's priority
+// is above its parent's; -1 when not.
+template <class Tree>
+int64_t TreeCount(const Tree& tree, typename Tree::Node node, typename Tree::Node& previous) {
+  if (node == Tree::kNone) return 0;
+  int64_t count = 1;
+  for (auto child : {tree.Left(node), tree.Right(node)}) {
+    if (child != Tree::kNone && tree.Priority(child) > tree.Priority(node)) return -1;
+  }
+  const int64_t low = TreeCount(tree, tree.Left(node), previous);
+  if (low < 0 || (previous != Tree::kNone && !tree.Less(previous, node))) return -1;
+  previous = node;
+  const int64_t high = TreeCount(tree, tree.Right(node), previous);
+  return high < 0 ? -1 : count + low + high;
+}
+
 }  // namespace
+
+// Free blocks of two granules and more by size; among equal sizes as a walk
+// over the chunk list (newest first) and each chunk's blocks meets them.
+struct MemoryPool::SizeTree {
+  using Node = FreeBlock*;
+  static constexpr Node kNone = nullptr;
+  static SizedBlock* Of(Node node) { return reinterpret_cast<SizedBlock*>(node); }
+  Node& Left(Node node) const { return node->left; }
+  Node& Right(Node node) const { return Of(node)->right; }
+  bool Less(Node a, Node b) const {
+    if (a->size != b->size) return a->size < b->size;
+    if (Of(a)->age != Of(b)->age) return Of(a)->age > Of(b)->age;
+    return std::less<Node>()(a, b);
+  }
+  uint64_t Priority(Node node) const { return Mix(reinterpret_cast<uintptr_t>(node)); }
+};
+
+// One chunk's one-granule free blocks by start; the links are granules.
+struct MemoryPool::TinyTree {
+  using Node = int32_t;
+  static constexpr Node kNone = -1;
+  const Chunk* chunk;
+  Node& Left(Node node) const { return BlockAt(chunk, node)->tiny[0]; }
+  Node& Right(Node node) const { return BlockAt(chunk, node)->tiny[1]; }
+  bool Less(Node a, Node b) const { return a < b; }
+  uint64_t Priority(Node node) const { return Mix(uint64_t(node)); }
+};
+
+// Chunks holding one-granule free blocks, newest first as in the chunk list.
+struct MemoryPool::ChunkTree {
+  using Node = Chunk*;
+  static constexpr Node kNone = nullptr;
+  Node& Left(Node node) const { return node->tinyLeft; }
+  Node& Right(Node node) const { return node->tinyRight; }
+  bool Less(Node a, Node b) const { return a->age > b->age; }
+  uint64_t Priority(Node node) const { return Mix(node->age); }
+};
 
 size_t MemoryPool::BitmapBytes(int32_t dataBytes) {
   int64_t words = 0;
@@ -109,6 +269,7 @@ MemoryPool::Chunk* MemoryPool::ChunkHolding(const char* address) const {
 void* MemoryPool::Alloc(int32_t size) {
   static_assert(sizeof(FreeBlock) <= kGranule, "a free block must fit into the smallest pool block");
   static_assert(sizeof(Chunk) % 16 == 0, "chunk data must stay 16-byte aligned");
+  static_assert(sizeof(SizedBlock) <= 2 * kGranule, "a size tree node must fit into two granules");
   if (size <= 0 || size > kMaxBlockSize) return nullptr;
   size = RoundSize(size);
   if (++allocations_ > kCompactEvery) {
@@ -118,37 +279,25 @@ void* MemoryPool::Alloc(int32_t size) {
 
   // Best fit among the free blocks; the block is cut from the end of the free
   // one. A request larger than any of them (most, once only the scraps
-  // between used blocks are free) skips the search; a whole search learns the
-  // largest size again.
+  // between used blocks are free) skips the search; a search that finds none
+  // learns the largest size again.
   if (size <= freeBound_) {
-    Chunk* bestChunk = nullptr;
-    int64_t bestStart = -1;
-    int32_t bestSize = 0;
-    int32_t largest = 0;
-    bool whole = true;
-    for (Chunk* chunk = chunks_; chunk && whole; chunk = chunk->next) {
-      if (chunk->freeBlocks == 0) continue;
-      for (int64_t start = StartFrom(chunk, 0); start >= 0; start = StartFrom(chunk, start + 1)) {
-        const int32_t free = BlockAt(chunk, start)->size;
-        largest = std::max(largest, free);
-        if (free < size || (bestChunk && free >= bestSize)) continue;
-        bestChunk = chunk;
-        bestStart = start;
-        bestSize = free;
-        if (free == size) {
-          whole = false;
-          break;
-        }
+    Chunk* chunk = nullptr;
+    FreeBlock** link = nullptr;
+    if (FreeBlock* best = BestFit(size, &chunk, &link)) {
+      const int64_t granule = (reinterpret_cast<char*>(best) - chunk->data) / kGranule;
+      if (link) {
+        TreeEraseAt(SizeTree{}, *link, searchSteps_);  // where the search found it
+        NoteClass(best->size);
+      } else {
+        Delist(chunk, granule);
       }
-    }
-    if (whole) freeBound_ = largest;
-    if (bestChunk) {
-      FreeBlock* best = BlockAt(bestChunk, bestStart);
       if (best->size == size) {
-        ClearStart(bestChunk, bestStart);
+        ClearStart(chunk, granule);
         return best;
       }
       best->size -= size;
+      Enlist(chunk, granule);
       return reinterpret_cast<char*>(best) + best->size;
     }
   }
@@ -161,6 +310,103 @@ void* MemoryPool::Alloc(int32_t size) {
     return best->data + best->unused;
   }
   return NewChunk(size);
+}
+
+MemoryPool::FreeBlock* MemoryPool::BestFit(int32_t size, Chunk** chunk, FreeBlock*** link) {
+  // One granule: any one-granule block fits exactly, the newest chunk's
+  // lowest first.
+  if (size == kGranule && tinyChunks_) {
+    Chunk* newest = tinyChunks_;
+    const ChunkTree chunks;
+    while (chunks.Left(newest)) {
+      ++searchSteps_;
+      newest = chunks.Left(newest);
+    }
+    const TinyTree tiny{newest};
+    int32_t lowest = newest->tinyRoot;
+    while (tiny.Left(lowest) != TinyTree::kNone) {
+      ++searchSteps_;
+      lowest = tiny.Left(lowest);
+    }
+    *chunk = newest;
+    return BlockAt(newest, lowest);
+  }
+  FreeBlock* last = nullptr;
+  const auto fits = [size](FreeBlock* block) { return block->size >= size; };
+  FreeBlock* best = nullptr;
+  if (size <= kExactBytes) {
+    // The smallest size from the request's on that has free blocks.
+    const int32_t from = std::max(size, 2 * kGranule) / kGranule - 2;
+    for (int32_t w = from >> 6; w < int32_t(std::size(classBits_)) && !best; ++w) {
+      ++searchSteps_;
+      const uint64_t word = classBits_[w] & (w == from >> 6 ? ~BitsBelow(from & 63) : ~uint64_t(0));
+      if (word) best = TreeFirst(SizeTree{}, classRoot_[w * 64 + Lowest(word)], fits, *link, last, searchSteps_);
+    }
+  }
+  if (!best) best = TreeFirst(SizeTree{}, sizeRoot_, fits, *link, last, searchSteps_);
+  if (!best) {
+    // The walk over the large blocks went right all the way, to the largest;
+    // without any, the largest size marked, or one granule.
+    int32_t largest = last ? last->size : tinyChunks_ ? kGranule : 0;
+    for (int32_t w = int32_t(std::size(classBits_)) - 1; !last && w >= 0; --w) {
+      if (classBits_[w]) {
+        largest = int32_t(w * 64 + Highest(classBits_[w]) + 2) * kGranule;
+        break;
+      }
+    }
+    freeBound_ = largest;
+    return nullptr;
+  }
+  ++searchSteps_;  // the chunk's index entry
+  *chunk = ChunkHolding(reinterpret_cast<char*>(best));
+  return best;
+}
+
+void MemoryPool::Enlist(Chunk* chunk, int64_t granule) {
+  FreeBlock* block = BlockAt(chunk, granule);
+  if (block->size == kGranule) {
+    if (chunk->tinyBlocks++ == 0) TreeInsert(ChunkTree{}, tinyChunks_, chunk, searchSteps_);
+    TreeInsert(TinyTree{chunk}, chunk->tinyRoot, int32_t(granule), searchSteps_);
+    return;
+  }
+  reinterpret_cast<SizedBlock*>(block)->age = uint32_t(chunk->age);
+  TreeInsert(SizeTree{}, RootFor(block->size), block, searchSteps_);
+  NoteClass(block->size);
+}
+
+void MemoryPool::NoteClass(int32_t size) {
+  if (size > kExactBytes) return;
+  const int32_t sizeClass = size / kGranule - 2;
+  const uint64_t bit = uint64_t(1) << (sizeClass & 63);
+  if (classRoot_[sizeClass]) {
+    classBits_[sizeClass >> 6] |= bit;
+  } else {
+    classBits_[sizeClass >> 6] &= ~bit;
+  }
+}
+
+void MemoryPool::Delist(Chunk* chunk, int64_t granule) {
+  FreeBlock* block = BlockAt(chunk, granule);
+  if (block->size == kGranule) {
+    TreeErase(TinyTree{chunk}, chunk->tinyRoot, int32_t(granule), searchSteps_);
+    if (--chunk->tinyBlocks == 0) TreeErase(ChunkTree{}, tinyChunks_, chunk, searchSteps_);
+    return;
+  }
+  TreeErase(SizeTree{}, RootFor(block->size), block, searchSteps_);
+  NoteClass(block->size);
+}
+
+void* MemoryPool::WalkedBestFit(int32_t size) const {
+  size = RoundSize(size);
+  const FreeBlock* best = nullptr;
+  for (const Chunk* chunk = chunks_; chunk; chunk = chunk->next) {
+    for (int64_t start = StartFrom(chunk, 0); start >= 0; start = StartFrom(chunk, start + 1)) {
+      const FreeBlock* block = BlockAt(chunk, start);
+      if (block->size >= size && (!best || block->size < best->size)) best = block;
+    }
+  }
+  if (!best) return nullptr;
+  return const_cast<char*>(reinterpret_cast<const char*>(best)) + (best->size == size ? 0 : best->size - size);
 }
 
 void MemoryPool::Enter(Chunk* chunk) {
@@ -224,7 +470,44 @@ bool MemoryPool::FreeListAgrees() const {
     }
     if (count != chunk->freeBlocks) return false;
   }
-  return true;
+  return TreesAgree();
+}
+
+bool MemoryPool::TreesAgree() const {
+  int64_t sized = 0;
+  int64_t tinyChunks = 0;
+  for (const Chunk* chunk = chunks_; chunk; chunk = chunk->next) {
+    const TinyTree tiny{chunk};
+    int32_t tinyCount = 0;
+    for (int64_t g = StartFrom(chunk, 0); g >= 0; g = StartFrom(chunk, g + 1)) {
+      FreeBlock* block = BlockAt(chunk, g);
+      if (block->size == kGranule) {
+        ++tinyCount;
+        if (!TreeHolds(tiny, chunk->tinyRoot, int32_t(g))) return false;
+      } else {
+        ++sized;
+        if (reinterpret_cast<SizedBlock*>(block)->age != uint32_t(chunk->age)) return false;
+        if (!TreeHolds(SizeTree{}, RootOf(block->size), block)) return false;
+      }
+    }
+    int32_t previous = TinyTree::kNone;
+    if (tinyCount != chunk->tinyBlocks || TreeCount(tiny, chunk->tinyRoot, previous) != tinyCount) return false;
+    if (tinyCount > 0) {
+      ++tinyChunks;
+      if (!TreeHolds(ChunkTree{}, tinyChunks_, const_cast<Chunk*>(chunk))) return false;
+    }
+  }
+  FreeBlock* previousBlock = nullptr;
+  int64_t inTrees = TreeCount(SizeTree{}, sizeRoot_, previousBlock);
+  for (int32_t sizeClass = 0; sizeClass < kClasses && inTrees >= 0; ++sizeClass) {
+    const bool marked = (classBits_[sizeClass >> 6] >> (sizeClass & 63)) & 1;
+    if (marked != (classRoot_[sizeClass] != nullptr)) return false;
+    previousBlock = nullptr;
+    const int64_t count = TreeCount(SizeTree{}, classRoot_[sizeClass], previousBlock);
+    inTrees = count < 0 ? -1 : inTrees + count;
+  }
+  Chunk* previousChunk = nullptr;
+  return inTrees == sized && TreeCount(ChunkTree{}, tinyChunks_, previousChunk) == tinyChunks;
 }
 
 void* MemoryPool::NewChunk(int32_t size) {
@@ -265,6 +548,9 @@ void* MemoryPool::NewChunk(int32_t size) {
   LayBitmaps(chunk, bitmaps);
   chunk->freeBlocks = 0;
   chunk->mergedEmpty = 0;
+  chunk->tinyRoot = TinyTree::kNone;
+  chunk->tinyBlocks = 0;
+  chunk->tinyLeft = chunk->tinyRight = nullptr;
   chunk->unused = chunk->size - size;
   chunk->age = ++chunksMade_;
   chunk->next = chunks_;
@@ -298,6 +584,7 @@ void MemoryPool::Free(void* block, int32_t size) {
   // A free block right behind joins this one.
   if (end < (int64_t(chunk->size) + kGranule - 1) / kGranule && IsStart(chunk, end)) {
     size += BlockAt(chunk, end)->size;
+    Delist(chunk, end);
     ClearStart(chunk, end);
     merged = true;
   }
@@ -305,7 +592,9 @@ void MemoryPool::Free(void* block, int32_t size) {
   const int64_t before = StartBelow(chunk, granule);
   FreeBlock* previous = before >= 0 ? BlockAt(chunk, before) : nullptr;
   if (previous && reinterpret_cast<char*>(previous) + previous->size == start) {
+    Delist(chunk, before);
     previous->size += size;
+    Enlist(chunk, before);
     freeBound_ = std::max(freeBound_, previous->size);
     return;
   }
@@ -320,6 +609,7 @@ void MemoryPool::Free(void* block, int32_t size) {
   FreeBlock* inserted = reinterpret_cast<FreeBlock*>(start);
   inserted->size = size;
   MarkStart(chunk, granule);
+  Enlist(chunk, granule);
   freeBound_ = std::max(freeBound_, size);
 }
 
@@ -366,6 +656,10 @@ void MemoryPool::FreeAll() {
     chunks_ = next;
   }
   freeBound_ = 0;
+  sizeRoot_ = nullptr;
+  std::fill(std::begin(classRoot_), std::end(classRoot_), nullptr);
+  std::fill(std::begin(classBits_), std::end(classBits_), 0);
+  tinyChunks_ = nullptr;
   emptied_ = false;
   mergedEmpty_ = 0;
   byRoom_.clear();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <future>
 #include <limits>
@@ -547,6 +549,96 @@ TEST_F(MemoryPoolTest, AReleaseTakesTheSameFewStepsInAnyOrder) {
     pool.Compact();
     EXPECT_EQ(pool.ChunkCount(), 0) << order;
   }
+}
+
+// Through requests and releases of many sizes over several chunks (one-granule
+// scraps among them, ties of equal sizes in different chunks), every request
+// a free block can serve is cut from the block a walk over every free block
+// chooses: the smallest that fits, the newest chunk's, the lowest start.
+TEST_F(MemoryPoolTest, TheTreesChooseAsAWalkOverEveryFreeBlock) {
+  std::mt19937 random(71);
+  auto size = [&] {
+    const uint32_t kind = random() % 10;
+    return kind < 2 ? 16 : kind < 9 ? 16 * (1 + int32_t(random() % 24)) : 16 * (1 + int32_t(random() % 2000));
+  };
+  std::vector<std::pair<char*, int32_t>> live;
+  for (int32_t i = 0; i < 6000; ++i) {
+    const int32_t bytes = size();
+    live.emplace_back(static_cast<char*>(pool.Alloc(bytes)), bytes);
+  }
+  ASSERT_GE(pool.ChunkCount(), 3);
+  int32_t servedFromFree = 0;
+  for (int32_t step = 0; step < 20000; ++step) {
+    if (random() % 2 == 0 && !live.empty()) {
+      const size_t k = random() % live.size();
+      pool.Free(live[k].first, live[k].second);
+      live[k] = live.back();
+      live.pop_back();
+    } else {
+      const int32_t bytes = size();
+      void* expected = pool.WalkedBestFit(bytes);
+      char* block = static_cast<char*>(pool.Alloc(bytes));
+      ASSERT_NE(block, nullptr);
+      if (expected) {
+        ++servedFromFree;
+        ASSERT_EQ(block, expected) << step << " " << bytes;
+      }
+      live.emplace_back(block, bytes);
+    }
+    if (step % 500 == 0) {
+      ASSERT_TRUE(pool.FreeListAgrees()) << step;
+    }
+    if (step % 3000 == 0) pool.Compact();
+  }
+  EXPECT_GT(servedFromFree, 5000);
+  for (const auto& [block, bytes] : live) pool.Free(block, bytes);
+  EXPECT_TRUE(pool.FreeListAgrees());
+  pool.Compact();
+  EXPECT_EQ(pool.ChunkCount(), 0);
+}
+
+// N scraps between blocks in use and one larger free block, so that no
+// request skips the search: a request and its release look at a few tree
+// nodes each whatever N, where a walk looked at every scrap.
+TEST_F(MemoryPoolTest, ASearchLooksAtFewBlocksWhateverTheNumberOfScraps) {
+  double perRequest[3] = {};
+  int64_t mostPerRequest = 0;
+  const int32_t counts[3] = {1024, 4096, 16384};
+  for (int n = 0; n < 3; ++n) {
+    MemoryPool scraps;
+    std::vector<std::pair<void*, int32_t>> holes;
+    for (int32_t i = 0; i < counts[n]; ++i) {
+      const int32_t bytes = 16 * (1 + i % 8);
+      holes.emplace_back(scraps.Alloc(bytes), bytes);
+      ASSERT_NE(scraps.Alloc(16), nullptr);  // a guard, kept
+    }
+    holes.emplace_back(scraps.Alloc(8192), 8192);
+    ASSERT_NE(scraps.Alloc(16), nullptr);
+    for (const auto& [block, bytes] : holes) scraps.Free(block, bytes);
+    // A few, at a chunk's unused room, joined it instead.
+    const int32_t freeBlocks = scraps.FreeBlockCount();
+    ASSERT_GE(freeBlocks, counts[n] - 8);
+    constexpr int32_t kRequests = 2000;
+    const int64_t before = scraps.SearchSteps();
+    for (int32_t r = 0; r < kRequests; ++r) {
+      // Exact fits, fits with a rest, and sizes only the large block holds.
+      const int32_t bytes = 16 * (1 + r % 16) - (r % 3 == 0 ? 8 : 0);
+      const int64_t start = scraps.SearchSteps();
+      void* block = scraps.Alloc(bytes);
+      ASSERT_NE(block, nullptr);
+      scraps.Free(block, bytes);
+      mostPerRequest = std::max(mostPerRequest, scraps.SearchSteps() - start);
+    }
+    perRequest[n] = double(scraps.SearchSteps() - before) / kRequests;
+    EXPECT_EQ(scraps.FreeBlockCount(), freeBlocks);
+    EXPECT_TRUE(scraps.FreeListAgrees());
+  }
+  // A tree's depth grows with the logarithm of the scraps of its size (a walk:
+  // with their number); a request and its release descend one or two.
+  for (int n = 0; n < 3; ++n) {
+    EXPECT_LT(perRequest[n], 4 * std::log2(double(counts[n]))) << counts[n];
+  }
+  EXPECT_LT(mostPerRequest, 160);
 }
 
 TEST_F(MemoryPoolTest, ReleasingAWholeChunkAndCompactingGivesItBack) {
