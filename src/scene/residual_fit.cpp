@@ -71,8 +71,11 @@ bool FitResidualAxis(const Matrix& turn, float scale, const Vector& wanted, Vect
   // Then a walk to the nearest neighbour while that comes closer.
   const double unit[3] = {double(FloatSteps(wanted.x, 1)) - wanted.x, double(FloatSteps(wanted.y, 1)) - wanted.y,
                           double(FloatSteps(wanted.z, 1)) - wanted.z};
+  // Four moves at most: more found no more exact axes among random sheared
+  // placements, and a matrix that fits nothing (garbage in a file) stays near
+  // 0.3 ms.
   constexpr int32_t kReach = 1;
-  constexpr int32_t kWalk = 16;
+  constexpr int32_t kWalk = 4;
   for (int32_t walk = 0; walk < kWalk && bestGap > 0; ++walk) {
     const Vector from = best;
     const double r[3] = {from.x, from.y, from.z};
