@@ -278,16 +278,24 @@ TEST_F(ProgramTypesTest, EveryObjectTagAndTrackTypeSavesOpensAndSavesTheSameByte
 // Opening a scene evaluates its tracks at the current time; objects placed as
 // the tools place them (a matrix, then keys taken from the object) and keyed
 // at 0 F and 60 F save, open and save to the same bytes, cycle after cycle,
-// between their keys and past the last one.
+// between their keys and past the last one. A sheared object keeps its shear
+// against the turn its track gives.
 TEST_F(ProgramTypesTest, AnimatedObjectsSaveOpenAndSaveTheSameBytesAtAnyTime) {
   struct Keyed {
     int32_t type;
     Vector position, scale, hpb;  // at 60 F; at 0 F the object stands unturned at the origin
+    Matrix lean;                  // axes the turn cannot express, at both keys
   };
+  const Matrix shear(Vector(), Vector(1, 0, 0), Vector(0.6f, 1, 0), Vector(0.2f, -0.3f, 1.2f));
+  const Matrix none;
+  Matrix mirror;
+  mirror.v3 = Vector(0, 0, -1);
   const Keyed objects[] = {
-      {OBJECT_CAMERA, Vector(10, 20, -300), Vector(1, 1, 1), Vector(0.436332f, 0, 0)},  // 25 degrees
-      {OBJECT_LIGHT, Vector(-50, 200, 40), Vector(1, 1, 1), Vector(1.1f, -0.4f, 0.3f)},
-      {OBJECT_POLYGON, Vector(3, -7, 11), Vector(2, 0.5f, 1.5f), Vector(-2.3f, 0.7f, 3.0f)},
+      {OBJECT_CAMERA, Vector(10, 20, -300), Vector(1, 1, 1), Vector(0.436332f, 0, 0), none},  // 25 degrees
+      {OBJECT_LIGHT, Vector(-50, 200, 40), Vector(1, 1, 1), Vector(1.1f, -0.4f, 0.3f), none},
+      {OBJECT_POLYGON, Vector(3, -7, 11), Vector(2, 0.5f, 1.5f), Vector(-2.3f, 0.7f, 3.0f), none},
+      {OBJECT_POLYGON, Vector(0, -60, 0), Vector(1, 1, 1), Vector(0.9f, -0.4f, 0.6f), shear},
+      {OBJECT_POLYGON, Vector(5, 5, 5), Vector(1, 2, 1), Vector(0.2f, 0.1f, 0.3f), mirror},
   };
   for (const int32_t frame : {30, 60, 90}) {
     SCOPED_TRACE("current time " + std::to_string(frame) + " F");
@@ -311,6 +319,7 @@ TEST_F(ProgramTypesTest, AnimatedObjectsSaveOpenAndSaveTheSameBytesAtAnyTime) {
           Matrix m;
           const Vector hpb = at ? k.hpb : Vector();
           HpbToMatrix(m, hpb.x, hpb.y, hpb.z);
+          MatrixMul(m, m, k.lean);
           const Vector scale = at ? k.scale : Vector(1, 1, 1);
           m.v1.Scale(scale.x);
           m.v2.Scale(scale.y);

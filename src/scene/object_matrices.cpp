@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/math/rotation.h"
+#include "scene/residual_fit.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {
@@ -37,6 +38,30 @@ bool NearIdentity(const Matrix& m) {
   return true;
 }
 
+bool SameWithinRounding(const Vector& a, const Vector& b) {
+  constexpr float kRounding = 1e-5f;
+  const float x[3] = {a.x, a.y, a.z}, y[3] = {b.x, b.y, b.z};
+  for (int32_t i = 0; i < 3; ++i) {
+    if (!(std::fabs(x[i] - y[i]) <= kRounding * std::fabs(y[i]))) return false;
+  }
+  return true;
+}
+
+// Orthonormal and not mirrored, within rounding: what a rotation expresses.
+bool IsProperTurn(const Matrix& m) {
+  constexpr float kRounding = 1e-4f;
+  const Vector* axes[3] = {&m.v1, &m.v2, &m.v3};
+  for (int32_t i = 0; i < 3; ++i) {
+    for (int32_t j = i; j < 3; ++j) {
+      const float expected = i == j ? 1.0f : 0.0f;
+      if (!(std::fabs(VectorDot(*axes[i], *axes[j]) - expected) <= kRounding)) return false;
+    }
+  }
+  Vector cross;
+  VectorCross(cross, m.v1, m.v2);
+  return VectorDot(cross, m.v3) > 0.0f;
+}
+
 }  // namespace
 
 Matrix& SceneObject::GetLocalMatrix(Matrix& out) const {
@@ -61,6 +86,22 @@ Matrix& SceneObject::GetGlobalMatrix(Matrix& out) const {
   return out;
 }
 
+Matrix SceneObject::ResidualAgainstRotation(const Matrix& m) const {
+  Matrix normalised;
+  Vector::Normalized(normalised.v1, m.v1);
+  Vector::Normalized(normalised.v2, m.v2);
+  Vector::Normalized(normalised.v3, m.v3);
+  // A vanished axis keeps the rotation's, so a later non-zero scale restores it.
+  if (Vector::Length(m.v1) == 0.0f) normalised.v1 = rotationMatrix_.v1;
+  if (Vector::Length(m.v2) == 0.0f) normalised.v2 = rotationMatrix_.v2;
+  if (Vector::Length(m.v3) == 0.0f) normalised.v3 = rotationMatrix_.v3;
+  Matrix inverse, residual;
+  MatrixInvert(inverse, rotationMatrix_);
+  MatrixMul(residual, inverse, normalised);
+  residual.offset = Vector();
+  return residual;
+}
+
 void SceneObject::SetMl(const Matrix& m) {
   if (IsProtected()) return;
   position_ = m.offset;
@@ -80,18 +121,34 @@ void SceneObject::SetMl(const Matrix& m) {
   const Vector current = rotation_;
   HpbNearest(rotation_, current, angles);
   HpbToMatrix(rotationMatrix_, rotation_.x, rotation_.y, rotation_.z);
-  // A vanished axis keeps the rotation's, so a later non-zero scale restores it.
-  if (scale_.x == 0.0f) normalised.v1 = rotationMatrix_.v1;
-  if (scale_.y == 0.0f) normalised.v2 = rotationMatrix_.v2;
-  if (scale_.z == 0.0f) normalised.v3 = rotationMatrix_.v3;
-  Matrix inverse;
-  MatrixInvert(inverse, rotationMatrix_);
-  MatrixMul(axisResidual_, inverse, normalised);
-  axisResidual_.offset = Vector();
+  axisResidual_ = ResidualAgainstRotation(m);
   // A plain turn leaves only rounding here. Kept, it would make the matrix
   // differ from the one its angles give, by a unit in the last place that a
   // track setting the same angles after a reload turns into a changed file.
   if (NearIdentity(axisResidual_)) axisResidual_.SetIdentity();
+}
+
+void SceneObject::SetMlKeepingRotation(const Matrix& m) {
+  if (IsProtected()) return;
+  const Matrix residual = ResidualAgainstRotation(m);
+  if (IsProperTurn(residual)) {
+    SetMl(m);
+    return;
+  }
+  position_ = m.offset;
+  // A scale that the axes' lengths give within rounding stays as it is: the
+  // residual takes up the rounding.
+  const Vector lengths(Vector::Length(m.v1), Vector::Length(m.v2), Vector::Length(m.v3));
+  if (!SameWithinRounding(lengths, scale_)) scale_ = lengths;
+  axisResidual_ = residual;
+  // Refined until the product gives the matrix's own bits back, so that saving
+  // what was read writes the same file.
+  Vector* axes[3] = {&axisResidual_.v1, &axisResidual_.v2, &axisResidual_.v3};
+  const Vector* wanted[3] = {&m.v1, &m.v2, &m.v3};
+  const float scale[3] = {scale_.x, scale_.y, scale_.z};
+  for (int32_t i = 0; i < 3; ++i) {
+    if (scale[i] != 0.0f) FitResidualAxis(rotationMatrix_, scale[i], *wanted[i], *axes[i]);
+  }
 }
 
 void SceneObject::SetMg(const Matrix& m) {

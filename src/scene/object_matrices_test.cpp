@@ -125,6 +125,94 @@ TEST_F(ObjectMatricesTest, LocalMatrixRoundTripsForRandomMatrices) {
   }
 }
 
+// A reader sets the saved rotation, then the saved matrix: a shear or mirror
+// stays against that rotation, so that turning the object later (as a direction
+// track does) turns the same shear as before the save.
+TEST_F(ObjectMatricesTest, SetMlKeepingRotationTurnsTheSameShearLater) {
+  const struct {
+    const char* name;
+    Matrix m;
+  } frames[] = {
+      {"shear", Matrix(Vector(0, -60, 0), Vector(1, 0, 0), Vector(0.6f, 1, 0), Vector(0.2f, -0.3f, 1.2f))},
+      {"mirrored shear",
+       Matrix(Vector(0, 0, 70), Vector(0.8f, 0.2f, 0), Vector(0.6f, 1, 0.3f), Vector(-0.2f, 0.3f, -1.5f))},
+      {"mirror", Matrix(Vector(1, 2, 3), Vector(0, 2, 0), Vector(1, 0, 0), Vector(0, 0, 0.5f))},
+  };
+  const Vector saved(0.9f, -0.4f, 0.6f), later(0.2f, 0.1f, 0.3f);
+  for (const auto& f : frames) {
+    SCOPED_TRACE(f.name);
+    TestObject* original = Make();
+    original->SetMl(f.m);
+    original->SetRotation(saved.x, saved.y, saved.z);
+    Matrix written;
+    original->GetLocalMatrix(written);
+
+    TestObject* read = Make();
+    const Vector &p = original->GetPosition(), &s = original->GetScale();
+    read->SetPosition(p.x, p.y, p.z);
+    read->SetScale(s.x, s.y, s.z);
+    read->SetRotation(saved.x, saved.y, saved.z);
+    read->SetMlKeepingRotation(written);
+    ExpectNear(read->GetRotation(), saved, 0, "rotation");
+    Matrix back;
+    ExpectNear(read->GetLocalMatrix(back), written, 1e-5f * 70);
+
+    original->SetRotation(later.x, later.y, later.z);
+    read->SetRotation(later.x, later.y, later.z);
+    Matrix expected;
+    ExpectNear(read->GetLocalMatrix(back), original->GetLocalMatrix(expected), 1e-5f * 70);
+  }
+}
+
+// Read back against the saved rotation and scale, sheared and mirrored
+// placements give the written matrix bit for bit, so that saving what was read
+// writes the same file; the few that the search misses stay within rounding.
+TEST_F(ObjectMatricesTest, SetMlKeepingRotationGivesMostMatricesBackBitForBit) {
+  constexpr int32_t kPlacements = 2000;
+  int32_t exact = 0;
+  for (int32_t i = 0; i < kPlacements; ++i) {
+    TestObject* original = Make();
+    const float z = i % 2 ? 1.0f : -1.0f;
+    original->SetMl(Matrix(RandomVector(100), Vector(1, Uniform(-0.7f, 0.7f), Uniform(-0.7f, 0.7f)),
+                           Vector(Uniform(-0.7f, 0.7f), 1, Uniform(-0.7f, 0.7f)),
+                           Vector(Uniform(-0.7f, 0.7f), Uniform(-0.7f, 0.7f), z)));
+    original->SetRotation(Uniform(-7, 7), Uniform(-3, 3), Uniform(-7, 7));
+    original->SetScale(Uniform(0.1f, 10), Uniform(0.1f, 10), Uniform(0.1f, 10));
+    Matrix written;
+    original->GetLocalMatrix(written);
+    TestObject* read = Make();
+    const Vector &p = original->GetPosition(), &s = original->GetScale(), &r = original->GetRotation();
+    read->SetPosition(p.x, p.y, p.z);
+    read->SetScale(s.x, s.y, s.z);
+    read->SetRotation(r.x, r.y, r.z);
+    read->SetMlKeepingRotation(written);
+    Matrix back;
+    read->GetLocalMatrix(back);
+    if (MatrixSameBits(back, written)) ++exact;
+    SCOPED_TRACE(i);
+    ExpectNear(back, written, 1e-5f * 100);
+    if (HasFailure()) break;
+  }
+  EXPECT_GE(exact, kPlacements * 99 / 100);
+}
+
+// A matrix that is only another turn than the saved rotation takes its turn from
+// the matrix, as SetMl does, and leaves no residual.
+TEST_F(ObjectMatricesTest, SetMlKeepingRotationTakesAPlainTurnFromTheMatrix) {
+  TestObject* object = Make();
+  object->SetRotation(0.1f, 0, 0);
+  Matrix turned;
+  HpbToMatrix(turned, 0.5f, 0.2f, -0.1f);
+  turned.v2.Scale(2);
+  turned.offset = Vector(4, 5, 6);
+  object->SetMlKeepingRotation(turned);
+  ExpectNear(object->GetRotation(), Vector(0.5f, 0.2f, -0.1f), 1e-5f, "rotation");
+  ExpectNear(object->GetScale(), Vector(1, 2, 1), 1e-5f, "scale");
+  ExpectNear(object->GetAxisResidual(), Matrix(), 0);
+  Matrix back;
+  ExpectNear(object->GetLocalMatrix(back), turned, 1e-5f);
+}
+
 TEST_F(ObjectMatricesTest, UnscaledMatrixIsRotationAndPosition) {
   TestObject* object = Make();
   object->SetPosition(1, 2, 3);

@@ -219,6 +219,10 @@ class SceneObject : public TreeNode {
   // Position, scale, rotation and axis residual from a local matrix; mirroring and
   // shear go to the residual, so GetLocalMatrix gives the matrix back.
   void SetMl(const Matrix& m);
+  // As SetMl, but a matrix that the rotation cannot express (shear, mirror) keeps
+  // the rotation and puts the rest into the residual, so that a track turning the
+  // object later turns the same shear. A plain turn goes through SetMl.
+  void SetMlKeepingRotation(const Matrix& m);
   // As SetMl for a global matrix.
   void SetMg(const Matrix& m);
 
@@ -274,6 +278,10 @@ class SceneObject : public TreeNode {
   Matrix rotationMatrix_;
   Matrix axisResidual_;
   SceneObject* cache_ = nullptr;
+
+  // Inverse(rotation matrix) x the matrix's normalised axes; an axis of length 0
+  // takes the rotation's.
+  Matrix ResidualAgainstRotation(const Matrix& m) const;
 };
 
 }  // namespace vorlan

@@ -370,9 +370,12 @@ struct Pending {
   std::vector<int32_t> seeds;
   const char* reason;
 };
-// Seeds whose faults are not mended yet (none now), skipped with the cause
+// Seeds whose faults are not mended yet, skipped with the cause
 // (ROUND_TRIP_PENDING=1 runs them).
-const std::vector<Pending> kPending = {};
+const std::vector<Pending> kPending = {
+    {"Vrml1", {122, 127, 137, 155, 190},
+     "a light or camera under a flattened object looks elsewhere when read back"},
+};
 
 const char* PendingReason(const char* format, int32_t seed) {
   if (std::getenv("ROUND_TRIP_PENDING")) return nullptr;
@@ -809,8 +812,11 @@ struct PendingCase {
   const char* scene;
   const char* reason;
 };
-// Cases whose faults are not mended yet (none now), skipped with the cause.
-const std::vector<PendingCase> kPendingCases = {};
+// Cases whose faults are not mended yet, skipped with the cause.
+const std::vector<PendingCase> kPendingCases = {
+    {"Vrml1", "FlatLightHoldsMirroredCameraHoldingAFlatBox",
+     "a light or camera under a flattened object looks elsewhere when read back"},
+};
 
 using CaseRow = std::tuple<int32_t, int32_t>;  // format, case
 

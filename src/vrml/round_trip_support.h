@@ -864,8 +864,11 @@ inline void CollectEyes(SceneObject* first, std::vector<Eye>* eyes) {
     if (o->GetType() == OBJECT_LIGHT || o->GetType() == OBJECT_CAMERA) {
       Matrix g;
       o->GetGlobalMatrix(g);
+      // A z axis that a flat parent or own zero scale took away looks nowhere:
+      // what is left of it is rounding, pointing anywhere.
+      constexpr float kLostAxis = 1e-5f;
       Vector aim;
-      Vector::Normalized(aim, g.v3);
+      if (Vector::Length(g.v3) > kLostAxis) Vector::Normalized(aim, g.v3);
       const auto* light = o->GetType() == OBJECT_LIGHT ? static_cast<const LightData*>(o->GetData()) : nullptr;
       eyes->push_back({o->GetType(), g.offset, aim, !light || light->spot || light->parallel});
     }
@@ -1024,23 +1027,18 @@ class RoundTripKit : public ::testing::Test {
     }
     ASSERT_FALSE(IsOwnVrmlFile(plain.c_str()));
 
-    // Where lights and cameras stand is checked against the scene; where they
-    // look against our own reading, which the first trip checks (a lost z
-    // axis looks nowhere).
-    // Axes in three decimals lean by up to 0.0015, and the two readings
-    // compose the rounded matrices in other groupings.
+    // Where lights and cameras stand and where they look is checked against
+    // the scene. Axes in three decimals lean by up to 0.0015.
     const double aimTolerance = std::strcmp(format.name, "Vrml1") == 0 ? kThreeDecimalSquare : 1e-4;
-    Document back, own;
+    Document back;
     ASSERT_EQ(Load(format.load, &back, plain), 0);
-    ASSERT_EQ(Load(format.load, &own, path), 0);
     for (size_t i = 0; i < times.size(); ++i) {
       const std::string where =
           std::string(format.name) + " " + scene + " without the marker at " + std::to_string(times[i]) + " s";
       const double t = frames ? times[i] : 0;
       Compare(format, written[i], Take(&back, t), false, where);
-      const std::vector<Eye> read = Eyes(&back, t), ours = Eyes(&own, t);
+      const std::vector<Eye> read = Eyes(&back, t);
       ASSERT_EQ(read.size(), eyes[i].size()) << where << ": lights and cameras";
-      ASSERT_EQ(ours.size(), eyes[i].size()) << where << ": lights and cameras read as ours";
       // Eyes are matched by place, not by sorted order: two at one x (-70 and
       // -69.9999 after rounding) may sort either way.
       auto nearest = [](const std::vector<Eye>& among, const Eye& to) {
@@ -1058,8 +1056,7 @@ class RoundTripKit : public ::testing::Test {
         const double gap = std::hypot(r.at.x - w.at.x, r.at.y - w.at.y, r.at.z - w.at.z);
         EXPECT_LE(gap, kPointTolerance + kPointRelative * Vector::Length(w.at)) << where << ": eye " << k;
         if (!w.aimed || Vector::Length(w.aim) == 0.0f) continue;
-        const Vector& o = nearest(ours, w).aim;
-        EXPECT_LE(std::hypot(r.aim.x - o.x, r.aim.y - o.y, r.aim.z - o.z), aimTolerance)
+        EXPECT_LE(std::hypot(r.aim.x - w.aim.x, r.aim.y - w.aim.y, r.aim.z - w.aim.z), aimTolerance)
             << where << ": aim of eye " << k;
       }
     }

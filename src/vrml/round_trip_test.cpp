@@ -340,10 +340,7 @@ struct Pending {
   const char* scene;
   const char* reason;  // the item
 };
-const std::vector<Pending> kPending = {
-    {"Document", "ShearedTurning",
-     "our document loses a sheared object's shear once a direction track turns it (scene library)"},
-};
+const std::vector<Pending> kPending = {};
 
 // Second trips through our own writer and reader.
 const std::vector<Pending> kPendingSecond = kPending;

@@ -123,10 +123,11 @@ int32_t ObjectBaseChunk::ReadContent(int32_t level) {
   object->SetRotation(rotation.x, rotation.y, rotation.z);
   // The matrix holds what the placement values cannot (mirroring, shear). When it
   // is just their product it is not decomposed again, which would round the
-  // rotation a little at every load.
+  // rotation a little at every load. A shear stays against the saved rotation:
+  // a track turns that one, not the one the sheared axes would give.
   Matrix current;
   object->GetLocalMatrix(current);
-  if (!MatrixSameBits(current, m)) object->SetMl(m);
+  if (!MatrixSameBits(current, m)) object->SetMlKeepingRotation(m);
   object->SetName(name);
   return 1;
 }
