@@ -105,15 +105,18 @@ int32_t EditorWindow::Command(int32_t id) {
   Document* document = ActiveDocument();
   if (!document) return 0;
   StopDrawing();
-  ++commandDepth_;
-  const int32_t result = RunCommand(document, id);
-  if (--commandDepth_ == 0 && deferred_.pending) {
-    deferred_.pending = 0;
-    if (!closing) {
-      StartDraw(1, deferred_.timeLimit, deferred_.editedOnly, deferred_.staticIntoFront, deferred_.noRestore);
+  EditScope scope(this);
+  return RunCommand(document, id);
+}
+
+EditorWindow::EditScope::~EditScope() {
+  DeferredDraw& deferred = window_->deferred_;
+  if (--window_->commandDepth_ == 0 && deferred.pending) {
+    deferred.pending = 0;
+    if (!window_->closing) {
+      window_->StartDraw(1, deferred.timeLimit, deferred.editedOnly, deferred.staticIntoFront, deferred.noRestore);
     }
   }
-  return result;
 }
 
 int32_t EditorWindow::RunCommand(Document* document, int32_t id) {
