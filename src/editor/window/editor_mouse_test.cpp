@@ -420,7 +420,10 @@ TEST_F(EditorMouseTest, MaterialsAndPicturesDropOnTheObjectUnderThePointer) {
     EXPECT_EQ(window.Drop(nx, ny, c.type, c.data), 0);
     EXPECT_EQ(window.Drop(ox, oy, c.type, nullptr), 0);
     EXPECT_TRUE(PendingEvents().empty());
+    // A drop edits the scene: the draw under way ends first.
+    window.RedrawViews(1, 0, 0);
     EXPECT_EQ(window.Drop(ox, oy, c.type, c.data), c.done);
+    EXPECT_FALSE(window.drawThread.IsRunning());
     EXPECT_EQ(PendingEvents(), c.event ? std::vector<int32_t>{c.event} : std::vector<int32_t>{});
   }
   EXPECT_EQ(window.DropQuery(ox, oy, DRAG_OBJECT, wood), 0);

@@ -278,6 +278,9 @@ int32_t EditorWindow::DropOnObject(int32_t x, int32_t y, int32_t type, void* dat
   Document* document = GetActiveDocument();
   SceneObject* object = PickObject(document, x, y);
   if (!object) return 0;
+  // The tag goes on before its dialog and off again when it is cancelled.
+  StopDrawing();
+  EditScope scope(this);
   const int32_t shift = IsKeyDown(VK_SHIFT) ? 1 : 0;
   int32_t done = 0;
   if (type == DRAG_MATERIAL) {
