@@ -118,6 +118,7 @@ void EditorWindow::OnMouseDown(int32_t x, int32_t y, int32_t) {
   const int32_t pane = PaneIndexAt(document, x, y);
   if (pane < 0) return;
   StopDrawing();
+  EditScope scope(this);
   const int32_t mode = document->GetToolMode();
   switch (document->GetEditAction()) {
     case EDIT_SELECTION:
@@ -141,6 +142,8 @@ void EditorWindow::OnDoubleClick(int32_t x, int32_t y) {
   const int32_t pane = PaneIndexAt(document, x, y);
   if (pane < 0) return;
   StopDrawing();
+  // The key and object dialogs edit once they close.
+  EditScope scope(this);
   const int32_t mode = document->GetToolMode();
   const int32_t action = document->GetEditAction();
   if (IsElementMode(mode)) {

@@ -420,7 +420,10 @@ TEST_F(EditorMouseTest, MaterialsAndPicturesDropOnTheObjectUnderThePointer) {
     EXPECT_EQ(window.Drop(nx, ny, c.type, c.data), 0);
     EXPECT_EQ(window.Drop(ox, oy, c.type, nullptr), 0);
     EXPECT_TRUE(PendingEvents().empty());
+    // A drop edits the scene: the draw under way ends first.
+    window.RedrawViews(1, 0, 0);
     EXPECT_EQ(window.Drop(ox, oy, c.type, c.data), c.done);
+    EXPECT_FALSE(window.drawThread.IsRunning());
     EXPECT_EQ(PendingEvents(), c.event ? std::vector<int32_t>{c.event} : std::vector<int32_t>{});
   }
   EXPECT_EQ(window.DropQuery(ox, oy, DRAG_OBJECT, wood), 0);
@@ -475,7 +478,14 @@ TEST_F(EditorMouseTest, ClicksFarOffAndOnEmptyDocumentsCrashNothing) {
 }
 
 Vector splineDialogPoint(0, 0, 0);
+// The dialog's loop delivers events, which may ask the window for a draw.
+EditorWindow* askDrawIn = nullptr;
+int32_t drewInDialog = -1;
 int32_t SplinePointDialog(Document*, DialogWindow*, Vector* point) {
+  if (askDrawIn) {
+    askDrawIn->RedrawViews(1, 0, 0);
+    drewInDialog = askDrawIn->drawThread.IsRunning() || askDrawIn->drawThread.document ? 1 : 0;
+  }
   *point = splineDialogPoint;
   return 1;
 }
@@ -510,11 +520,19 @@ TEST_F(EditorMouseTest, SplinePointsArePickedAddedAndEditedInThePanes) {
   EXPECT_TRUE(s->points.IsSelected(2));
   EXPECT_EQ(LastUndoKind(), UNDO_OBJECT_FULL);
 
-  // A double click on the selected point edits it through the Point dialog.
+  // A double click on the selected point edits it through the Point dialog; a
+  // draw asked for meanwhile starts only once the point is changed.
   const PointDialogHook old = SetPointDialogHook(&SplinePointDialog);
   splineDialogPoint = Vector(30, 5, 0);
+  window.StopDrawing();
+  window.drawThread.document = nullptr;
+  askDrawIn = &window;
   DoubleClick({spline->GetPoints()[2].x, 100, 0});
+  askDrawIn = nullptr;
   SetPointDialogHook(old);
+  EXPECT_EQ(drewInDialog, 0);
+  EXPECT_EQ(window.drawThread.document, &document);
+  window.StopDrawing();
   EXPECT_EQ(spline->GetPoints()[2].y, 5.0f);
   EXPECT_EQ(document.GetActiveObject(), spline);
 }

@@ -184,9 +184,9 @@ class EditorWindow : public DrawArea, public LayoutWindow {
   // The body of Command, after the draw stopped.
   int32_t RunCommand(Document* document, int32_t id);
 
-  // A command edits after its dialogs, whose loops deliver events: a draw asked
-  // for meanwhile waits until the command has ended, so that none reads the
-  // document while the command changes it.
+  // A command or a click in the panes edits after its dialogs, whose loops
+  // deliver events: a draw asked for meanwhile waits until the edit has ended,
+  // so that none reads the document while the edit changes it.
   struct DeferredDraw {
     int32_t pending = 0;
     int32_t timeLimit = 0;
@@ -196,6 +196,18 @@ class EditorWindow : public DrawArea, public LayoutWindow {
   };
   int32_t commandDepth_ = 0;
   DeferredDraw deferred_;
+  // Holds asynchronous draws back for its life; the outermost starts the one
+  // asked for meanwhile.
+  class EditScope {
+   public:
+    explicit EditScope(EditorWindow* window) : window_(window) { ++window_->commandDepth_; }
+    ~EditScope();
+    EditScope(const EditScope&) = delete;
+    EditScope& operator=(const EditScope&) = delete;
+
+   private:
+    EditorWindow* window_;
+  };
 
   Document* activeDocument_ = nullptr;
   IconPalettes* iconPalettes_ = nullptr;

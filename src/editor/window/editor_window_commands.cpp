@@ -105,15 +105,18 @@ int32_t EditorWindow::Command(int32_t id) {
   Document* document = ActiveDocument();
   if (!document) return 0;
   StopDrawing();
-  ++commandDepth_;
-  const int32_t result = RunCommand(document, id);
-  if (--commandDepth_ == 0 && deferred_.pending) {
-    deferred_.pending = 0;
-    if (!closing) {
-      StartDraw(1, deferred_.timeLimit, deferred_.editedOnly, deferred_.staticIntoFront, deferred_.noRestore);
+  EditScope scope(this);
+  return RunCommand(document, id);
+}
+
+EditorWindow::EditScope::~EditScope() {
+  DeferredDraw& deferred = window_->deferred_;
+  if (--window_->commandDepth_ == 0 && deferred.pending) {
+    deferred.pending = 0;
+    if (!window_->closing) {
+      window_->StartDraw(1, deferred.timeLimit, deferred.editedOnly, deferred.staticIntoFront, deferred.noRestore);
     }
   }
-  return result;
 }
 
 int32_t EditorWindow::RunCommand(Document* document, int32_t id) {
@@ -275,6 +278,9 @@ int32_t EditorWindow::DropOnObject(int32_t x, int32_t y, int32_t type, void* dat
   Document* document = GetActiveDocument();
   SceneObject* object = PickObject(document, x, y);
   if (!object) return 0;
+  // The tag goes on before its dialog and off again when it is cancelled.
+  StopDrawing();
+  EditScope scope(this);
   const int32_t shift = IsKeyDown(VK_SHIFT) ? 1 : 0;
   int32_t done = 0;
   if (type == DRAG_MATERIAL) {

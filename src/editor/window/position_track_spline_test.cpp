@@ -181,10 +181,13 @@ TEST_F(PositionTrackSplineTest, SplineKeysFollowTheIntermediateMode) {
   document->InsertObject(spline, nullptr, nullptr, 1);
 
   // Every control point once and the first again; no animation: 5 seconds.
+  // Through the window: the dialog's loop may ask for a draw, which must wait
+  // until the track is in.
   document->SetActiveObject(parent);
   AnswerName("Square");
-  ASSERT_EQ(SplineToPositionTrack(document, &window), 1);
+  ASSERT_EQ(window.Command(command_ids::kSplineToPositionTrack), 1);
   Track* track = LastTrack(parent);
+  ASSERT_NE(track, nullptr);
   ASSERT_EQ(track->GetSequenceCount(), 1);
   EXPECT_EQ(track->GetFirstSequence()->GetStart().Get(), 0.0f);
   EXPECT_EQ(track->GetFirstSequence()->GetEnd().Get(), 5.0f);
@@ -202,10 +205,13 @@ TEST_F(PositionTrackSplineTest, SplineKeysFollowTheIntermediateMode) {
   data.closed = 0;
   data.inter = INT_NATURAL;
   data.number = 8;
+  window.StopDrawing();
   SetSplineData(spline, data);
   AnswerName("Square");
-  ASSERT_EQ(SplineToPositionTrack(document, &window), 1);
+  ASSERT_EQ(window.Command(command_ids::kSplineToPositionTrack), 1);
+  Track* const first = track;
   track = LastTrack(parent);
+  ASSERT_NE(track, first);
   keys = Keys(track);
   ASSERT_EQ(keys.size(), 8u);
   for (size_t i = 0; i < keys.size(); ++i) {

@@ -25,14 +25,24 @@ Hook<WaitPumpHook> waitPumpHook;
 std::recursive_mutex globalLock;
 
 // Signalled whenever a started thread finishes, so waiters need not spin.
-std::mutex finishMutex;
-std::condition_variable finished;
+// Never destroyed: a parked thread may still be signalling its finish while the
+// process exits, after the waiter it woke has returned from main.
+struct FinishSignal {
+  std::mutex mutex;
+  std::condition_variable finished;
+};
+
+FinishSignal& Finish() {
+  static FinishSignal* signal = new FinishSignal;
+  return *signal;
+}
 
 using Clock = std::chrono::steady_clock;
 
 void NotifyFinished() {
-  std::lock_guard<std::mutex> lock(finishMutex);
-  finished.notify_all();
+  FinishSignal& signal = Finish();
+  std::lock_guard<std::mutex> lock(signal.mutex);
+  signal.finished.notify_all();
 }
 
 // Sleeps at most `slice` or until done() holds. done() is asked under the
@@ -41,8 +51,9 @@ void NotifyFinished() {
 // cost the picture hand-out up to its whole slice.
 template <class Done>
 void WaitForAnyFinish(std::chrono::milliseconds slice, const Done& done) {
-  std::unique_lock<std::mutex> lock(finishMutex);
-  finished.wait_for(lock, slice, done);
+  FinishSignal& signal = Finish();
+  std::unique_lock<std::mutex> lock(signal.mutex);
+  signal.finished.wait_for(lock, slice, done);
 }
 
 // Between polls the GUI thread handles its events, so a worker that needs a
