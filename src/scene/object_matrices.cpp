@@ -26,7 +26,9 @@ Matrix& ScaleAxes(Matrix& m, const Vector& s) {
 
 // Rounding of a turn's axes through angles and back, not a shear or mirror.
 bool NearIdentity(const Matrix& m) {
-  constexpr float kRounding = 1e-5f;
+  // A few units in the last place of 1; a real shear or scale of axes up to 3
+  // long must survive the round trip within 1e-5.
+  constexpr float kRounding = 2e-6f;
   const Vector* axes[3] = {&m.v1, &m.v2, &m.v3};
   for (int32_t i = 0; i < 3; ++i) {
     const Vector& a = *axes[i];
