@@ -372,10 +372,7 @@ struct Pending {
 };
 // Seeds whose faults are not mended yet, skipped with the cause
 // (ROUND_TRIP_PENDING=1 runs them).
-const std::vector<Pending> kPending = {
-    {"Vrml1", {122, 127, 137, 155, 190},
-     "a light or camera under a flattened object looks elsewhere when read back"},
-};
+const std::vector<Pending> kPending = {};
 
 const char* PendingReason(const char* format, int32_t seed) {
   if (std::getenv("ROUND_TRIP_PENDING")) return nullptr;
@@ -813,10 +810,7 @@ struct PendingCase {
   const char* reason;
 };
 // Cases whose faults are not mended yet, skipped with the cause.
-const std::vector<PendingCase> kPendingCases = {
-    {"Vrml1", "FlatLightHoldsMirroredCameraHoldingAFlatBox",
-     "a light or camera under a flattened object looks elsewhere when read back"},
-};
+const std::vector<PendingCase> kPendingCases = {};
 
 using CaseRow = std::tuple<int32_t, int32_t>;  // format, case
 

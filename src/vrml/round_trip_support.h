@@ -858,6 +858,10 @@ struct Eye {
   int32_t type;
   Vector at, aim;
   bool aimed;  // a camera, spot or parallel light: a point light has no aim
+  // The holders' longest axis over the world z axis's length: rounding of the
+  // eye's own axes leans its aim that much more where the z axis is short or
+  // a flat holder shortened it.
+  double lean;
 };
 inline void CollectEyes(SceneObject* first, std::vector<Eye>* eyes) {
   for (SceneObject* o = first; o; o = o->GetNext()) {
@@ -870,7 +874,12 @@ inline void CollectEyes(SceneObject* first, std::vector<Eye>* eyes) {
       Vector aim;
       if (Vector::Length(g.v3) > kLostAxis) Vector::Normalized(aim, g.v3);
       const auto* light = o->GetType() == OBJECT_LIGHT ? static_cast<const LightData*>(o->GetData()) : nullptr;
-      eyes->push_back({o->GetType(), g.offset, aim, !light || light->spot || light->parallel});
+      Matrix holders;
+      if (o->GetUp()) o->GetUp()->GetGlobalMatrix(holders);
+      const double longest =
+          std::max({Vector::Length(holders.v1), Vector::Length(holders.v2), Vector::Length(holders.v3)});
+      const double lean = Vector::Length(g.v3) > kLostAxis ? std::max(1.0, longest / Vector::Length(g.v3)) : 1.0;
+      eyes->push_back({o->GetType(), g.offset, aim, !light || light->spot || light->parallel, lean});
     }
     CollectEyes(o->GetDown(), eyes);
   }
@@ -1028,7 +1037,7 @@ class RoundTripKit : public ::testing::Test {
     ASSERT_FALSE(IsOwnVrmlFile(plain.c_str()));
 
     // Where lights and cameras stand and where they look is checked against
-    // the scene. Axes in three decimals lean by up to 0.0015.
+    // the scene. Unit axes in three decimals lean by up to 0.0015.
     const double aimTolerance = std::strcmp(format.name, "Vrml1") == 0 ? kThreeDecimalSquare : 1e-4;
     Document back;
     ASSERT_EQ(Load(format.load, &back, plain), 0);
@@ -1056,7 +1065,7 @@ class RoundTripKit : public ::testing::Test {
         const double gap = std::hypot(r.at.x - w.at.x, r.at.y - w.at.y, r.at.z - w.at.z);
         EXPECT_LE(gap, kPointTolerance + kPointRelative * Vector::Length(w.at)) << where << ": eye " << k;
         if (!w.aimed || Vector::Length(w.aim) == 0.0f) continue;
-        EXPECT_LE(std::hypot(r.aim.x - w.aim.x, r.aim.y - w.aim.y, r.aim.z - w.aim.z), aimTolerance)
+        EXPECT_LE(std::hypot(r.aim.x - w.aim.x, r.aim.y - w.aim.y, r.aim.z - w.aim.z), aimTolerance * w.lean)
             << where << ": aim of eye " << k;
       }
     }

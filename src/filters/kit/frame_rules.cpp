@@ -262,11 +262,21 @@ Matrix TurnAlongThirdAxis(const Matrix& m) {
   const Matrix regular = RegularAxes(m);
   Matrix out;
   out.offset = m.offset;
-  Vector z = Normalised(regular.v3);
+  // A flat frame's own third axis, where it has a length, is where it looks:
+  // the regular frame may have put the normal of the plane in its place.
+  const float largest = std::max({Vector::Length(m.v1), Vector::Length(m.v2), Vector::Length(m.v3)});
+  const bool ownAim = double(Vector::Length(m.v3)) > kFlatFrame * double(largest);
+  Vector z = Normalised(ownAim ? m.v3 : regular.v3);
   if (Vector::Length(z) == 0.0f) z = Vector(0.0f, 0.0f, 1.0f);
-  const float along = VectorDot(regular.v2, z);
-  Vector y = Normalised(Vector(regular.v2.x - along * z.x, regular.v2.y - along * z.y,
-                               regular.v2.z - along * z.z));
+  // The second axis at right angles to z; on a flat frame it may lie along
+  // the own aim, and the first takes its place.
+  auto across = [&z](const Vector& a) {
+    const float along = VectorDot(a, z);
+    const Vector rest(a.x - along * z.x, a.y - along * z.y, a.z - along * z.z);
+    return Vector::Length(rest) > 1e-3f * Vector::Length(a) ? Normalised(rest) : Vector();
+  };
+  Vector y = across(regular.v2);
+  if (Vector::Length(y) == 0.0f) y = Cross(z, across(regular.v1));
   if (Vector::Length(y) == 0.0f) {
     // Any direction at right angles to z.
     y = Normalised(std::fabs(z.x) < 0.9f ? Cross(z, Vector(1.0f, 0.0f, 0.0f))

@@ -60,7 +60,8 @@ bool LostAxisNormal(const Matrix& m, int32_t* lost, Vector* normal);
 Matrix NearestTurnWithLengths(const Matrix& m);
 // A right-handed turn whose third axis is the frame's (its second as near the
 // frame's as it stands at right angles), offset kept: where a light or camera
-// looks along its z axis.
+// looks along its z axis. A flat frame looks along its own third axis where
+// that has a length, else along the regular frame's.
 Matrix TurnAlongThirdAxis(const Matrix& m);
 // The frame as turn x stretchTurn x stretch x stretchTurn inverted (turns
 // right-handed, offsets 0): a stretch below 0 is a mirror, 0 a lost axis. Any

@@ -126,6 +126,25 @@ TEST(FrameRulesTest, NearestFramesAFormatCanHold) {
   }
 }
 
+// A light under a flattened holder: its frame's axes lie in one plane and the
+// regular frame puts the plane's normal in the third axis's place, but the
+// light still looks along its own third axis.
+TEST(FrameRulesTest, AFlatFrameLooksAlongItsOwnThirdAxis) {
+  const Matrix solid = Columns({2, 0, 0}, {1, 1, 0}, {0, 0.6f, 0.8f});
+  const Matrix inPlane = Columns({2, 0, 0}, {0, 1, 1}, {0, 0.6f, 0.6f});
+  ASSERT_TRUE(IsFlatFrame(inPlane));
+  for (const Matrix& m : {solid, inPlane}) {
+    const Matrix aimed = TurnAlongThirdAxis(m);
+    ExpectTurn(aimed, "flat");
+    Vector z;
+    Vector::Normalized(z, m.v3);
+    EXPECT_NEAR(VectorDot(aimed.v3, z), 1.0f, 1e-5);
+  }
+  // With no third axis left, the regular frame's stands in.
+  const Matrix lost = Columns({1, 0, 0}, {0, 1, 0}, {0, 0, 0});
+  EXPECT_NEAR(std::fabs(TurnAlongThirdAxis(lost).v3.z), 1.0f, 1e-6);
+}
+
 // A child under p takes PlainUnder(p): p times it is a plain turn.
 TEST(FrameRulesTest, PlainUnderMakesTheChainAPlainTurn) {
   for (const Kind& k : kKinds) {
