@@ -106,6 +106,8 @@ int32_t EditorWindow::Command(int32_t id) {
   if (!document) return 0;
   StopDrawing();
   ++commandDepth_;
+  // Whatever a command changes, one undo takes it back.
+  UndoStepScope step;
   const int32_t result = RunCommand(document, id);
   if (--commandDepth_ == 0 && deferred_.pending) {
     deferred_.pending = 0;
@@ -259,6 +261,8 @@ int32_t EditorWindow::DropQuery(int32_t x, int32_t y, int32_t type, void*) {
 
 int32_t EditorWindow::Drop(int32_t x, int32_t y, int32_t type, void* data) {
   if (!data) return 0;
+  // Whatever a drop changes, one undo takes it back.
+  UndoStepScope step;
   if (type == DRAG_MATERIAL || type == DRAG_PICTURE_FILE || type == DRAG_MATERIAL_FILE) {
     return DropOnObject(x, y, type, data);
   }

@@ -53,6 +53,20 @@ Tag* ReplacedBy(SceneObject* object, Tag* tag, Tag* after, Tag* skip) {
 }
 
 
+// A new parent shows its children, or the moved object would seem to vanish;
+// its fold state goes into the step so that undo folds it again.
+void UnfoldRecorded(UndoBuffer* undo, SceneObject* parent) {
+  if (!parent || (parent->GetFlags() & NODE_EXPANDED_MANAGER)) return;
+  undo->AddUndo(UNDO_OBJECT_DATA, parent);
+  parent->SetFlag(NODE_EXPANDED_MANAGER);
+}
+
+// Recorded after the entries of what an edit changes, so that undo hands the
+// activity back before it puts their flags back.
+void RecordActiveChange(UndoBuffer* undo, SceneObject* active, SceneObject* becoming) {
+  if (active && active != becoming) undo->AddUndo(UNDO_OBJECT_ACTIVE, active);
+}
+
 }  // namespace
 
 int32_t ActivateObject(Document* document, SceneObject* object) {
@@ -76,23 +90,32 @@ int32_t SelectObjectRow(Document* document, SceneObject* object) {
 
 int32_t MoveObjectInTree(Document* document, SceneObject* dragged, const TreePlace& place, int32_t copy) {
   if (!copy && place.after == dragged) return 0;
+  UndoStepScope step;
   SceneObject* camera = document->GetActiveCamera();
   Matrix global;
   dragged->GetGlobalMatrix(global);
   UndoBuffer* undo = document->GetUndoBuffer();
+  SceneObject* active = document->GetActiveObject();
   SceneObject* placed = dragged;
   if (copy) {
     placed = dragged->Clone(1, nullptr, 0);
     if (!placed) return 0;
-  } else {
-    undo->AddUndo(UNDO_OBJECT_DATA, dragged);
-    dragged->Unlink();
+    // Recorded before it goes in, so that the entry remembers the source as the
+    // active object and not the clone, which carries the source's flags.
+    if (!undo->AddUndo(UNDO_OBJECT_NEW, placed)) {
+      placed->Delete(1);
+      return 0;
+    }
+  } else if (!undo->AddUndo(UNDO_OBJECT_DATA, dragged)) {
+    return 0;
   }
+  UnfoldRecorded(undo, place.parent);
+  // The drag's start made the object active as a step of its own; a move that
+  // makes it active takes the former active object along.
+  if (!copy) RecordActiveChange(undo, active, dragged);
+  if (!copy) dragged->Unlink();
   document->InsertObject(placed, place.parent, place.after, 0);
   placed->SetMg(global);
-  // The new parent shows its children, or the object would seem to vanish.
-  if (place.parent) place.parent->SetFlag(NODE_EXPANDED_MANAGER);
-  if (copy) undo->AddUndo(UNDO_OBJECT_NEW, placed);
   document->SetActiveObject(placed);
   document->SetActiveCamera(camera);
   PostEvent(DOCUMENT_CHANGED, 0, 0);
@@ -110,6 +133,14 @@ int32_t GroupObjects(Document* document, const std::vector<SceneObject*>& object
   if (taken.empty()) return 0;
   PolygonObject* group = CreatePolygonObject(GetResString(kObjectGroupName), 0, 0, 0, 0);
   if (!group) return 0;
+  // One step, undone backwards: each object back to the place it left (the
+  // ones taken later are back by then), and last the group goes.
+  UndoStepScope step;
+  UndoBuffer* undo = document->GetUndoBuffer();
+  if (!undo->AddUndo(UNDO_OBJECT_NEW, group)) {
+    group->Delete(1);
+    return 0;
+  }
   Vector mean;
   for (SceneObject* object : taken) {
     Matrix global;
@@ -121,6 +152,7 @@ int32_t GroupObjects(Document* document, const std::vector<SceneObject*>& object
   document->InsertObject(group, nullptr, nullptr, 1);
   SceneObject* previous = nullptr;
   for (SceneObject* object : taken) {
+    undo->AddUndo(UNDO_OBJECT_DATA, object);
     MoveKeepingWorld(object, [&](SceneObject* o) {
       if (previous) {
         o->InsertAfter(previous);
@@ -132,7 +164,6 @@ int32_t GroupObjects(Document* document, const std::vector<SceneObject*>& object
   }
   group->SetFlag(NODE_EXPANDED_MANAGER);
   document->SetActiveObject(group);
-  document->SetChanged();
   PostEvent(DOCUMENT_CHANGED, 0, 0);
   return 1;
 }
@@ -141,8 +172,15 @@ int32_t ExpandObjectGroup(Document* document) {
   SceneObject* group = document->GetActiveObject();
   if (!group) return 0;
   if (!group->GetDown()) return kTreeEditNoTarget;
+  // One step: each child's place and matrices before it leaves (undone last
+  // first, each back as the group's first child), then the childless group.
+  UndoStepScope step;
+  UndoBuffer* undo = document->GetUndoBuffer();
   SceneObject* after = group->GetPrev();
+  int32_t moved = 0;
   while (SceneObject* child = group->GetDown()) {
+    if (!undo->AddUndo(UNDO_OBJECT_DATA, child)) break;
+    ++moved;
     MoveKeepingWorld(child, [&](SceneObject* o) {
       if (after) {
         o->InsertAfter(after);
@@ -152,8 +190,9 @@ int32_t ExpandObjectGroup(Document* document) {
     });
     after = child;
   }
-  UndoBuffer* undo = document->GetUndoBuffer();
-  if (undo->AddUndo(UNDO_OBJECT_KILL, group)) {
+  if (!moved) return 0;
+  // A group whose children could not all be recorded stays, holding the rest.
+  if (!group->GetDown() && undo->AddUndo(UNDO_OBJECT_KILL, group)) {
     document->ClearActive(1, 1, 0, nullptr);
     group->Delete(1);
   }
@@ -176,6 +215,7 @@ int32_t MoveTagToObject(Document* document, const TagDragRecord& dragged, SceneO
   if (!source || !tag || tag->GetObject() != source) return 0;
   if (!copy && after == tag) return 0;
 
+  UndoStepScope step;
   UndoBuffer* undo = document->GetUndoBuffer();
   // A replaced single-instance tag is recorded first, so undo brings it back
   // after taking the drop back.
@@ -188,6 +228,7 @@ int32_t MoveTagToObject(Document* document, const TagDragRecord& dragged, SceneO
     undo->AddUndo(UNDO_TAG_DATA, tag);
     ListNode::Remove(tag);
   }
+  RecordActiveChange(undo, document->GetActiveObject(), object);
   if (FollowsPoints(placed->GetType())) placed->Resize(object->GetPointCount(), placed->GetCount(), nullptr);
   object->InsertTag(placed, after);
   if (copy) undo->AddUndo(UNDO_TAG_NEW, placed);
