@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTimer>
 #include <fstream>
 #include <iterator>
@@ -51,6 +53,7 @@
 #include "managers/lists/object_manager.h"
 #include "managers/lists/object_tree_edits.h"
 #include "platform/gui/menu_resource.h"
+#include "platform/gui/modal_stack.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/math/matrix.h"
 #include "platform/gui/system_file_requester.h"
@@ -111,6 +114,20 @@ const std::map<int32_t, const char*> kNotRun = {
     {command_ids::kQuit, "ends the program"},
     {command_ids::kHelp, "opens the manual outside the program"},
     {command_ids::kSavePreferences, "writes the preferences file, no document"},
+    {command_ids::kGroupObjects, "waits for a band dragged over the rows; the tree table groups rows"},
+    {command_ids::kPreferencesGeneral, "program preferences, no document"},
+    {command_ids::kPalettes, "program preferences, no document"},
+    {command_ids::kPreferencesStudio3ds, "a file format's options, no document"},
+    {command_ids::kPreferencesLightwave, "a file format's options, no document"},
+    {command_ids::kPreferencesImagine, "a file format's options, no document"},
+    {command_ids::kPreferencesQuickDraw3d, "a file format's options, no document"},
+    {command_ids::kPreferencesVrml1, "a file format's options, no document"},
+    {command_ids::kPreferencesVrml2, "a file format's options, no document"},
+    {command_ids::kPreferencesDirectX, "a file format's options, no document"},
+    {command_ids::kPreferencesDxf, "a file format's options, no document"},
+    {command_ids::kPreferencesIllustrator, "a file format's options, no document"},
+    {command_ids::kPreferencesWavefront, "a file format's options, no document"},
+    {command_ids::kPreferencesDem, "a file format's options, no document"},
     {command_ids::kSavePreferencesAs, "writes a preferences file, no document"},
     {command_ids::kReloadPlugins, "reloads the program's plug-ins, no document"},
     {command_ids::kRenderPictureAll, "renders into a picture window, no document"},
@@ -225,17 +242,43 @@ class Answering {
 
  private:
   void Answer() {
+    // A dialog that OK does not close gets Cancel; one that stays even then is
+    // a page of a sheet, which the sheet's buttons close.
     if (ValueDialog* dialog = OpenCommandDialog()) {
-      if (dialog == last_ && ++presses_ > 3) {
-        dialog->SendCommand(2);
-        return;
-      }
       if (dialog != last_) presses_ = 0;
       last_ = dialog;
-      dialog->SendCommand(1);
+      if (++presses_ <= 3) {
+        dialog->SendCommand(presses_ < 3 ? 1 : 2);
+        return;
+      }
+    }
+    // Property sheets and other dialogs with OK buttons.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QDialog*>(widget);
+      auto* buttons = dialog && dialog->isVisible() ? dialog->findChild<QDialogButtonBox*>() : nullptr;
+      QPushButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+      if (!ok) continue;
+      if (dialog == lastSheet_ && ++sheetPresses_ > 3) {
+        dialog->reject();
+        return;
+      }
+      if (dialog != lastSheet_) sheetPresses_ = 0;
+      lastSheet_ = dialog;
+      ok->click();
       return;
     }
-    if (QWidget* modal = QApplication::activeModalWidget()) {
+    ModalEntry* top = GetModalStack().Top();
+    if (QWidget* modal = top && top->modal ? top->modal : QApplication::activeModalWidget()) {
+      if (DialogWindow* own = DialogWindow::GetWindowObject(modal)) {
+        if (own != lastModal_) modalPresses_ = 0;
+        lastModal_ = own;
+        if (++modalPresses_ <= 3) {
+          own->SendCommand(modalPresses_ < 3 ? 1 : 2);
+        } else {
+          own->Close();
+        }
+        return;
+      }
       if (auto* box = qobject_cast<QDialog*>(modal)) {
         box->reject();
       } else {
@@ -246,6 +289,10 @@ class Answering {
   QTimer timer_;
   ValueDialog* last_ = nullptr;
   int32_t presses_ = 0;
+  QDialog* lastSheet_ = nullptr;
+  DialogWindow* lastModal_ = nullptr;
+  int32_t modalPresses_ = 0;
+  int32_t sheetPresses_ = 0;
   FileDialogAnswerer oldFiles_ = nullptr;
 };
 
@@ -291,6 +338,10 @@ class UndoPropertyTest : public MainWindowCommandTest {
     document->SetToolMode(TOOL_MODE_OBJECT);
     document->SetEditAction(EDIT_MOVE);
     document->SetTime(Time(), 0, 1, 0, 0);
+    // One pane, so that nothing waits for a pane to be picked.
+    document->GetViewState()->paneLayout = 0;
+    document->GetViewState()->UpdateViews();
+    window.RedrawViews(0, 0, 0);
     document->GetUndoBuffer()->SetDepth(UndoBuffer::kDefaultDepth);
     InitEventList();
   }
@@ -312,8 +363,10 @@ class UndoPropertyTest : public MainWindowCommandTest {
     if (!undo->CanUndo()) return "no undo step";
     window.Command(command_ids::kUndo);
     if (SceneBytes(document) != before) {
-      std::ofstream("/tmp/undo_dbg_before.vlx", std::ios::binary) << before;
-      std::ofstream("/tmp/undo_dbg_undone.vlx", std::ios::binary) << SceneBytes(document);
+      static int n = 0;
+      ++n;
+      std::ofstream("/tmp/undo_dbg_before" + std::to_string(n) + ".vlx", std::ios::binary) << before;
+      std::ofstream("/tmp/undo_dbg_undone" + std::to_string(n) + ".vlx", std::ios::binary) << SceneBytes(document);
       return "undo gives back another scene";
     }
     if (undo->CanUndo()) {

@@ -326,7 +326,14 @@ int32_t CmdFitView(Document* document, DialogWindow* window) {
 
 template <int32_t UseObject>
 int32_t CmdCameraChoice(Document* document, DialogWindow* window) {
-  document->SetActiveCamera(UseObject ? document->GetActiveObject() : nullptr);
+  SceneObject* camera = UseObject ? document->GetActiveObject() : nullptr;
+  SceneObject* before = document->GetActiveCamera();
+  // The camera in use is a flag of the objects: both are recorded.
+  UndoBuffer* undo = document->GetUndoBuffer();
+  for (SceneObject* changed : {before, camera}) {
+    if (changed && before != camera && !undo->AddUndo(UNDO_OBJECT_DATA, changed)) return 0;
+  }
+  document->SetActiveCamera(camera);
   document->GetViewState()->UpdateViews();
   if (EditorWindow* editor = AsEditor(window)) editor->UpdateCameraMenu();
   PostEvent(DOCUMENT_CHANGED, 0, 0);

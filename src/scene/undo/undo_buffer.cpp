@@ -144,7 +144,10 @@ int32_t UndoBuffer::CaptureCounterpart(const UndoEntry& entry, UndoEntry& counte
   }
   if (element && CaptureUndoEntry(document_, kind, element, counterpart)) return 1;
   FreeUndoEntry(counterpart);
-  return 0;
+  if (kind != UNDO_OBJECT_ACTIVE || !document_) return 0;
+  // No object was active: the counterpart makes none active again.
+  counterpart.kind = UNDO_OBJECT_ACTIVE;
+  return 1;
 }
 
 void UndoBuffer::RecordCounterpart(const UndoEntry& entry, int32_t toRedo) {
