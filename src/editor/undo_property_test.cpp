@@ -347,11 +347,6 @@ class UndoPropertyTest : public MainWindowCommandTest {
   }
 
   // Runs the change and checks the property; "" when it holds, else what failed.
-  std::string Names() {
-    std::string n;
-    for (SceneObject* o = document->GetFirstObject(); o; o = o->GetNext()) n += std::string(o->GetName()) + ",";
-    return n;
-  }
   std::string Check(const std::function<void()>& change) {
     const std::string before = SceneBytes(document);
     change();
@@ -362,13 +357,7 @@ class UndoPropertyTest : public MainWindowCommandTest {
     UndoBuffer* undo = document->GetUndoBuffer();
     if (!undo->CanUndo()) return "no undo step";
     window.Command(command_ids::kUndo);
-    if (SceneBytes(document) != before) {
-      static int n = 0;
-      ++n;
-      std::ofstream("/tmp/undo_dbg_before" + std::to_string(n) + ".vlx", std::ios::binary) << before;
-      std::ofstream("/tmp/undo_dbg_undone" + std::to_string(n) + ".vlx", std::ios::binary) << SceneBytes(document);
-      return "undo gives back another scene";
-    }
+    if (SceneBytes(document) != before) return "undo gives back another scene";
     if (undo->CanUndo()) {
       // More than one step, or an older one: a second undo must not be needed.
       window.Command(command_ids::kUndo);
@@ -474,16 +463,9 @@ TEST_F(UndoPropertyTest, TreeMovesCopiesGroupsAndDropsAreTakenBackByOneUndo) {
       {"copy beside itself below", move(&Scene::grandchild, nullptr, &Scene::grandchild, 1)},
       {"group rows", [](Document* d, const Scene& s) { GroupObjects(d, {s.child, s.last, s.grandchild}); }},
       {"group the top level", [](Document* d, const Scene& s) { GroupObjects(d, {s.group, s.last}); }},
-      {"expand a group",
-       [](Document* d, const Scene& s) {
-         d->SetActiveObject(s.group);
-         ExpandObjectGroup(d);
-       }},
-      {"expand a child group",
-       [](Document* d, const Scene& s) {
-         d->SetActiveObject(s.child);
-         ExpandObjectGroup(d);
-       }},
+      {"expand a group", [](Document* d, const Scene&) { ExpandObjectGroup(d); }},
+      {"expand a child group", [](Document* d, const Scene&) { ExpandObjectGroup(d); },
+       [](Document* d, const Scene& s) { d->SetActiveObject(s.child); }},
       {"move a tag",
        [](Document* d, const Scene& s) {
          Tag* tag = s.group->GetTag(TAG_TEXTURE);
@@ -514,6 +496,7 @@ TEST_F(UndoPropertyTest, TreeMovesCopiesGroupsAndDropsAreTakenBackByOneUndo) {
 
 // Materials dropped on the views and on the Object Manager's rows.
 TEST_F(UndoPropertyTest, MaterialDropsAreTakenBackByOneUndo) {
+  Answering answering;
   Fresh();
   int32_t x = 0, y = 0;
   ScreenOf(document, scene.last, &x, &y);

@@ -1,5 +1,7 @@
 #include "managers/lists/object_tree_edits.h"
 
+#include <algorithm>
+
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
 #include "platform/math/matrix.h"
@@ -37,21 +39,6 @@ void MoveKeepingWorld(SceneObject* object, Place place) {
 
 // A tag whose element count follows the object's points.
 int32_t FollowsPoints(int32_t type) { return type == TAG_UV || type == TAG_UVW; }
-
-// The tag that InsertTag will delete when the tag goes behind after on the
-// object: a tag of a single-instance type is replaced. Never skip itself.
-Tag* ReplacedBy(SceneObject* object, Tag* tag, Tag* after, Tag* skip) {
-  TagInfo info;
-  tag->GetInfo(&info);
-  if (info.multipleAllowed) return nullptr;
-  const int32_t type = tag->GetType();
-  if (after && after->GetType() == type) return after;
-  for (Tag* t = object->GetFirstTag(); t; t = t->GetNext()) {
-    if (t != skip && t->GetType() == type) return t;
-  }
-  return nullptr;
-}
-
 
 // A new parent shows its children, or the moved object would seem to vanish;
 // its fold state goes into the step so that undo folds it again.
@@ -215,23 +202,29 @@ int32_t MoveTagToObject(Document* document, const TagDragRecord& dragged, SceneO
   if (!source || !tag || tag->GetObject() != source) return 0;
   if (!copy && after == tag) return 0;
 
+  // Both objects are recorded whole: the drop changes their tags, the tag
+  // that a single-instance tag replaces, and which object is active, whose
+  // selection tags come and go with the activity. Only whole copies give
+  // all of that back in its order.
   UndoStepScope step;
   UndoBuffer* undo = document->GetUndoBuffer();
-  // A replaced single-instance tag is recorded first, so undo brings it back
-  // after taking the drop back.
-  if (Tag* replaced = ReplacedBy(object, tag, after, copy ? nullptr : tag)) undo->AddUndo(UNDO_TAG_KILL, replaced);
+  SceneObject* active = document->GetActiveObject();
+  std::vector<SceneObject*> changed;
+  for (SceneObject* o : {object, source, active}) {
+    if (o && std::find(changed.begin(), changed.end(), o) == changed.end()) changed.push_back(o);
+  }
+  for (SceneObject* o : changed) {
+    if (!undo->AddUndo(UNDO_OBJECT_FULL, o)) return 0;
+  }
   Tag* placed = tag;
   if (copy) {
     placed = tag->Clone(nullptr, 0);
     if (!placed) return 0;
   } else {
-    undo->AddUndo(UNDO_TAG_DATA, tag);
     ListNode::Remove(tag);
   }
-  RecordActiveChange(undo, document->GetActiveObject(), object);
   if (FollowsPoints(placed->GetType())) placed->Resize(object->GetPointCount(), placed->GetCount(), nullptr);
   object->InsertTag(placed, after);
-  if (copy) undo->AddUndo(UNDO_TAG_NEW, placed);
   ActivateTag(document, object, placed);
   PostEvent(DOCUMENT_CHANGED, 0, 0);
   return 1;
