@@ -136,6 +136,8 @@ const std::map<int32_t, const char*> kNotRun = {
     {command_ids::kNewWindow, "renders into a picture window, no document"},
     {command_ids::kBatchRendering, "runs the batch renderer, no document"},
     {command_ids::kVirtualWalkthrough, "moves the editor camera, which is view state"},
+    {command_ids::kRenderMaterial, "renders the preview picture the file keeps with a material, no edit"},
+    {command_ids::kRenderAllMaterials, "renders the preview pictures the file keeps with materials, no edit"},
 };
 
 // Commands that fail the property, by menu and id, with the reason.
