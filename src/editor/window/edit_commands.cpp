@@ -123,8 +123,13 @@ int32_t MakeAnimationObject(Document* document, EditorWindow* window) {
   std::snprintf(name, sizeof name, "%s %s", object->GetName(), time);
   copy->SetName(name);
   copy->KillAllTracks();
+  // Recorded before it goes in: the copy carries the object's flags, and the
+  // entry must remember the object, not the copy, as the active one.
+  if (!document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_NEW, copy)) {
+    copy->Delete(1);
+    return 0;
+  }
   document->InsertObject(copy, nullptr, nullptr, 1);
-  document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_NEW, copy);
   document->SetActiveObject(copy);
   return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <vector>
 
 #include "editor/app_main.h"
 #include "editor/command_table.h"
@@ -11,9 +12,8 @@
 #include "editor/window/manager_windows.h"
 #include "editor/window/project_save.h"
 #include "geometry/mesh/mesh_utilities.h"
-#include "geometry/polygon/polygon_creation.h"
-#include "geometry/polygon/polygon_object.h"
 #include "managers/dialogs/key_dialog.h"
+#include "managers/lists/object_tree_edits.h"
 #include "objects/view_projection.h"
 #include "resources/command_ids.h"
 #include "vrml/vrml_options_dialogs.h"
@@ -53,7 +53,6 @@ namespace {
 constexpr int32_t kNoOldVersionString = 6426;
 constexpr int32_t kRevertQuestionString = 6425;
 constexpr int32_t kSaveBeforeCloseString = 6184;
-constexpr int32_t kObjectGroupString = 6293;
 constexpr int32_t kCannotWriteFormatString = 9;
 // Distance of a new object in front of the perspective camera.
 constexpr float kPlaceDistance = 900.0f;
@@ -259,9 +258,8 @@ int32_t CmdSelectAll(Document* document, DialogWindow* window) {
     PostEvent(ACTIVE_OBJECT_CHANGED, 0, 0);
     return 1;
   }
-  GroupAllObjects(document);
+  if (!GroupAllObjects(document)) return 0;
   PostEvent(DOCUMENT_CHANGED, 0, 0);
-  document->SetChanged();
   return 1;
 }
 
@@ -328,7 +326,14 @@ int32_t CmdFitView(Document* document, DialogWindow* window) {
 
 template <int32_t UseObject>
 int32_t CmdCameraChoice(Document* document, DialogWindow* window) {
-  document->SetActiveCamera(UseObject ? document->GetActiveObject() : nullptr);
+  SceneObject* camera = UseObject ? document->GetActiveObject() : nullptr;
+  SceneObject* before = document->GetActiveCamera();
+  // The camera in use is a flag of the objects: both are recorded.
+  UndoBuffer* undo = document->GetUndoBuffer();
+  for (SceneObject* changed : {before, camera}) {
+    if (changed && before != camera && !undo->AddUndo(UNDO_OBJECT_DATA, changed)) return 0;
+  }
+  document->SetActiveCamera(camera);
   document->GetViewState()->UpdateViews();
   if (EditorWindow* editor = AsEditor(window)) editor->UpdateCameraMenu();
   PostEvent(DOCUMENT_CHANGED, 0, 0);
@@ -615,35 +620,11 @@ int32_t GroupAllObjects(Document* document) {
     document->SetActiveObject(first);
     return 1;
   }
-  PolygonObject* group = CreatePolygonObject(GetResString(kObjectGroupString), 0, 0, 0, 0);
-  if (!group) return 0;
-  Vector mean;
-  int32_t count = 0;
-  for (SceneObject* o = first; o; o = o->GetNext()) {
-    Matrix global;
-    o->GetGlobalMatrix(global);
-    mean.Add(global.offset);
-    ++count;
-  }
-  mean.Scale(1.0f / float(count));
-  group->SetPosition(mean.x, mean.y, mean.z);
+  std::vector<SceneObject*> all;
+  for (SceneObject* o = first; o; o = o->GetNext()) all.push_back(o);
   SceneObject* camera = document->GetActiveCamera();
-  // Each object keeps its place in the scene under the group.
-  SceneObject* previous = nullptr;
-  while (SceneObject* o = document->GetFirstObject()) {
-    Matrix global;
-    o->GetGlobalMatrix(global);
-    o->Unlink();
-    if (previous) {
-      o->InsertAfter(previous);
-    } else {
-      o->InsertUnder(group);
-    }
-    o->SetMg(global);
-    previous = o;
-  }
-  document->InsertObject(group, nullptr, nullptr, 1);
-  document->SetActiveObject(group);
+  // Each object keeps its place in the scene under the group, as one undo step.
+  if (!GroupObjects(document, all)) return 0;
   document->SetActiveCamera(camera);
   return 1;
 }

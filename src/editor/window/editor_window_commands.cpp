@@ -106,6 +106,8 @@ int32_t EditorWindow::Command(int32_t id) {
   if (!document) return 0;
   StopDrawing();
   EditScope scope(this);
+  // Whatever a command changes, one undo takes it back.
+  UndoStepScope step;
   return RunCommand(document, id);
 }
 
@@ -262,6 +264,8 @@ int32_t EditorWindow::DropQuery(int32_t x, int32_t y, int32_t type, void*) {
 
 int32_t EditorWindow::Drop(int32_t x, int32_t y, int32_t type, void* data) {
   if (!data) return 0;
+  // Whatever a drop changes, one undo takes it back.
+  UndoStepScope step;
   if (type == DRAG_MATERIAL || type == DRAG_PICTURE_FILE || type == DRAG_MATERIAL_FILE) {
     return DropOnObject(x, y, type, data);
   }

@@ -13,6 +13,7 @@
 #include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 
@@ -355,6 +356,8 @@ int32_t HierarchyList::Drop(int32_t x, int32_t y, int32_t type, void* data) {
   if (!document || !data) return 0;
   WindowToContent(&x, &y);
   const int32_t ctrl = KeyStateDown(VK_CONTROL) ? 1 : 0;
+  // Whatever a drop changes, one undo takes it back.
+  UndoStepScope step;
   if (type == LIST_DRAG_OBJECT) return DropObject(document, static_cast<SceneObject*>(data), x, y, ctrl);
   if (type == LIST_DRAG_SCENE_FILE) return DropSceneFile(document, data);
   SceneObject* row = RowAt(y, nullptr, nullptr);

@@ -111,6 +111,8 @@ int32_t ObjectManager::Command(int32_t id) {
       {command_ids::kSaveObjectAs, &ObjectManager::SaveObjectAs},
   };
   Document* document = ActiveDocument();
+  // Whatever a command changes, one undo takes it back.
+  UndoStepScope step;
   auto hasObject = [&] {
     return document && host_ && host_->RequireActiveObject() && document->GetActiveObject();
   };

@@ -88,9 +88,13 @@ TEST_F(ObjectManagerCommandTest, ExpandObjectGroup) {
   for (int i = 0; i < 3; ++i) ExpectSameMatrix(Global(kids[i]), before[i], kids[i]->GetName());
   EXPECT_TRUE(Posted(DOCUMENT_CHANGED));
   EXPECT_EQ(LastUndoKind(), UNDO_OBJECT_KILL);
+  // One undo gives the group back with its children in their places.
   ASSERT_TRUE(document->GetUndoBuffer()->Undo());
-  EXPECT_EQ(Tree(), "Lone K0 K1 K2 Group After");
+  EXPECT_EQ(Tree(), "Lone Group(K0 K1 K2) After");
+  for (int i = 0; i < 3; ++i) ExpectSameMatrix(Global(kids[i]), before[i], kids[i]->GetName());
   EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
+  ASSERT_TRUE(document->GetUndoBuffer()->Redo());
+  EXPECT_EQ(Tree(), "Lone K0 K1 K2 After");
 }
 
 TEST_F(ObjectManagerCommandTest, GroupObjectsTakesSubtreesOnceAndKeepsTheWorld) {

@@ -14,6 +14,7 @@
 #include "platform/os/type_registry.h"
 #include "resources/command_ids.h"
 #include "scene/documents/document_file.h"
+#include "scene/documents/stamp_lookup.h"
 #include "scene/files/file_loading.h"
 #include "scene/object_type_ids.h"
 #include "scene/tags/texture_tag.h"
@@ -245,9 +246,11 @@ TEST_F(ObjectManagerWindowTest, ATagOnItsOwnCellMovesNothingAndCopiesBehindItsel
   EXPECT_EQ(window->TagAt(object, CellX(0)), first);
   EXPECT_EQ(document->GetActiveTag(), window->TagAt(object, CellX(1)));
   EXPECT_EQ(first->GetNext(), window->TagAt(object, CellX(1)));
-  EXPECT_EQ(LastUndoKind(), UNDO_TAG_NEW);
+  // The object is recorded whole: undo puts its copy in its place.
+  EXPECT_EQ(LastUndoKind(), UNDO_OBJECT_FULL);
+  const Stamp stamp = object->GetStamp();
   document->GetUndoBuffer()->Undo();
-  EXPECT_EQ(Count(TAG_TEXTURE, object), 2);
+  EXPECT_EQ(Count(TAG_TEXTURE, FindObjectByStamp(document, stamp)), 2);
 }
 
 TEST_F(ObjectManagerWindowTest, AUvTagFollowsThePointsOfItsNewObject) {
@@ -266,8 +269,12 @@ TEST_F(ObjectManagerWindowTest, AUvTagFollowsThePointsOfItsNewObject) {
   ASSERT_NE(moved, nullptr);
   EXPECT_EQ(moved->GetCount(), 9);
   EXPECT_EQ(a->GetTag(TAG_UV), nullptr);
-  EXPECT_EQ(LastUndoKind(), UNDO_TAG_DATA);
+  EXPECT_EQ(LastUndoKind(), UNDO_OBJECT_FULL);
+  const Stamp aStamp = a->GetStamp(), bStamp = b->GetStamp();
   document->GetUndoBuffer()->Undo();
+  a = FindObjectByStamp(document, aStamp);
+  b = FindObjectByStamp(document, bStamp);
+  ASSERT_TRUE(a && b);
   ASSERT_NE(a->GetTag(TAG_UV), nullptr);
   EXPECT_EQ(a->GetTag(TAG_UV)->GetCount(), 4);
   EXPECT_EQ(b->GetTag(TAG_UV), nullptr);
@@ -288,15 +295,23 @@ TEST_F(ObjectManagerWindowTest, AReplacedSingleTagComesBackWithUndo) {
   EXPECT_EQ(Tags(b), "5616 5613");
   EXPECT_TRUE(StampEqual(b->GetTag(TAG_DISPLAY)->GetStamp(), draggedStamp));
 
+  // One step gives both tags back.
   UndoBuffer* undo = document->GetUndoBuffer();
+  const Stamp aStamp = a->GetStamp(), bStamp = b->GetStamp();
   undo->Undo();
-  undo->Undo();
+  EXPECT_FALSE(undo->CanUndo());
+  a = FindObjectByStamp(document, aStamp);
+  b = FindObjectByStamp(document, bStamp);
+  ASSERT_TRUE(a && b);
   EXPECT_EQ(Tags(a), "5613 5616");
   EXPECT_EQ(Tags(b), "5616 5613");
   EXPECT_TRUE(StampEqual(a->GetTag(TAG_DISPLAY)->GetStamp(), draggedStamp));
   EXPECT_TRUE(StampEqual(b->GetTag(TAG_DISPLAY)->GetStamp(), oldStamp));
   undo->Redo();
-  undo->Redo();
+  EXPECT_FALSE(undo->CanRedo());
+  a = FindObjectByStamp(document, aStamp);
+  b = FindObjectByStamp(document, bStamp);
+  ASSERT_TRUE(a && b);
   EXPECT_EQ(Tags(a), "5616");
   EXPECT_EQ(Tags(b), "5616 5613");
   EXPECT_TRUE(StampEqual(b->GetTag(TAG_DISPLAY)->GetStamp(), draggedStamp));
@@ -420,13 +435,11 @@ TEST_F(ObjectManagerWindowTest, APictureBecomesTheColourTextureOfANewMaterial) {
   EXPECT_STREQ(material->channels[CHANNEL_COLOR]->tex, picture.c_str());
   EXPECT_EQ(LastUndoKind(), UNDO_TAG_NEW);
   EXPECT_TRUE(Posted(ACTIVE_OBJECT_CHANGED));
-  // Undo takes the tag and then its material back.
+  // The drop is one step: one undo takes the tag and its material back.
   document->GetUndoBuffer()->Undo();
   EXPECT_EQ(object->GetTag(TAG_TEXTURE), nullptr);
-  EXPECT_EQ(MaterialCount(), 1);
-  document->GetUndoBuffer()->Undo();
   EXPECT_EQ(MaterialCount(), 0);
-  EXPECT_EQ(object->GetTag(TAG_TEXTURE), nullptr);
+  EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
 
   // A cancelled dialog leaves neither material nor tag behind.
   EXPECT_EQ(Answered(2, [&] { return window->Drop(NameX(object), RowMid(0), LIST_DRAG_PICTURE_FILE, entry); }), 0);

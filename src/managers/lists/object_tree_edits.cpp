@@ -1,5 +1,7 @@
 #include "managers/lists/object_tree_edits.h"
 
+#include <algorithm>
+
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
 #include "platform/math/matrix.h"
@@ -38,20 +40,19 @@ void MoveKeepingWorld(SceneObject* object, Place place) {
 // A tag whose element count follows the object's points.
 int32_t FollowsPoints(int32_t type) { return type == TAG_UV || type == TAG_UVW; }
 
-// The tag that InsertTag will delete when the tag goes behind after on the
-// object: a tag of a single-instance type is replaced. Never skip itself.
-Tag* ReplacedBy(SceneObject* object, Tag* tag, Tag* after, Tag* skip) {
-  TagInfo info;
-  tag->GetInfo(&info);
-  if (info.multipleAllowed) return nullptr;
-  const int32_t type = tag->GetType();
-  if (after && after->GetType() == type) return after;
-  for (Tag* t = object->GetFirstTag(); t; t = t->GetNext()) {
-    if (t != skip && t->GetType() == type) return t;
-  }
-  return nullptr;
+// A new parent shows its children, or the moved object would seem to vanish;
+// its fold state goes into the step so that undo folds it again.
+void UnfoldRecorded(UndoBuffer* undo, SceneObject* parent) {
+  if (!parent || (parent->GetFlags() & NODE_EXPANDED_MANAGER)) return;
+  undo->AddUndo(UNDO_OBJECT_DATA, parent);
+  parent->SetFlag(NODE_EXPANDED_MANAGER);
 }
 
+// Recorded after the entries of what an edit changes, so that undo hands the
+// activity back before it puts their flags back.
+void RecordActiveChange(UndoBuffer* undo, SceneObject* active, SceneObject* becoming) {
+  if (active && active != becoming) undo->AddUndo(UNDO_OBJECT_ACTIVE, active);
+}
 
 }  // namespace
 
@@ -76,23 +77,32 @@ int32_t SelectObjectRow(Document* document, SceneObject* object) {
 
 int32_t MoveObjectInTree(Document* document, SceneObject* dragged, const TreePlace& place, int32_t copy) {
   if (!copy && place.after == dragged) return 0;
+  UndoStepScope step;
   SceneObject* camera = document->GetActiveCamera();
   Matrix global;
   dragged->GetGlobalMatrix(global);
   UndoBuffer* undo = document->GetUndoBuffer();
+  SceneObject* active = document->GetActiveObject();
   SceneObject* placed = dragged;
   if (copy) {
     placed = dragged->Clone(1, nullptr, 0);
     if (!placed) return 0;
-  } else {
-    undo->AddUndo(UNDO_OBJECT_DATA, dragged);
-    dragged->Unlink();
+    // Recorded before it goes in, so that the entry remembers the source as the
+    // active object and not the clone, which carries the source's flags.
+    if (!undo->AddUndo(UNDO_OBJECT_NEW, placed)) {
+      placed->Delete(1);
+      return 0;
+    }
+  } else if (!undo->AddUndo(UNDO_OBJECT_DATA, dragged)) {
+    return 0;
   }
+  UnfoldRecorded(undo, place.parent);
+  // The drag's start made the object active as a step of its own; a move that
+  // makes it active takes the former active object along.
+  if (!copy) RecordActiveChange(undo, active, dragged);
+  if (!copy) dragged->Unlink();
   document->InsertObject(placed, place.parent, place.after, 0);
   placed->SetMg(global);
-  // The new parent shows its children, or the object would seem to vanish.
-  if (place.parent) place.parent->SetFlag(NODE_EXPANDED_MANAGER);
-  if (copy) undo->AddUndo(UNDO_OBJECT_NEW, placed);
   document->SetActiveObject(placed);
   document->SetActiveCamera(camera);
   PostEvent(DOCUMENT_CHANGED, 0, 0);
@@ -110,6 +120,14 @@ int32_t GroupObjects(Document* document, const std::vector<SceneObject*>& object
   if (taken.empty()) return 0;
   PolygonObject* group = CreatePolygonObject(GetResString(kObjectGroupName), 0, 0, 0, 0);
   if (!group) return 0;
+  // One step, undone backwards: each object back to the place it left (the
+  // ones taken later are back by then), and last the group goes.
+  UndoStepScope step;
+  UndoBuffer* undo = document->GetUndoBuffer();
+  if (!undo->AddUndo(UNDO_OBJECT_NEW, group)) {
+    group->Delete(1);
+    return 0;
+  }
   Vector mean;
   for (SceneObject* object : taken) {
     Matrix global;
@@ -121,6 +139,7 @@ int32_t GroupObjects(Document* document, const std::vector<SceneObject*>& object
   document->InsertObject(group, nullptr, nullptr, 1);
   SceneObject* previous = nullptr;
   for (SceneObject* object : taken) {
+    undo->AddUndo(UNDO_OBJECT_DATA, object);
     MoveKeepingWorld(object, [&](SceneObject* o) {
       if (previous) {
         o->InsertAfter(previous);
@@ -132,7 +151,6 @@ int32_t GroupObjects(Document* document, const std::vector<SceneObject*>& object
   }
   group->SetFlag(NODE_EXPANDED_MANAGER);
   document->SetActiveObject(group);
-  document->SetChanged();
   PostEvent(DOCUMENT_CHANGED, 0, 0);
   return 1;
 }
@@ -141,8 +159,15 @@ int32_t ExpandObjectGroup(Document* document) {
   SceneObject* group = document->GetActiveObject();
   if (!group) return 0;
   if (!group->GetDown()) return kTreeEditNoTarget;
+  // One step: each child's place and matrices before it leaves (undone last
+  // first, each back as the group's first child), then the childless group.
+  UndoStepScope step;
+  UndoBuffer* undo = document->GetUndoBuffer();
   SceneObject* after = group->GetPrev();
+  int32_t moved = 0;
   while (SceneObject* child = group->GetDown()) {
+    if (!undo->AddUndo(UNDO_OBJECT_DATA, child)) break;
+    ++moved;
     MoveKeepingWorld(child, [&](SceneObject* o) {
       if (after) {
         o->InsertAfter(after);
@@ -152,8 +177,9 @@ int32_t ExpandObjectGroup(Document* document) {
     });
     after = child;
   }
-  UndoBuffer* undo = document->GetUndoBuffer();
-  if (undo->AddUndo(UNDO_OBJECT_KILL, group)) {
+  if (!moved) return 0;
+  // A group whose children could not all be recorded stays, holding the rest.
+  if (!group->GetDown() && undo->AddUndo(UNDO_OBJECT_KILL, group)) {
     document->ClearActive(1, 1, 0, nullptr);
     group->Delete(1);
   }
@@ -176,21 +202,29 @@ int32_t MoveTagToObject(Document* document, const TagDragRecord& dragged, SceneO
   if (!source || !tag || tag->GetObject() != source) return 0;
   if (!copy && after == tag) return 0;
 
+  // Both objects are recorded whole: the drop changes their tags, the tag
+  // that a single-instance tag replaces, and which object is active, whose
+  // selection tags come and go with the activity. Only whole copies give
+  // all of that back in its order.
+  UndoStepScope step;
   UndoBuffer* undo = document->GetUndoBuffer();
-  // A replaced single-instance tag is recorded first, so undo brings it back
-  // after taking the drop back.
-  if (Tag* replaced = ReplacedBy(object, tag, after, copy ? nullptr : tag)) undo->AddUndo(UNDO_TAG_KILL, replaced);
+  SceneObject* active = document->GetActiveObject();
+  std::vector<SceneObject*> changed;
+  for (SceneObject* o : {object, source, active}) {
+    if (o && std::find(changed.begin(), changed.end(), o) == changed.end()) changed.push_back(o);
+  }
+  for (SceneObject* o : changed) {
+    if (!undo->AddUndo(UNDO_OBJECT_FULL, o)) return 0;
+  }
   Tag* placed = tag;
   if (copy) {
     placed = tag->Clone(nullptr, 0);
     if (!placed) return 0;
   } else {
-    undo->AddUndo(UNDO_TAG_DATA, tag);
     ListNode::Remove(tag);
   }
   if (FollowsPoints(placed->GetType())) placed->Resize(object->GetPointCount(), placed->GetCount(), nullptr);
   object->InsertTag(placed, after);
-  if (copy) undo->AddUndo(UNDO_TAG_NEW, placed);
   ActivateTag(document, object, placed);
   PostEvent(DOCUMENT_CHANGED, 0, 0);
   return 1;

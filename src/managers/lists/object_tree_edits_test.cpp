@@ -120,12 +120,13 @@ TEST_F(ObjectTreeEditsTest, TagsMoveOrCopyBehindTheTargetAndUvTagsFollowThePoint
   EXPECT_EQ(uv->GetCount(), to->GetPointCount());
   EXPECT_TRUE(uv->GetFlags() & NODE_ACTIVE_TAG);
   EXPECT_EQ(document->GetActiveObject(), to);
-  EXPECT_EQ(LastUndoKind(), UNDO_TAG_DATA);
+  // The objects whose tags change are recorded whole.
+  EXPECT_EQ(LastUndoKind(), UNDO_OBJECT_FULL);
 
   // A copy goes first without a target; a deleted source drops nothing.
   EXPECT_EQ(MoveTagToObject(document, record(display), from, nullptr, 1), 1);
   EXPECT_EQ(Tags(from), std::to_string(TAG_DISPLAY));
-  EXPECT_EQ(LastUndoKind(), UNDO_TAG_NEW);
+  EXPECT_EQ(LastUndoKind(), UNDO_OBJECT_FULL);
   const TagDragRecord gone = record(display);
   display->Delete(1);
   EXPECT_EQ(MoveTagToObject(document, gone, from, nullptr, 1), 0);

@@ -223,7 +223,12 @@ void ApplyUndoEntry(Document* document, UndoEntry& entry) {
       static_cast<const ViewUndoData*>(entry.copy)->Restore(document);
       break;
     case UNDO_OBJECT_ACTIVE:
-      if (SceneObject* object = FindObjectByStamp(document, entry.element)) MakeOnlyActive(document, object);
+      // An entry without an element stands for a document without an active object.
+      if (entry.element.Value() == 0) {
+        MakeOnlyActive(document, nullptr);
+      } else if (SceneObject* object = FindObjectByStamp(document, entry.element)) {
+        MakeOnlyActive(document, object);
+      }
       break;
   }
 }

@@ -15,6 +15,7 @@ void UndoBuffer::Clear() {
   for (UndoEntry& entry : redo_) FreeUndoEntry(entry);
   undoTop_ = -1;
   redoTop_ = -1;
+  topStep_ = 0;
 }
 
 void UndoBuffer::ReleaseHeld() {
@@ -29,16 +30,22 @@ int32_t UndoBuffer::AddUndo(int32_t kind, NodeHeader* element) {
   return AddEntry(kind, element, 0, 1);
 }
 
-int32_t UndoBuffer::AddEntry(int32_t kind, NodeHeader* element, int32_t toRedo, int32_t emptyRedo) {
-  if (!element) return 0;
-  UndoEntry captured;
-  if (!CaptureUndoEntry(document_, kind, element, captured)) {
-    FreeUndoEntry(captured);
-    return 0;
-  }
-  const bool recorded = !toRedo && emptyRedo;
-  // The step before is final now: what it took away cannot come back.
-  if (recorded) ReleaseHeld();
+int32_t UndoBuffer::stepDepth_ = 0;
+uint64_t UndoBuffer::stepNumber_ = 0;
+
+void UndoBuffer::BeginStep() {
+  if (stepDepth_++ == 0) ++stepNumber_;
+}
+
+void UndoBuffer::EndStep() {
+  if (stepDepth_ > 0) --stepDepth_;
+}
+
+bool UndoBuffer::JoinsTop() const {
+  return stepDepth_ > 0 && topStep_ == stepNumber_ && undoTop_ >= 0;
+}
+
+UndoEntry& UndoBuffer::Push(const UndoEntry& captured, int32_t toRedo, bool recorded) {
   UndoEntry* list = toRedo ? redo_ : undo_;
   int32_t& top = toRedo ? redoTop_ : undoTop_;
   if (++top >= depth_) {
@@ -52,7 +59,46 @@ int32_t UndoBuffer::AddEntry(int32_t kind, NodeHeader* element, int32_t toRedo, 
     top = depth_ - 1;
   }
   list[top] = captured;
-  UndoEntry& entry = list[top];
+  return list[top];
+}
+
+void UndoBuffer::Join(UndoEntry& captured) {
+  UndoEntry& top = undo_[undoTop_];
+  if (top.kind != kUndoStep) {
+    auto* step = new UndoStepEntries;
+    step->entries.push_back(top);
+    UndoEntry joined;
+    joined.kind = kUndoStep;
+    joined.copy = step;
+    joined.serialBefore = top.serialBefore;
+    joined.serialAfter = top.serialAfter;
+    top = joined;
+  }
+  if (document_) {
+    captured.serialBefore = document_->GetChangeSerial();
+    document_->SetChanged();
+    captured.serialAfter = document_->GetChangeSerial();
+  }
+  top.serialAfter = captured.serialAfter;
+  static_cast<UndoStepEntries*>(top.copy)->entries.push_back(captured);
+}
+
+int32_t UndoBuffer::AddEntry(int32_t kind, NodeHeader* element, int32_t toRedo, int32_t emptyRedo) {
+  if (!element) return 0;
+  UndoEntry captured;
+  if (!CaptureUndoEntry(document_, kind, element, captured)) {
+    FreeUndoEntry(captured);
+    return 0;
+  }
+  const bool recorded = !toRedo && emptyRedo;
+  if (recorded && JoinsTop()) {
+    Join(captured);
+    return 1;
+  }
+  // The step before is final now: what it took away cannot come back.
+  if (recorded) ReleaseHeld();
+  UndoEntry& entry = Push(captured, toRedo, recorded);
+  if (!toRedo) topStep_ = recorded && stepDepth_ > 0 ? stepNumber_ : 0;
   if (recorded) {
     held_ = 1;
     heldSerial_ = document_ ? document_->GetChangeSerial() : 0;
@@ -78,7 +124,7 @@ void UndoBuffer::EmptyRedo() {
   redoTop_ = -1;
 }
 
-void UndoBuffer::RecordCounterpart(const UndoEntry& entry, int32_t toRedo) {
+int32_t UndoBuffer::CaptureCounterpart(const UndoEntry& entry, UndoEntry& counterpart) {
   NodeHeader* live = FindUndoElement(document_, entry);
   NodeHeader* copy = entry.kind == kUndoView ? nullptr : static_cast<NodeHeader*>(entry.copy);
   int32_t kind = entry.kind;
@@ -96,15 +142,48 @@ void UndoBuffer::RecordCounterpart(const UndoEntry& entry, int32_t toRedo) {
   } else if (kind == UNDO_OBJECT_ACTIVE) {
     element = document_ ? document_->GetActiveObject() : nullptr;
   }
-  if (!AddEntry(kind, element, toRedo, 0)) return;
+  if (element && CaptureUndoEntry(document_, kind, element, counterpart)) return 1;
+  FreeUndoEntry(counterpart);
+  if (kind != UNDO_OBJECT_ACTIVE || !document_) return 0;
+  // No object was active: the counterpart makes none active again.
+  counterpart.kind = UNDO_OBJECT_ACTIVE;
+  return 1;
+}
+
+void UndoBuffer::RecordCounterpart(const UndoEntry& entry, int32_t toRedo) {
+  UndoEntry counterpart;
+  if (!CaptureCounterpart(entry, counterpart)) return;
   // The counterpart stands for the same step of the history.
-  UndoEntry& recorded = toRedo ? redo_[redoTop_] : undo_[undoTop_];
+  counterpart.serialBefore = entry.serialBefore;
+  counterpart.serialAfter = entry.serialAfter;
+  Push(counterpart, toRedo, false);
+}
+
+void UndoBuffer::StepJoined(UndoEntry& entry, int32_t toRedo) {
+  auto* step = static_cast<UndoStepEntries*>(entry.copy);
+  auto* counterparts = new UndoStepEntries;
+  // Newest first; each counterpart sees the document as its entry left it, so
+  // applying the counterparts newest first again takes the same path back.
+  for (auto joined = step->entries.rbegin(); joined != step->entries.rend(); ++joined) {
+    UndoEntry counterpart;
+    if (CaptureCounterpart(*joined, counterpart)) counterparts->entries.push_back(counterpart);
+    ApplyUndoEntry(document_, *joined);
+  }
+  UndoEntry recorded;
+  recorded.kind = kUndoStep;
+  recorded.copy = counterparts;
   recorded.serialBefore = entry.serialBefore;
   recorded.serialAfter = entry.serialAfter;
+  if (counterparts->entries.empty()) {
+    FreeUndoEntry(recorded);
+    return;
+  }
+  Push(recorded, toRedo, false);
 }
 
 void UndoBuffer::Step(UndoEntry* list, int32_t& top, int32_t toRedo) {
   ReleaseHeld();
+  topStep_ = 0;
   if (top < 0) return;
   UndoEntry& entry = list[top];
   const uint64_t serial = toRedo ? entry.serialBefore : entry.serialAfter;
@@ -112,7 +191,9 @@ void UndoBuffer::Step(UndoEntry* list, int32_t& top, int32_t toRedo) {
   // new state instead of back to a recorded one.
   const uint64_t expected = toRedo ? entry.serialAfter : entry.serialBefore;
   const bool inStep = document_ && document_->GetChangeSerial() == expected;
-  if (entry.kind) {
+  if (entry.kind == kUndoStep) {
+    StepJoined(entry, toRedo);
+  } else if (entry.kind) {
     RecordCounterpart(entry, toRedo);
     ApplyUndoEntry(document_, entry);
   }
@@ -137,11 +218,19 @@ int32_t UndoBuffer::Redo() {
 }
 
 UndoEntry* UndoBuffer::GetLastEntry() {
-  return undoTop_ >= 0 ? &undo_[undoTop_] : nullptr;
+  if (undoTop_ < 0) return nullptr;
+  UndoEntry& top = undo_[undoTop_];
+  if (top.kind == kUndoStep) return &static_cast<UndoStepEntries*>(top.copy)->entries.back();
+  return &top;
 }
 
 int32_t UndoBuffer::DiscardLast() {
   if (undoTop_ < 0) return undoTop_;
+  if (undo_[undoTop_].kind == kUndoStep) {
+    DiscardJoined();
+    return undoTop_;
+  }
+  topStep_ = 0;
   const uint64_t recordedSerial = undo_[undoTop_].serialAfter;
   FreeUndoEntry(undo_[undoTop_--]);
   if (!held_) return undoTop_;
@@ -163,6 +252,23 @@ int32_t UndoBuffer::DiscardLast() {
   held_ = 0;
   if (document_ && document_->GetChangeSerial() == recordedSerial) document_->SetChangeSerial(heldSerial_);
   return undoTop_;
+}
+
+void UndoBuffer::DiscardJoined() {
+  UndoEntry& top = undo_[undoTop_];
+  auto* step = static_cast<UndoStepEntries*>(top.copy);
+  UndoEntry& newest = step->entries.back();
+  if (document_ && document_->GetChangeSerial() == newest.serialAfter) {
+    document_->SetChangeSerial(newest.serialBefore);
+  }
+  top.serialAfter = newest.serialBefore;
+  FreeUndoEntry(newest);
+  step->entries.pop_back();
+  if (step->entries.size() > 1) return;
+  // One entry left: it stands alone again.
+  UndoEntry alone = step->entries.front();
+  delete step;
+  top = alone;
 }
 
 int32_t UndoBuffer::SetDepth(int32_t depth) {

@@ -43,6 +43,9 @@ enum : int32_t {
 
 // A view step (zoom, pan and camera); scripts have no name for it.
 inline constexpr int32_t kUndoView = 16;
+// The entries of one command, undone and redone together; its copy holds them
+// (UndoStepEntries). Scripts have no name for it.
+inline constexpr int32_t kUndoStep = 24;
 
 struct UndoEntry {
   int32_t kind = 0;  // 0: empty
@@ -78,6 +81,7 @@ class UndoBuffer {
   // Apply the newest entry; an element no longer in the document is skipped. 1.
   int32_t Undo();
   int32_t Redo();
+  // The newest entry recorded; inside a joined step the newest of its entries.
   UndoEntry* GetLastEntry();
   // Drops the newest entry unapplied (a cancelled operation); the new undo top.
   // Right after AddUndo it takes the whole step back: the entry that made room,
@@ -91,10 +95,27 @@ class UndoBuffer {
   // 1..100: both lists emptied, 1; otherwise 0 and nothing changes.
   int32_t SetDepth(int32_t depth);
 
+  // While a step is open (steps nest), every entry recorded into a buffer joins
+  // the one recorded before it in the same step, so that one undo takes back a
+  // whole command however many elements it changed. An undo, a redo or a
+  // discard of the whole entry inside the step starts a new entry.
+  static void BeginStep();
+  static void EndStep();
+
  private:
   // Runs one entry of the list through its counterpart and application.
   void Step(UndoEntry* list, int32_t& top, int32_t toRedo);
   void RecordCounterpart(const UndoEntry& entry, int32_t toRedo);
+  // The counterpart of one entry, taken from the document as it is now.
+  int32_t CaptureCounterpart(const UndoEntry& entry, UndoEntry& counterpart);
+  // A joined step: each entry, newest first, through its counterpart and application.
+  void StepJoined(UndoEntry& entry, int32_t toRedo);
+  // Puts a captured entry on top of a list; the oldest makes room (held, for a recorded step).
+  UndoEntry& Push(const UndoEntry& captured, int32_t toRedo, bool recorded);
+  void Join(UndoEntry& captured);
+  // Drops the newest entry of the joined step on top.
+  void DiscardJoined();
+  bool JoinsTop() const;
   void Clear();
   // Frees what the newest AddUndo holds for DiscardLast.
   void ReleaseHeld();
@@ -111,6 +132,19 @@ class UndoBuffer {
   UndoEntry heldRedo_[kMaxDepth];
   int32_t heldRedoTop_ = -1;
   uint64_t heldSerial_ = 0;
+  // The step the newest undo entry was recorded in while it can take more; 0: none.
+  uint64_t topStep_ = 0;
+  static int32_t stepDepth_;
+  static uint64_t stepNumber_;
+};
+
+// Keeps a step open for its lifetime.
+class UndoStepScope {
+ public:
+  UndoStepScope() { UndoBuffer::BeginStep(); }
+  ~UndoStepScope() { UndoBuffer::EndStep(); }
+  UndoStepScope(const UndoStepScope&) = delete;
+  UndoStepScope& operator=(const UndoStepScope&) = delete;
 };
 
 }  // namespace vorlan

@@ -210,6 +210,81 @@ TEST_F(UndoBufferTest, UndoingACreatedObjectDeletesItAndReactivatesTheFormerActi
   EXPECT_NE(FindObjectByStamp(&document, madeStamp), nullptr);
 }
 
+// One command moving, deleting and creating objects: a single undo takes all of
+// it back in reverse order and a single redo does it again.
+TEST_F(UndoBufferTest, AStepsEntriesUndoAndRedoAsOne) {
+  SceneObject* group = Add("Group");
+  SceneObject* a = Add("A", group);
+  SceneObject* b = Add("B", nullptr, a);
+  document.SetActiveObject(group);
+  ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_DATA, group), 1);  // an older step stays apart
+  {
+    UndoStepScope step;
+    UndoStepScope inner;  // nested steps are one
+    SceneObject* after = group;
+    for (SceneObject* child : {a, b}) {
+      ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_DATA, child), 1);
+      child->Unlink();
+      child->InsertAfter(after);
+      after = child;
+    }
+    ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_KILL, group), 1);
+    EXPECT_EQ(undo->GetLastEntry()->kind, UNDO_OBJECT_KILL);  // the newest of the step
+    group->Delete(1);
+  }
+  ASSERT_EQ(Names(document.GetFirstObject()), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(document.GetActiveObject(), nullptr);
+
+  undo->Undo();
+  ASSERT_EQ(Names(document.GetFirstObject()), (std::vector<std::string>{"Group"}));
+  EXPECT_EQ(Names(document.GetFirstObject()->GetDown()), (std::vector<std::string>{"A", "B"}));
+  EXPECT_STREQ(document.GetActiveObject()->GetName(), "Group");
+  EXPECT_EQ(undo->CanUndo(), 1);
+  undo->Redo();
+  EXPECT_EQ(Names(document.GetFirstObject()), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(undo->CanRedo(), 0);
+  undo->Undo();
+  undo->Undo();
+  EXPECT_EQ(undo->CanUndo(), 0);
+  EXPECT_FALSE(document.IsChanged());
+}
+
+TEST_F(UndoBufferTest, InsideAStepDiscardUndoAndDepthWorkOnWholeEntries) {
+  undo->SetDepth(2);
+  SceneObject* a = Add("A");
+  SceneObject* b = Add("B");
+  {
+    UndoStepScope step;
+    ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_DATA, a), 1);
+    a->SetName("A1");
+    ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_DATA, b), 1);
+    // A cancelled part drops only its own entry, and the document's state.
+    const uint64_t before = undo->GetLastEntry()->serialBefore;
+    undo->DiscardLast();
+    EXPECT_EQ(document.GetChangeSerial(), before);
+    EXPECT_EQ(undo->GetLastEntry()->kind, UNDO_OBJECT_DATA);
+    ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_DATA, b), 1);
+    b->SetName("B1");
+    // Undone inside the step, the next entry stands apart.
+    undo->Undo();
+    EXPECT_STREQ(a->GetName(), "A");
+    EXPECT_STREQ(b->GetName(), "B");
+    ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_DATA, a), 1);
+    a->SetName("A2");
+    ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_DATA, b), 1);
+    b->SetName("B2");
+  }
+  {
+    UndoStepScope step;
+    ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_DATA, a), 1);
+    a->SetName("A3");
+  }
+  // Depth 2 holds both steps, whatever their entries.
+  EXPECT_EQ(UndoCount(), 2);
+  EXPECT_STREQ(a->GetName(), "A");
+  EXPECT_STREQ(b->GetName(), "B");
+}
+
 TEST_F(UndoBufferTest, ObjectKindsPutTheRecordedStateBack) {
   SceneObject* parent = Add("Parent");
   SceneObject* a = Add("A", parent);

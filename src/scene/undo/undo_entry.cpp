@@ -164,6 +164,12 @@ void FreeUndoEntry(UndoEntry& entry) {
       case kUndoView:
         MemFree(entry.copy);
         break;
+      case kUndoStep: {
+        auto* step = static_cast<UndoStepEntries*>(entry.copy);
+        for (UndoEntry& joined : step->entries) FreeUndoEntry(joined);
+        delete step;
+        break;
+      }
       default:
         // Objects destroy their subtrees; the list elements unlink themselves.
         static_cast<NodeHeader*>(entry.copy)->Delete(1);

@@ -2,12 +2,19 @@
 // The undo buffer's work on single entries: taking the copy, putting it back and
 // freeing it. Only the undo buffer uses these.
 #include <cstdint>
+#include <vector>
+
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 
 class Document;
 class NodeHeader;
-struct UndoEntry;
+
+// The copy of a kUndoStep entry: its entries, oldest first.
+struct UndoStepEntries {
+  std::vector<UndoEntry> entries;
+};
 
 // Fills the entry for the element. The copy of an element is kept as its
 // NodeHeader pointer, a view step's as its ViewUndoData. 0 when the copy cannot be made or a tag, track,
