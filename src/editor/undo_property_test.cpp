@@ -77,6 +77,7 @@
 #include "scene/tracks/track.h"
 #include "scene/tracks/track_type_ids.h"
 #include "scene/undo/undo_buffer.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -147,7 +148,8 @@ const std::map<MenuCommand, const char*> kPending = {};
 // The scene's bytes: materials and the object tree, as a file holds them
 // (the render and editor settings are not undo's business).
 std::string SceneBytes(Document* document) {
-  const std::string path = ::testing::TempDir() + "undo_property_scene.vlx";
+  static const test::TempFolder folder("undo-property");
+  const std::string path = folder.Path("scene.vlx");
   FileContext context;
   context.loadObjects = context.loadMaterials = 1;
   StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
@@ -254,8 +256,14 @@ class Answering {
         return;
       }
     }
-    // Property sheets and other dialogs with OK buttons.
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
+    // Property sheets and other dialogs with OK buttons: the one the command
+    // waits for first, as modeless ones left open by earlier commands (which
+    // OK may not close) would otherwise be answered for ever.
+    ModalEntry* top = GetModalStack().Top();
+    QWidget* modal = top && top->modal ? top->modal : QApplication::activeModalWidget();
+    QWidgetList candidates = QApplication::topLevelWidgets();
+    if (qobject_cast<QDialog*>(modal)) candidates = {modal};
+    for (QWidget* widget : candidates) {
       auto* dialog = qobject_cast<QDialog*>(widget);
       auto* buttons = dialog && dialog->isVisible() ? dialog->findChild<QDialogButtonBox*>() : nullptr;
       QPushButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
@@ -269,8 +277,7 @@ class Answering {
       ok->click();
       return;
     }
-    ModalEntry* top = GetModalStack().Top();
-    if (QWidget* modal = top && top->modal ? top->modal : QApplication::activeModalWidget()) {
+    if (modal) {
       if (DialogWindow* own = DialogWindow::GetWindowObject(modal)) {
         if (own != lastModal_) modalPresses_ = 0;
         lastModal_ = own;
