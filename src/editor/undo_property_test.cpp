@@ -44,6 +44,7 @@
 #include "editor/window/main_window_commands_test_support.h"
 #include "geometry/fonts/text_tool_state.h"
 #include "geometry/primitives/primitive_meshes.h"
+#include "managers/browser/catalog_entry.h"
 #include "managers/coordinates/coordinates_apply.h"
 #include "managers/coordinates/coordinates_values.h"
 #include "managers/dialogs/key_dialog.h"
@@ -520,6 +521,77 @@ TEST_F(UndoPropertyTest, MaterialDropsAreTakenBackByOneUndo) {
             "")
       << "on a row";
   EXPECT_TRUE(changed) << "on a row";
+  window.held.clear();
+}
+
+// Paste after Copy in every window that has both: the copy is what is pasted.
+TEST_F(UndoPropertyTest, PasteAfterCopyIsTakenBackByOneUndo) {
+  Answering answering;
+  for (const MenuUnderTest& menu : kMenus) {
+    if (menu.slot != -1 && menu.slot != LAYOUT_OBJECT_MANAGER && menu.slot != LAYOUT_MATERIAL_MANAGER &&
+        menu.slot != LAYOUT_TIME_LINE) {
+      continue;
+    }
+    Fresh();
+    document->SetActiveMaterial(scene.material);
+    SendToMenuOwner(menu, command_ids::kCopy);
+    EXPECT_EQ(Check([&] { SendToMenuOwner(menu, command_ids::kPaste); }), "") << menu.name;
+    EXPECT_TRUE(changed) << menu.name;
+  }
+}
+
+// Pictures, material files and scenes dragged from the Browser onto the
+// views, the Object Manager's rows and the Material Manager.
+TEST_F(UndoPropertyTest, BrowserDropsAreTakenBackByOneUndo) {
+  Answering answering;
+  answering.prompts.answers = {ANSWER_NO};  // no copy of the picture
+  const test::TempFolder folder("undo-browser");
+  const std::string picturePath = folder.Path("grain.bmp");
+  std::ofstream(picturePath) << "picture";
+  // A scene file with materials and objects of its own.
+  Fresh();
+  const std::string sceneFile = folder.Path("other.vlx");
+  std::ofstream(sceneFile, std::ios::binary) << SceneBytes(document);
+  CatalogEntry picture, scene_, material;
+  picture.SetPath(picturePath.c_str(), 0, nullptr);
+  picture.kind = CATALOG_KIND_PICTURE;
+  scene_.SetPath(sceneFile.c_str(), 0, nullptr);
+  scene_.kind = CATALOG_KIND_SCENE;
+  material.SetPath(sceneFile.c_str(), 0, nullptr);
+  material.kind = CATALOG_KIND_MATERIAL;
+  auto onView = [&](int32_t type, CatalogEntry* entry) {
+    return [=, this](Document* d, const Scene& s) {
+      int32_t x = 0, y = 0;
+      ScreenOf(d, s.last, &x, &y);
+      window.Drop(x, y, type, entry);
+    };
+  };
+  auto onRow = [&](int32_t type, CatalogEntry* entry) {
+    return [=, this](Document*, const Scene& s) {
+      UndoStepScope step;  // as the list's drop opens it
+      managers->GetObjectManager()->ColumnDrop(type, entry, s.child, -1000, 0, 0, 1);
+    };
+  };
+  auto onMaterials = [&](int32_t type, CatalogEntry* entry) {
+    return [=, this](Document*, const Scene&) { managers->Window(LAYOUT_MATERIAL_MANAGER)->Drop(5, 5, type, entry); };
+  };
+  const EditCase cases[] = {
+      {"picture on a view", onView(DRAG_PICTURE_FILE, &picture)},
+      {"material file on a view", onView(DRAG_MATERIAL_FILE, &material)},
+      {"picture on a row", onRow(LIST_DRAG_PICTURE_FILE, &picture)},
+      {"material file on a row", onRow(LIST_DRAG_MATERIAL_FILE, &material)},
+      {"scene on the Object Manager",
+       [&](Document*, const Scene&) { managers->GetObjectManager()->Drop(5, 5, LIST_DRAG_SCENE_FILE, &scene_); }},
+      {"picture on the Material Manager", onMaterials(LIST_DRAG_PICTURE_FILE, &picture)},
+      {"material file on the Material Manager", onMaterials(LIST_DRAG_MATERIAL_FILE, &material)},
+      {"scene on the Material Manager", onMaterials(LIST_DRAG_SCENE_FILE, &scene_)},
+  };
+  window.held = {VK_SHIFT};  // no texture dialog
+  for (const EditCase& c : cases) {
+    Fresh();
+    EXPECT_EQ(Check([&] { c.run(document, scene); }), "") << c.name;
+    EXPECT_TRUE(changed) << c.name;
+  }
   window.held.clear();
 }
 

@@ -26,6 +26,7 @@
 #include "scene/object_type_ids.h"
 #include "scene/object_walk.h"
 #include "scene/remap_table.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 
@@ -193,11 +194,15 @@ FileResult LoadByKind(const char* path, FileTypeHook* hook, DialogWindow* window
 
 // Moves the first-level objects of the source in front of the target's, in
 // their order; the first becomes the active object.
+// Each object is recorded before it goes in, so that its undo gives the
+// activity back to the target's own active object.
 void MoveObjects(Document* source, Document* target) {
   SceneObject* first = source->GetFirstObject();
   SceneObject* previous = nullptr;
+  UndoBuffer* undo = target->GetUndoBuffer();
   while (SceneObject* object = source->GetFirstObject()) {
     object->Unlink();
+    undo->AddUndo(UNDO_OBJECT_NEW, object);
     target->InsertObject(object, nullptr, previous, 0);
     previous = object;
   }
@@ -209,6 +214,14 @@ void MoveMaterials(Document* source, Document* target) {
   while (Material* material = source->GetFirstMaterial()) {
     Material::Remove(material);
     target->InsertMaterial(material, nullptr, 1);
+  }
+}
+
+// Recorded before the objects, so that an undo takes the objects out while
+// their tags still name these materials, and a redo brings the materials first.
+void RecordNewMaterials(Document* source, Document* target) {
+  for (Material* material = source->GetFirstMaterial(); material; material = material->GetNext()) {
+    target->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_NEW, material);
   }
 }
 
@@ -253,8 +266,11 @@ int32_t MergeFile(Document* target, DialogWindow* window, const char* path, int3
     result = hook->Load(&context);
   }
   if (result == FILE_RESULT_OK) {
+    // What the merge brings is taken back by one undo.
+    UndoStepScope step;
     EvaluateFrames(target, window, 0);
     if (context.materialsAdded) RenderMaterialPreviews(temporary, QuickPreviews());
+    if (mergeMaterials) RecordNewMaterials(temporary, target);
     if (mergeObjects) MoveObjects(temporary, target);
     if (mergeMaterials) MoveMaterials(temporary, target);
     else DropLinksTo(temporary, target);
