@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 #include "objects/camera_object.h"
 #include "platform/bitmaps/bitmap.h"
@@ -150,41 +152,10 @@ void ShadowMap::DrawObject(const RenderObject* object) {
                      : nullptr;
   if (points) {
     camera.PointsToCamera(Matrix(), mesh->points, points, mesh->pointCount);
-    const int32_t faceCount = mesh->triangleCount + mesh->quadrangleCount;
-    for (int32_t f = 0; f < faceCount; ++f) {
-      int32_t corners[4];
-      int32_t n = 3;
-      if (f < mesh->triangleCount) {
-        const Triangle& t = mesh->triangles[f];
-        corners[0] = t.a, corners[1] = t.b, corners[2] = t.c;
-      } else {
-        const Quadrangle& q = mesh->quadrangles[f - mesh->triangleCount];
-        corners[0] = q.a, corners[1] = q.b, corners[2] = q.c, corners[3] = q.d;
-        n = 4;
-      }
-      Vector polygon[ViewProjection::kClipCapacity];
-      bool valid = true;
-      for (int32_t i = 0; i < n; ++i) {
-        valid = valid && corners[i] >= 0 && corners[i] < mesh->pointCount;
-        if (valid) polygon[i] = points[corners[i]];
-      }
-      if (!valid) continue;
-      if (crossesCamera && ReachesBehind(n, polygon)) {
-        DrawCrossingPolygon(n, polygon);
-        continue;
-      }
-      if (crossesCamera) camera.ClipPolygonNear(n, polygon, nullptr, &n);
-      for (int32_t i = 0; i < n; ++i) {
-        Vector s;
-        camera.CameraToScreen(&s, polygon[i].x, polygon[i].y, polygon[i].z, 0);
-        polygon[i] = Vector(s.x, s.y, StoredDepth(polygon[i].z));
-      }
-      if (crossesBorder) camera.ClipPolygonToView(n, polygon, nullptr, &n);
-      for (int32_t i = 0; i < n; ++i) {
-        polygon[i].x += float(border);
-        polygon[i].y += float(border);
-      }
-      FillPolygon(n, polygon);
+    if (crossesCamera) {
+      DrawFacesAcrossThePlane(*mesh, points, crossesBorder);
+    } else {
+      DrawFacesInFront(*mesh, points, crossesBorder);
     }
     MemFreeBlock(&points);
   }
@@ -192,6 +163,96 @@ void ShadowMap::DrawObject(const RenderObject* object) {
     MemFreeBlock(&sphere.points);
     MemFreeBlock(&sphere.triangles);
     MemFreeBlock(&sphere.quadrangles);
+  }
+}
+
+namespace {
+
+// The corners of face f of the mesh; 0 when a corner is not a point of it.
+int32_t FaceCorners(const RenderObject& mesh, int32_t f, int32_t* corners) {
+  int32_t n = 3;
+  if (f < mesh.triangleCount) {
+    const Triangle& t = mesh.triangles[f];
+    corners[0] = t.a, corners[1] = t.b, corners[2] = t.c;
+  } else {
+    const Quadrangle& q = mesh.quadrangles[f - mesh.triangleCount];
+    corners[0] = q.a, corners[1] = q.b, corners[2] = q.c, corners[3] = q.d;
+    n = 4;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    if (corners[i] < 0 || corners[i] >= mesh.pointCount) return 0;
+  }
+  return n;
+}
+
+}  // namespace
+
+// Every point lies in front of the map's plane: each is projected once, not
+// once for each face it belongs to, and a mesh inside the view has its
+// corners truncated to texels once too. The faces are drawn as one by one.
+void ShadowMap::DrawFacesInFront(const RenderObject& mesh, Vector* points, int32_t crossesBorder) {
+  for (int32_t i = 0; i < mesh.pointCount; ++i) {
+    Vector s;
+    camera.CameraToScreen(&s, points[i].x, points[i].y, points[i].z, 0);
+    points[i] = Vector(s.x, s.y, StoredDepth(points[i].z));
+    if (crossesBorder) continue;
+    points[i].x += float(border);
+    points[i].y += float(border);
+    // A point no texel can take spoils its faces, marked by an x that is no number.
+    points[i] = Usable(points[i]) ? Vector(std::trunc(points[i].x), std::trunc(points[i].y), points[i].z)
+                                  : Vector(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f);
+  }
+  const int32_t faceCount = mesh.triangleCount + mesh.quadrangleCount;
+  for (int32_t f = 0; f < faceCount; ++f) {
+    int32_t corners[4];
+    int32_t n = FaceCorners(mesh, f, corners);
+    if (!n) continue;
+    if (!crossesBorder) {
+      bool usable = true;
+      for (int32_t i = 0; i < n; ++i) usable = usable && !std::isnan(points[corners[i]].x);
+      if (!usable) continue;
+      for (int32_t i = 1; i + 1 < n; ++i) {
+        FillTriangle(&points[corners[0]], &points[corners[i]], &points[corners[i + 1]]);
+      }
+      continue;
+    }
+    Vector polygon[ViewProjection::kClipCapacity];
+    for (int32_t i = 0; i < n; ++i) polygon[i] = points[corners[i]];
+    camera.ClipPolygonToView(n, polygon, nullptr, &n);
+    for (int32_t i = 0; i < n; ++i) {
+      polygon[i].x += float(border);
+      polygon[i].y += float(border);
+    }
+    FillPolygon(n, polygon);
+  }
+}
+
+// Points of the mesh lie behind the map's plane: each face is clipped there
+// in camera space, or cut at the map's edges when it reaches behind.
+void ShadowMap::DrawFacesAcrossThePlane(const RenderObject& mesh, const Vector* points, int32_t crossesBorder) {
+  const int32_t faceCount = mesh.triangleCount + mesh.quadrangleCount;
+  for (int32_t f = 0; f < faceCount; ++f) {
+    int32_t corners[4];
+    int32_t n = FaceCorners(mesh, f, corners);
+    if (!n) continue;
+    Vector polygon[ViewProjection::kClipCapacity];
+    for (int32_t i = 0; i < n; ++i) polygon[i] = points[corners[i]];
+    if (ReachesBehind(n, polygon)) {
+      DrawCrossingPolygon(n, polygon);
+      continue;
+    }
+    camera.ClipPolygonNear(n, polygon, nullptr, &n);
+    for (int32_t i = 0; i < n; ++i) {
+      Vector s;
+      camera.CameraToScreen(&s, polygon[i].x, polygon[i].y, polygon[i].z, 0);
+      polygon[i] = Vector(s.x, s.y, StoredDepth(polygon[i].z));
+    }
+    if (crossesBorder) camera.ClipPolygonToView(n, polygon, nullptr, &n);
+    for (int32_t i = 0; i < n; ++i) {
+      polygon[i].x += float(border);
+      polygon[i].y += float(border);
+    }
+    FillPolygon(n, polygon);
   }
 }
 
@@ -317,6 +378,39 @@ void ShadowMap::FillTriangle(const Vector* a, const Vector* b, const Vector* c) 
   if (y1 + 1 < y2) FillHalf(y1 + 1, y2, top, bottom, middle, bottom, y0, y1 + 1);
 }
 
+namespace {
+
+// start + delta * i / rows, the quotient truncated, for i = first, first + 1,
+// ...: quotient and remainder carry from row to row instead of a division
+// on each. rows > 0 and first >= 0.
+class EdgeColumns {
+ public:
+  EdgeColumns(int64_t start, int64_t delta, int64_t rows, int64_t first)
+      : start_(start), negative_(delta < 0), rows_(rows) {
+    const int64_t magnitude = negative_ ? -delta : delta;
+    whole_ = magnitude / rows;
+    part_ = magnitude % rows;
+    quotient_ = magnitude * first / rows;
+    remainder_ = magnitude * first % rows;
+  }
+  int32_t Value() const { return int32_t(start_ + (negative_ ? -quotient_ : quotient_)); }
+  void Next() {
+    quotient_ += whole_;
+    remainder_ += part_;
+    if (remainder_ >= rows_) {
+      ++quotient_;
+      remainder_ -= rows_;
+    }
+  }
+
+ private:
+  int64_t start_;
+  bool negative_;
+  int64_t rows_, whole_ = 0, part_ = 0, quotient_ = 0, remainder_ = 0;
+};
+
+}  // namespace
+
 // Rows firstRow..lastRow between the long edge (top to bottom corner) and a
 // short edge that starts on shortFirstRow and reaches its end on lastRow.
 void ShadowMap::FillHalf(int32_t firstRow, int32_t lastRow, const Vector& longFrom, const Vector& longTo,
@@ -324,23 +418,25 @@ void ShadowMap::FillHalf(int32_t firstRow, int32_t lastRow, const Vector& longFr
                          int32_t shortFirstRow) {
   const int64_t longRows = int64_t(longTo.y) - longFirstRow;
   const int64_t shortRows = int64_t(lastRow) - shortFirstRow;
-  const int64_t longX = int64_t(longFrom.x) * 256;
-  const int64_t longDx = (int64_t(longTo.x) - int64_t(longFrom.x)) * 256;
-  const int64_t shortX = int64_t(shortFrom.x) * 256;
-  const int64_t shortDx = (int64_t(shortTo.x) - int64_t(shortFrom.x)) * 256;
   const int32_t from = std::max(firstRow, 0);
   const int32_t to = std::min(lastRow, height - 1);
-  for (int32_t row = from; row <= to; ++row) {
+  // The rows are sorted, so a long edge always spans rows; a short edge on one
+  // row keeps its start.
+  if (from > to || longRows <= 0 || from < longFirstRow || from < shortFirstRow) return;
+  EdgeColumns longX(int64_t(longFrom.x) * 256, (int64_t(longTo.x) - int64_t(longFrom.x)) * 256, longRows,
+                    from - longFirstRow);
+  const int64_t shortStart = int64_t(shortFrom.x) * 256;
+  EdgeColumns shortX = shortRows > 0 ? EdgeColumns(shortStart, (int64_t(shortTo.x) - int64_t(shortFrom.x)) * 256,
+                                                   shortRows, from - shortFirstRow)
+                                     : EdgeColumns(shortStart, 0, 1, 0);
+  for (int32_t row = from; row <= to; ++row, longX.Next(), shortX.Next()) {
     const int64_t li = row - longFirstRow;
     const int64_t si = row - shortFirstRow;
-    const int32_t xl = int32_t(longX + longDx * li / longRows);
+    const int32_t xl = longX.Value();
     const float dl = longFrom.z + (longTo.z - longFrom.z) * float(li) / float(longRows);
-    int32_t xs = int32_t(shortX);
+    const int32_t xs = shortX.Value();
     float ds = shortFrom.z;
-    if (shortRows > 0) {
-      xs = int32_t(shortX + shortDx * si / shortRows);
-      ds += (shortTo.z - shortFrom.z) * float(si) / float(shortRows);
-    }
+    if (shortRows > 0) ds += (shortTo.z - shortFrom.z) * float(si) / float(shortRows);
     if (xl <= xs) {
       FillSpan(row, xl, xs, dl, ds);
     } else {
@@ -357,9 +453,14 @@ void ShadowMap::FillSpan(int32_t row, int32_t x0, int32_t x1, float d0, float d1
   float* line = depthBuffer + int64_t(row) * width;
   const int32_t from = std::max(c0, 0);
   const int32_t to = std::min(c1, width - 1);
+  if (sharedDrawing) {
+    for (int32_t column = from; column <= to; ++column) KeepNearerShared(line + column, d0 + step * float(column - c0));
+    return;
+  }
   for (int32_t column = from; column <= to; ++column) {
     const float d = d0 + step * float(column - c0);
-    KeepNearer(line + column, d);
+    // The nearer depth; a depth that is no number leaves the texel.
+    line[column] = d < line[column] ? d : line[column];
   }
 }
 
@@ -461,15 +562,28 @@ float ShadowMap::Lookup(float x, float y, float depth) const {
   if (firstRow > lastRow || firstColumn > lastColumn) return 1.0f;
   // Most lookups are lit: their window's blocks lie wholly behind the point.
   if (!MayOcclude(firstColumn, firstRow, lastColumn, lastRow, depth)) return 1.0f;
+  // A window row's occluding texels as bits from the window's left column;
+  // the three windows across it count the bits under their columns, and each
+  // row adds to the windows whose rows hold it. The mask table gives the same
+  // counts, texel by texel.
+  const int32_t side = 2 * filterRadius + 1;
+  const uint32_t across = (1u << side) - 1u;
   int32_t counts[9] = {};
   bool occluded = false;
   for (int32_t row = firstRow; row <= lastRow; ++row) {
     const float* line = depthBuffer + int64_t(row) * width;
+    uint32_t bits = 0;
     for (int32_t column = firstColumn; column <= lastColumn; ++column) {
-      if (!(line[column] <= depth)) continue;
-      occluded = true;
-      const int32_t mask = filterMask[row - top][column - left];
-      for (int32_t k = 0; k < 9; ++k) counts[k] += (mask >> k) & 1;
+      bits |= uint32_t(line[column] <= depth) << (column - left);
+    }
+    if (!bits) continue;
+    occluded = true;
+    const int32_t inWindow[3] = {std::popcount(bits & across), std::popcount(bits & (across << 1)),
+                                 std::popcount(bits & (across << 2))};
+    const int32_t y = row - top;
+    for (int32_t dy = 0; dy < 3; ++dy) {
+      if (y < dy || y >= dy + side) continue;
+      for (int32_t dx = 0; dx < 3; ++dx) counts[dy * 3 + dx] += inWindow[dx];
     }
   }
   if (!occluded) return 1.0f;

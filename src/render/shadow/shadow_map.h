@@ -83,6 +83,10 @@ class ShadowMap {
  private:
   void FillHalf(int32_t firstRow, int32_t lastRow, const Vector& longFrom, const Vector& longTo,
                 const Vector& shortFrom, const Vector& shortTo, int32_t longFirstRow, int32_t shortFirstRow);
+  // The faces of a mesh whose camera-space points all lie in front of the
+  // map's plane, and of one some of whose points lie behind it.
+  void DrawFacesInFront(const RenderObject& mesh, Vector* points, int32_t crossesBorder);
+  void DrawFacesAcrossThePlane(const RenderObject& mesh, const Vector* points, int32_t crossesBorder);
   // Camera-space corners of a polygon with a corner behind the map's plane.
   void DrawCrossingPolygon(int32_t count, Vector* polygon);
   // Map x, y and the projection's replaced depth of the corners.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "platform/os/memory.h"
 #include "render/convert/render_object.h"
@@ -38,12 +39,21 @@ int32_t TessellateSphere(RenderObject* object, float x, float y, float z, float 
   points[1] = Vector(x, y + radius, z);
   // Ring i (1 .. h - 1) starts at point 2 + (i - 1) n.
   const auto ringPoint = [n](int32_t ring, int32_t j) { return 2 + (ring - 1) * n + (j % n); };
+  // Every ring shares the segments' angles: their sines and cosines are
+  // taken once, not once per point.
+  std::vector<double> cosines(static_cast<size_t>(n)), sines(static_cast<size_t>(n));
+  for (int32_t j = 0; j < n; ++j) {
+    const double b = 2.0 * std::numbers::pi * j / n;
+    cosines[size_t(j)] = std::cos(b);
+    sines[size_t(j)] = std::sin(b);
+  }
   for (int32_t i = 1; i < h; ++i) {
     const double a = i * std::numbers::pi / h - std::numbers::pi / 2;
+    const double ca = std::cos(a);
+    const float ringY = float(y + radius * std::sin(a));
     for (int32_t j = 0; j < n; ++j) {
-      const double b = 2.0 * std::numbers::pi * j / n;
-      points[ringPoint(i, j)] = Vector(float(x + radius * std::cos(a) * std::cos(b)), float(y + radius * std::sin(a)),
-                                       float(z + radius * std::cos(a) * std::sin(b)));
+      points[ringPoint(i, j)] =
+          Vector(float(x + radius * ca * cosines[size_t(j)]), ringY, float(z + radius * ca * sines[size_t(j)]));
     }
   }
   int32_t q = 0;
