@@ -5,6 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "objects/camera_object.h"
 #include "platform/bitmaps/bitmap.h"
@@ -91,6 +94,59 @@ bool LetsLightThrough(const RenderObject& object) {
   return (c.x + c.y + c.z) / 3.0f > 0.5f;
 }
 
+// Every texel of the buffer set to depth, four at a time where the
+// processor can.
+void FillDepths(float* texels, int64_t count, float depth) {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  const __m128 four = _mm_set1_ps(depth);
+  for (; i + 4 <= count; i += 4) _mm_storeu_ps(texels + i, four);
+#endif
+  for (; i < count; ++i) texels[i] = depth;
+}
+
+// The nearest depth of a rectangle of texels, rows apart by stride; a texel
+// that is no number is passed over, and an empty rectangle answers the empty
+// depth.
+float NearestOf(const float* texels, int32_t columns, int32_t rows, int64_t stride) {
+  float nearest = ShadowMap::kEmptyDepth;
+  int32_t wide = 0;
+#if defined(__SSE2__)
+  wide = columns & ~3;
+  if (wide > 0) {
+    // The minimum takes its second operand where the first is no number.
+    __m128 m = _mm_set1_ps(nearest);
+    for (int32_t y = 0; y < rows; ++y) {
+      const float* line = texels + y * stride;
+      for (int32_t x = 0; x < wide; x += 4) m = _mm_min_ps(_mm_loadu_ps(line + x), m);
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, m);
+    for (const float lane : lanes) nearest = lane < nearest ? lane : nearest;
+  }
+#endif
+  for (int32_t y = 0; y < rows; ++y) {
+    const float* line = texels + y * stride;
+    for (int32_t x = wide; x < columns; ++x) nearest = line[x] < nearest ? line[x] : nearest;
+  }
+  return nearest;
+}
+
+// Bit i set for each of the count (at most 32) texels that lies at or before
+// depth.
+uint32_t OccluderBits(const float* texels, int32_t count, float depth) {
+  uint32_t bits = 0;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128 four = _mm_set1_ps(depth);
+  for (; i + 4 <= count; i += 4) {
+    bits |= uint32_t(_mm_movemask_ps(_mm_cmple_ps(_mm_loadu_ps(texels + i), four))) << i;
+  }
+#endif
+  for (; i < count; ++i) bits |= uint32_t(texels[i] <= depth) << i;
+  return bits;
+}
+
 }  // namespace
 
 void* ShadowMap::operator new(size_t size, int32_t tag) noexcept { return MemAlloc(static_cast<int32_t>(size), tag); }
@@ -113,7 +169,7 @@ int32_t ShadowMap::Init(const Matrix& lightMatrix, float focal, int32_t size, in
   size = std::clamp(size, kSmallestMap, kLargestMap);
   width = height = size;
   bias = mapBias > 0.0f ? std::min(mapBias, 0.5f) : 0.0f;
-  filterRadius = std::clamp(radius, 1, 4);
+  filterRadius = std::clamp(radius, 1, kMaxFilterRadius);
   const int32_t side = 2 * filterRadius + 1;
   filterNormaliser = float(side * side * 4);
   border = cube ? kCubeBorder : 0;
@@ -127,7 +183,7 @@ int32_t ShadowMap::Init(const Matrix& lightMatrix, float focal, int32_t size, in
 
   depthBuffer = static_cast<float*>(MemAllocRaw(size * size * int32_t(sizeof(float)), kDepthBufferTag));
   if (!depthBuffer) return 0;
-  std::fill(depthBuffer, depthBuffer + size * size, kEmptyDepth);
+  FillDepths(depthBuffer, int64_t(size) * size, kEmptyDepth);
   return 1;
 }
 
@@ -378,79 +434,12 @@ void ShadowMap::FillTriangle(const Vector* a, const Vector* b, const Vector* c) 
   if (y1 + 1 < y2) FillHalf(y1 + 1, y2, top, bottom, middle, bottom, y0, y1 + 1);
 }
 
-namespace {
-
-// start + delta * i / rows, the quotient truncated, for i = first, first + 1,
-// ...: quotient and remainder carry from row to row instead of a division
-// on each. rows > 0 and first >= 0.
-class EdgeColumns {
- public:
-  EdgeColumns(int64_t start, int64_t delta, int64_t rows, int64_t first)
-      : start_(start), negative_(delta < 0), rows_(rows) {
-    const int64_t magnitude = negative_ ? -delta : delta;
-    whole_ = magnitude / rows;
-    part_ = magnitude % rows;
-    quotient_ = magnitude * first / rows;
-    remainder_ = magnitude * first % rows;
-  }
-  int32_t Value() const { return int32_t(start_ + (negative_ ? -quotient_ : quotient_)); }
-  void Next() {
-    quotient_ += whole_;
-    remainder_ += part_;
-    if (remainder_ >= rows_) {
-      ++quotient_;
-      remainder_ -= rows_;
-    }
-  }
-
- private:
-  int64_t start_;
-  bool negative_;
-  int64_t rows_, whole_ = 0, part_ = 0, quotient_ = 0, remainder_ = 0;
-};
-
-}  // namespace
-
-// Rows firstRow..lastRow between the long edge (top to bottom corner) and a
-// short edge that starts on shortFirstRow and reaches its end on lastRow.
-void ShadowMap::FillHalf(int32_t firstRow, int32_t lastRow, const Vector& longFrom, const Vector& longTo,
-                         const Vector& shortFrom, const Vector& shortTo, int32_t longFirstRow,
-                         int32_t shortFirstRow) {
-  const int64_t longRows = int64_t(longTo.y) - longFirstRow;
-  const int64_t shortRows = int64_t(lastRow) - shortFirstRow;
-  const int32_t from = std::max(firstRow, 0);
-  const int32_t to = std::min(lastRow, height - 1);
-  // The rows are sorted, so a long edge always spans rows; a short edge on one
-  // row keeps its start.
-  if (from > to || longRows <= 0 || from < longFirstRow || from < shortFirstRow) return;
-  EdgeColumns longX(int64_t(longFrom.x) * 256, (int64_t(longTo.x) - int64_t(longFrom.x)) * 256, longRows,
-                    from - longFirstRow);
-  const int64_t shortStart = int64_t(shortFrom.x) * 256;
-  EdgeColumns shortX = shortRows > 0 ? EdgeColumns(shortStart, (int64_t(shortTo.x) - int64_t(shortFrom.x)) * 256,
-                                                   shortRows, from - shortFirstRow)
-                                     : EdgeColumns(shortStart, 0, 1, 0);
-  for (int32_t row = from; row <= to; ++row, longX.Next(), shortX.Next()) {
-    const int64_t li = row - longFirstRow;
-    const int64_t si = row - shortFirstRow;
-    const int32_t xl = longX.Value();
-    const float dl = longFrom.z + (longTo.z - longFrom.z) * float(li) / float(longRows);
-    const int32_t xs = shortX.Value();
-    float ds = shortFrom.z;
-    if (shortRows > 0) ds += (shortTo.z - shortFrom.z) * float(si) / float(shortRows);
-    if (xl <= xs) {
-      FillSpan(row, xl, xs, dl, ds);
-    } else {
-      FillSpan(row, xs, xl, ds, dl);
-    }
-  }
-}
-
-void ShadowMap::FillSpan(int32_t row, int32_t x0, int32_t x1, float d0, float d1) {
+// Columns x0 >> 8 to x1 >> 8 of the row (x in 24.8 fixed point, x0 <= x1,
+// the columns not the same), the depth linear from d0 to d1.
+inline void ShadowMap::DrawSpan(float* line, int32_t x0, int32_t x1, float d0, float d1) {
   const int32_t c0 = x0 >> 8;
   const int32_t c1 = x1 >> 8;
-  if (c0 == c1 || row < 0 || row >= height || !depthBuffer) return;
   const float step = (d1 - d0) / float(c1 - c0);
-  float* line = depthBuffer + int64_t(row) * width;
   const int32_t from = std::max(c0, 0);
   const int32_t to = std::min(c1, width - 1);
   if (sharedDrawing) {
@@ -464,15 +453,60 @@ void ShadowMap::FillSpan(int32_t row, int32_t x0, int32_t x1, float d0, float d1
   }
 }
 
+// Rows firstRow..lastRow between the long edge (top to bottom corner) and a
+// short edge that starts on shortFirstRow and reaches its end on lastRow.
+void ShadowMap::FillHalf(int32_t firstRow, int32_t lastRow, const Vector& longFrom, const Vector& longTo,
+                         const Vector& shortFrom, const Vector& shortTo, int32_t longFirstRow,
+                         int32_t shortFirstRow) {
+  const int64_t longRows = int64_t(longTo.y) - longFirstRow;
+  const int64_t shortRows = int64_t(lastRow) - shortFirstRow;
+  // The rows are sorted, so a long edge always spans rows.
+  if (longRows <= 0) return;
+  const int64_t longX = int64_t(longFrom.x) * 256;
+  const int64_t longDx = (int64_t(longTo.x) - int64_t(longFrom.x)) * 256;
+  const int64_t shortX = int64_t(shortFrom.x) * 256;
+  const int64_t shortDx = (int64_t(shortTo.x) - int64_t(shortFrom.x)) * 256;
+  const int32_t from = std::max(firstRow, 0);
+  const int32_t to = std::min(lastRow, height - 1);
+  for (int32_t row = from; row <= to; ++row) {
+    const int64_t li = row - longFirstRow;
+    const int64_t si = row - shortFirstRow;
+    const int32_t xl = int32_t(longX + longDx * li / longRows);
+    const int32_t xs = shortRows > 0 ? int32_t(shortX + shortDx * si / shortRows) : int32_t(shortX);
+    // Ends in one column draw nothing, so their depths are not needed.
+    if ((xl >> 8) == (xs >> 8)) continue;
+    const float dl = longFrom.z + (longTo.z - longFrom.z) * float(li) / float(longRows);
+    float ds = shortFrom.z;
+    if (shortRows > 0) ds += (shortTo.z - shortFrom.z) * float(si) / float(shortRows);
+    float* line = depthBuffer + int64_t(row) * width;
+    if (xl <= xs) {
+      DrawSpan(line, xl, xs, dl, ds);
+    } else {
+      DrawSpan(line, xs, xl, ds, dl);
+    }
+  }
+}
+
+void ShadowMap::FillSpan(int32_t row, int32_t x0, int32_t x1, float d0, float d1) {
+  if ((x0 >> 8) == (x1 >> 8) || row < 0 || row >= height || !depthBuffer) return;
+  DrawSpan(depthBuffer + int64_t(row) * width, x0, x1, d0, d1);
+}
+
 void ShadowMap::Finish(Bitmap* output, DialogWindow* window) {
   if (!depthBuffer) return;
-  const int32_t count = width * height;
-  if (std::all_of(depthBuffer, depthBuffer + count, [](float d) { return d == kEmptyDepth; })) {
+  // Drawing only ever lowers a texel, so the map is empty when every square's
+  // nearest depth is still the empty one.
+  BuildBlockNearest();
+  const bool empty =
+      blockNearest
+          ? std::all_of(blockNearest, blockNearest + blockColumns * blockRows,
+                        [](float d) { return d == kEmptyDepth; })
+          : std::all_of(depthBuffer, depthBuffer + width * height, [](float d) { return d == kEmptyDepth; });
+  if (empty) {
     Free();
     return;
   }
   BuildFilterMasks();
-  BuildBlockNearest();
   ShowDebugPicture(output, window);
 }
 
@@ -483,13 +517,12 @@ void ShadowMap::BuildBlockNearest() {
   blockNearest = static_cast<float*>(MemAllocRaw(blockColumns * blockRows * int32_t(sizeof(float)), kDepthBufferTag));
   // Without the table every lookup reads its whole window, as it may.
   if (!blockNearest) return;
-  std::fill(blockNearest, blockNearest + blockColumns * blockRows, kEmptyDepth);
-  for (int32_t y = 0; y < height; ++y) {
-    float* nearest = blockNearest + (y / kBlockTexels) * blockColumns;
-    const float* line = depthBuffer + int64_t(y) * width;
-    // A texel that is no number occludes nothing and is left out.
-    for (int32_t x = 0; x < width; ++x) {
-      if (line[x] < nearest[x / kBlockTexels]) nearest[x / kBlockTexels] = line[x];
+  for (int32_t by = 0; by < blockRows; ++by) {
+    const int32_t firstRow = by * kBlockTexels, rows = std::min(kBlockTexels, height - firstRow);
+    for (int32_t bx = 0; bx < blockColumns; ++bx) {
+      const int32_t firstColumn = bx * kBlockTexels, columns = std::min(kBlockTexels, width - firstColumn);
+      blockNearest[by * blockColumns + bx] =
+          NearestOf(depthBuffer + int64_t(firstRow) * width + firstColumn, columns, rows, width);
     }
   }
 }
@@ -562,29 +595,34 @@ float ShadowMap::Lookup(float x, float y, float depth) const {
   if (firstRow > lastRow || firstColumn > lastColumn) return 1.0f;
   // Most lookups are lit: their window's blocks lie wholly behind the point.
   if (!MayOcclude(firstColumn, firstRow, lastColumn, lastRow, depth)) return 1.0f;
-  // A window row's occluding texels as bits from the window's left column;
-  // the three windows across it count the bits under their columns, and each
-  // row adds to the windows whose rows hold it. The mask table gives the same
-  // counts, texel by texel.
+  // Each window row's occluding texels as bits from the window's left
+  // column, counted under the columns of the three windows across; a window's
+  // count adds its rows up. The mask table gives the same counts, texel by
+  // texel.
   const int32_t side = 2 * filterRadius + 1;
   const uint32_t across = (1u << side) - 1u;
-  int32_t counts[9] = {};
+  int32_t rows[2 * kMaxFilterRadius + 3][3] = {};
   bool occluded = false;
   for (int32_t row = firstRow; row <= lastRow; ++row) {
-    const float* line = depthBuffer + int64_t(row) * width;
-    uint32_t bits = 0;
-    for (int32_t column = firstColumn; column <= lastColumn; ++column) {
-      bits |= uint32_t(line[column] <= depth) << (column - left);
-    }
+    const uint32_t bits = OccluderBits(depthBuffer + int64_t(row) * width + firstColumn,
+                                       lastColumn - firstColumn + 1, depth)
+                          << (firstColumn - left);
     if (!bits) continue;
     occluded = true;
-    const int32_t inWindow[3] = {std::popcount(bits & across), std::popcount(bits & (across << 1)),
-                                 std::popcount(bits & (across << 2))};
-    const int32_t y = row - top;
-    for (int32_t dy = 0; dy < 3; ++dy) {
-      if (y < dy || y >= dy + side) continue;
-      for (int32_t dx = 0; dx < 3; ++dx) counts[dy * 3 + dx] += inWindow[dx];
-    }
+    int32_t* counts = rows[row - top];
+    counts[0] = std::popcount(bits & across);
+    counts[1] = std::popcount(bits & (across << 1));
+    counts[2] = std::popcount(bits & (across << 2));
+  }
+  if (!occluded) return 1.0f;
+  // Window row dy holds rows dy .. dy + side - 1; all three hold 2 .. side - 1.
+  int32_t counts[9];
+  for (int32_t dx = 0; dx < 3; ++dx) {
+    int32_t shared = 0;
+    for (int32_t y = 2; y < side; ++y) shared += rows[y][dx];
+    counts[dx] = shared + rows[0][dx] + rows[1][dx];
+    counts[3 + dx] = shared + rows[1][dx] + rows[side][dx];
+    counts[6 + dx] = shared + rows[side][dx] + rows[side + 1][dx];
   }
   if (!occluded) return 1.0f;
   const double fx = px - ix;

@@ -25,6 +25,7 @@ class ShadowMap {
   // face's edge still lies inside the map.
   static constexpr int32_t kCubeBorder = 7;
   static constexpr int32_t kMaskCells = 16;
+  static constexpr int32_t kMaxFilterRadius = 4;
   // Side of the squares whose nearest depths a finished map keeps.
   static constexpr int32_t kBlockTexels = 16;
 
@@ -81,6 +82,7 @@ class ShadowMap {
   bool sharedDrawing = false;
 
  private:
+  void DrawSpan(float* line, int32_t x0, int32_t x1, float d0, float d1);
   void FillHalf(int32_t firstRow, int32_t lastRow, const Vector& longFrom, const Vector& longTo,
                 const Vector& shortFrom, const Vector& shortTo, int32_t longFirstRow, int32_t shortFirstRow);
   // The faces of a mesh whose camera-space points all lie in front of the

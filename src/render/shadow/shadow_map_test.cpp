@@ -456,6 +456,16 @@ TEST(ShadowMapTest, CubeFaceMatrixTurnsTheLightFrameTowardsEachFace) {
     EXPECT_FLOAT_EQ(f.z, 3.0f);
     EXPECT_FLOAT_EQ(f.x, 0.0f);
   }
+  // Any point's face coordinates are those the face's camera sees it at.
+  const Vector points[] = {{0.3f, -0.2f, 2.0f}, {-0.5f, 0.4f, -1.5f}, {4.0f, 1.0f, -3.0f}, {-2.5f, 0.7f, 1.1f},
+                           {0.2f, 5.0f, -0.9f}, {-1.2f, -3.0f, 0.4f}};
+  for (const Vector& p : points) {
+    Vector f;
+    const Matrix m = CubeFaceMatrix(CubeFaceOf(p, 0, &f), Matrix());
+    EXPECT_EQ(f.x, VectorDot(p, m.v1)) << p.x << " " << p.y << " " << p.z;
+    EXPECT_EQ(f.y, VectorDot(p, m.v2)) << p.x << " " << p.y << " " << p.z;
+    EXPECT_EQ(f.z, VectorDot(p, m.v3)) << p.x << " " << p.y << " " << p.z;
+  }
 }
 
 TEST(ShadowMapTest, MapSizeBytesAndStatusLinesOfTheLights) {
