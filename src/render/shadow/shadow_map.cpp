@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -149,6 +150,15 @@ uint32_t OccluderBits(const float* texels, int32_t count, float depth) {
 
 }  // namespace
 
+inline void ShadowMap::KeepNearerShared(float* texel, float depth) {
+  // The nearest depth wins whatever the order of the writes, so threads
+  // drawing objects side by side leave the texel one thread would.
+  std::atomic_ref<float> shared(*texel);
+  float seen = shared.load(std::memory_order_relaxed);
+  while (depth < seen && !shared.compare_exchange_weak(seen, depth, std::memory_order_relaxed)) {
+  }
+}
+
 void* ShadowMap::operator new(size_t size, int32_t tag) noexcept { return MemAlloc(static_cast<int32_t>(size), tag); }
 
 void ShadowMap::operator delete(void* block) noexcept { MemFree(block); }
@@ -158,13 +168,14 @@ void ShadowMap::operator delete(void* block, int32_t) noexcept { MemFree(block);
 ShadowMap::ShadowMap() = default;
 
 void ShadowMap::Free() {
+  unfilled.store(false, std::memory_order_relaxed);
   MemFreePtr(&depthBuffer);
   MemFreePtr(&blockNearest);
   blockColumns = blockRows = 0;
 }
 
 int32_t ShadowMap::Init(const Matrix& lightMatrix, float focal, int32_t size, int32_t radius, float mapBias,
-                        int32_t cube) {
+                        int32_t cube, bool fillAtFirstDraw) {
   Free();
   size = std::clamp(size, kSmallestMap, kLargestMap);
   width = height = size;
@@ -183,42 +194,89 @@ int32_t ShadowMap::Init(const Matrix& lightMatrix, float focal, int32_t size, in
 
   depthBuffer = static_cast<float*>(MemAllocRaw(size * size * int32_t(sizeof(float)), kDepthBufferTag));
   if (!depthBuffer) return 0;
-  FillDepths(depthBuffer, int64_t(size) * size, kEmptyDepth);
+  if (fillAtFirstDraw) {
+    nextFillBand.store(0, std::memory_order_relaxed);
+    filledBands.store(0, std::memory_order_relaxed);
+    unfilled.store(true, std::memory_order_relaxed);
+  } else {
+    FillDepths(depthBuffer, int64_t(size) * size, kEmptyDepth);
+  }
   return 1;
 }
 
-void ShadowMap::DrawObject(const RenderObject* object) {
+void ShadowMap::FillAtFirstDraw() {
+  if (!unfilled.load(std::memory_order_acquire)) return;
+  // Every thread that comes to draw takes bands of rows to fill until none
+  // is left, then waits for the bands others took; a thread that comes later
+  // finds the texels ready.
+  const int32_t bands = (height + kFillBandRows - 1) / kFillBandRows;
+  for (int32_t band; (band = nextFillBand.fetch_add(1, std::memory_order_relaxed)) < bands;) {
+    const int32_t firstRow = band * kFillBandRows, rows = std::min(kFillBandRows, height - firstRow);
+    FillDepths(depthBuffer + int64_t(firstRow) * width, int64_t(rows) * width, kEmptyDepth);
+    if (filledBands.fetch_add(1, std::memory_order_acq_rel) + 1 == bands) {
+      unfilled.store(false, std::memory_order_release);
+    }
+  }
+  while (unfilled.load(std::memory_order_acquire)) std::this_thread::yield();
+}
+
+ShadowDrawScratch::~ShadowDrawScratch() {
+  MemFreeBlock(&sphere_.points);
+  MemFreeBlock(&sphere_.triangles);
+  MemFreeBlock(&sphere_.quadrangles);
+  MemFreeBlock(&points_);
+}
+
+void ShadowDrawScratch::KeepSphere(const RenderObject& made, int32_t segments) {
+  MemFreeBlock(&sphere_.points);
+  MemFreeBlock(&sphere_.triangles);
+  MemFreeBlock(&sphere_.quadrangles);
+  sphere_ = made;
+  segments_ = segments;
+}
+
+const RenderObject* ShadowDrawScratch::SphereMesh(const RenderObject& sphere, int32_t segments) {
+  const Vector& c = sphere.centre;
+  if (sphere_.points && segments_ == segments) {
+    PlaceSpherePoints(&sphere_, c.x, c.y, c.z, sphere.halfSize.x, segments);
+    return &sphere_;
+  }
+  RenderObject made{};
+  if (!TessellateSphere(&made, c.x, c.y, c.z, sphere.halfSize.x, segments)) return nullptr;
+  KeepSphere(made, segments);
+  return &sphere_;
+}
+
+Vector* ShadowDrawScratch::Points(int32_t count) {
+  if (count > room_) {
+    MemFreeBlock(&points_);
+    room_ = 0;
+    points_ = static_cast<Vector*>(MemAllocBlock(count * int32_t(sizeof(Vector)), kPointBufferTag));
+    if (!points_) return nullptr;
+    room_ = count;
+  }
+  return points_;
+}
+
+void ShadowMap::DrawObject(const RenderObject* object, ShadowDrawScratch* scratch) {
   if (!depthBuffer || !object || (object->kind != RENDER_SPHERE && object->kind != RENDER_MESH)) return;
   if (LetsLightThrough(*object)) return;
   int32_t crossesBorder = 0;
   int32_t crossesCamera = 0;
   if (!camera.IsBoxVisible(object->centre, object->halfSize, Matrix(), &crossesBorder, &crossesCamera)) return;
-
-  RenderObject sphere{};
-  const RenderObject* mesh = object;
-  if (object->kind == RENDER_SPHERE) {
-    if (!TessellateSphere(&sphere, object->centre.x, object->centre.y, object->centre.z, object->halfSize.x,
-                          kShadowSphereSegments)) {
-      return;
-    }
-    mesh = &sphere;
-  }
-  auto* points = mesh->pointCount > 0 && mesh->points
-                     ? static_cast<Vector*>(MemAllocBlock(mesh->pointCount * int32_t(sizeof(Vector)), kPointBufferTag))
-                     : nullptr;
-  if (points) {
-    camera.PointsToCamera(Matrix(), mesh->points, points, mesh->pointCount);
-    if (crossesCamera) {
-      DrawFacesAcrossThePlane(*mesh, points, crossesBorder);
-    } else {
-      DrawFacesInFront(*mesh, points, crossesBorder);
-    }
-    MemFreeBlock(&points);
-  }
-  if (mesh == &sphere) {
-    MemFreeBlock(&sphere.points);
-    MemFreeBlock(&sphere.triangles);
-    MemFreeBlock(&sphere.quadrangles);
+  FillAtFirstDraw();
+  // Without a thread's scratch the object's arrays are made for it alone.
+  ShadowDrawScratch own;
+  ShadowDrawScratch& room = scratch ? *scratch : own;
+  const RenderObject* mesh = object->kind == RENDER_SPHERE ? room.SphereMesh(*object, kShadowSphereSegments) : object;
+  if (!mesh || mesh->pointCount <= 0 || !mesh->points) return;
+  Vector* points = room.Points(mesh->pointCount);
+  if (!points) return;
+  camera.PointsToCamera(Matrix(), mesh->points, points, mesh->pointCount);
+  if (crossesCamera) {
+    DrawFacesAcrossThePlane(*mesh, points, crossesBorder);
+  } else {
+    DrawFacesInFront(*mesh, points, crossesBorder);
   }
 }
 
@@ -389,14 +447,6 @@ void ShadowMap::FillTouchedTexels(const Vector& a, const Vector& b, const Vector
   }
 }
 
-void ShadowMap::KeepNearerShared(float* texel, float depth) {
-  // The nearest depth wins whatever the order of the writes, so threads
-  // drawing objects side by side leave the texel one thread would.
-  std::atomic_ref<float> shared(*texel);
-  float seen = shared.load(std::memory_order_relaxed);
-  while (depth < seen && !shared.compare_exchange_weak(seen, depth, std::memory_order_relaxed)) {
-  }
-}
 
 void ShadowMap::FillPolygon(int32_t count, const Vector* points) {
   for (int32_t i = 0; i < count; ++i) {
@@ -418,22 +468,6 @@ void ShadowMap::SortTriangleByY(const Vector** c) {
   if (c[1]->y < c[0]->y) std::swap(c[0], c[1]);
 }
 
-void ShadowMap::FillTriangle(const Vector* a, const Vector* b, const Vector* c) {
-  const Vector* corners[3] = {a, b, c};
-  SortTriangleByY(corners);
-  const Vector& top = *corners[0];
-  const Vector& middle = *corners[1];
-  const Vector& bottom = *corners[2];
-  const int32_t y0 = int32_t(top.y);
-  const int32_t y1 = int32_t(middle.y);
-  const int32_t y2 = int32_t(bottom.y);
-  if (y0 == y2) return;
-  // A half of a single row is skipped: flat tops and one-row lower halves
-  // lose that row.
-  if (y1 != y0) FillHalf(y0, y1, top, bottom, top, middle, y0, y0);
-  if (y1 + 1 < y2) FillHalf(y1 + 1, y2, top, bottom, middle, bottom, y0, y1 + 1);
-}
-
 // Columns x0 >> 8 to x1 >> 8 of the row (x in 24.8 fixed point, x0 <= x1,
 // the columns not the same), the depth linear from d0 to d1.
 inline void ShadowMap::DrawSpan(float* line, int32_t x0, int32_t x1, float d0, float d1) {
@@ -453,36 +487,92 @@ inline void ShadowMap::DrawSpan(float* line, int32_t x0, int32_t x1, float d0, f
   }
 }
 
-// Rows firstRow..lastRow between the long edge (top to bottom corner) and a
-// short edge that starts on shortFirstRow and reaches its end on lastRow.
-void ShadowMap::FillHalf(int32_t firstRow, int32_t lastRow, const Vector& longFrom, const Vector& longTo,
-                         const Vector& shortFrom, const Vector& shortTo, int32_t longFirstRow,
-                         int32_t shortFirstRow) {
-  const int64_t longRows = int64_t(longTo.y) - longFirstRow;
-  const int64_t shortRows = int64_t(lastRow) - shortFirstRow;
-  // The rows are sorted, so a long edge always spans rows.
-  if (longRows <= 0) return;
-  const int64_t longX = int64_t(longFrom.x) * 256;
-  const int64_t longDx = (int64_t(longTo.x) - int64_t(longFrom.x)) * 256;
-  const int64_t shortX = int64_t(shortFrom.x) * 256;
-  const int64_t shortDx = (int64_t(shortTo.x) - int64_t(shortFrom.x)) * 256;
-  const int32_t from = std::max(firstRow, 0);
-  const int32_t to = std::min(lastRow, height - 1);
-  for (int32_t row = from; row <= to; ++row) {
-    const int64_t li = row - longFirstRow;
-    const int64_t si = row - shortFirstRow;
-    const int32_t xl = int32_t(longX + longDx * li / longRows);
-    const int32_t xs = shortRows > 0 ? int32_t(shortX + shortDx * si / shortRows) : int32_t(shortX);
-    // Ends in one column draw nothing, so their depths are not needed.
-    if ((xl >> 8) == (xs >> 8)) continue;
-    const float dl = longFrom.z + (longTo.z - longFrom.z) * float(li) / float(longRows);
-    float ds = shortFrom.z;
-    if (shortRows > 0) ds += (shortTo.z - shortFrom.z) * float(si) / float(shortRows);
-    float* line = depthBuffer + int64_t(row) * width;
-    if (xl <= xs) {
-      DrawSpan(line, xl, xs, dl, ds);
-    } else {
-      DrawSpan(line, xs, xl, ds, dl);
+namespace {
+
+// The column of an edge on each row in 24.8 fixed point: start + delta i /
+// rows with the quotient truncated, for i = first, first + 1, ... The
+// quotient and remainder carry from row to row, so a row needs no division.
+// rows > 0, first >= 0.
+class EdgeColumns {
+ public:
+  EdgeColumns(int64_t start, int64_t delta, int64_t rows, int64_t first)
+      : start_(start), negative_(delta < 0), rows_(rows) {
+    const int64_t magnitude = negative_ ? -delta : delta;
+    whole_ = magnitude / rows;
+    part_ = magnitude % rows;
+    if (first > 0) {
+      quotient_ = magnitude * first / rows;
+      remainder_ = magnitude * first % rows;
+    }
+  }
+  int32_t Value() const { return int32_t(start_ + (negative_ ? -quotient_ : quotient_)); }
+  void Next() {
+    quotient_ += whole_;
+    remainder_ += part_;
+    if (remainder_ >= rows_) {
+      ++quotient_;
+      remainder_ -= rows_;
+    }
+  }
+
+ private:
+  int64_t start_;
+  bool negative_;
+  int64_t rows_, whole_ = 0, part_ = 0, quotient_ = 0, remainder_ = 0;
+};
+
+// An edge from one corner to another over the given rows, starting on
+// firstRow: its columns and, row by row, its depth.
+struct TriangleEdge {
+  TriangleEdge(const Vector& from, const Vector& to, int32_t firstRow, int32_t rows, int32_t row)
+      : columns(int64_t(from.x) * 256, (int64_t(to.x) - int64_t(from.x)) * 256, rows, row - firstRow),
+        from(from.z), span(to.z - from.z), firstRow(firstRow), rows(float(rows)) {}
+  float Depth(int32_t row) const { return from + span * float(row - firstRow) / rows; }
+  EdgeColumns columns;
+  float from, span;
+  int32_t firstRow;
+  float rows;
+};
+
+}  // namespace
+
+void ShadowMap::FillTriangle(const Vector* a, const Vector* b, const Vector* c) {
+  const Vector* corners[3] = {a, b, c};
+  SortTriangleByY(corners);
+  const Vector& top = *corners[0];
+  const Vector& middle = *corners[1];
+  const Vector& bottom = *corners[2];
+  const int32_t y0 = int32_t(top.y);
+  const int32_t y1 = int32_t(middle.y);
+  const int32_t y2 = int32_t(bottom.y);
+  if (y0 == y2) return;
+  // The upper half takes rows y0 .. y1, the lower y1 + 1 .. y2; a half of a
+  // single row is skipped, so flat tops and one-row lower halves lose that
+  // row. What is left is one run of rows, the short edge changing after y1.
+  const bool upper = y1 != y0, lower = y1 + 1 < y2;
+  const int32_t from = std::max(upper ? y0 : y1 + 1, 0);
+  const int32_t to = std::min(lower ? y2 : y1, height - 1);
+  if (from > to) return;
+  TriangleEdge longEdge(top, bottom, y0, y2 - y0, from);
+  for (int32_t row = from; row <= to;) {
+    // The short edge of the half the row lies in, and its last row drawn.
+    const bool inUpper = row <= y1;
+    TriangleEdge shortEdge = inUpper ? TriangleEdge(top, middle, y0, y1 - y0, row)
+                                     : TriangleEdge(middle, bottom, y1 + 1, y2 - y1 - 1, row);
+    const int32_t last = inUpper ? std::min(y1, to) : to;
+    for (; row <= last; ++row, longEdge.columns.Next(), shortEdge.columns.Next()) {
+      const int32_t xl = longEdge.columns.Value();
+      const int32_t xs = shortEdge.columns.Value();
+      // Ends in one column draw nothing, so their depths are not needed.
+      if ((xl >> 8) == (xs >> 8)) continue;
+      const float dl = longEdge.Depth(row);
+      const float ds = shortEdge.Depth(row);
+      float* line = depthBuffer + int64_t(row) * width;
+      if (xl <= xs) {
+        DrawSpan(line, xl, xs, dl, ds);
+      } else {
+        DrawSpan(line, xs, xl, ds, dl);
+      }
     }
   }
 }
@@ -494,6 +584,11 @@ void ShadowMap::FillSpan(int32_t row, int32_t x0, int32_t x1, float d0, float d1
 
 void ShadowMap::Finish(Bitmap* output, DialogWindow* window) {
   if (!depthBuffer) return;
+  // No object came to be drawn: every texel is empty.
+  if (unfilled.load(std::memory_order_acquire)) {
+    Free();
+    return;
+  }
   // Drawing only ever lowers a texel, so the map is empty when every square's
   // nearest depth is still the empty one.
   BuildBlockNearest();
