@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -463,9 +464,17 @@ void ShadowMap::FillPolygon(int32_t count, const Vector* points) {
 }
 
 void ShadowMap::SortTriangleByY(const Vector** c) {
-  if (c[1]->y < c[0]->y) std::swap(c[0], c[1]);
-  if (c[2]->y < c[1]->y) std::swap(c[1], c[2]);
-  if (c[1]->y < c[0]->y) std::swap(c[0], c[1]);
+  // Three compare-and-swaps of the corners, each a pair of selections rather
+  // than a branch: the order of a triangle's corners is anyone's guess.
+  const auto order = [](const Vector*& first, const Vector*& second) {
+    const bool swap = second->y < first->y;
+    const Vector* low = swap ? second : first;
+    second = swap ? first : second;
+    first = low;
+  };
+  order(c[0], c[1]);
+  order(c[1], c[2]);
+  order(c[0], c[1]);
 }
 
 // Columns x0 >> 8 to x1 >> 8 of the row (x in 24.8 fixed point, x0 <= x1,
@@ -498,8 +507,14 @@ class EdgeColumns {
   EdgeColumns(int64_t start, int64_t delta, int64_t rows, int64_t first)
       : start_(start), negative_(delta < 0), rows_(rows) {
     const int64_t magnitude = negative_ ? -delta : delta;
-    whole_ = magnitude / rows;
-    part_ = magnitude % rows;
+    // Most edges are short: the narrower division is the quicker.
+    if (magnitude <= INT32_MAX && rows <= INT32_MAX) {
+      whole_ = uint32_t(magnitude) / uint32_t(rows);
+      part_ = uint32_t(magnitude) % uint32_t(rows);
+    } else {
+      whole_ = magnitude / rows;
+      part_ = magnitude % rows;
+    }
     if (first > 0) {
       quotient_ = magnitude * first / rows;
       remainder_ = magnitude * first % rows;
@@ -537,6 +552,11 @@ struct TriangleEdge {
 }  // namespace
 
 void ShadowMap::FillTriangle(const Vector* a, const Vector* b, const Vector* c) {
+  // Corners on one row, or in one column, draw nothing.
+  if ((int32_t(a->y) == int32_t(b->y) && int32_t(b->y) == int32_t(c->y)) ||
+      (int64_t(a->x) == int64_t(b->x) && int64_t(b->x) == int64_t(c->x))) {
+    return;
+  }
   const Vector* corners[3] = {a, b, c};
   SortTriangleByY(corners);
   const Vector& top = *corners[0];
