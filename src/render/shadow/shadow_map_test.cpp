@@ -357,6 +357,34 @@ TEST(ShadowMapTest, SpotWithoutObjectsInItsConeKeepsNoDepthsAndIsLitEverywhere) 
   EXPECT_EQ(scene.Factor(0, {0, 200, 0}), 0.0f);
 }
 
+// A map made to be filled at its first drawing writes no texel until an
+// object it can see comes: one that sees nothing is dropped untouched.
+TEST(ShadowMapTest, AMapFilledAtItsFirstDrawingWritesNothingUntilItSeesAnObject) {
+  const RenderObject beside = Sphere({500, 100, 0}, 20), below = Sphere({0, 100, 0}, 20);
+  ShadowMap empty, drawn;
+  for (ShadowMap* map : {&empty, &drawn}) {
+    ASSERT_EQ(map->Init(LookingDown({0, 200, 0}), 25.0f, 128, 3, 0.0f, 0, true), 1);
+    // What the allocator left stays: no texel is set empty yet.
+    std::fill(map->depthBuffer, map->depthBuffer + 128 * 128, -7.0f);
+    map->DrawObject(&beside);
+    EXPECT_TRUE(map->unfilled.load());
+    EXPECT_EQ(std::count(map->depthBuffer, map->depthBuffer + 128 * 128, -7.0f), 128 * 128);
+  }
+  empty.Finish(nullptr, nullptr);
+  EXPECT_EQ(empty.depthBuffer, nullptr);
+  EXPECT_EQ(empty.Lookup(64, 64, -1e30f), 1.0f);
+  drawn.DrawObject(&below);
+  EXPECT_FALSE(drawn.unfilled.load());
+  drawn.Finish(nullptr, nullptr);
+  ASSERT_NE(drawn.depthBuffer, nullptr);
+  const float* begin = drawn.depthBuffer;
+  const float* end = begin + 128 * 128;
+  EXPECT_EQ(std::count(begin, end, -7.0f), 0);
+  const auto covered = std::count_if(begin, end, [](float d) { return d < ShadowMap::kEmptyDepth; });
+  EXPECT_GT(covered, 100);
+  EXPECT_EQ(covered + std::count(begin, end, ShadowMap::kEmptyDepth), 128 * 128);
+}
+
 TEST(ShadowMapTest, SoftSpotShadowOfASphereHasACoreAndAGraduatedEdge) {
   MapScene scene({SoftLight(LookingDown({0, 200, 0}), 1)}, {Sphere({0, 100, 0}, 30)});
   ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
