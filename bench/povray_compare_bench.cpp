@@ -106,18 +106,6 @@ std::map<std::pair<int64_t, int64_t>, double>& SingleWorkerSeconds() {
   return seconds;
 }
 
-// A 32-bit FNV-1a hash of the picture's pixel rows: changes to the renderer
-// that must not change a picture are checked against it between builds.
-uint32_t PictureHash(const Bitmap& picture) {
-  uint32_t hash = 2166136261u;
-  const int32_t bytes = picture.width * ((picture.depth + 7) / 8);
-  for (int32_t y = 0; picture.pixels && y < picture.height; ++y) {
-    const uint8_t* row = picture.pixels + int64_t(y) * picture.rowBytes;
-    for (int32_t x = 0; x < bytes; ++x) hash = (hash ^ row[x]) * 16777619u;
-  }
-  return hash;
-}
-
 double Median(std::vector<double> values) {
   if (values.empty()) return 0.0;
   std::sort(values.begin(), values.end());
@@ -213,7 +201,7 @@ void BM_PictureBesidePovRay(benchmark::State& state) {
     }
   }
   char hash[32];
-  std::snprintf(hash, sizeof(hash), ", picture %08x", unsigned(PictureHash(picture)));
+  std::snprintf(hash, sizeof(hash), ", picture %08x", unsigned(bench::PictureHash(picture)));
   state.SetLabel(std::string(peer ? (mesh ? "mesh spheres" : "perfect spheres") : "povray not installed: scripts/install-deps bench") +
                  hash);
 }
@@ -269,7 +257,7 @@ void BM_GrowthBesidePovRay(benchmark::State& state) {
   state.counters["povray_small_s"] = Median(povSmall);
   state.counters["povray_large_s"] = Median(povLarge);
   char hash[32];
-  std::snprintf(hash, sizeof(hash), "picture %08x", unsigned(PictureHash(picture)));
+  std::snprintf(hash, sizeof(hash), "picture %08x", unsigned(bench::PictureHash(picture)));
   state.SetLabel(std::string(mesh ? "mesh spheres, 100 x 100 " : "perfect spheres, 100 x 100 ") + hash);
 }
 // The first context's build with one worker and with all, each after a

@@ -32,6 +32,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <random>
@@ -1016,9 +1017,10 @@ BENCHMARK(BM_SampleLinesPerfectSpheres)->Arg(0)->Arg(1)->Unit(benchmark::kMillis
 void BM_SampleLinesSphereMeshes(benchmark::State& state) { SampleLines(state, bench::SphereForm::kMesh); }
 BENCHMARK(BM_SampleLinesSphereMeshes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Whole pictures of the sphere-grid scene changed by adjust, time per frame.
+// Whole pictures of the sphere-grid scene changed by adjust, time per frame;
+// the hash of the last picture, or 0.
 template <class Adjust>
-void TimePictures(benchmark::State& state, bench::SphereForm form, int32_t workers, Adjust adjust) {
+uint32_t TimePictures(benchmark::State& state, bench::SphereForm form, int32_t workers, Adjust adjust) {
   InitThreads();
   InstallIlluminationServices();
   std::optional<Document> holder;
@@ -1026,7 +1028,7 @@ void TimePictures(benchmark::State& state, bench::SphereForm form, int32_t worke
   Bitmap picture;
   if (!bench::BuildRenderScene(&document, form) || picture.Init(bench::kSceneWidth, bench::kSceneHeight, 24) != 1) {
     state.SkipWithError("the scene could not be made");
-    return;
+    return 0;
   }
   adjust(&document);
   // The render job keeps its threads from picture to picture.
@@ -1038,7 +1040,7 @@ void TimePictures(benchmark::State& state, bench::SphereForm form, int32_t worke
     const double seconds = bench::RenderPictureOnce(&document, workers, &picture, &cpuSeconds, &phases, &park);
     if (seconds < 0.0) {
       state.SkipWithError("the render failed");
-      return;
+      return 0;
     }
     state.SetIterationTime(seconds);
     build += phases.build;
@@ -1055,6 +1057,7 @@ void TimePictures(benchmark::State& state, bench::SphereForm form, int32_t worke
   state.counters["bands_ms"] = 1000.0 * bands / n;
   // All threads, which a loaded machine does not stretch.
   state.counters["cpu_ms"] = 1000.0 * cpu / n;
+  return bench::PictureHash(picture);
 }
 
 // 0 stands for all processors, counted once the thread layer has counted them.
@@ -1099,7 +1102,8 @@ BENCHMARK(BM_RenderPictureShadowMaps)
 void BM_SoftShadowsMapsOrTraced(benchmark::State& state) {
   const bool maps = state.range(0) != 0;
   const int32_t sizeByte = int32_t(state.range(1));
-  TimePictures(state, bench::SphereForm::kPerfect, PictureWorkerCount(state.range(2)), [=](Document* document) {
+  const uint32_t hash =
+      TimePictures(state, bench::SphereForm::kPerfect, PictureWorkerCount(state.range(2)), [=](Document* document) {
     SoftShadowScene(document);
     for (SceneObject* o = document->GetFirstObject(); o; o = o->GetNext()) {
       if (o->GetType() != OBJECT_LIGHT) continue;
@@ -1108,7 +1112,10 @@ void BM_SoftShadowsMapsOrTraced(benchmark::State& state) {
       data->mapsize = sizeByte;
     }
   });
-  state.SetLabel(maps ? "maps, time per frame" : "traced, time per frame");
+  // Changes that must keep the pictures keep this.
+  char label[64];
+  std::snprintf(label, sizeof(label), "%s, time per frame, picture %08x", maps ? "maps" : "traced", unsigned(hash));
+  state.SetLabel(label);
 }
 BENCHMARK(BM_SoftShadowsMapsOrTraced)
     ->ArgsProduct({{1, 0}, {1, 3}, {1, 2, 4, 8}})

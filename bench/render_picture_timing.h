@@ -24,6 +24,18 @@ class Unstopped : public Thread {
   int32_t TestBreak() override { return 0; }
 };
 
+// A 32-bit FNV-1a hash of the picture's pixel rows: changes to the renderer
+// that must not change a picture are checked against it between builds.
+inline uint32_t PictureHash(const Bitmap& picture) {
+  uint32_t hash = 2166136261u;
+  const int32_t bytes = picture.width * ((picture.depth + 7) / 8);
+  for (int32_t y = 0; picture.pixels && y < picture.height; ++y) {
+    const uint8_t* row = picture.pixels + int64_t(y) * picture.rowBytes;
+    for (int32_t x = 0; x < bytes; ++x) hash = (hash ^ row[x]) * 16777619u;
+  }
+  return hash;
+}
+
 // CPU seconds of every thread of the process so far.
 inline double ProcessCpuSeconds() {
   timespec t{};

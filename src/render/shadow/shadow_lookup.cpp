@@ -1,6 +1,6 @@
 // The cube faces around a light and the lookups that find a point's face and
-// ask its map. One table serves the maps' cameras and both lookups, so a
-// face's camera and a point's face coordinates always agree.
+// ask its map. The table turns the maps' cameras; the lookups write its rows
+// out, so that a face's camera and a point's face coordinates agree.
 #include <cmath>
 
 #include "render/shadow/shadow_map.h"
@@ -23,8 +23,6 @@ constexpr FaceAxis kCubeFaces[ShadowMap::kMapsPerLight][3] = {
     {{0, 1}, {2, -1}, {1, 1}},   // along the second axis
     {{0, 1}, {2, 1}, {1, -1}},   // against it
 };
-
-float Component(const Vector& v, int32_t axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
 Vector Axis(const Matrix& m, int32_t axis) { return axis == 0 ? m.v1 : axis == 1 ? m.v2 : m.v3; }
 
@@ -49,26 +47,38 @@ Matrix CubeFaceMatrix(int32_t face, const Matrix& light) {
 }
 
 int32_t CubeFaceOf(const Vector& p, int32_t spot, Vector* f) {
-  int32_t face = 0;
-  if (!spot) {
-    const float ax = std::fabs(p.x), ay = std::fabs(p.y), az = std::fabs(p.z);
-    if (ax < az && ay < az) {
-      face = p.z > 0.0f ? 0 : 1;
-    } else if (ax > az && ax > ay) {
-      face = p.x > 0.0f ? 2 : 3;
-    } else {
-      face = p.y > 0.0f ? 4 : 5;
-    }
+  if (spot) {
+    *f = p;
+    return 0;
   }
-  const FaceAxis* axes = kCubeFaces[face];
-  *f = Vector(axes[0].sign * Component(p, axes[0].axis), axes[1].sign * Component(p, axes[1].axis),
-              axes[2].sign * Component(p, axes[2].axis));
-  return face;
+  // The table's rows written out: a lookup asks for every shaded point.
+  const float ax = std::fabs(p.x), ay = std::fabs(p.y), az = std::fabs(p.z);
+  if (ax < az && ay < az) {
+    if (p.z > 0.0f) {
+      *f = p;
+      return 0;
+    }
+    *f = Vector(-p.x, p.y, -p.z);
+    return 1;
+  }
+  if (ax > az && ax > ay) {
+    if (p.x > 0.0f) {
+      *f = Vector(-p.z, p.y, p.x);
+      return 2;
+    }
+    *f = Vector(p.z, p.y, -p.x);
+    return 3;
+  }
+  if (p.y > 0.0f) {
+    *f = Vector(p.x, -p.z, p.y);
+    return 4;
+  }
+  *f = Vector(p.x, p.z, -p.y);
+  return 5;
 }
 
 float ShadowFactor(const Vector& point, const Matrix& inverseLightMatrix, int32_t spot, ShadowMap* const* slots) {
-  Vector p;
-  Vector::MulMatrixTo(p, point, inverseLightMatrix);
+  const Vector p = MatrixPointOf(inverseLightMatrix, point);
   Vector s;
   const ShadowMap* map = FaceMap(p, spot, slots, &s);
   if (!map) return 0.0f;

@@ -2,7 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <climits>
 #include <cmath>
+#include <limits>
+#include <thread>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "objects/camera_object.h"
 #include "platform/bitmaps/bitmap.h"
@@ -89,7 +96,69 @@ bool LetsLightThrough(const RenderObject& object) {
   return (c.x + c.y + c.z) / 3.0f > 0.5f;
 }
 
+// Every texel of the buffer set to depth, four at a time where the
+// processor can.
+void FillDepths(float* texels, int64_t count, float depth) {
+  int64_t i = 0;
+#if defined(__SSE2__)
+  const __m128 four = _mm_set1_ps(depth);
+  for (; i + 4 <= count; i += 4) _mm_storeu_ps(texels + i, four);
+#endif
+  for (; i < count; ++i) texels[i] = depth;
+}
+
+// The nearest depth of a rectangle of texels, rows apart by stride; a texel
+// that is no number is passed over, and an empty rectangle answers the empty
+// depth.
+float NearestOf(const float* texels, int32_t columns, int32_t rows, int64_t stride) {
+  float nearest = ShadowMap::kEmptyDepth;
+  int32_t wide = 0;
+#if defined(__SSE2__)
+  wide = columns & ~3;
+  if (wide > 0) {
+    // The minimum takes its second operand where the first is no number.
+    __m128 m = _mm_set1_ps(nearest);
+    for (int32_t y = 0; y < rows; ++y) {
+      const float* line = texels + y * stride;
+      for (int32_t x = 0; x < wide; x += 4) m = _mm_min_ps(_mm_loadu_ps(line + x), m);
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, m);
+    for (const float lane : lanes) nearest = lane < nearest ? lane : nearest;
+  }
+#endif
+  for (int32_t y = 0; y < rows; ++y) {
+    const float* line = texels + y * stride;
+    for (int32_t x = wide; x < columns; ++x) nearest = line[x] < nearest ? line[x] : nearest;
+  }
+  return nearest;
+}
+
+// Bit i set for each of the count (at most 32) texels that lies at or before
+// depth.
+uint32_t OccluderBits(const float* texels, int32_t count, float depth) {
+  uint32_t bits = 0;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128 four = _mm_set1_ps(depth);
+  for (; i + 4 <= count; i += 4) {
+    bits |= uint32_t(_mm_movemask_ps(_mm_cmple_ps(_mm_loadu_ps(texels + i), four))) << i;
+  }
+#endif
+  for (; i < count; ++i) bits |= uint32_t(texels[i] <= depth) << i;
+  return bits;
+}
+
 }  // namespace
+
+inline void ShadowMap::KeepNearerShared(float* texel, float depth) {
+  // The nearest depth wins whatever the order of the writes, so threads
+  // drawing objects side by side leave the texel one thread would.
+  std::atomic_ref<float> shared(*texel);
+  float seen = shared.load(std::memory_order_relaxed);
+  while (depth < seen && !shared.compare_exchange_weak(seen, depth, std::memory_order_relaxed)) {
+  }
+}
 
 void* ShadowMap::operator new(size_t size, int32_t tag) noexcept { return MemAlloc(static_cast<int32_t>(size), tag); }
 
@@ -100,18 +169,19 @@ void ShadowMap::operator delete(void* block, int32_t) noexcept { MemFree(block);
 ShadowMap::ShadowMap() = default;
 
 void ShadowMap::Free() {
+  unfilled.store(false, std::memory_order_relaxed);
   MemFreePtr(&depthBuffer);
   MemFreePtr(&blockNearest);
   blockColumns = blockRows = 0;
 }
 
 int32_t ShadowMap::Init(const Matrix& lightMatrix, float focal, int32_t size, int32_t radius, float mapBias,
-                        int32_t cube) {
+                        int32_t cube, bool fillAtFirstDraw) {
   Free();
   size = std::clamp(size, kSmallestMap, kLargestMap);
   width = height = size;
   bias = mapBias > 0.0f ? std::min(mapBias, 0.5f) : 0.0f;
-  filterRadius = std::clamp(radius, 1, 4);
+  filterRadius = std::clamp(radius, 1, kMaxFilterRadius);
   const int32_t side = 2 * filterRadius + 1;
   filterNormaliser = float(side * side * 4);
   border = cube ? kCubeBorder : 0;
@@ -125,73 +195,179 @@ int32_t ShadowMap::Init(const Matrix& lightMatrix, float focal, int32_t size, in
 
   depthBuffer = static_cast<float*>(MemAllocRaw(size * size * int32_t(sizeof(float)), kDepthBufferTag));
   if (!depthBuffer) return 0;
-  std::fill(depthBuffer, depthBuffer + size * size, kEmptyDepth);
+  if (fillAtFirstDraw) {
+    nextFillBand.store(0, std::memory_order_relaxed);
+    filledBands.store(0, std::memory_order_relaxed);
+    unfilled.store(true, std::memory_order_relaxed);
+  } else {
+    FillDepths(depthBuffer, int64_t(size) * size, kEmptyDepth);
+  }
   return 1;
 }
 
-void ShadowMap::DrawObject(const RenderObject* object) {
+void ShadowMap::FillAtFirstDraw() {
+  if (!unfilled.load(std::memory_order_acquire)) return;
+  // Every thread that comes to draw takes bands of rows to fill until none
+  // is left, then waits for the bands others took; a thread that comes later
+  // finds the texels ready.
+  const int32_t bands = (height + kFillBandRows - 1) / kFillBandRows;
+  for (int32_t band; (band = nextFillBand.fetch_add(1, std::memory_order_relaxed)) < bands;) {
+    const int32_t firstRow = band * kFillBandRows, rows = std::min(kFillBandRows, height - firstRow);
+    FillDepths(depthBuffer + int64_t(firstRow) * width, int64_t(rows) * width, kEmptyDepth);
+    if (filledBands.fetch_add(1, std::memory_order_acq_rel) + 1 == bands) {
+      unfilled.store(false, std::memory_order_release);
+    }
+  }
+  while (unfilled.load(std::memory_order_acquire)) std::this_thread::yield();
+}
+
+ShadowDrawScratch::~ShadowDrawScratch() {
+  MemFreeBlock(&sphere_.points);
+  MemFreeBlock(&sphere_.triangles);
+  MemFreeBlock(&sphere_.quadrangles);
+  MemFreeBlock(&points_);
+}
+
+void ShadowDrawScratch::KeepSphere(const RenderObject& made, int32_t segments) {
+  MemFreeBlock(&sphere_.points);
+  MemFreeBlock(&sphere_.triangles);
+  MemFreeBlock(&sphere_.quadrangles);
+  sphere_ = made;
+  segments_ = segments;
+}
+
+const RenderObject* ShadowDrawScratch::SphereMesh(const RenderObject& sphere, int32_t segments) {
+  const Vector& c = sphere.centre;
+  if (sphere_.points && segments_ == segments) {
+    PlaceSpherePoints(&sphere_, c.x, c.y, c.z, sphere.halfSize.x, segments);
+    return &sphere_;
+  }
+  RenderObject made{};
+  if (!TessellateSphere(&made, c.x, c.y, c.z, sphere.halfSize.x, segments)) return nullptr;
+  KeepSphere(made, segments);
+  return &sphere_;
+}
+
+Vector* ShadowDrawScratch::Points(int32_t count) {
+  if (count > room_) {
+    MemFreeBlock(&points_);
+    room_ = 0;
+    points_ = static_cast<Vector*>(MemAllocBlock(count * int32_t(sizeof(Vector)), kPointBufferTag));
+    if (!points_) return nullptr;
+    room_ = count;
+  }
+  return points_;
+}
+
+void ShadowMap::DrawObject(const RenderObject* object, ShadowDrawScratch* scratch) {
   if (!depthBuffer || !object || (object->kind != RENDER_SPHERE && object->kind != RENDER_MESH)) return;
   if (LetsLightThrough(*object)) return;
   int32_t crossesBorder = 0;
   int32_t crossesCamera = 0;
   if (!camera.IsBoxVisible(object->centre, object->halfSize, Matrix(), &crossesBorder, &crossesCamera)) return;
+  FillAtFirstDraw();
+  // Without a thread's scratch the object's arrays are made for it alone.
+  ShadowDrawScratch own;
+  ShadowDrawScratch& room = scratch ? *scratch : own;
+  const RenderObject* mesh = object->kind == RENDER_SPHERE ? room.SphereMesh(*object, kShadowSphereSegments) : object;
+  if (!mesh || mesh->pointCount <= 0 || !mesh->points) return;
+  Vector* points = room.Points(mesh->pointCount);
+  if (!points) return;
+  camera.PointsToCamera(Matrix(), mesh->points, points, mesh->pointCount);
+  if (crossesCamera) {
+    DrawFacesAcrossThePlane(*mesh, points, crossesBorder);
+  } else {
+    DrawFacesInFront(*mesh, points, crossesBorder);
+  }
+}
 
-  RenderObject sphere{};
-  const RenderObject* mesh = object;
-  if (object->kind == RENDER_SPHERE) {
-    if (!TessellateSphere(&sphere, object->centre.x, object->centre.y, object->centre.z, object->halfSize.x,
-                          kShadowSphereSegments)) {
-      return;
-    }
-    mesh = &sphere;
+namespace {
+
+// The corners of face f of the mesh; 0 when a corner is not a point of it.
+int32_t FaceCorners(const RenderObject& mesh, int32_t f, int32_t* corners) {
+  int32_t n = 3;
+  if (f < mesh.triangleCount) {
+    const Triangle& t = mesh.triangles[f];
+    corners[0] = t.a, corners[1] = t.b, corners[2] = t.c;
+  } else {
+    const Quadrangle& q = mesh.quadrangles[f - mesh.triangleCount];
+    corners[0] = q.a, corners[1] = q.b, corners[2] = q.c, corners[3] = q.d;
+    n = 4;
   }
-  auto* points = mesh->pointCount > 0 && mesh->points
-                     ? static_cast<Vector*>(MemAllocBlock(mesh->pointCount * int32_t(sizeof(Vector)), kPointBufferTag))
-                     : nullptr;
-  if (points) {
-    camera.PointsToCamera(Matrix(), mesh->points, points, mesh->pointCount);
-    const int32_t faceCount = mesh->triangleCount + mesh->quadrangleCount;
-    for (int32_t f = 0; f < faceCount; ++f) {
-      int32_t corners[4];
-      int32_t n = 3;
-      if (f < mesh->triangleCount) {
-        const Triangle& t = mesh->triangles[f];
-        corners[0] = t.a, corners[1] = t.b, corners[2] = t.c;
-      } else {
-        const Quadrangle& q = mesh->quadrangles[f - mesh->triangleCount];
-        corners[0] = q.a, corners[1] = q.b, corners[2] = q.c, corners[3] = q.d;
-        n = 4;
-      }
-      Vector polygon[ViewProjection::kClipCapacity];
-      bool valid = true;
-      for (int32_t i = 0; i < n; ++i) {
-        valid = valid && corners[i] >= 0 && corners[i] < mesh->pointCount;
-        if (valid) polygon[i] = points[corners[i]];
-      }
-      if (!valid) continue;
-      if (crossesCamera && ReachesBehind(n, polygon)) {
-        DrawCrossingPolygon(n, polygon);
-        continue;
-      }
-      if (crossesCamera) camera.ClipPolygonNear(n, polygon, nullptr, &n);
-      for (int32_t i = 0; i < n; ++i) {
-        Vector s;
-        camera.CameraToScreen(&s, polygon[i].x, polygon[i].y, polygon[i].z, 0);
-        polygon[i] = Vector(s.x, s.y, StoredDepth(polygon[i].z));
-      }
-      if (crossesBorder) camera.ClipPolygonToView(n, polygon, nullptr, &n);
-      for (int32_t i = 0; i < n; ++i) {
-        polygon[i].x += float(border);
-        polygon[i].y += float(border);
-      }
-      FillPolygon(n, polygon);
-    }
-    MemFreeBlock(&points);
+  for (int32_t i = 0; i < n; ++i) {
+    if (corners[i] < 0 || corners[i] >= mesh.pointCount) return 0;
   }
-  if (mesh == &sphere) {
-    MemFreeBlock(&sphere.points);
-    MemFreeBlock(&sphere.triangles);
-    MemFreeBlock(&sphere.quadrangles);
+  return n;
+}
+
+}  // namespace
+
+// Every point lies in front of the map's plane: each is projected once, not
+// once for each face it belongs to, and a mesh inside the view has its
+// corners truncated to texels once too. The faces are drawn as one by one.
+void ShadowMap::DrawFacesInFront(const RenderObject& mesh, Vector* points, int32_t crossesBorder) {
+  for (int32_t i = 0; i < mesh.pointCount; ++i) {
+    Vector s;
+    camera.CameraToScreen(&s, points[i].x, points[i].y, points[i].z, 0);
+    points[i] = Vector(s.x, s.y, StoredDepth(points[i].z));
+    if (crossesBorder) continue;
+    points[i].x += float(border);
+    points[i].y += float(border);
+    // A point no texel can take spoils its faces, marked by an x that is no number.
+    points[i] = Usable(points[i]) ? Vector(std::trunc(points[i].x), std::trunc(points[i].y), points[i].z)
+                                  : Vector(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f);
+  }
+  const int32_t faceCount = mesh.triangleCount + mesh.quadrangleCount;
+  for (int32_t f = 0; f < faceCount; ++f) {
+    int32_t corners[4];
+    int32_t n = FaceCorners(mesh, f, corners);
+    if (!n) continue;
+    if (!crossesBorder) {
+      bool usable = true;
+      for (int32_t i = 0; i < n; ++i) usable = usable && !std::isnan(points[corners[i]].x);
+      if (!usable) continue;
+      for (int32_t i = 1; i + 1 < n; ++i) {
+        FillTriangle(&points[corners[0]], &points[corners[i]], &points[corners[i + 1]]);
+      }
+      continue;
+    }
+    Vector polygon[ViewProjection::kClipCapacity];
+    for (int32_t i = 0; i < n; ++i) polygon[i] = points[corners[i]];
+    camera.ClipPolygonToView(n, polygon, nullptr, &n);
+    for (int32_t i = 0; i < n; ++i) {
+      polygon[i].x += float(border);
+      polygon[i].y += float(border);
+    }
+    FillPolygon(n, polygon);
+  }
+}
+
+// Points of the mesh lie behind the map's plane: each face is clipped there
+// in camera space, or cut at the map's edges when it reaches behind.
+void ShadowMap::DrawFacesAcrossThePlane(const RenderObject& mesh, const Vector* points, int32_t crossesBorder) {
+  const int32_t faceCount = mesh.triangleCount + mesh.quadrangleCount;
+  for (int32_t f = 0; f < faceCount; ++f) {
+    int32_t corners[4];
+    int32_t n = FaceCorners(mesh, f, corners);
+    if (!n) continue;
+    Vector polygon[ViewProjection::kClipCapacity];
+    for (int32_t i = 0; i < n; ++i) polygon[i] = points[corners[i]];
+    if (ReachesBehind(n, polygon)) {
+      DrawCrossingPolygon(n, polygon);
+      continue;
+    }
+    camera.ClipPolygonNear(n, polygon, nullptr, &n);
+    for (int32_t i = 0; i < n; ++i) {
+      Vector s;
+      camera.CameraToScreen(&s, polygon[i].x, polygon[i].y, polygon[i].z, 0);
+      polygon[i] = Vector(s.x, s.y, StoredDepth(polygon[i].z));
+    }
+    if (crossesBorder) camera.ClipPolygonToView(n, polygon, nullptr, &n);
+    for (int32_t i = 0; i < n; ++i) {
+      polygon[i].x += float(border);
+      polygon[i].y += float(border);
+    }
+    FillPolygon(n, polygon);
   }
 }
 
@@ -272,14 +448,6 @@ void ShadowMap::FillTouchedTexels(const Vector& a, const Vector& b, const Vector
   }
 }
 
-void ShadowMap::KeepNearerShared(float* texel, float depth) {
-  // The nearest depth wins whatever the order of the writes, so threads
-  // drawing objects side by side leave the texel one thread would.
-  std::atomic_ref<float> shared(*texel);
-  float seen = shared.load(std::memory_order_relaxed);
-  while (depth < seen && !shared.compare_exchange_weak(seen, depth, std::memory_order_relaxed)) {
-  }
-}
 
 void ShadowMap::FillPolygon(int32_t count, const Vector* points) {
   for (int32_t i = 0; i < count; ++i) {
@@ -296,12 +464,99 @@ void ShadowMap::FillPolygon(int32_t count, const Vector* points) {
 }
 
 void ShadowMap::SortTriangleByY(const Vector** c) {
-  if (c[1]->y < c[0]->y) std::swap(c[0], c[1]);
-  if (c[2]->y < c[1]->y) std::swap(c[1], c[2]);
-  if (c[1]->y < c[0]->y) std::swap(c[0], c[1]);
+  // Three compare-and-swaps of the corners, each a pair of selections rather
+  // than a branch: the order of a triangle's corners is anyone's guess.
+  const auto order = [](const Vector*& first, const Vector*& second) {
+    const bool swap = second->y < first->y;
+    const Vector* low = swap ? second : first;
+    second = swap ? first : second;
+    first = low;
+  };
+  order(c[0], c[1]);
+  order(c[1], c[2]);
+  order(c[0], c[1]);
 }
 
+// Columns x0 >> 8 to x1 >> 8 of the row (x in 24.8 fixed point, x0 <= x1,
+// the columns not the same), the depth linear from d0 to d1.
+inline void ShadowMap::DrawSpan(float* line, int32_t x0, int32_t x1, float d0, float d1) {
+  const int32_t c0 = x0 >> 8;
+  const int32_t c1 = x1 >> 8;
+  const float step = (d1 - d0) / float(c1 - c0);
+  const int32_t from = std::max(c0, 0);
+  const int32_t to = std::min(c1, width - 1);
+  if (sharedDrawing) {
+    for (int32_t column = from; column <= to; ++column) KeepNearerShared(line + column, d0 + step * float(column - c0));
+    return;
+  }
+  for (int32_t column = from; column <= to; ++column) {
+    const float d = d0 + step * float(column - c0);
+    // The nearer depth; a depth that is no number leaves the texel.
+    line[column] = d < line[column] ? d : line[column];
+  }
+}
+
+namespace {
+
+// The column of an edge on each row in 24.8 fixed point: start + delta i /
+// rows with the quotient truncated, for i = first, first + 1, ... The
+// quotient and remainder carry from row to row, so a row needs no division.
+// rows > 0, first >= 0.
+class EdgeColumns {
+ public:
+  EdgeColumns(int64_t start, int64_t delta, int64_t rows, int64_t first)
+      : start_(start), negative_(delta < 0), rows_(rows) {
+    const int64_t magnitude = negative_ ? -delta : delta;
+    // Most edges are short: the narrower division is the quicker.
+    if (magnitude <= INT32_MAX && rows <= INT32_MAX) {
+      whole_ = uint32_t(magnitude) / uint32_t(rows);
+      part_ = uint32_t(magnitude) % uint32_t(rows);
+    } else {
+      whole_ = magnitude / rows;
+      part_ = magnitude % rows;
+    }
+    if (first > 0) {
+      quotient_ = magnitude * first / rows;
+      remainder_ = magnitude * first % rows;
+    }
+  }
+  int32_t Value() const { return int32_t(start_ + (negative_ ? -quotient_ : quotient_)); }
+  void Next() {
+    quotient_ += whole_;
+    remainder_ += part_;
+    if (remainder_ >= rows_) {
+      ++quotient_;
+      remainder_ -= rows_;
+    }
+  }
+
+ private:
+  int64_t start_;
+  bool negative_;
+  int64_t rows_, whole_ = 0, part_ = 0, quotient_ = 0, remainder_ = 0;
+};
+
+// An edge from one corner to another over the given rows, starting on
+// firstRow: its columns and, row by row, its depth.
+struct TriangleEdge {
+  TriangleEdge(const Vector& from, const Vector& to, int32_t firstRow, int32_t rows, int32_t row)
+      : columns(int64_t(from.x) * 256, (int64_t(to.x) - int64_t(from.x)) * 256, rows, row - firstRow),
+        from(from.z), span(to.z - from.z), firstRow(firstRow), rows(float(rows)) {}
+  float Depth(int32_t row) const { return from + span * float(row - firstRow) / rows; }
+  EdgeColumns columns;
+  float from, span;
+  int32_t firstRow;
+  float rows;
+};
+
+}  // namespace
+
 void ShadowMap::FillTriangle(const Vector* a, const Vector* b, const Vector* c) {
+  // Corners on one row, or in one column, draw nothing.
+  if ((int32_t(a->y) == int32_t(b->y) && int32_t(b->y) == int32_t(c->y)) ||
+      (int64_t(a->x) == int64_t(b->x) && int64_t(b->x) == int64_t(c->x))) {
+    return;
+  }
   const Vector* corners[3] = {a, b, c};
   SortTriangleByY(corners);
   const Vector& top = *corners[0];
@@ -311,67 +566,62 @@ void ShadowMap::FillTriangle(const Vector* a, const Vector* b, const Vector* c) 
   const int32_t y1 = int32_t(middle.y);
   const int32_t y2 = int32_t(bottom.y);
   if (y0 == y2) return;
-  // A half of a single row is skipped: flat tops and one-row lower halves
-  // lose that row.
-  if (y1 != y0) FillHalf(y0, y1, top, bottom, top, middle, y0, y0);
-  if (y1 + 1 < y2) FillHalf(y1 + 1, y2, top, bottom, middle, bottom, y0, y1 + 1);
-}
-
-// Rows firstRow..lastRow between the long edge (top to bottom corner) and a
-// short edge that starts on shortFirstRow and reaches its end on lastRow.
-void ShadowMap::FillHalf(int32_t firstRow, int32_t lastRow, const Vector& longFrom, const Vector& longTo,
-                         const Vector& shortFrom, const Vector& shortTo, int32_t longFirstRow,
-                         int32_t shortFirstRow) {
-  const int64_t longRows = int64_t(longTo.y) - longFirstRow;
-  const int64_t shortRows = int64_t(lastRow) - shortFirstRow;
-  const int64_t longX = int64_t(longFrom.x) * 256;
-  const int64_t longDx = (int64_t(longTo.x) - int64_t(longFrom.x)) * 256;
-  const int64_t shortX = int64_t(shortFrom.x) * 256;
-  const int64_t shortDx = (int64_t(shortTo.x) - int64_t(shortFrom.x)) * 256;
-  const int32_t from = std::max(firstRow, 0);
-  const int32_t to = std::min(lastRow, height - 1);
-  for (int32_t row = from; row <= to; ++row) {
-    const int64_t li = row - longFirstRow;
-    const int64_t si = row - shortFirstRow;
-    const int32_t xl = int32_t(longX + longDx * li / longRows);
-    const float dl = longFrom.z + (longTo.z - longFrom.z) * float(li) / float(longRows);
-    int32_t xs = int32_t(shortX);
-    float ds = shortFrom.z;
-    if (shortRows > 0) {
-      xs = int32_t(shortX + shortDx * si / shortRows);
-      ds += (shortTo.z - shortFrom.z) * float(si) / float(shortRows);
-    }
-    if (xl <= xs) {
-      FillSpan(row, xl, xs, dl, ds);
-    } else {
-      FillSpan(row, xs, xl, ds, dl);
+  // The upper half takes rows y0 .. y1, the lower y1 + 1 .. y2; a half of a
+  // single row is skipped, so flat tops and one-row lower halves lose that
+  // row. What is left is one run of rows, the short edge changing after y1.
+  const bool upper = y1 != y0, lower = y1 + 1 < y2;
+  const int32_t from = std::max(upper ? y0 : y1 + 1, 0);
+  const int32_t to = std::min(lower ? y2 : y1, height - 1);
+  if (from > to) return;
+  TriangleEdge longEdge(top, bottom, y0, y2 - y0, from);
+  for (int32_t row = from; row <= to;) {
+    // The short edge of the half the row lies in, and its last row drawn.
+    const bool inUpper = row <= y1;
+    TriangleEdge shortEdge = inUpper ? TriangleEdge(top, middle, y0, y1 - y0, row)
+                                     : TriangleEdge(middle, bottom, y1 + 1, y2 - y1 - 1, row);
+    const int32_t last = inUpper ? std::min(y1, to) : to;
+    for (; row <= last; ++row, longEdge.columns.Next(), shortEdge.columns.Next()) {
+      const int32_t xl = longEdge.columns.Value();
+      const int32_t xs = shortEdge.columns.Value();
+      // Ends in one column draw nothing, so their depths are not needed.
+      if ((xl >> 8) == (xs >> 8)) continue;
+      const float dl = longEdge.Depth(row);
+      const float ds = shortEdge.Depth(row);
+      float* line = depthBuffer + int64_t(row) * width;
+      if (xl <= xs) {
+        DrawSpan(line, xl, xs, dl, ds);
+      } else {
+        DrawSpan(line, xs, xl, ds, dl);
+      }
     }
   }
 }
 
 void ShadowMap::FillSpan(int32_t row, int32_t x0, int32_t x1, float d0, float d1) {
-  const int32_t c0 = x0 >> 8;
-  const int32_t c1 = x1 >> 8;
-  if (c0 == c1 || row < 0 || row >= height || !depthBuffer) return;
-  const float step = (d1 - d0) / float(c1 - c0);
-  float* line = depthBuffer + int64_t(row) * width;
-  const int32_t from = std::max(c0, 0);
-  const int32_t to = std::min(c1, width - 1);
-  for (int32_t column = from; column <= to; ++column) {
-    const float d = d0 + step * float(column - c0);
-    KeepNearer(line + column, d);
-  }
+  if ((x0 >> 8) == (x1 >> 8) || row < 0 || row >= height || !depthBuffer) return;
+  DrawSpan(depthBuffer + int64_t(row) * width, x0, x1, d0, d1);
 }
 
 void ShadowMap::Finish(Bitmap* output, DialogWindow* window) {
   if (!depthBuffer) return;
-  const int32_t count = width * height;
-  if (std::all_of(depthBuffer, depthBuffer + count, [](float d) { return d == kEmptyDepth; })) {
+  // No object came to be drawn: every texel is empty.
+  if (unfilled.load(std::memory_order_acquire)) {
+    Free();
+    return;
+  }
+  // Drawing only ever lowers a texel, so the map is empty when every square's
+  // nearest depth is still the empty one.
+  BuildBlockNearest();
+  const bool empty =
+      blockNearest
+          ? std::all_of(blockNearest, blockNearest + blockColumns * blockRows,
+                        [](float d) { return d == kEmptyDepth; })
+          : std::all_of(depthBuffer, depthBuffer + width * height, [](float d) { return d == kEmptyDepth; });
+  if (empty) {
     Free();
     return;
   }
   BuildFilterMasks();
-  BuildBlockNearest();
   ShowDebugPicture(output, window);
 }
 
@@ -382,13 +632,12 @@ void ShadowMap::BuildBlockNearest() {
   blockNearest = static_cast<float*>(MemAllocRaw(blockColumns * blockRows * int32_t(sizeof(float)), kDepthBufferTag));
   // Without the table every lookup reads its whole window, as it may.
   if (!blockNearest) return;
-  std::fill(blockNearest, blockNearest + blockColumns * blockRows, kEmptyDepth);
-  for (int32_t y = 0; y < height; ++y) {
-    float* nearest = blockNearest + (y / kBlockTexels) * blockColumns;
-    const float* line = depthBuffer + int64_t(y) * width;
-    // A texel that is no number occludes nothing and is left out.
-    for (int32_t x = 0; x < width; ++x) {
-      if (line[x] < nearest[x / kBlockTexels]) nearest[x / kBlockTexels] = line[x];
+  for (int32_t by = 0; by < blockRows; ++by) {
+    const int32_t firstRow = by * kBlockTexels, rows = std::min(kBlockTexels, height - firstRow);
+    for (int32_t bx = 0; bx < blockColumns; ++bx) {
+      const int32_t firstColumn = bx * kBlockTexels, columns = std::min(kBlockTexels, width - firstColumn);
+      blockNearest[by * blockColumns + bx] =
+          NearestOf(depthBuffer + int64_t(firstRow) * width + firstColumn, columns, rows, width);
     }
   }
 }
@@ -461,16 +710,34 @@ float ShadowMap::Lookup(float x, float y, float depth) const {
   if (firstRow > lastRow || firstColumn > lastColumn) return 1.0f;
   // Most lookups are lit: their window's blocks lie wholly behind the point.
   if (!MayOcclude(firstColumn, firstRow, lastColumn, lastRow, depth)) return 1.0f;
-  int32_t counts[9] = {};
+  // Each window row's occluding texels as bits from the window's left
+  // column, counted under the columns of the three windows across; a window's
+  // count adds its rows up. The mask table gives the same counts, texel by
+  // texel.
+  const int32_t side = 2 * filterRadius + 1;
+  const uint32_t across = (1u << side) - 1u;
+  int32_t rows[2 * kMaxFilterRadius + 3][3] = {};
   bool occluded = false;
   for (int32_t row = firstRow; row <= lastRow; ++row) {
-    const float* line = depthBuffer + int64_t(row) * width;
-    for (int32_t column = firstColumn; column <= lastColumn; ++column) {
-      if (!(line[column] <= depth)) continue;
-      occluded = true;
-      const int32_t mask = filterMask[row - top][column - left];
-      for (int32_t k = 0; k < 9; ++k) counts[k] += (mask >> k) & 1;
-    }
+    const uint32_t bits = OccluderBits(depthBuffer + int64_t(row) * width + firstColumn,
+                                       lastColumn - firstColumn + 1, depth)
+                          << (firstColumn - left);
+    if (!bits) continue;
+    occluded = true;
+    int32_t* counts = rows[row - top];
+    counts[0] = std::popcount(bits & across);
+    counts[1] = std::popcount(bits & (across << 1));
+    counts[2] = std::popcount(bits & (across << 2));
+  }
+  if (!occluded) return 1.0f;
+  // Window row dy holds rows dy .. dy + side - 1; all three hold 2 .. side - 1.
+  int32_t counts[9];
+  for (int32_t dx = 0; dx < 3; ++dx) {
+    int32_t shared = 0;
+    for (int32_t y = 2; y < side; ++y) shared += rows[y][dx];
+    counts[dx] = shared + rows[0][dx] + rows[1][dx];
+    counts[3 + dx] = shared + rows[1][dx] + rows[side][dx];
+    counts[6 + dx] = shared + rows[side][dx] + rows[side + 1][dx];
   }
   if (!occluded) return 1.0f;
   const double fx = px - ix;

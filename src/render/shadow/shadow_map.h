@@ -2,18 +2,40 @@
 // A light's depth map for soft shadows, seen through one of up to six light
 // cameras. Maps live outside the frame pool (tracked memory); the first
 // context frees them. Built before the workers render, then only read.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 #include "objects/view_projection.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
+#include "render/convert/render_object.h"
 
 namespace vorlan {
 
 class Bitmap;
 class DialogWindow;
-struct RenderObject;
+
+// Arrays one drawing thread keeps from object to object: a sphere's mesh, its
+// faces made once, and the camera-space points. Given back on destruction.
+class ShadowDrawScratch {
+ public:
+  ShadowDrawScratch() = default;
+  ~ShadowDrawScratch();
+  ShadowDrawScratch(const ShadowDrawScratch&) = delete;
+  ShadowDrawScratch& operator=(const ShadowDrawScratch&) = delete;
+  // The sphere's mesh of the given segments; null when memory is short.
+  const RenderObject* SphereMesh(const RenderObject& sphere, int32_t segments);
+  // Room for count points; null when memory is short.
+  Vector* Points(int32_t count);
+
+ private:
+  void KeepSphere(const RenderObject& made, int32_t segments);
+  RenderObject sphere_{};
+  int32_t segments_ = 0;
+  Vector* points_ = nullptr;
+  int32_t room_ = 0;
+};
 
 class ShadowMap {
  public:
@@ -25,6 +47,7 @@ class ShadowMap {
   // face's edge still lies inside the map.
   static constexpr int32_t kCubeBorder = 7;
   static constexpr int32_t kMaskCells = 16;
+  static constexpr int32_t kMaxFilterRadius = 4;
   // Side of the squares whose nearest depths a finished map keeps.
   static constexpr int32_t kBlockTexels = 16;
 
@@ -43,11 +66,14 @@ class ShadowMap {
 
   void Free();
   // 1, or 0 when the depth buffer cannot be allocated. Size, radius and bias
-  // are limited to what the map handles.
+  // are limited to what the map handles. With fillAtFirstDraw the texels are
+  // set empty only once an object comes to be drawn, so a map that sees
+  // nothing never writes its buffer.
   int32_t Init(const Matrix& lightMatrix, float focal, int32_t size, int32_t filterRadius, float bias,
-               int32_t cube);
-  // Spheres and meshes only; an object the map cannot take is skipped.
-  void DrawObject(const RenderObject* object);
+               int32_t cube, bool fillAtFirstDraw = false);
+  // Spheres and meshes only; an object the map cannot take is skipped. A
+  // thread drawing many objects passes its scratch.
+  void DrawObject(const RenderObject* object, ShadowDrawScratch* scratch = nullptr);
   // Points hold map x, y (truncated to texels) and stored depth.
   void FillPolygon(int32_t count, const Vector* points);
   void FillTriangle(const Vector* a, const Vector* b, const Vector* c);
@@ -79,10 +105,20 @@ class ShadowMap {
   ViewProjection camera;
   // Set while several threads draw objects into the map at once.
   bool sharedDrawing = false;
+  // Set from Init until the texels are set empty (fillAtFirstDraw).
+  std::atomic<bool> unfilled{false};
 
  private:
-  void FillHalf(int32_t firstRow, int32_t lastRow, const Vector& longFrom, const Vector& longTo,
-                const Vector& shortFrom, const Vector& shortTo, int32_t longFirstRow, int32_t shortFirstRow);
+  // Sets the texels empty if Init left them; the threads that come to draw
+  // share the rows out.
+  void FillAtFirstDraw();
+  static constexpr int32_t kFillBandRows = 32;
+  std::atomic<int32_t> nextFillBand{0}, filledBands{0};
+  void DrawSpan(float* line, int32_t x0, int32_t x1, float d0, float d1);
+  // The faces of a mesh whose camera-space points all lie in front of the
+  // map's plane, and of one some of whose points lie behind it.
+  void DrawFacesInFront(const RenderObject& mesh, Vector* points, int32_t crossesBorder);
+  void DrawFacesAcrossThePlane(const RenderObject& mesh, const Vector* points, int32_t crossesBorder);
   // Camera-space corners of a polygon with a corner behind the map's plane.
   void DrawCrossingPolygon(int32_t count, Vector* polygon);
   // Map x, y and the projection's replaced depth of the corners.

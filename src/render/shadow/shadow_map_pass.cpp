@@ -35,14 +35,14 @@ bool TakesPart(const RenderLight& light) {
 }
 
 // One map of the pass: a light's slot, the light's number in the status line,
-// and how far its drawing is.
+// the map made for it and how far its drawing is.
 struct MapSlot {
-  enum : int32_t { kPending, kReady, kNone };
   RenderLight* light = nullptr;
   int32_t face = 0;
   int32_t number = 0;
-  // Set by the map's first run once the map is made (kReady) or not (kNone).
-  std::atomic<int32_t> state{kPending};
+  ShadowMap* map = nullptr;
+  // Set by the first run to begin; the map goes into the light's slot then.
+  std::atomic<bool> begun{false};
   // Runs not ended yet; the last to end finishes the map.
   std::atomic<int32_t> runsLeft{0};
 };
@@ -60,10 +60,12 @@ bool RenderContext::DrawsShadowMaps() const {
   return false;
 }
 
-// Each map's objects are cut into runs, which the threads take in slot order:
-// a map's first run makes it, and a stop leaves the slots after the last map
-// begun empty. A texel keeps the nearest depth drawn into it, whichever
-// thread drew it when, so the maps are those of one thread.
+// Each map's objects are cut into runs, which the threads take in slot order.
+// The maps are made first, so no run waits for another to make its map; a
+// map goes into its light's slot when its first run begins, so a stop leaves
+// the slots after the last map begun empty. A texel keeps the nearest depth
+// drawn into it, whichever thread drew it when, so the maps are those of one
+// thread.
 int32_t RenderContext::BuildShadowMaps() {
   int32_t mapCount = 0, lightsWithMaps = 0;
   for (int32_t k = 0; scene.lights && k < scene.lightCount; ++k) {
@@ -94,43 +96,45 @@ int32_t RenderContext::BuildShadowMaps() {
       progress->SetStatus(0, text);
     }
   };
-  auto makeMap = [this, runs](MapSlot& slot) -> ShadowMap* {
+  auto makeMap = [runs](MapSlot& slot) -> bool {
     RenderLight& light = *slot.light;
-    ShadowMap* map = light.shadowMaps[slot.face] = new (kShadowMapTag) ShadowMap;
-    if (!map) return nullptr;
+    ShadowMap* map = slot.map = new (kShadowMapTag) ShadowMap;
+    if (!map) return false;
     const int32_t size = ShadowMapSize(light.mapSize);
     const int32_t initialised =
         light.spot ? map->Init(light.matrix, 25.0f / std::tan(light.angle * 0.5f), size, kPassFilterRadius,
-                               light.bias, 0)
+                               light.bias, 0, true)
                    : map->Init(CubeFaceMatrix(slot.face, light.matrix), kCubeFaceFocal, size, kPassFilterRadius,
-                               light.bias, 1);
+                               light.bias, 1, true);
     map->sharedDrawing = runs > 1;
-    return initialised ? map : nullptr;
+    return initialised != 0;
   };
+  for (size_t s = 0; s < slots.size(); ++s) {
+    if (makeMap(slots[s])) continue;
+    // Short of memory: the maps made so far go to their slots, to be freed
+    // with the others.
+    for (size_t k = 0; k <= s; ++k) {
+      if (slots[k].map) slots[k].map->Finish(nullptr, nullptr);
+      slots[k].light->shadowMaps[slots[k].face] = slots[k].map;
+    }
+    return 0;
+  }
+  // Each hand keeps its arrays from object to object and map to map.
+  std::vector<ShadowDrawScratch> scratch(static_cast<size_t>(threads));
   auto draw = [&](int32_t piece, int32_t hand) -> int32_t {
     MapSlot& slot = slots[size_t(piece / runs)];
     const int32_t run = piece % runs;
     if (hand == 0) showUpTo(slot.number);
-    ShadowMap* map = nullptr;
-    if (run == 0) {
-      // The building thread asked before it took the piece.
-      map = hand == 0 || !TestBreak() ? makeMap(slot) : nullptr;
-      slot.state.store(map ? MapSlot::kReady : MapSlot::kNone, std::memory_order_release);
-      slot.state.notify_all();
-    } else {
-      // The first run was taken before this one and is under way.
-      int32_t state = MapSlot::kPending;
-      while ((state = slot.state.load(std::memory_order_acquire)) == MapSlot::kPending) {
-        slot.state.wait(MapSlot::kPending, std::memory_order_acquire);
-      }
-      if (state == MapSlot::kReady) map = slot.light->shadowMaps[slot.face];
-    }
-    if (!map) return 0;
+    // The building thread asked before it took the piece.
+    if (hand != 0 && TestBreak()) return 0;
+    if (!slot.begun.exchange(true, std::memory_order_acq_rel)) slot.light->shadowMaps[slot.face] = slot.map;
+    ShadowMap* map = slot.map;
     const int32_t first = int32_t(int64_t(scene.objectCount) * run / runs);
     const int32_t last = int32_t(int64_t(scene.objectCount) * (run + 1) / runs);
+    ShadowDrawScratch& room = scratch[size_t(hand)];
     for (int32_t i = first; i < last; ++i) {
       if (TestBreak()) break;
-      if (scene.objects[i].castsShadows) map->DrawObject(&scene.objects[i]);
+      if (scene.objects[i].castsShadows) map->DrawObject(&scene.objects[i], &room);
     }
     if (slot.runsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       map->sharedDrawing = false;
@@ -143,10 +147,14 @@ int32_t RenderContext::BuildShadowMaps() {
   const int32_t drawn = RunPreparationTasks(
       threads, mapCount * runs, draw, [this] { return TestBreak(); }, {}, threadPark);
   for (MapSlot& slot : slots) {
-    ShadowMap* map = slot.light->shadowMaps[slot.face];
-    if (!map) continue;
+    ShadowMap* map = slot.map;
+    // A map no run began stays out of its slot.
+    if (!slot.begun.load(std::memory_order_acquire)) {
+      delete map;
+      continue;
+    }
     // A map whose drawing was cut short is still finished.
-    if (slot.runsLeft.load(std::memory_order_acquire) > 0 && slot.state.load() == MapSlot::kReady) {
+    if (slot.runsLeft.load(std::memory_order_acquire) > 0) {
       map->sharedDrawing = false;
       map->Finish(nullptr, nullptr);
     }

@@ -357,6 +357,34 @@ TEST(ShadowMapTest, SpotWithoutObjectsInItsConeKeepsNoDepthsAndIsLitEverywhere) 
   EXPECT_EQ(scene.Factor(0, {0, 200, 0}), 0.0f);
 }
 
+// A map made to be filled at its first drawing writes no texel until an
+// object it can see comes: one that sees nothing is dropped untouched.
+TEST(ShadowMapTest, AMapFilledAtItsFirstDrawingWritesNothingUntilItSeesAnObject) {
+  const RenderObject beside = Sphere({500, 100, 0}, 20), below = Sphere({0, 100, 0}, 20);
+  ShadowMap empty, drawn;
+  for (ShadowMap* map : {&empty, &drawn}) {
+    ASSERT_EQ(map->Init(LookingDown({0, 200, 0}), 25.0f, 128, 3, 0.0f, 0, true), 1);
+    // What the allocator left stays: no texel is set empty yet.
+    std::fill(map->depthBuffer, map->depthBuffer + 128 * 128, -7.0f);
+    map->DrawObject(&beside);
+    EXPECT_TRUE(map->unfilled.load());
+    EXPECT_EQ(std::count(map->depthBuffer, map->depthBuffer + 128 * 128, -7.0f), 128 * 128);
+  }
+  empty.Finish(nullptr, nullptr);
+  EXPECT_EQ(empty.depthBuffer, nullptr);
+  EXPECT_EQ(empty.Lookup(64, 64, -1e30f), 1.0f);
+  drawn.DrawObject(&below);
+  EXPECT_FALSE(drawn.unfilled.load());
+  drawn.Finish(nullptr, nullptr);
+  ASSERT_NE(drawn.depthBuffer, nullptr);
+  const float* begin = drawn.depthBuffer;
+  const float* end = begin + 128 * 128;
+  EXPECT_EQ(std::count(begin, end, -7.0f), 0);
+  const auto covered = std::count_if(begin, end, [](float d) { return d < ShadowMap::kEmptyDepth; });
+  EXPECT_GT(covered, 100);
+  EXPECT_EQ(covered + std::count(begin, end, ShadowMap::kEmptyDepth), 128 * 128);
+}
+
 TEST(ShadowMapTest, SoftSpotShadowOfASphereHasACoreAndAGraduatedEdge) {
   MapScene scene({SoftLight(LookingDown({0, 200, 0}), 1)}, {Sphere({0, 100, 0}, 30)});
   ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
@@ -455,6 +483,16 @@ TEST(ShadowMapTest, CubeFaceMatrixTurnsTheLightFrameTowardsEachFace) {
     EXPECT_EQ(CubeFaceOf(Vector(looks[face].x * 3, looks[face].y * 3, looks[face].z * 3), 0, &f), face);
     EXPECT_FLOAT_EQ(f.z, 3.0f);
     EXPECT_FLOAT_EQ(f.x, 0.0f);
+  }
+  // Any point's face coordinates are those the face's camera sees it at.
+  const Vector points[] = {{0.3f, -0.2f, 2.0f}, {-0.5f, 0.4f, -1.5f}, {4.0f, 1.0f, -3.0f}, {-2.5f, 0.7f, 1.1f},
+                           {0.2f, 5.0f, -0.9f}, {-1.2f, -3.0f, 0.4f}};
+  for (const Vector& p : points) {
+    Vector f;
+    const Matrix m = CubeFaceMatrix(CubeFaceOf(p, 0, &f), Matrix());
+    EXPECT_EQ(f.x, VectorDot(p, m.v1)) << p.x << " " << p.y << " " << p.z;
+    EXPECT_EQ(f.y, VectorDot(p, m.v2)) << p.x << " " << p.y << " " << p.z;
+    EXPECT_EQ(f.z, VectorDot(p, m.v3)) << p.x << " " << p.y << " " << p.z;
   }
 }
 
@@ -910,6 +948,77 @@ TEST_F(SoftShadowPictureTest, PicturesAreByteIdenticalForEveryWorkerCount) {
   EXPECT_GT(shadowed, 1000);
   EXPECT_NE(single, RenderWith(1, SHD_HARD));
   for (const int32_t processors : {2, 4, 8, 16}) EXPECT_EQ(RenderWith(processors, SHD_SOFT), single) << processors;
+}
+
+// FNV-1a over the bytes of the values.
+template <class T>
+uint32_t Fnv(uint32_t hash, const T* values, size_t count) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(values);
+  for (size_t i = 0; i < count * sizeof(T); ++i) hash = (hash ^ bytes[i]) * 16777619u;
+  return hash;
+}
+
+// The maps' depths and the factors looked up in them keep every bit from
+// release to release, so pictures with soft shadows stay byte for byte the
+// same: spheres and squares around a point light (some across its faces'
+// planes and edges), a closed box around both lights and a spot, at a small
+// and the largest map size.
+TEST(ShadowMapTest, DepthsAndFactorsKeepTheirBits) {
+  Quads box;
+  box.AddBox({-100, -90, -100}, {100, 120, 100});
+  std::vector<RenderObject> objects;
+  std::vector<std::unique_ptr<Square>> squares;
+  for (int32_t i = 0; i < 12; ++i) {
+    objects.push_back(Sphere({-60.0f + 11.0f * float(i), 40.0f * float(i % 3) - 40.0f, 30.0f + 5.0f * float(i)}, 9));
+    squares.push_back(std::make_unique<Square>(-50.0f + 9.0f * float(i), -80.0f + float(i), 20.0f, 15.0f));
+    objects.push_back(squares.back()->record);
+  }
+  objects.push_back(Sphere({8, -2, -4}, 6));
+  objects.push_back(box.Record());
+  struct Expected {
+    uint8_t size;
+    uint32_t depths, factors;
+  };
+  const Expected cases[] = {{1, 0xf5a12242u, 0xe321a8d7u}, {3, 0xf1050597u, 0x36e633fdu}};
+  for (const Expected& expected : cases) {
+    RenderLight point = SoftLight(Looking({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 0);
+    RenderLight spot = SoftLight(LookingDown({0, 110, 40}), 1, 1.6f);
+    RenderLight turned = SoftLight(Looking({-20, 30, 10}, {0.6f, 0, 0.8f}, {0, 1, 0}, {-0.8f, 0, 0.6f}), 0);
+    point.mapSize = spot.mapSize = turned.mapSize = expected.size;
+    spot.bias = 0.1f;
+    MapScene scene({point, spot, turned}, objects);
+    ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
+    uint32_t depths = 2166136261u, factors = 2166136261u;
+    int32_t shadowed = 0, partly = 0;
+    for (const RenderLight& light : scene.lights) {
+      for (const ShadowMap* map : light.shadowMaps) {
+        if (!map || !map->depthBuffer) continue;
+        depths = Fnv(depths, map->depthBuffer, size_t(map->width) * size_t(map->height));
+      }
+    }
+    for (int32_t k = 0; k < 3; ++k) {
+      const RenderLight& light = scene.lights[size_t(k)];
+      for (float x = -97.0f; x < 100.0f; x += 2.9f) {
+        for (float y = -87.0f; y < 118.0f; y += 3.7f) {
+          for (float z = -97.0f; z < 100.0f; z += 3.3f) {
+            const Vector p(x, y, z);
+            const float f = scene.Factor(k, p);
+            Vector q;
+            Vector::MulMatrixTo(q, p, light.inverseMatrix);
+            const float coarse = VisibleLightShadow(q, light.spot, light.shadowMaps);
+            factors = Fnv(factors, &f, 1);
+            factors = Fnv(factors, &coarse, 1);
+            shadowed += f == 0.0f ? 1 : 0;
+            partly += f > 0.0f && f < 1.0f ? 1 : 0;
+          }
+        }
+      }
+    }
+    EXPECT_GT(shadowed, 1000) << int(expected.size);
+    EXPECT_GT(partly, 1000) << int(expected.size);
+    EXPECT_EQ(depths, expected.depths) << std::hex << int(expected.size) << " " << depths;
+    EXPECT_EQ(factors, expected.factors) << std::hex << int(expected.size) << " " << factors;
+  }
 }
 
 }  // namespace shadow_map_test

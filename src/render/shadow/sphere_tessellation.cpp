@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "platform/os/memory.h"
 #include "render/convert/render_object.h"
@@ -34,18 +35,9 @@ int32_t TessellateSphere(RenderObject* object, float x, float y, float z, float 
     return 0;
   }
 
-  points[0] = Vector(x, y - radius, z);
-  points[1] = Vector(x, y + radius, z);
-  // Ring i (1 .. h - 1) starts at point 2 + (i - 1) n.
+  object->points = points;
+  PlaceSpherePoints(object, x, y, z, radius, n);
   const auto ringPoint = [n](int32_t ring, int32_t j) { return 2 + (ring - 1) * n + (j % n); };
-  for (int32_t i = 1; i < h; ++i) {
-    const double a = i * std::numbers::pi / h - std::numbers::pi / 2;
-    for (int32_t j = 0; j < n; ++j) {
-      const double b = 2.0 * std::numbers::pi * j / n;
-      points[ringPoint(i, j)] = Vector(float(x + radius * std::cos(a) * std::cos(b)), float(y + radius * std::sin(a)),
-                                       float(z + radius * std::cos(a) * std::sin(b)));
-    }
-  }
   int32_t q = 0;
   for (int32_t k = 1; k <= h - 2; ++k) {
     for (int32_t j = 0; j < n; ++j) {
@@ -59,15 +51,44 @@ int32_t TessellateSphere(RenderObject* object, float x, float y, float z, float 
 
   object->kind = RENDER_MESH;
   object->smooth = 1;
-  object->points = points;
   object->triangles = triangles;
   object->quadrangles = quadrangles;
   object->pointCount = pointCount;
   object->triangleCount = triangleCount;
   object->quadrangleCount = quadrangleCount;
-  object->centre = Vector(x, y, z);
-  object->halfSize = Vector(radius, radius, radius);
   return 1;
+}
+
+void PlaceSpherePoints(RenderObject* mesh, float x, float y, float z, float radius, int32_t n) {
+  const int32_t h = n / 2;
+  Vector* points = mesh->points;
+  points[0] = Vector(x, y - radius, z);
+  points[1] = Vector(x, y + radius, z);
+  // Every ring shares the segments' angles: their sines and cosines are
+  // taken once, not once per point. Ring i (1 .. h - 1) starts at point
+  // 2 + (i - 1) n.
+  // The usual few segments need no allocation.
+  constexpr int32_t kSegmentsOnStack = 128;
+  double onStack[2 * kSegmentsOnStack];
+  std::vector<double> onHeap(n > kSegmentsOnStack ? 2 * size_t(n) : 0);
+  double* cosines = n > kSegmentsOnStack ? onHeap.data() : onStack;
+  double* sines = cosines + n;
+  for (int32_t j = 0; j < n; ++j) {
+    const double b = 2.0 * std::numbers::pi * j / n;
+    cosines[j] = std::cos(b);
+    sines[j] = std::sin(b);
+  }
+  for (int32_t i = 1; i < h; ++i) {
+    const double a = i * std::numbers::pi / h - std::numbers::pi / 2;
+    const double ca = std::cos(a);
+    const float ringY = float(y + radius * std::sin(a));
+    Vector* ring = points + 2 + (i - 1) * n;
+    for (int32_t j = 0; j < n; ++j) {
+      ring[j] = Vector(float(x + radius * ca * cosines[j]), ringY, float(z + radius * ca * sines[j]));
+    }
+  }
+  mesh->centre = Vector(x, y, z);
+  mesh->halfSize = Vector(radius, radius, radius);
 }
 
 }  // namespace vorlan

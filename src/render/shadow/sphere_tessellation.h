@@ -12,4 +12,8 @@ struct RenderObject;
 // when memory is short or n is below 4 (the record is then left unchanged).
 int32_t TessellateSphere(RenderObject* object, float x, float y, float z, float radius, int32_t segments);
 
+// The points of such a mesh, its faces being those of every sphere of as many
+// segments: a mesh TessellateSphere made moved to another centre and radius.
+void PlaceSpherePoints(RenderObject* mesh, float x, float y, float z, float radius, int32_t segments);
+
 }  // namespace vorlan
