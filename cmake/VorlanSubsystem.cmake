@@ -42,6 +42,12 @@ function(vorlan_subsystem)
     # of the tests cost a third of their compile.
     set_target_properties(${exe} PROPERTIES UNITY_BUILD ${VORLAN_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
     target_compile_options(${exe} PRIVATE -g1)
+    # GCC's flow analysis over AddressSanitizer's instrumentation takes members
+    # of std::regex's automaton (tests match output with it) for uninitialised;
+    # the plain build keeps the warning.
+    if(VORLAN_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${exe} PRIVATE -Wno-maybe-uninitialized)
+    endif()
     target_link_libraries(${exe} PRIVATE ${lib} GTest::gmock)
     if(ARG_QT_TEST_MAIN)
       target_sources(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/qt_test_main.cpp)

@@ -1,5 +1,6 @@
 #include "render/render_progress.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -74,8 +75,9 @@ void RenderProgress::SetFrame(const Time& t) {
   } else {
     std::snprintf(full, sizeof(full), "  %ld/%ld", number, count);
   }
-  std::strncpy(frameText_, full, sizeof(frameText_) - 1);
-  frameText_[sizeof(frameText_) - 1] = 0;
+  const size_t length = std::min(std::strlen(full), sizeof(frameText_) - 1);
+  std::memcpy(frameText_, full, length);
+  frameText_[length] = 0;
 }
 
 void RenderProgress::SetStatus(int32_t stringId, const char* text) {

@@ -220,7 +220,7 @@ TEST_F(MaterialRoutinesTest, ImportingManyMaterialsTakesWorkGrowingWithTheirNumb
 
 // Reuse finds what the walk over the list in its order finds: colours a little
 // more and a little less than the tolerance apart (so that equality does not
-// carry over), other channels, textures and flags, with renames, value
+// carry over), negative ones too, other channels, textures and flags, with renames, value
 // edits, removals and insertions elsewhere between the imports.
 TEST_F(MaterialRoutinesTest, ImportedMaterialsMeetTheFirstEqualOneAsAWalkWould) {
   std::mt19937 random(191);
@@ -229,7 +229,9 @@ TEST_F(MaterialRoutinesTest, ImportedMaterialsMeetTheFirstEqualOneAsAWalkWould) 
   for (int32_t step = 0; step < 3000; ++step) {
     auto* m = static_cast<StandardMaterial*>(NewMaterial("M"));
     const float grid = kChannelTolerance * 0.7f;
-    m->color.col = Vector(float(random() % 4) * grid, float(random() % 3) * grid, 0.5f);
+    // Around a few centres, so that the grids straddle cell edges of the index.
+    const float x = float(int32_t(random() % 8) - 4) * 0.0013f, y = float(random() % 8) * 0.0011f;
+    m->color.col = Vector(x + float(random() % 4) * grid, y + float(random() % 3) * grid, 0.5f);
     m->transparency.col.x = float(random() % 2) * grid * 2.0f;
     m->used[CHANNEL_BUMP] = int32_t(random() % 2);
     std::strcpy(m->color.tex, textures[random() % 3]);

@@ -108,8 +108,8 @@ class Document : public ListNode {
   Material* FindEqualMaterial(Material* material);
   // Names visited and candidates tried for unique object names, for the tests.
   int64_t GetNameWork() const;
-  // Material names visited, candidates tried and materials compared, for the
-  // tests.
+  // Material names visited, candidates tried, cells of the content hash looked
+  // into and materials compared, for the tests.
   int64_t GetMaterialWork() const;
   void RemapLinks(RemapTable* table);
   void FreeContents();

@@ -19,15 +19,19 @@ bool NearValuesFinite(const MaterialMatchKey& key) {
   return true;
 }
 
-// The hash of the key's cell moved by the offsets (-1, 0, 1 per value): values
-// less than a width apart lie in the same or neighbouring cells.
-uint64_t CellHash(const MaterialMatchKey& key, const int32_t* offsets) {
+// Cells span this many widths: a value's equal partners lie in its own cell
+// and, where it lies within a width of an edge, in the neighbour there, so a
+// lookup looks into one cell, or two along the axes where the value is near
+// an edge: at most 16, about five where values spread evenly.
+constexpr double kCellWidths = 4.0;
+
+int64_t CellOf(double value, double width) {
+  return int64_t(std::clamp(std::floor(value / (kCellWidths * width)), -1e18, 1e18));
+}
+
+uint64_t CellHash(const MaterialMatchKey& key, const int64_t* cells) {
   uint64_t hash = MixMatchHash(key.exact, uint64_t(key.nearCount));
-  for (int32_t i = 0; i < key.nearCount; ++i) {
-    const double q = std::clamp(std::floor(key.near[i] / key.width[i]), -1e18, 1e18);
-    const int64_t cell = int64_t(q) + offsets[i];
-    hash = MixMatchHash(hash, uint64_t(cell));
-  }
+  for (int32_t i = 0; i < key.nearCount; ++i) hash = MixMatchHash(hash, uint64_t(cells[i]));
   return hash;
 }
 
@@ -72,8 +76,9 @@ void MaterialIndex::AddContent(Material* material, int64_t order) {
   }
   // One that compares equal to none needs no place.
   if (!NearValuesFinite(key)) return;
-  const int32_t none[MaterialMatchKey::kMaxNear] = {};
-  cells_[CellHash(key, none)].push_back({material, order});
+  int64_t cells[MaterialMatchKey::kMaxNear] = {};
+  for (int32_t i = 0; i < key.nearCount; ++i) cells[i] = CellOf(key.near[i], key.width[i]);
+  cells_[CellHash(key, cells)].push_back({material, order});
 }
 
 void MaterialIndex::LearnContent(Document* document) {
@@ -150,17 +155,27 @@ bool MaterialIndex::FindEqual(Document* document, Material* material, Material**
     };
     for (const Entry& entry : unkeyed_) consider(entry);
     if (NearValuesFinite(key)) {
-      int32_t offsets[MaterialMatchKey::kMaxNear] = {};
-      for (int32_t i = 0; i < key.nearCount; ++i) offsets[i] = -1;
+      // Partners lie less than a width away: from the cell of the value less
+      // a width to that of the value plus a width.
+      int64_t first[MaterialMatchKey::kMaxNear] = {}, last[MaterialMatchKey::kMaxNear] = {};
+      int64_t cells[MaterialMatchKey::kMaxNear] = {};
+      for (int32_t i = 0; i < key.nearCount; ++i) {
+        first[i] = cells[i] = CellOf(key.near[i] - key.width[i], key.width[i]);
+        last[i] = CellOf(key.near[i] + key.width[i], key.width[i]);
+      }
       for (;;) {
-        auto cell = cells_.find(CellHash(key, offsets));
+        ++work_;
+        auto cell = cells_.find(CellHash(key, cells));
         if (cell != cells_.end()) {
           for (const Entry& entry : cell->second) consider(entry);
         }
         int32_t i = 0;
-        while (i < key.nearCount && offsets[i] == 1) offsets[i++] = -1;
+        while (i < key.nearCount && cells[i] == last[i]) {
+          cells[i] = first[i];
+          ++i;
+        }
         if (i == key.nearCount) break;
-        ++offsets[i];
+        ++cells[i];
       }
     }
     *found = best;

@@ -35,7 +35,8 @@ class MaterialIndex {
   // memory): the caller then compares with each.
   bool FindEqual(Document* document, Material* material, Material** found);
   void Drop();
-  // Names visited, candidates tried and materials compared, for the tests.
+  // Names visited, candidates tried, cells looked into and materials
+  // compared, for the tests.
   int64_t GetWork() const { return work_; }
 
  private:
