@@ -173,6 +173,10 @@ class Studio3dsWriter {
   // Export names of the document that look like piece names.
   std::vector<std::string> pieceLikeNames_;
   GrowArray materialNames_;
+  // The entries of each name, in table order, and the first entry of each
+  // material: a name is checked and a material found without a walk.
+  std::unordered_map<std::string, std::vector<int32_t>> entriesNamed_;
+  std::unordered_map<const Material*, int32_t> entryOfMaterial_;
   const FilterSettings* settings_;
   float factor_ = 1.0f;
   // Of the parent of the sibling list being written.
