@@ -250,7 +250,8 @@ std::string LightwaveNulls(int64_t count) {
 void BM_LightwaveSceneObjects(benchmark::State& state) {
   LoadFile(state, Write("nulls.lws", LightwaveNulls(state.range(0))), &LoadLightwaveScene);
 }
-BENCHMARK(BM_LightwaveSceneObjects)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The reader keeps at most 1998 items.
+BENCHMARK(BM_LightwaveSceneObjects)->Arg(249)->Arg(499)->Arg(998)->Arg(1996)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One null object with N keys in its motion.
 std::string LightwaveKeys(int64_t count) {
