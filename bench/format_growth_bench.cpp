@@ -21,6 +21,7 @@
 #include "filters/dxf/dxf_reader.h"
 #include "filters/illustrator/illustrator_reader.h"
 #include "filters/imagine/imagine_reader.h"
+#include "filters/legacy/legacy_document_reader.h"
 #include "filters/lightwave/lightwave_object_reader.h"
 #include "filters/lightwave/lightwave_scene_reader.h"
 #include "filters/quickdraw3d/quickdraw3d_reader.h"
@@ -34,6 +35,7 @@
 #include "scene/documents/document_file.h"
 #include "scene/element_factories.h"
 #include "scene/material.h"
+#include "scene/object_walk.h"
 #include "scene/settings/preferences_record.h"
 #include "scene_load_support.h"
 #include "vrml/vrml1/vrml1_reader.h"
@@ -208,6 +210,11 @@ void LoadFile(benchmark::State& state, const std::string& path, Hook load) {
   for (auto _ : state) {
     Document document;
     if (LoadScene(path.c_str(), load, &Settings(), &document) != 0) state.SkipWithError("load failed");
+    int64_t objects = 0, materials = 0;
+    WalkObjects(document.GetFirstObject(), [&](SceneObject*) { return ++objects < 0; });
+    for (Material* m = document.GetFirstMaterial(); m; m = m->GetNext()) ++materials;
+    state.counters["objects"] = double(objects);
+    state.counters["materials"] = double(materials);
     state.counters["name_work"] = double(document.GetNameWork());
     state.counters["material_work"] = double(document.GetMaterialWork());
   }
@@ -223,7 +230,10 @@ std::string LightwaveSurfaces(int64_t count) {
                 B16(uint32_t(i + 1));
     const std::string name = "S" + std::to_string(i);
     names += PaddedName(name);
-    surfaces += Iff("SURF", PaddedName(name) + "COLR" + B16(4) + std::string{char(i % 256), char(i / 256 % 256), 9, 0});
+    // Colours far enough apart that no two surfaces give equal materials.
+    surfaces += Iff("SURF", PaddedName(name) + "COLR" + B16(4) +
+                                std::string{char(i % 32 * 8), char(i / 32 % 32 * 8), char(i / 1024 * 8), 0} + "DIFF" +
+                                B16(2) + B16(256));
   }
   const std::string chunks = Iff("PNTS", points) + Iff("SRFS", names) + Iff("POLS", polygons) + surfaces;
   return "FORM" + B32(uint32_t(chunks.size() + 4)) + "LWOB" + chunks;
@@ -307,5 +317,34 @@ void BM_ImagineObjects(benchmark::State& state) {
   LoadFile(state, Write("objects.iob", ImagineObjects(state.range(0))), &LoadImagine);
 }
 BENCHMARK(BM_ImagineObjects)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A document of the previous generation: N materials, then N objects, each
+// textured with one of them.
+std::string LegacyObjects(int64_t count) {
+  auto real = [](float f) { return BFloat(f); };
+  auto record = [](int type, const std::string& data) {
+    return B32(uint32_t(type) << 24 | uint32_t(data.size())) + data;
+  };
+  auto sub = [](int tag, const std::string& data) {
+    return std::string{char(tag >> 8), char(tag & 0xFF), char(data.size() >> 8), char(data.size() & 0xFF)} + data;
+  };
+  std::string chunks;
+  for (int64_t i = 0; i < count; ++i) chunks += Iff("MAT4", sub(64, "M" + std::to_string(i)) + sub(0, ""));
+  for (int64_t i = 0; i < count; ++i) {
+    const std::string name = "O" + std::to_string(i);
+    std::string base;
+    for (float f : {float(i % 128), float(i / 128), 0.f, 1.f, 1.f, 1.f, 0.f, 0.f, 0.f}) base += real(f);
+    std::string texture;
+    for (int k = 0; k < 13; ++k) texture += real(1.0f);
+    chunks += Iff("OBJ5", record(1, base + char(name.size()) + name + char(0)) +
+                              record(23, texture + B32(2) + B32(1) + B32(uint32_t(i))) + B32(0));
+  }
+  return "FORM" + B32(uint32_t(chunks.size() + 4)) + "VEZI" + chunks;
+}
+
+void BM_LegacyDocumentObjects(benchmark::State& state) {
+  LoadFile(state, Write("objects.vez", LegacyObjects(state.range(0))), &LoadLegacyDocument);
+}
+BENCHMARK(BM_LegacyDocumentObjects)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -112,17 +112,23 @@ void BM_ManyTags(benchmark::State& state) {
     document.InsertObject(box, nullptr, nullptr, 0);
     Tag* last = nullptr;
     Timed(state, "add_s", [&] {
-      for (int64_t i = 0; i < state.range(0); ++i) last = box->MakeTag(TAG_DISPLAY, 0, last);
+      for (int64_t i = 0; i < state.range(0); ++i) last = box->MakeTag(TAG_TEXTURE, 0, last);
     });
     FileContext context;
     context.loadObjects = context.loadMaterials = context.loadEnvironment = 1;
     context.document = &document;
     StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-    Timed(state, "save_s", [&] { DocumentWriter(&context); });
+    FileResult saved = FILE_RESULT_OK, loaded = FILE_RESULT_OK;
+    Timed(state, "save_s", [&] { saved = DocumentWriter(&context); });
     Document read;
     context.document = &read;
     context.mode = 0;
-    Timed(state, "load_s", [&] { DocumentReader(&context); });
+    Timed(state, "load_s", [&] { loaded = DocumentReader(&context); });
+    int64_t tags = 0;
+    for (Tag* t = read.GetFirstObject() ? read.GetFirstObject()->GetFirstTag() : nullptr; t; t = t->GetNext()) ++tags;
+    if (saved != FILE_RESULT_OK || loaded != FILE_RESULT_OK || tags < state.range(0))
+      state.SkipWithError(("saved " + std::to_string(saved) + ", loaded " + std::to_string(loaded) + ", tags " +
+                           std::to_string(tags)).c_str());
   }
   std::remove(path.c_str());
 }
