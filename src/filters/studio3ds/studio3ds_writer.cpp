@@ -387,8 +387,17 @@ void Studio3dsWriter::MakeMaterialName(Material* material) {
   // Readers bind faces to no material by an empty name.
   if (!entry.name[0]) std::strcpy(entry.name, "Material");
   // Each entry in table order that has the name as it stands renames it.
-  int32_t equal = 0;
-  for (int32_t after = -1;;) {
+  // Entries are only appended, so a name's walk retraces the last walk of the
+  // same name up to the entries that came since: it goes on from there.
+  const std::string start = entry.name;
+  int32_t equal = 0, after = -1;
+  if (const auto walked = nameWalks_.find(start); walked != nameWalks_.end()) {
+    CopyStringBounded(entry.name, walked->second.name.c_str(), int32_t(sizeof entry.name));
+    equal = walked->second.equal;
+    after = walked->second.entries - 1;
+  }
+  for (;;) {
+    ++materialNameWork_;
     const auto named = entriesNamed_.find(entry.name);
     if (named == entriesNamed_.end()) break;
     const auto next = std::upper_bound(named->second.begin(), named->second.end(), after);
@@ -399,6 +408,7 @@ void Studio3dsWriter::MakeMaterialName(Material* material) {
     std::strcat(entry.name, ".");
     StrAppendNumber4(entry.name, ++equal);
   }
+  nameWalks_[start] = NameWalk{entry.name, equal, materialNames_.GetCount()};
   // A changed name may equal an entry before the one that changed it
   // ("A.0001", "A", "A"): count on until no entry has it.
   if (HasMaterialName(entry.name)) {
@@ -409,6 +419,7 @@ void Studio3dsWriter::MakeMaterialName(Material* material) {
       entry.name[stem] = 0;
       std::strcat(entry.name, ".");
       StrAppendNumber4(entry.name, ++equal);
+      ++materialNameWork_;
     } while (HasMaterialName(entry.name));
   }
   const int32_t index = materialNames_.GetCount();
