@@ -86,15 +86,16 @@ FilterSettings& Settings() {
   return settings;
 }
 
-// N boxes on a grid, each with a material of its own.
-void Boxes(Document* document, int64_t count) {
+// N boxes on a grid, each with a material of its own (all named "Paint" with
+// equalNames).
+void Boxes(Document* document, int64_t count, bool equalNames = false) {
   Material* lastMaterial = nullptr;
   SceneObject* lastObject = nullptr;
   for (int64_t i = 0; i < count; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "Box%lld", static_cast<long long>(i));
     auto* material = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
-    material->SetName(name);
+    material->SetName(equalNames ? "Paint" : name);
     material->color.col = Vector(float(i % 32) / 32, float(i / 32 % 32) / 32, float(i / 1024 % 32) / 32);
     document->InsertMaterial(material, lastMaterial, 0);
     lastMaterial = material;
@@ -183,6 +184,22 @@ void Sizes(benchmark::internal::Benchmark* b, bool readers) {
 }
 
 BENCHMARK(BM_Save)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, false); });
+
+// Materials of one name: the writers number them.
+void BM_SaveEqualMaterialNames(benchmark::State& state) {
+  Register();
+  const int64_t count = state.range(0), format = state.range(1);
+  state.SetLabel(kFormatNames[format]);
+  Document document;
+  Boxes(&document, count, true);
+  for (auto _ : state) {
+    if (Save(kFormats[format].save, &document, FileOf(format, count)) != 0) state.SkipWithError("save failed");
+  }
+}
+BENCHMARK(BM_SaveEqualMaterialNames)
+    ->ArgsProduct({{2000, 4000, 8000, 16000}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_Load)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, true); });
 
 // ---------------------------------------------------------------- formats we only read
