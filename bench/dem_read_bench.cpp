@@ -81,14 +81,14 @@ std::string WriteHeaderForm(const char* name, bool packed) {
   return path;
 }
 
-std::string WriteTextForm(const char* name) {
-  constexpr int32_t kProfiles = 1000, kElevations = 1000;
+std::string WriteTextForm(const char* name, int32_t profiles = 1000) {
+  constexpr int32_t kElevations = 1000;
   const std::string path = (std::filesystem::temp_directory_path() / name).string();
   std::ofstream out(path);
   out << std::string(144, ' ');
   for (int32_t i = 0; i < 34; ++i) out << "0 ";
-  out << "1 " << kProfiles << " 1 1 " << kElevations << "\n";
-  for (int32_t column = 1; column <= kProfiles; ++column) {
+  out << "1 " << profiles << " 1 1 " << kElevations << "\n";
+  for (int32_t column = 1; column <= profiles; ++column) {
     if (column > 1) out << "1 " << column << " " << kElevations << "\n";
     out << "1 2.5D+04 1.8D+05 0.0 100 900\n";
     for (int32_t s = 0; s < kElevations; ++s) out << Height(column, s) << (s % 6 == 5 ? "\n" : " ");
@@ -137,5 +137,12 @@ void BM_DemText(benchmark::State& state) {
   LoadModel(state, path);
 }
 BENCHMARK(BM_DemText)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The text form at 250 to 2000 profiles of 1000 elevations: the growth per doubling.
+void BM_DemTextProfiles(benchmark::State& state) {
+  const std::string name = "vorlan_bench_text_" + std::to_string(state.range(0)) + ".dem";
+  LoadModel(state, WriteTextForm(name.c_str(), int32_t(state.range(0))));
+}
+BENCHMARK(BM_DemTextProfiles)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

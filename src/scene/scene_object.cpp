@@ -10,6 +10,7 @@
 #include "platform/os/debug_trace.h"
 #include "platform/os/memory.h"
 #include "scene/documents/document.h"
+#include "scene/documents/stamp_lookup.h"
 #include "scene/element_factories.h"
 #include "scene/index_list.h"
 #include "scene/index_selection.h"
@@ -41,6 +42,7 @@ SceneObject::SceneObject() {
 }
 
 SceneObject::~SceneObject() {
+  ForgetObjectStamp(this);
   FreeCache();
   DestroyChildren();
   tagList_.Clear();

@@ -34,6 +34,7 @@ int32_t HierarchyTreePainter::Open(DialogWindow* window, int32_t drawLines) {
 template <class Visit>
 bool HierarchyTreePainter::Walk(SceneObject* first, int32_t depth, int32_t* top, Visit& visit) {
   for (SceneObject* node = first; node; node = node->GetNext()) {
+    ++walkVisits_;
     const int32_t h = RowHeight(node);
     if (visit(node, depth, *top, h)) return true;
     *top += h;
@@ -132,6 +133,22 @@ SceneObject* HierarchyTreePainter::HitTest(SceneObject* first, int32_t y, int32_
   int32_t top = 0;
   Walk(first, 0, &top, visit);
   return hit;
+}
+
+void HierarchyTreePainter::RowsAtHeights(SceneObject* first, int32_t from, int32_t to, int32_t step,
+                                         std::vector<SceneObject*>* rows) {
+  if (step <= 0) return;
+  int32_t y = from;
+  // Blocks follow each other without gaps from 0 down: heights above the first
+  // or past the last find nothing.
+  auto visit = [&](SceneObject* node, int32_t, int32_t top, int32_t h) {
+    for (; y <= to && y < top + h; y += step) {
+      if (y >= top) rows->push_back(node);
+    }
+    return y > to;
+  };
+  int32_t top = 0;
+  Walk(first, 0, &top, visit);
 }
 
 int32_t HierarchyTreePainter::GetRowTop(SceneObject* first, SceneObject* node) {

@@ -4,6 +4,7 @@
 // it is expanded. The Time Line's three columns are painters over the same tree,
 // so they agree on every object's place.
 #include <cstdint>
+#include <vector>
 
 #include "platform/bitmaps/bitmap.h"
 
@@ -30,6 +31,9 @@ class HierarchyTreePainter {
   // The node whose block holds y, or null; the flags tell the block's upper and
   // lower thirds.
   SceneObject* HitTest(SceneObject* first, int32_t y, int32_t* upperThird, int32_t* lowerThird);
+  // What HitTest gives at each height from `from` to `to`, step apart (a tall
+  // block as often as a height falls in it; nothing past the last), in one walk.
+  void RowsAtHeights(SceneObject* first, int32_t from, int32_t to, int32_t step, std::vector<SceneObject*>* rows);
   // 0 for a node that is not shown.
   int32_t GetRowTop(SceneObject* first, SceneObject* node);
   int32_t GetIndent(SceneObject* first, SceneObject* node);
@@ -42,6 +46,8 @@ class HierarchyTreePainter {
   }
   int32_t GetRowHeightSetting() const { return rowHeight_; }
   DialogWindow* GetWindow() const { return window_; }
+  // Nodes the walks of layout and hit tests went over, for the tests.
+  int64_t GetWalkVisits() const { return walkVisits_; }
 
  protected:
   Bitmap collapsed_;
@@ -52,6 +58,7 @@ class HierarchyTreePainter {
   int32_t rowHeight_ = 0;
   int32_t visibleTop_ = 0;
   int32_t visibleBottom_ = 0;
+  int64_t walkVisits_ = 0;
 
  private:
   void PaintList(SceneObject* first, int32_t x, int32_t* y);

@@ -127,9 +127,7 @@ class XFileWriter : public ExportTextOutput {
   void Separator(bool last) { Put(last ? ";" : ","); }
 
   void WriteTemplates();
-  bool AddMaterialEntries();
   void WriteMaterial(ExportMaterialEntry* entry);
-  ExportMaterialEntry* FindEntry(Material* material, int32_t* index = nullptr);
   void WriteFrames(SceneObject* first);
   void WriteFrameMatrix(SceneObject* object);
   void WriteMesh(SceneObject* polygon, SceneObject* source);
@@ -234,28 +232,6 @@ void XFileWriter::WriteTemplates() {
   }
 }
 
-bool XFileWriter::AddMaterialEntries() {
-  for (Material* material = document_->GetFirstMaterial(); material; material = material->GetNext()) {
-    ExportMaterialEntry entry{0, {}, material};
-    CopyStringBounded(entry.name, material->GetName(), kExportEntryNameBytes);
-    MakeIdentifier(entry.name, kExportEntryNameBytes);
-    void* added = materials_.Append(&entry);
-    if (!added) return false;
-    MakeEntryNameUnique(&materials_, added);
-  }
-  return true;
-}
-
-ExportMaterialEntry* XFileWriter::FindEntry(Material* material, int32_t* index) {
-  for (int32_t i = 0; material && i < materials_.GetCount(); ++i) {
-    auto* entry = static_cast<ExportMaterialEntry*>(materials_.Get(i));
-    if (entry->material != material) continue;
-    if (index) *index = i;
-    return entry;
-  }
-  return nullptr;
-}
-
 void XFileWriter::WriteMaterial(ExportMaterialEntry* entry) {
   if (entry->written) {
     LineBreak();
@@ -317,7 +293,7 @@ FileResult XFileWriter::Write() {
   if (settings_.saveTemplates) WriteTemplates();
   Put("Header {\n 1;\n 0;\n 1;\n}\n\n");
   LineBreak();
-  if (!AddMaterialEntries()) return FILE_RESULT_MEMORY;
+  if (!AddMaterialEntries(document_)) return FILE_RESULT_MEMORY;
   if (!settings_.generateMesh) {
     for (int32_t i = 0; i < materials_.GetCount(); ++i) {
       WriteMaterial(static_cast<ExportMaterialEntry*>(materials_.Get(i)));
@@ -498,7 +474,7 @@ void XFileWriter::WriteMesh(SceneObject* polygon, SceneObject* source) {
     if (temporary && uvTag) uvTag->Delete(1);
   }
   // The list is optional: one declaring a material it does not give is refused by readers.
-  if (ExportMaterialEntry* entry = FindEntry(GetInheritedMaterial(source))) {
+  if (ExportMaterialEntry* entry = FindMaterialEntry(GetInheritedMaterial(source))) {
     OpenBlock("MeshMaterialList");
     LineBreak();
     Put("1;");
@@ -649,7 +625,7 @@ void XFileWriter::WriteSingleMesh() {
   Put(";");
   ForEachMesh([&](SceneObject* source, SceneObject* polygon, bool last) {
     int32_t index = -1;
-    FindEntry(GetInheritedMaterial(source), &index);
+    FindMaterialEntry(GetInheritedMaterial(source), &index);
     const int32_t count = polygon->GetTriangleCount() + polygon->GetQuadrangleCount();
     for (int32_t i = 0; i < count; ++i) {
       LineBreak();

@@ -35,8 +35,9 @@ void Compose(char* name, int32_t stemLength, const char* suffix, int32_t capacit
   std::memmove(name + stemLength, suffix, size_t(suffixLength) + 1);
 }
 
-// The next name in the "_1", "_2" ... series.
-void NextName(char* name, int32_t capacity) {
+}  // namespace
+
+void NextEntryName(char* name, int32_t capacity) {
   const int32_t n = StrLen(name);
   int32_t at = n - 1;
   while (at > 0 && name[at] >= '0' && name[at] <= '9') --at;
@@ -62,6 +63,8 @@ void NextName(char* name, int32_t capacity) {
   }
   Compose(name, at, suffix, capacity);
 }
+
+namespace {
 
 bool NameTaken(const GrowArray* table, const void* record, const char* name, int32_t capacity) {
   for (int32_t i = 0; i < table->GetCount(); ++i) {
@@ -100,7 +103,7 @@ void MakeEntryNameUnique(const GrowArray* table, void* record) {
   if (capacity < 16) return;
   char* name = static_cast<char*>(record) + kEntryNameOffset;
   name[strnlen(name, size_t(capacity - 1))] = 0;
-  while (NameTaken(table, record, name, capacity)) NextName(name, capacity);
+  while (NameTaken(table, record, name, capacity)) NextEntryName(name, capacity);
 }
 
 }  // namespace vorlan

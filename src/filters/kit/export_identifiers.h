@@ -32,5 +32,8 @@ void MakeIdentifier(char* text, int32_t size);
 // gains "0", and a number behind a '_' counts up. A name at the end of its
 // buffer has its last characters overwritten.
 void MakeEntryNameUnique(const GrowArray* table, void* record);
+// The next name of that series ("A" -> "A_1", "A_" -> "A_0", "A_9" -> "A_10")
+// within capacity bytes.
+void NextEntryName(char* name, int32_t capacity);
 
 }  // namespace vorlan

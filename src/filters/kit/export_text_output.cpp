@@ -1,8 +1,14 @@
 #include "filters/kit/export_text_output.h"
 
+#include <unordered_set>
+
+#include "filters/kit/bounded_strings.h"
 #include "filters/kit/export_identifiers.h"
 #include "platform/os/memory.h"
 #include "platform/os/number_text.h"
+#include "platform/os/text.h"
+#include "scene/documents/document.h"
+#include "scene/material.h"
 
 namespace vorlan {
 
@@ -38,6 +44,43 @@ void ExportTextOutput::Put(const char* text) {
     output_[fill_++] = *text;
     if (fill_ >= flushSize_) Flush();
   }
+}
+
+bool ExportTextOutput::AddMaterialEntries(Document* document) {
+  // Names only get taken, so a series a name started goes on behind the last
+  // name it gave: the ones before it are still taken.
+  std::unordered_set<std::string> taken;
+  for (int32_t i = 0; i < materials_.GetCount(); ++i)
+    taken.insert(static_cast<const ExportMaterialEntry*>(materials_.Get(i))->name);
+  for (Material* material = document->GetFirstMaterial(); material; material = material->GetNext()) {
+    ExportMaterialEntry entry{0, {}, material};
+    CopyStringBounded(entry.name, material->GetName(), kExportEntryNameBytes);
+    MakeIdentifier(entry.name, kExportEntryNameBytes);
+    const std::string start = entry.name;
+    auto series = lastOfSeries_.find(start);
+    if (series != lastOfSeries_.end()) {
+      CopyStringBounded(entry.name, series->second.c_str(), kExportEntryNameBytes);
+      NextEntryName(entry.name, kExportEntryNameBytes);
+    }
+    for (;;) {
+      ++tableWork_;
+      if (taken.insert(entry.name).second) break;
+      NextEntryName(entry.name, kExportEntryNameBytes);
+    }
+    lastOfSeries_[start] = entry.name;
+    const int32_t index = materials_.GetCount();
+    if (!materials_.Append(&entry)) return false;
+    entryOf_.emplace(material, index);
+  }
+  return true;
+}
+
+ExportMaterialEntry* ExportTextOutput::FindMaterialEntry(const void* material, int32_t* index) {
+  ++tableWork_;
+  const auto found = material ? entryOf_.find(material) : entryOf_.end();
+  if (found == entryOf_.end()) return nullptr;
+  if (index) *index = found->second;
+  return static_cast<ExportMaterialEntry*>(materials_.Get(found->second));
 }
 
 void ExportTextOutput::PutLong(int32_t value) {

@@ -3,6 +3,8 @@
 // block that goes to the file whenever it holds the flush size; the first
 // failed write is kept as the result, and later output is dropped.
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "filters/kit/grow_array.h"
 #include "platform/os/file_table.h"
@@ -10,6 +12,9 @@
 #include "scene/files/file_result.h"
 
 namespace vorlan {
+
+class Document;
+struct ExportMaterialEntry;
 
 class ExportTextOutput {
  public:
@@ -25,6 +30,15 @@ class ExportTextOutput {
   void PutLong(int32_t value);
   void Flush();
 
+  // An entry for each material of the document, in list order, named by its
+  // identifier made unique within the table (MakeEntryNameUnique's series);
+  // false when memory runs out.
+  bool AddMaterialEntries(Document* document);
+  // The material's entry (and its index in the table), or null.
+  ExportMaterialEntry* FindMaterialEntry(const void* material, int32_t* index = nullptr);
+  // Names tried and entries looked up in the material table, for the tests.
+  int64_t GetTableWork() const { return tableWork_; }
+
  protected:
   FileHandle file_;
   char* number_ = nullptr;
@@ -35,6 +49,11 @@ class ExportTextOutput {
 
  private:
   int32_t flushSize_;
+  // The first entry of each material; the series of names that each
+  // identifier started and the last name it gave.
+  std::unordered_map<const void*, int32_t> entryOf_;
+  std::unordered_map<std::string, std::string> lastOfSeries_;
+  int64_t tableWork_ = 0;
 };
 
 // A text export's save entry: Writer(context, file) with Allocate() and

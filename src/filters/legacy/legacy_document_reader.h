@@ -55,6 +55,12 @@ struct LegacyReadState {
   std::unordered_map<int32_t, Material*> materialsByIndex;
   uint64_t materialsIndexedAt = 0;
   bool materialsIndexed = false;
+  // The materials the last material chunk numbered and the list's change
+  // count once they were in: while it holds, no other material has a number,
+  // so the next chunk clears only theirs instead of walking the list.
+  std::vector<Material*> numbered;
+  uint64_t numberedAt = 0;
+  bool numberedOnly = false;
   // Scratch for the record being parsed.
   std::vector<uint8_t> record;
 };
@@ -114,6 +120,9 @@ int32_t AddLegacyShadowTags(SceneObject* first, int32_t cast, int32_t receive,
 
 // The other chunks.
 void ReadLegacyMaterials(LegacyReadState* state, bool* previewRead);
+// Materials whose numbers the material chunks of this process cleared, for
+// the tests.
+int64_t GetLegacyNumberingWork();
 // A JPEG of length bytes from the file into the material's preview: 1 when it
 // was decoded, else 0 (the material keeps its own preview).
 int32_t ReadLegacyPreviewPicture(LegacyReadState* state, Material* material, int32_t length);

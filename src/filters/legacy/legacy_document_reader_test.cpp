@@ -507,6 +507,27 @@ TEST_F(LegacyDocumentTest, TextureIndicesReachOnlyTheLatestMaterialsOfThisLoad) 
   EXPECT_EQ(FindMaterial(&document, "A")->fileIndex, -1);
 }
 
+// A material chunk per material: each clears the numbers of the chunk before,
+// not of every material read so far, so many chunks read in work growing with
+// them; a texture links the latest chunk's material of its number.
+TEST_F(LegacyDocumentTest, ManyMaterialChunksReadInWorkGrowingWithThem) {
+  auto work = [&](int32_t count) {
+    std::string chunks;
+    for (int32_t i = 0; i < count; ++i) chunks += Chunk("MAT4", Sub(64, "M" + std::to_string(i)) + Sub(0, ""));
+    chunks += Chunk("OBJ5", Object(Base("Linked") + TextureRecord(0)));
+    Document into;
+    const int64_t before = GetLegacyNumberingWork();
+    EXPECT_EQ(LoadFile(Write("chunks.vez", Form(chunks)), &into), 0);
+    Material* linked = Find(&into, "Linked")->GetTextureMaterial(0);
+    EXPECT_STREQ(linked ? linked->GetName() : "", ("M" + std::to_string(count - 1)).c_str());
+    EXPECT_EQ(FindMaterial(&into, "M0")->fileIndex, -1);
+    return GetLegacyNumberingWork() - before;
+  };
+  const int64_t small = work(1000), large = work(2000);
+  EXPECT_LE(large, 4 * 2000);
+  EXPECT_LE(large, 2 * small + 64) << small << " " << large;
+}
+
 // Lengths that the old format leaves unbounded keep what fits and stay in step.
 TEST_F(LegacyDocumentTest, LongNamesAreCutAndTheStreamStaysInStep) {
   const std::string longName(40, 'n');

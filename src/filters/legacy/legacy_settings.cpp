@@ -23,6 +23,8 @@ namespace vorlan {
 
 namespace {
 
+int64_t numberingWork = 0;
+
 constexpr int32_t kStandardMaterial = 5703;
 constexpr int32_t kEndMaterial = 65;
 constexpr int32_t kPreviewTag = 63;
@@ -170,6 +172,11 @@ bool ReadOneMaterial(LegacyReadState* state, int32_t index, bool* previewRead) {
     tag = ReadMaterialRecord(state, standard, previewRead);
   } while (tag > 0 && tag != kEndMaterial);
   state->document->InsertMaterial(standard, nullptr, 0);
+  try {
+    state->numbered.push_back(standard);
+  } catch (const std::bad_alloc&) {
+    state->numberedOnly = false;
+  }
   return tag == kEndMaterial && state->result == FILE_RESULT_OK;
 }
 
@@ -350,11 +357,23 @@ int32_t ReadLegacyPreviewPicture(LegacyReadState* state, Material* material, int
   return copied;
 }
 
+int64_t GetLegacyNumberingWork() { return numberingWork; }
+
 void ReadLegacyMaterials(LegacyReadState* state, bool* previewRead) {
-  for (Material* m = state->document->GetFirstMaterial(); m; m = m->GetNext()) m->fileIndex = -1;
+  // Only the materials of the latest chunk keep their numbers.
+  MaterialListHead* list = state->document->GetMaterialList();
+  if (state->numberedOnly && state->numberedAt == list->GetChangeCount()) {
+    for (Material* m : state->numbered) m->fileIndex = -1;
+    numberingWork += int64_t(state->numbered.size());
+  } else {
+    for (Material* m = state->document->GetFirstMaterial(); m; m = m->GetNext(), ++numberingWork) m->fileIndex = -1;
+  }
+  state->numbered.clear();
+  state->numberedOnly = true;
   state->materialsIndexed = false;
   int32_t index = 0;
   while (state->result == FILE_RESULT_OK && ReadOneMaterial(state, index, previewRead)) ++index;
+  state->numberedAt = list->GetChangeCount();
 }
 
 void ReadLegacyView(LegacyReadState* state, int32_t* chunkLength) {

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/grow_array.h"
@@ -40,6 +43,8 @@ constexpr int32_t kOutlineTag = 620103;
 constexpr int32_t kPolygonTableStart = 1000;
 // Corners beyond this are not triangulated.
 constexpr int32_t kMaxCorners = 256;
+
+int64_t objectWork = 0;
 constexpr int32_t kNameBytes = 32;
 constexpr int32_t kFitWithoutCamerasAndLights = 1;
 constexpr int32_t kPartString = 6183;  // "Part %li"
@@ -100,6 +105,10 @@ class LwobReader {
   GrowArray polygons_;
   GrowArray parts_;
   GrowArray surfaceNames_;
+  // The number of each surface name's first entry, and the parts of each
+  // surface number in their order.
+  std::unordered_map<std::string, int32_t> surfaceNumbers_;
+  std::unordered_map<int32_t, std::vector<int32_t>> partsOfSurface_;
   SceneObject* group_ = nullptr;
   char title_[kNameBytes] = {};
   int32_t surfNumber_ = 1;
@@ -189,6 +198,7 @@ void LwobReader::ReadPoints(const uint8_t* data, int32_t length) {
   pointCount_ = length / 12;
   points_ = static_cast<Vector*>(MemAllocArray(pointCount_ > 0 ? pointCount_ : 1, sizeof(Vector), kPointsTag));
   newIndex_ = static_cast<int32_t*>(MemAllocArray(pointCount_ > 0 ? pointCount_ : 1, sizeof(int32_t), kMapTag));
+  if (newIndex_) std::fill(newIndex_, newIndex_ + pointCount_, -1);
   if (!points_ || !newIndex_) {
     pointCount_ = 0;
     SetError(FILE_RESULT_MEMORY);
@@ -207,6 +217,7 @@ void LwobReader::ReadSurfaceNames(const uint8_t* data, int32_t length, int32_t s
     char name[kSurfaceNameBytes];
     offset = ReadLwobString(data, length, offset, start, name, kSurfaceNameBytes);
     if (!surfaceNames_.Append(name)) SetError(FILE_RESULT_MEMORY);
+    else surfaceNumbers_.emplace(name, surfaceNames_.GetCount());
   }
 }
 
@@ -324,16 +335,28 @@ void LwobReader::GatherLwobPolygons() {
 
 void LwobReader::MakePart(int32_t from, int32_t to) {
   const auto* polygons = static_cast<const LwobPolygon*>(polygons_.Get(0));
-  std::fill(newIndex_, newIndex_ + pointCount_, -1);
-  int32_t used = 0, triangles = 0, quadrangles = 0;
+  // newIndex_ is -1 between parts; a part marks and clears only its own
+  // points, so that many small parts do not each go over all points.
+  std::vector<int32_t> usedPoints;
+  int32_t triangles = 0, quadrangles = 0;
   for (int32_t i = from; i < to; ++i) {
     const LwobPolygon& p = polygons[i];
     for (int32_t k = 0; k < 4 && p.corner[k] >= 0; ++k) {
-      if (newIndex_[p.corner[k]] < 0) newIndex_[p.corner[k]] = 0, ++used;
+      ++objectWork;
+      if (newIndex_[p.corner[k]] < 0) newIndex_[p.corner[k]] = 0, usedPoints.push_back(p.corner[k]);
     }
     if (p.corner[3] < 0) ++triangles;
     else ++quadrangles;
   }
+  struct Clear {
+    int32_t* map;
+    const std::vector<int32_t>& points;
+    ~Clear() {
+      for (int32_t i : points) map[i] = -1;
+    }
+  } clear{newIndex_, usedPoints};
+  std::sort(usedPoints.begin(), usedPoints.end());
+  const int32_t used = int32_t(usedPoints.size());
   char name[kNameBytes];
   std::snprintf(name, sizeof name, GetResString(kPartString), long(parts_.GetCount() + 1));
   PolygonObject* part = CreatePolygonObject(name, used, 0, triangles, quadrangles);
@@ -347,6 +370,7 @@ void LwobReader::MakePart(int32_t from, int32_t to) {
     SetError(FILE_RESULT_MEMORY);
     return;
   }
+  partsOfSurface_[record.surface].push_back(parts_.GetCount() - 1);
   // Parts follow each other under the group in surface order.
   if (parts_.GetCount() == 1) part->InsertUnder(group_);
   else part->InsertAfter(static_cast<LwobPart*>(parts_.Get(parts_.GetCount() - 2))->object);
@@ -354,8 +378,7 @@ void LwobReader::MakePart(int32_t from, int32_t to) {
   Vector* points = part->GetPoints();
   Vector low, high;
   int32_t next = 0;
-  for (int32_t i = 0; i < pointCount_; ++i) {
-    if (newIndex_[i] < 0) continue;
+  for (int32_t i : usedPoints) {
     newIndex_[i] = next;
     points[next] = points_[i];
     if (next == 0) {
@@ -395,16 +418,14 @@ void LwobReader::ReadSurface(const uint8_t* data, int32_t length, int32_t start)
 
 void LwobReader::ApplySurface(const LwobSurface& surface, Material* material) {
   if (!group_) return;
-  int32_t number = surfNumber_;
-  for (int32_t i = 0; i < surfaceNames_.GetCount(); ++i) {
-    if (std::strcmp(static_cast<const char*>(surfaceNames_.Get(i)), surface.name) == 0) {
-      number = i + 1;
-      break;
-    }
-  }
-  for (int32_t i = 0; i < parts_.GetCount(); ++i) {
+  const auto named = surfaceNumbers_.find(surface.name);
+  const int32_t number = named != surfaceNumbers_.end() ? named->second : surfNumber_;
+  const auto parts = partsOfSurface_.find(number);
+  if (parts == partsOfSurface_.end()) return;
+  for (int32_t i : parts->second) {
+    ++objectWork;
     const auto* part = static_cast<const LwobPart*>(parts_.Get(i));
-    if (part->surface == number) ApplyLwobSurfaceToPart(part->object, surface, material, settings_.alignNormals);
+    ApplyLwobSurfaceToPart(part->object, surface, material, settings_.alignNormals);
   }
 }
 
@@ -457,6 +478,8 @@ FileResult LoadLightwaveObject(FileContext* context) {
   return LightwaveObjectReader(context->document, nullptr, context->progress, context->path, context->settings,
                                context->loadObjects, context->loadMaterials, context->mode);
 }
+
+int64_t GetLightwaveObjectWork() { return objectWork; }
 
 FileResult LightwaveObjectReader(Document* document, SceneObject** result, DialogWindow* progress, const char* path,
                                  const FilterSettings* settings, int32_t loadObjects, int32_t loadMaterials,

@@ -30,6 +30,9 @@ FileResult LoadLightwaveObject(FileContext* context);
 FileResult LightwaveObjectReader(Document* document, SceneObject** result, DialogWindow* progress,
                                  const char* path, const FilterSettings* settings, int32_t loadObjects,
                                  int32_t loadMaterials, int32_t mode);
+// Points and parts the readers of this process went over to build parts and
+// give them their surfaces, for the tests.
+int64_t GetLightwaveObjectWork();
 // Sets the object's position and moves its points, texture positions and
 // children by the difference, so that nothing moves in the world.
 void PlaceObjectAxis(SceneObject* object, const Vector& position);

@@ -162,6 +162,44 @@ TEST_F(LightwaveTest, SurfaceNamesFollowOddPads) {
   EXPECT_EQ(m2->color.col.y, 1.0f);
 }
 
+// A triangle on each of many surfaces, each surface described: every part
+// gets its own material, and the points and parts gone over grow with them.
+TEST_F(LightwaveTest, ManySurfacesReadInWorkGrowingWithTheirNumber) {
+  auto file = [](int32_t count) {
+    std::string points, polygons, surfaces;
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < count; ++i) {
+      const float x = float(i);
+      points += BFloats({x, 0, 0, x + 0.5f, 0, 0, x, 0.5f, 0});
+      polygons += Poly({3 * i, 3 * i + 1, 3 * i + 2}, i + 1);
+      names.push_back("S" + std::to_string(i));
+      surfaces += Surf(names.back(), SubChunk("COLR", std::string{char(i % 32 * 8), char(i / 32 % 32 * 8), char(i / 1024 * 8), 0}) +
+                                         SubChunk("DIFF", B16(256)));
+    }
+    std::string srfs;
+    for (const std::string& n : names) srfs += LwString(n);
+    return Lwob(LwChunk("PNTS", points) + LwChunk("SRFS", srfs) + LwChunk("POLS", polygons) + surfaces);
+  };
+  auto work = [&](int32_t count) {
+    Document into;
+    const int64_t before = GetLightwaveObjectWork();
+    EXPECT_EQ(LoadObjectFile(Write("many.lwo", file(count)), &into), 0);
+    const int64_t done = GetLightwaveObjectWork() - before;
+    // Parts in descending surface order, each with its surface's material.
+    const std::vector<SceneObject*> parts = Objects(into.GetFirstObject()->GetDown());
+    EXPECT_EQ(int32_t(parts.size()), count);
+    for (int32_t i = 0; i < int32_t(parts.size()); i += 97) {
+      Material* material = parts[i]->GetTextureMaterial(0);
+      EXPECT_EQ(parts[i]->GetPointCount(), 3);
+      EXPECT_EQ(std::string(material ? material->GetName() : ""), "S" + std::to_string(count - 1 - i));
+    }
+    return done;
+  };
+  const int64_t small = work(2000), large = work(4000);
+  EXPECT_LE(large, 8 * 4000);
+  EXPECT_LE(large, 2 * small + 64) << small << " " << large;
+}
+
 // The four LWOB samples load; their polygons and points agree with what an
 // independent walker of the IFF chunks reads.
 TEST_F(LightwaveTest, PublicSamplesLoad) {

@@ -386,15 +386,29 @@ void Studio3dsWriter::MakeMaterialName(Material* material) {
   CopyStringBounded(entry.name, material->GetName(), kMaterialNameCut + 1);
   // Readers bind faces to no material by an empty name.
   if (!entry.name[0]) std::strcpy(entry.name, "Material");
-  int32_t equal = 0;
-  for (int32_t i = 0; i < materialNames_.GetCount(); ++i) {
-    const auto* other = static_cast<const Studio3dsMaterialName*>(materialNames_.Get(i));
-    if (std::strcmp(other->name, entry.name) != 0) continue;
+  // Each entry in table order that has the name as it stands renames it.
+  // Entries are only appended, so a name's walk retraces the last walk of the
+  // same name up to the entries that came since: it goes on from there.
+  const std::string start = entry.name;
+  int32_t equal = 0, after = -1;
+  if (const auto walked = nameWalks_.find(start); walked != nameWalks_.end()) {
+    CopyStringBounded(entry.name, walked->second.name.c_str(), int32_t(sizeof entry.name));
+    equal = walked->second.equal;
+    after = walked->second.entries - 1;
+  }
+  for (;;) {
+    ++materialNameWork_;
+    const auto named = entriesNamed_.find(entry.name);
+    if (named == entriesNamed_.end()) break;
+    const auto next = std::upper_bound(named->second.begin(), named->second.end(), after);
+    if (next == named->second.end()) break;
+    after = *next;
     StripNumberSuffix(entry.name);
     entry.name[kNumberedNameCut] = 0;
     std::strcat(entry.name, ".");
     StrAppendNumber4(entry.name, ++equal);
   }
+  nameWalks_[start] = NameWalk{entry.name, equal, materialNames_.GetCount()};
   // A changed name may equal an entry before the one that changed it
   // ("A.0001", "A", "A"): count on until no entry has it.
   if (HasMaterialName(entry.name)) {
@@ -405,24 +419,24 @@ void Studio3dsWriter::MakeMaterialName(Material* material) {
       entry.name[stem] = 0;
       std::strcat(entry.name, ".");
       StrAppendNumber4(entry.name, ++equal);
+      ++materialNameWork_;
     } while (HasMaterialName(entry.name));
   }
-  if (!materialNames_.Append(&entry)) Fail(FILE_RESULT_MEMORY);
+  const int32_t index = materialNames_.GetCount();
+  if (!materialNames_.Append(&entry)) {
+    Fail(FILE_RESULT_MEMORY);
+    return;
+  }
+  entriesNamed_[entry.name].push_back(index);
+  entryOfMaterial_.emplace(material, index);
 }
 
-bool Studio3dsWriter::HasMaterialName(const char* name) const {
-  for (int32_t i = 0; i < materialNames_.GetCount(); ++i) {
-    if (std::strcmp(static_cast<const Studio3dsMaterialName*>(materialNames_.Get(i))->name, name) == 0) return true;
-  }
-  return false;
-}
+bool Studio3dsWriter::HasMaterialName(const char* name) const { return entriesNamed_.count(name) != 0; }
 
 const char* Studio3dsWriter::GetMaterialName(Material* material) const {
-  for (int32_t i = 0; i < materialNames_.GetCount(); ++i) {
-    const auto* entry = static_cast<const Studio3dsMaterialName*>(materialNames_.Get(i));
-    if (entry->material == material) return entry->name;
-  }
-  return material->GetName();
+  const auto found = entryOfMaterial_.find(material);
+  if (found == entryOfMaterial_.end()) return material->GetName();
+  return static_cast<const Studio3dsMaterialName*>(materialNames_.Get(found->second))->name;
 }
 
 void Studio3dsWriter::WriteEditorSection() {

@@ -102,6 +102,8 @@ class Studio3dsWriter {
   void MakeMaterialName(Material* material);
   bool HasMaterialName(const char* name) const;
   const char* GetMaterialName(Material* material) const;
+  // Names looked up while material names were made, for the tests.
+  int64_t GetMaterialNameWork() const { return materialNameWork_; }
 
   void WriteEditorSection();
   void WriteMaterials();
@@ -173,6 +175,19 @@ class Studio3dsWriter {
   // Export names of the document that look like piece names.
   std::vector<std::string> pieceLikeNames_;
   GrowArray materialNames_;
+  // The entries of each name, in table order, and the first entry of each
+  // material: a name is checked and a material found without a walk.
+  std::unordered_map<std::string, std::vector<int32_t>> entriesNamed_;
+  std::unordered_map<const Material*, int32_t> entryOfMaterial_;
+  // Where the last walk of each starting name stopped: the name and count it
+  // had and the entries there were.
+  struct NameWalk {
+    std::string name;
+    int32_t equal;
+    int32_t entries;
+  };
+  std::unordered_map<std::string, NameWalk> nameWalks_;
+  int64_t materialNameWork_ = 0;
   const FilterSettings* settings_;
   float factor_ = 1.0f;
   // Of the parent of the sibling list being written.

@@ -230,6 +230,43 @@ TEST_F(Studio3dsWriterTest, EqualMaterialNamesAreNumbered) {
   EXPECT_EQ(written, (std::vector<std::string>{"Mat", "Mat.0001", "Mat.0002", "AVeryLongMateri"}));
 }
 
+// Names go on from where the last walk of the same name stopped, and give what
+// the walk over the whole table gives: numbered names met on the way count on.
+TEST_F(Studio3dsWriterTest, MaterialNamesOfManyEqualNamesTakeWorkGrowingWithThem) {
+  struct Case {
+    std::vector<std::string> names;
+    std::vector<std::string> written;
+  } cases[] = {
+      {{"Mat", "B", "Mat", "Mat.0001", "Mat"}, {"Mat", "B", "Mat.0001", "Mat.0002", "Mat.0003"}},
+      {{"A.0001", "A", "A", "A"}, {"A.0001", "A", "A.0002", "A.0003"}},
+      {{"", "Material", ""}, {"Material", "Material.0001", "Material.0002"}},
+  };
+  for (const Case& c : cases) {
+    document.FreeContents();
+    std::vector<Material*> materials;
+    for (const std::string& name : c.names) materials.push_back(AddMaterial(name.c_str()));
+    Studio3dsWriter writer(0, &document, nullptr, &settings);
+    for (Material* m : materials) writer.MakeMaterialName(m);
+    std::vector<std::string> written;
+    for (Material* m : materials) written.push_back(writer.GetMaterialName(m));
+    EXPECT_EQ(written, c.written) << c.names[0];
+  }
+  auto work = [&](int32_t count) {
+    document.FreeContents();
+    std::vector<Material*> materials;
+    for (int32_t i = 0; i < count; ++i) materials.push_back(AddMaterial(i % 5 ? "Paint" : "Other"));
+    Studio3dsWriter writer(0, &document, nullptr, &settings);
+    for (Material* m : materials) writer.MakeMaterialName(m);
+    char last[16];
+    std::snprintf(last, sizeof last, "Paint.%04d", count - count / 5 - 1);
+    EXPECT_STREQ(writer.GetMaterialName(materials[count - 1]), last);
+    return writer.GetMaterialNameWork();
+  };
+  const int64_t small = work(2000), large = work(4000);
+  EXPECT_LE(large, 4 * 4000);
+  EXPECT_LE(large, 2 * small + 64) << small << " " << large;
+}
+
 // A numbered name is compared again with every name before it: "A.0001", "A",
 // "A" would otherwise give A.0001 twice, and the blue face would read back red.
 TEST_F(Studio3dsWriterTest, ANumberedMaterialNameMeetsNoEarlierName) {

@@ -206,6 +206,12 @@ SceneObject* HierarchyList::RowAt(int32_t y, int32_t* upperThird, int32_t* lower
   return row;
 }
 
+std::vector<SceneObject*> HierarchyList::RowsAt(int32_t from, int32_t to, int32_t step) {
+  std::vector<SceneObject*> rows;
+  if (SceneObject* first = FirstListObject()) painter_.RowsAtHeights(first, from, to, step, &rows);
+  return rows;
+}
+
 int32_t HierarchyList::RowX(SceneObject* object) {
   SceneObject* first = FirstListObject();
   return first ? painter_.GetIndent(first, object) : indent_;

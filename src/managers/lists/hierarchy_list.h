@@ -5,6 +5,7 @@
 // tree: every draw and hit test walks the document as it is now, so a change
 // shows after Refresh.
 #include <cstdint>
+#include <vector>
 
 #include "animation/timeline/hierarchy_tree_painter.h"
 #include "platform/gui/scroll_window.h"
@@ -97,6 +98,10 @@ class HierarchyList : public ScrollWindow {
   void Layout();
   // The row whose band holds content y, or null below the last row.
   SceneObject* RowAt(int32_t y, int32_t* upperThird, int32_t* lowerThird);
+  // RowAt at each content y from `from` to `to`, step apart, in one walk.
+  std::vector<SceneObject*> RowsAt(int32_t from, int32_t to, int32_t step);
+  // Rows the layout walks went over, for the tests.
+  int64_t GetRowWalkVisits() const { return painter_.GetWalkVisits(); }
   // Where the row's name begins.
   int32_t RowX(SceneObject* object);
   // Content y of the row's top.

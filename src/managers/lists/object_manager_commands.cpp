@@ -186,10 +186,8 @@ int32_t ObjectManager::GroupBand(Document* document) {
   int32_t left = x, top = height < 0 ? y + height : y;
   WindowToContent(&left, &top);
   const int32_t bottom = top + (height < 0 ? -height : height);
-  std::vector<SceneObject*> rows;
-  for (int32_t row = top; row <= bottom; row += rowHeight_) {
-    if (SceneObject* object = RowAt(row, nullptr, nullptr)) rows.push_back(object);
-  }
+  // The rows under the band, one for each row height it spans.
+  const std::vector<SceneObject*> rows = RowsAt(top, bottom, rowHeight_);
   // A band over no row makes no group.
   if (rows.empty()) return 0;
   StopMainDrawing();

@@ -138,6 +138,37 @@ TEST_F(ObjectManagerCommandTest, GroupObjectsTakesSubtreesOnceAndKeepsTheWorld) 
   EXPECT_TRUE(document->IsChanged());
 }
 
+// A band over many rows finds them in one walk, each row once, and the group
+// takes them in row order.
+TEST_F(ObjectManagerCommandTest, ABandOverManyRowsGroupsThemInWorkGrowingWithThem) {
+  OpenWindow();
+  auto work = [&](int32_t count) {
+    document->FreeContents();
+    SceneObject* last = nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+      SceneObject* object = AllocObject(OBJECT_POLYGON);
+      object->SetName(("R" + std::to_string(i)).c_str());
+      document->InsertObject(object, nullptr, last, 0);
+      last = object;
+    }
+    window->Refresh();
+    window->band[0] = 5;
+    window->band[1] = RowMid(0);
+    window->band[3] = RowMid(count - 1) - RowMid(0);
+    const int64_t before = window->GetRowWalkVisits();
+    Run(command_ids::kGroupObjects);
+    const int64_t visits = window->GetRowWalkVisits() - before;
+    SceneObject* group = document->GetFirstObject();
+    int32_t i = 0;
+    for (SceneObject* o = group->GetDown(); o; o = o->GetNext(), ++i) EXPECT_EQ(o->GetName(), "R" + std::to_string(i));
+    EXPECT_EQ(i, count);
+    return visits;
+  };
+  const int64_t small = work(1000), large = work(2000);
+  EXPECT_LE(large, 8 * 2000);
+  EXPECT_LE(large, 2 * small + 64) << small << " " << large;
+}
+
 TEST_F(ObjectManagerCommandTest, NewDisplayPropertyReplacesOnlyWhenConfirmed) {
   SceneObject* object = Add("Cube");
   Tag* old = AddTag(object, TAG_DISPLAY);

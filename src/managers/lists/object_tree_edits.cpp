@@ -1,6 +1,7 @@
 #include "managers/lists/object_tree_edits.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
@@ -15,6 +16,14 @@
 #include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
+
+namespace {
+
+int64_t groupWork = 0;
+
+}  // namespace
+
+int64_t GetGroupWork() { return groupWork; }
 
 int32_t IsInSubtree(SceneObject* root, SceneObject* object) {
   for (SceneObject* o = object; o; o = o->GetUp()) {
@@ -111,11 +120,16 @@ int32_t MoveObjectInTree(Document* document, SceneObject* dragged, const TreePla
 
 int32_t GroupObjects(Document* document, const std::vector<SceneObject*>& objects) {
   // Each taken once with its subtree.
+  // An object is inside what was taken when it or one of its parents was taken.
   std::vector<SceneObject*> taken;
+  std::unordered_set<SceneObject*> takenSet;
   for (SceneObject* object : objects) {
     bool inside = false;
-    for (SceneObject* t : taken) inside = inside || IsInSubtree(t, object);
-    if (!inside) taken.push_back(object);
+    for (SceneObject* o = object; o && !inside; o = o->GetUp()) {
+      ++groupWork;
+      inside = takenSet.count(o) != 0;
+    }
+    if (!inside && takenSet.insert(object).second) taken.push_back(object);
   }
   if (taken.empty()) return 0;
   PolygonObject* group = CreatePolygonObject(GetResString(kObjectGroupName), 0, 0, 0, 0);

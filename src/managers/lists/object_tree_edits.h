@@ -51,6 +51,8 @@ int32_t MoveObjectInTree(Document* document, SceneObject* object, const TreePlac
 // Moves the objects (each with its subtree; one below another taken is left in
 // that subtree) under a new object group at their mean world position.
 int32_t GroupObjects(Document* document, const std::vector<SceneObject*>& objects);
+// Objects and parents GroupObjects looked at, for the tests.
+int64_t GetGroupWork();
 // The active object's children go to its level, right where it was, and it is
 // deleted. kTreeEditNoTarget without children.
 int32_t ExpandObjectGroup(Document* document);

@@ -101,6 +101,32 @@ TEST_F(ObjectTreeEditsTest, GroupingTakesSubtreesOnceUnfoldedAndExpandingNeedsCh
   EXPECT_TRUE(parent->GetFlags() & NODE_EXPANDED_MANAGER);
 }
 
+// Grouping every object of a big level (Select All, Group Objects) looks at
+// each object and its parents once, not at every object taken before it.
+TEST_F(ObjectTreeEditsTest, GroupingManyObjectsTakesWorkGrowingWithThem) {
+  auto work = [&](int32_t count) {
+    document->FreeContents();
+    std::vector<SceneObject*> objects;
+    for (int32_t i = 0; i < count; ++i) {
+      objects.push_back(Add("O"));
+      Add("Child", objects.back());
+    }
+    // Children listed too are taken with their parents, once.
+    std::vector<SceneObject*> listed = objects;
+    for (SceneObject* o : objects) listed.push_back(o->GetDown());
+    const int64_t before = GetGroupWork();
+    EXPECT_EQ(GroupObjects(document, listed), 1);
+    SceneObject* group = document->GetFirstObject();
+    int32_t taken = 0;
+    for (SceneObject* o = group->GetDown(); o; o = o->GetNext()) taken += o->GetDown() ? 1 : 0;
+    EXPECT_EQ(taken, count);
+    return GetGroupWork() - before;
+  };
+  const int64_t small = work(1000), large = work(2000);
+  EXPECT_LE(large, 4 * 2000);
+  EXPECT_LE(large, 2 * small + 64) << small << " " << large;
+}
+
 TEST_F(ObjectTreeEditsTest, TagsMoveOrCopyBehindTheTargetAndUvTagsFollowThePoints) {
   SceneObject* from = Add("From");
   SceneObject* to = Add("To");

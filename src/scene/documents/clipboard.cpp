@@ -103,9 +103,14 @@ SceneObject* Clipboard::PasteObject(Document* document) {
 
   RemapTable table;
   for (Material* m = holder->materials.GetFirst(); m; m = m->GetNext()) {
-    Material* target = nullptr;
-    for (Material* own = document->GetFirstMaterial(); own && !target; own = own->GetNext()) {
-      if (m->Compare(own) && StrCompare(m->GetName(), own->GetName()) == 0) target = own;
+    // The first equal in content is mostly the one of the same name too;
+    // only when it is not are the others looked through.
+    Material* target = document->FindEqualMaterial(m);
+    if (target && StrCompare(m->GetName(), target->GetName()) != 0) {
+      target = nullptr;
+      for (Material* own = document->GetFirstMaterial(); own && !target; own = own->GetNext()) {
+        if (m->Compare(own) && StrCompare(m->GetName(), own->GetName()) == 0) target = own;
+      }
     }
     if (!target) {
       target = m->Clone(0, 0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/math/rotation.h"
 #include "platform/os/memory.h"
 #include "scene/documents/document.h"
@@ -80,6 +82,36 @@ TEST_F(ClipboardTest, PastingTwiceReusesEqualMaterials) {
   EXPECT_EQ(other.GetFirstMaterial(), added);
   clipboard.Free();
   EXPECT_EQ(clipboard.GetKind(), CLIPBOARD_EMPTY);
+}
+
+// A tree of many objects, each with a material of its own: pasted into its own
+// document every material is reused, into an empty one each is copied once,
+// and the materials are compared with a few, not with all.
+TEST_F(ClipboardTest, PastingManyMaterialsTakesWorkGrowingWithTheirNumber) {
+  auto work = [&](int32_t count) {
+    Document source, empty;
+    SceneObject* group = Add(source, "Group");
+    for (int32_t i = 0; i < count; ++i) {
+      SceneObject* object = Add(source, "Part", group);
+      object->SetTextureMaterial(AddMaterial(source, ("M" + std::to_string(i)).c_str(), i));
+    }
+    // One of another name but equal content: the walk finds the named one.
+    AddMaterial(source, "Other", 0);
+    clipboard.CopyObject(group);
+    SceneObject* same = clipboard.PasteObject(&source);
+    SceneObject* fresh = clipboard.PasteObject(&empty);
+    EXPECT_EQ(MaterialCount(source), count + 1);
+    EXPECT_EQ(MaterialCount(empty), count);
+    EXPECT_STREQ(static_cast<SceneObject*>(same->GetLastChild())->GetTextureMaterial(0)->GetName(), "M0");
+    Material* copied = static_cast<SceneObject*>(fresh->GetLastChild())->GetTextureMaterial(0);
+    EXPECT_STREQ(copied->GetName(), "M0");
+    EXPECT_EQ(static_cast<TestMaterial*>(copied)->content, 0);
+    clipboard.Free();
+    return source.GetMaterialWork() + empty.GetMaterialWork();
+  };
+  const int64_t small = work(1000), large = work(2000);
+  EXPECT_LE(large, 16 * 2000);
+  EXPECT_LE(large, 2 * small + 256) << small << " " << large;
 }
 
 TEST_F(ClipboardTest, ACopyFromUnderATurnedParentKeepsItsWorldPlace) {

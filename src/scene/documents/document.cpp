@@ -7,6 +7,7 @@
 #include "platform/os/hook.h"
 #include "platform/os/text.h"
 #include "scene/documents/material_index.h"
+#include "scene/documents/stamp_lookup.h"
 #include "scene/documents/unique_names.h"
 #include "scene/element_factories.h"
 #include "scene/tracks/key.h"
@@ -62,6 +63,7 @@ Document::Document() {
 
 Document::~Document() {
   beingDestroyed_ = 1;
+  ForgetDocumentStamps(this);
   UnlinkNode();
   FreeDefaultCamera();
   // The members go in reverse order: the materials before the objects.

@@ -65,6 +65,11 @@ class TestMaterial : public Material {
     return other && other->GetType() == MATERIAL_STANDARD &&
            static_cast<TestMaterial*>(other)->content == content;
   }
+  // Equal content, equal key: equal ones are found by hash.
+  int32_t GetMatchKey(MaterialMatchKey* key) override {
+    key->exact = MixMatchHash(uint64_t(MATERIAL_STANDARD), uint64_t(uint32_t(content)));
+    return 1;
+  }
   // Name and content.
   void Write(DataStream* stream, RemapTable*) override {
     stream->WriteString(GetName(), kMaterialNameLength);

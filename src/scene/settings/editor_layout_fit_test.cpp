@@ -7,6 +7,7 @@
 
 namespace vorlan {
 namespace {
+namespace editor_layout_fit_test {
 
 WindowPlacement Place(int32_t x, int32_t y, int32_t width, int32_t height, int32_t valid = 1) {
   WindowPlacement p;
@@ -125,5 +126,6 @@ TEST(EditorLayoutFitTest, AStoredLayoutThatFitsStaysAndNoAreaChangesNothing) {
   EXPECT_EQ(layout.placement.x, 5000);
 }
 
+}  // namespace editor_layout_fit_test
 }  // namespace
 }  // namespace vorlan

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "scene/documents/document.h"
@@ -515,6 +516,63 @@ TEST_F(UndoBufferTest, TagKeyAndSequenceStepsFindTheirContainers) {
   undo->Redo();
   EXPECT_EQ(undo->CanUndo(), 0);
   EXPECT_EQ(undo->CanRedo(), 0);
+}
+
+// Grouping many objects is a step of a data entry each; deleting the group one
+// kill entry whose copy holds them all, each textured with a material of its
+// own. Undo and redo find objects and materials without a walk per entry.
+TEST_F(UndoBufferTest, StepsOfManyObjectsUndoInLookupWorkGrowingWithThem) {
+  auto work = [&](int32_t count) {
+    Document scene;
+    UndoBuffer* buffer = scene.GetUndoBuffer();
+    std::vector<SceneObject*> objects;
+    SceneObject* last = nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+      SceneObject* object = AllocObject(OBJECT_POLYGON);
+      object->SetName(("O" + std::to_string(i)).c_str());
+      scene.InsertObject(object, nullptr, last, 0);
+      auto* m = static_cast<TestMaterial*>(AllocMaterial(MATERIAL_STANDARD));
+      m->content = i;
+      scene.InsertMaterial(m, nullptr, 0);
+      AddTextureTrack(object, m);
+      objects.push_back(last = object);
+    }
+    SceneObject* group = AllocObject(OBJECT_POLYGON);
+    group->SetName("Group");
+    const int64_t before = GetStampLookupWork();
+    {
+      UndoStepScope step;
+      EXPECT_EQ(buffer->AddUndo(UNDO_OBJECT_NEW, group), 1);
+      scene.InsertObject(group, nullptr, nullptr, 0);
+      SceneObject* previous = nullptr;
+      for (SceneObject* object : objects) {
+        EXPECT_EQ(buffer->AddUndo(UNDO_OBJECT_DATA, object), 1);
+        object->Unlink();
+        if (previous) object->InsertAfter(previous);
+        else object->InsertUnder(group);
+        previous = object;
+      }
+    }
+    buffer->Undo();
+    EXPECT_EQ(int32_t(Names(scene.GetFirstObject()).size()), count);
+    buffer->Redo();
+    // The group came back as a copy under its stamp.
+    group = scene.GetFirstObject();
+    EXPECT_STREQ(group->GetName(), "Group");
+    EXPECT_EQ(int32_t(Names(group->GetDown()).size()), count);
+    EXPECT_EQ(buffer->AddUndo(UNDO_OBJECT_KILL, group), 1);
+    group->Delete(1);
+    buffer->Undo();
+    SceneObject* back = scene.GetFirstObject();
+    EXPECT_EQ(int32_t(Names(back->GetDown()).size()), count);
+    SceneObject* lastBack = static_cast<SceneObject*>(back->GetLastChild());
+    Key* key = lastBack->GetFirstTrack()->GetFirstSequence()->GetFirstKey();
+    EXPECT_EQ(static_cast<TestMaterial*>(GetTextureKeyData(key)->material)->content, count - 1);
+    return GetStampLookupWork() - before;
+  };
+  const int64_t small = work(1000), large = work(2000);
+  EXPECT_LE(large, 64 * 2000);
+  EXPECT_LE(large, 2 * small + 256) << small << " " << large;
 }
 
 }  // namespace undo_buffer_test

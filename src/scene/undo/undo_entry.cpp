@@ -53,7 +53,9 @@ SceneObject* CloneBaseData(const SceneObject* source, int32_t withChildren) {
 NodeHeader* CaptureObject(Document* document, int32_t kind, SceneObject* object, UndoEntry& entry) {
   entry.previous = StampOf(object->GetPrev());
   entry.parent = StampOf(object->GetUp());
-  entry.active = ActiveStamp(document);
+  // Only a kill entry gives the active object back; finding it walks the
+  // tree, which a step of many data entries would do for each.
+  if (kind == UNDO_OBJECT_KILL) entry.active = ActiveStamp(document);
   switch (kind) {
     case UNDO_OBJECT_DATA:
     case UNDO_OBJECT_DATA_R:

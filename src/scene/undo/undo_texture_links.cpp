@@ -87,8 +87,11 @@ void RecordMaterialStamps(UndoEntry& entry) {
 }
 
 void ReattachMaterials(Document* document, UndoEntry& entry) {
-  VisitTextureData(entry, [document](TextureTagData* data) {
-    data->material = FindMaterialByStamp(document, data->materialStamp);
+  // A tree of many textured objects looks up many materials: the list is
+  // learnt once instead of walked for each.
+  MaterialsByStamp materials(document);
+  VisitTextureData(entry, [&materials](TextureTagData* data) {
+    data->material = materials.Find(data->materialStamp);
     data->materialStamp = Stamp{};
   });
 }

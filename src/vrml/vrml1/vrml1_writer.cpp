@@ -148,27 +148,6 @@ void Vrml1Writer::EndNode() {
   Put("}");
 }
 
-bool Vrml1Writer::FillMaterialTable() {
-  for (Material* material = document_->GetFirstMaterial(); material;
-       material = material->GetNext()) {
-    ExportMaterialEntry entry{0, {}, material};
-    CopyStringBounded(entry.name, material->GetName(), kExportEntryNameBytes);
-    MakeIdentifier(entry.name, kExportEntryNameBytes);
-    void* added = materials_.Append(&entry);
-    if (!added) return false;
-    MakeEntryNameUnique(&materials_, added);
-  }
-  return true;
-}
-
-ExportMaterialEntry* Vrml1Writer::FindEntry(const void* material) {
-  for (int32_t i = 0; material && i < materials_.GetCount(); ++i) {
-    auto* entry = static_cast<ExportMaterialEntry*>(materials_.Get(i));
-    if (entry->material == material) return entry;
-  }
-  return nullptr;
-}
-
 FileResult Vrml1Writer::Write() {
   if (!AllocateOutput()) return FILE_RESULT_MEMORY;
   Put("#VRML V1.0 ascii");
@@ -180,7 +159,7 @@ FileResult Vrml1Writer::Write() {
   int32_t count = 0;
   // Numbered copies fit an object name, so readers that cut names there keep
   // them apart.
-  if (!FillMaterialTable() || !MakeUniqueNames(document_, kObjectNameLength - 1, &count)) {
+  if (!AddMaterialEntries(document_) || !MakeUniqueNames(document_, kObjectNameLength - 1, &count)) {
     RemoveExportNames(document_);
     return FILE_RESULT_MEMORY;
   }
@@ -485,7 +464,7 @@ const char* Vrml1Writer::TextureName(Material* material) const {
 }
 
 void Vrml1Writer::WriteMaterial(SceneObject* object) {
-  ExportMaterialEntry* entry = FindEntry(GetInheritedMaterial(object));
+  ExportMaterialEntry* entry = FindMaterialEntry(GetInheritedMaterial(object));
   if (!entry) {
     // An empty Material reads back as no material: without it the object
     // would take the one a sibling before it set.

@@ -63,8 +63,6 @@ class Vrml1Writer : public ExportTextOutput {
   void EnterGroup();
   // Object names are taken first: material names yield to them.
   void ReserveObjectNames(SceneObject* first);
-  bool FillMaterialTable();
-  ExportMaterialEntry* FindEntry(const void* material);
   bool WriteTexture(ExportMaterialEntry* entry, const char* texture);
   void WriteMaterialNode(ExportMaterialEntry* entry);
   void WriteIndexList(const char* field, SceneObject* polygon);

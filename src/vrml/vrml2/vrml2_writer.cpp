@@ -181,26 +181,13 @@ int32_t Vrml2Writer::EndField(int32_t list) {
   return WriteChar(']');
 }
 
-bool Vrml2Writer::AddMaterialEntries() {
-  for (Material* m = document_->GetFirstMaterial(); m; m = m->GetNext()) {
-    ExportMaterialEntry entry{};
-    CopyStringBounded(entry.name, m->GetName(), kExportEntryNameBytes);
-    MakeIdentifier(entry.name, kExportEntryNameBytes);
-    entry.material = m;
-    auto* added = static_cast<ExportMaterialEntry*>(materials_.Append(&entry));
-    if (!added) return false;
-    MakeEntryNameUnique(&materials_, added);
-  }
-  return true;
-}
-
 FileResult Vrml2Writer::Write() {
   WriteText("#VRML V2.0 utf8");
   NewLine();
   NewLine();
   WriteText(kVrmlOwnComment);
   NewLine();
-  if (!AddMaterialEntries()) return FILE_RESULT_MEMORY;
+  if (!AddMaterialEntries(document_)) return FILE_RESULT_MEMORY;
   // Numbered copies fit an object name (its characters, without the
   // terminator), so readers that cut names there keep them apart.
   if (!MakeUniqueNames(document_, kObjectNameLength - 1, &objectCount_)) {
@@ -502,11 +489,7 @@ void Vrml2Writer::WriteSphere(SceneObject* object) {
 void Vrml2Writer::WriteAppearance(SceneObject* object) {
   BeginField("appearance", 0);
   Material* material = GetInheritedMaterial(object);
-  ExportMaterialEntry* entry = nullptr;
-  for (int32_t i = 0; material && i < materials_.GetCount() && !entry; ++i) {
-    auto* e = static_cast<ExportMaterialEntry*>(materials_.Get(i));
-    if (e->material == material) entry = e;
-  }
+  ExportMaterialEntry* entry = FindMaterialEntry(material);
   if (!entry) {
     WriteText("Appearance {");
     ++nesting_;

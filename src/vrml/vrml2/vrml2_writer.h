@@ -88,7 +88,6 @@ class Vrml2Writer : public ExportTextOutput {
   float CycleInterval() const { return cycleInterval_; }
 
  private:
-  bool AddMaterialEntries();
   void WriteMaterialFields(void* material);
   void WriteTexture(void* material);
   void WriteTrack(SceneObject* object, Track* track, int32_t trackIndex, uint32_t* usedPrefixes);
