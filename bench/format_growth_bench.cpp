@@ -86,28 +86,6 @@ FilterSettings& Settings() {
   return settings;
 }
 
-// N boxes on a grid, each with a material of its own (all named "Paint" with
-// equalNames).
-void Boxes(Document* document, int64_t count, bool equalNames = false) {
-  Material* lastMaterial = nullptr;
-  SceneObject* lastObject = nullptr;
-  for (int64_t i = 0; i < count; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Box%lld", static_cast<long long>(i));
-    auto* material = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
-    material->SetName(equalNames ? "Paint" : name);
-    material->color.col = Vector(float(i % 32) / 32, float(i / 32 % 32) / 32, float(i / 1024 % 32) / 32);
-    document->InsertMaterial(material, lastMaterial, 0);
-    lastMaterial = material;
-    SceneObject* box = MakeBoxMesh(name, 1.0f, 0.75f, 0.5f);
-    box->Update();
-    document->InsertObject(box, nullptr, lastObject, 0);
-    lastObject = box;
-    box->SetPosition(float(i % 128) * 2, float(i / 128) * 2, 0);
-    box->SetTextureMaterial(material);
-  }
-}
-
 FileResult Save(Hook save, Document* document, const std::string& path) {
   FileContext context;
   context.loadObjects = context.loadMaterials = context.loadEnvironment = 1;

@@ -48,26 +48,6 @@ void Timed(benchmark::State& state, const char* counter, Part part) {
   state.counters[counter] = CpuSeconds() - start;
 }
 
-void Boxes(Document* document, int64_t count) {
-  Material* lastMaterial = nullptr;
-  SceneObject* lastObject = nullptr;
-  for (int64_t i = 0; i < count; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Box%lld", static_cast<long long>(i));
-    auto* material = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
-    material->SetName(name);
-    material->color.col = Vector(float(i % 32) / 32, float(i / 32 % 32) / 32, float(i / 1024 % 32) / 32);
-    document->InsertMaterial(material, lastMaterial, 0);
-    lastMaterial = material;
-    SceneObject* box = MakeBoxMesh(name, 1.0f, 0.75f, 0.5f);
-    box->Update();
-    document->InsertObject(box, nullptr, lastObject, 0);
-    lastObject = box;
-    box->SetPosition(float(i % 128) * 2, float(i / 128) * 2, 0);
-    box->SetTextureMaterial(material);
-  }
-}
-
 constexpr int32_t kBenchDocumentTag = 4713;
 
 void BM_GroupUndoRedo(benchmark::State& state) {

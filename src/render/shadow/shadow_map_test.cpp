@@ -78,6 +78,15 @@ struct Square {
   RenderObject record{};
 };
 
+// Twelve spheres and twelve squares below them, spread across the maps.
+void AddSpheresAndSquares(std::vector<RenderObject>* objects, std::vector<std::unique_ptr<Square>>* squares) {
+  for (int32_t i = 0; i < 12; ++i) {
+    objects->push_back(Sphere({-60.0f + 11.0f * float(i), 40.0f * float(i % 3) - 40.0f, 30.0f + 5.0f * float(i)}, 9));
+    squares->push_back(std::make_unique<Square>(-50.0f + 9.0f * float(i), -80.0f + float(i), 20.0f, 15.0f));
+    objects->push_back(squares->back()->record);
+  }
+}
+
 RenderLight SoftLight(const Matrix& matrix, int32_t spot, float angle = 1.0471976f) {
   RenderLight l{};
   l.colour = Vector(1, 1, 1);
@@ -615,11 +624,7 @@ class ThreadNotingMaterial : public RenderMaterial {
 TEST(ShadowMapTest, MapsDrawnOnSeveralThreadsAreThoseOfOne) {
   std::vector<RenderObject> objects;
   std::vector<std::unique_ptr<Square>> squares;
-  for (int32_t i = 0; i < 12; ++i) {
-    objects.push_back(Sphere({-60.0f + 11.0f * float(i), 40.0f * float(i % 3) - 40.0f, 30.0f + 5.0f * float(i)}, 9));
-    squares.push_back(std::make_unique<Square>(-50.0f + 9.0f * float(i), -80.0f + float(i), 20.0f, 15.0f));
-    objects.push_back(squares.back()->record);
-  }
+  AddSpheresAndSquares(&objects, &squares);
   RenderLight point = SoftLight(Looking({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 0);
   point.mapSize = 1;
   RenderLight spot = SoftLight(LookingDown({0, 150, 40}), 1, 1.6f);
@@ -968,11 +973,7 @@ TEST(ShadowMapTest, DepthsAndFactorsKeepTheirBits) {
   box.AddBox({-100, -90, -100}, {100, 120, 100});
   std::vector<RenderObject> objects;
   std::vector<std::unique_ptr<Square>> squares;
-  for (int32_t i = 0; i < 12; ++i) {
-    objects.push_back(Sphere({-60.0f + 11.0f * float(i), 40.0f * float(i % 3) - 40.0f, 30.0f + 5.0f * float(i)}, 9));
-    squares.push_back(std::make_unique<Square>(-50.0f + 9.0f * float(i), -80.0f + float(i), 20.0f, 15.0f));
-    objects.push_back(squares.back()->record);
-  }
+  AddSpheresAndSquares(&objects, &squares);
   objects.push_back(Sphere({8, -2, -4}, 6));
   objects.push_back(box.Record());
   struct Expected {
