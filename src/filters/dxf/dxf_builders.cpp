@@ -200,13 +200,17 @@ void BuildDxfFaceGroup(DxfReader* reader, DxfFaceGroup* group) {
   PlaceDxfObject(reader, object);
 }
 
-void FreeDxfFaceGroup(DxfFaceGroup* group) {
-  if (!group) return;
-  MemFree(group->faces);
-  delete group;
+void BuildDxfFaceGroups(DxfReader* reader) {
+  for (DxfFaceGroup* group = reader->faceGroups; group;) {
+    DxfFaceGroup* next = group->next;
+    // After a failed build the rest are only freed.
+    if (reader->result == FILE_RESULT_OK || reader->result == FILE_RESULT_STRUCTURE) BuildDxfFaceGroup(reader, group);
+    MemFree(group->faces);
+    delete group;
+    group = next;
+  }
+  reader->faceGroups = nullptr;
 }
-
-DxfFaceGroup* NextDxfFaceGroup(const DxfFaceGroup* group) { return group ? group->next : nullptr; }
 
 void AddDxfFace(DxfReader* reader, const char* layer, const Vector& p0, const Vector& p1, const Vector& p2,
                 const Vector& p3, int32_t solid, DxfEntity* entity) {

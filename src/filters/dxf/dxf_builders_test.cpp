@@ -48,15 +48,7 @@ class DxfBuildTest : public ::testing::Test {
     reader.vertices = nullptr;
     if (reader.root) reader.root->Delete(1);
   }
-  void FinishFaces() {
-    for (DxfFaceGroup* group = reader.faceGroups; group;) {
-      DxfFaceGroup* next = NextDxfFaceGroup(group);
-      BuildDxfFaceGroup(&reader, group);
-      FreeDxfFaceGroup(group);
-      group = next;
-    }
-    reader.faceGroups = nullptr;
-  }
+  void FinishFaces() { BuildDxfFaceGroups(&reader); }
   // Every built object of the type, in tree order.
   std::vector<SceneObject*> Built(int32_t type) {
     FinishFaces();

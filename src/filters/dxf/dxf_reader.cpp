@@ -559,13 +559,7 @@ FileResult LoadDxf(FileContext* context) {
   reader.circleStep = kTwoPi / float(options.circleSegments);
   ReadDxfEntities(&reader, &file, options.factor);
 
-  for (DxfFaceGroup* group = reader.faceGroups; group;) {
-    DxfFaceGroup* next = NextDxfFaceGroup(group);
-    if (reader.result == FILE_RESULT_OK || reader.result == FILE_RESULT_STRUCTURE) BuildDxfFaceGroup(&reader, group);
-    FreeDxfFaceGroup(group);
-    group = next;
-  }
-  reader.faceGroups = nullptr;
+  BuildDxfFaceGroups(&reader);
   FreeLayers(&reader);
   // A merge that cannot be completed fails the load like any allocation.
   if (!FlushDxfMergeTags(reader.root) && reader.result == FILE_RESULT_OK) reader.result = FILE_RESULT_MEMORY;

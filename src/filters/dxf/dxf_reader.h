@@ -159,8 +159,8 @@ int32_t BuildWidePolylineOutline(DxfReader* reader, SceneObject** spline);
 // middle of a2 and b1 for parallel lines.
 void IntersectOffsetLines(const Vector* a1, const Vector* a2, const Vector* b1, const Vector* b2, Vector* out);
 void BuildDxfFaceGroup(DxfReader* reader, DxfFaceGroup* group);
-void FreeDxfFaceGroup(DxfFaceGroup* group);
-DxfFaceGroup* NextDxfFaceGroup(const DxfFaceGroup* group);
+// Builds every open face group into its object and frees the groups.
+void BuildDxfFaceGroups(DxfReader* reader);
 
 // The material "ACI n" of the load, made and inserted first into the document
 // on its first use; null without memory.

@@ -269,13 +269,7 @@ TEST_F(DxfTest, ALayerPerObjectReadsInWorkGrowingWithTheLayers) {
     AddDxfFace(&reader, layer.c_str(), Vector(0, 0, 0), Vector(1, 0, 0), Vector(1, 1, 0), Vector(1, 1, 0), 0,
                &entity);
   }
-  for (DxfFaceGroup* group = reader.faceGroups; group;) {
-    DxfFaceGroup* next = NextDxfFaceGroup(group);
-    BuildDxfFaceGroup(&reader, group);
-    FreeDxfFaceGroup(group);
-    group = next;
-  }
-  reader.faceGroups = nullptr;
+  BuildDxfFaceGroups(&reader);
   EXPECT_LE(reader.visits, 8 * 4096);
   int32_t groups = 0;
   for (SceneObject* o = reader.root->GetDown(); o; o = o->GetNext()) ++groups;
