@@ -13,6 +13,7 @@
 
 #include "geometry/contour_set.h"
 #include "geometry/outline_normal.h"
+#include "geometry/spline/spline_test_support.h"
 #include "geometry/triangulation/triangulation_test_support.h"
 #include "platform/os/memory.h"
 
@@ -209,6 +210,33 @@ TEST(ContourTreeTest, ABoxInsideWhoseFirstPointIsOutsideIsNotNested) {
   EXPECT_EQ(Indices(root->Down()), (std::vector<int32_t>{1, 0}));
   EXPECT_EQ(root->Down()->Down(), nullptr);
   root->Delete(1);
+}
+
+TEST(ContourTreeTest, RunningOutOfMemoryFreesAllThatWasMade) {
+  // A sampled curve (its node owns the samples) around a square, and a square apart.
+  std::vector<testing::SplinePtr> owned;
+  owned.push_back(testing::MakeSpline(test::RegularPolygon(8, 10), SPL_CUBIC, 1));
+  owned.push_back(testing::MakeSpline(Rect(-1, -1, 1, 1), SPL_LINEAR, 1));
+  owned.push_back(testing::MakeSpline(Rect(20, 0, 22, 2), SPL_LINEAR, 1));
+  SceneObject* splines[] = {owned[0].get(), owned[1].get(), owned[2].get()};
+  ContourNode* whole = BuildContourTree(splines, nullptr, 3);
+  ASSERT_NE(whole, nullptr);
+  const std::string shape = Shape(whole);
+  EXPECT_EQ(shape, "-1(2 0(1))");
+  whole->Delete(1);
+  for (int32_t k = 1;; ++k) {
+    const int64_t before = MemGetTotalUsage().blocks;
+    SetAllocFailureCountdown(k);
+    ContourNode* root = BuildContourTree(splines, nullptr, 3);
+    SetAllocFailureCountdown(0);
+    if (root) {
+      EXPECT_EQ(Shape(root), shape);
+      root->Delete(1);
+      EXPECT_GT(k, 3);
+      break;
+    }
+    EXPECT_EQ(MemGetTotalUsage().blocks, before) << k;
+  }
 }
 
 // Small integer coordinates make ties common: equal boxes, shared borders,
