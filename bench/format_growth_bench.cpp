@@ -4,7 +4,7 @@
 // own writers made of it, and the formats we only read get files of N parts made
 // here: LightWave objects of N surfaces, LightWave scenes of N objects and of N
 // keys in one track, Imagine files of N objects, Illustrator drawings of N paths
-// and DEM grids of N profiles.
+// (side by side, or as holes of one outline) and DEM grids of N profiles.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -273,22 +273,33 @@ void BM_LightwaveSceneKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_LightwaveSceneKeys)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// An Illustrator drawing of N closed paths.
-std::string IllustratorPaths(int64_t count) {
+// An Illustrator drawing of N closed paths side by side in rows; with a frame,
+// a frame around N - 1 of them (one outline with N - 1 holes).
+std::string IllustratorPaths(int64_t count, bool framed) {
   std::string out = "%!PS-Adobe-3.0\n%%BoundingBox: 0 0 2000 2000\n%%EndProlog\n%%EndSetup\n";
-  for (int64_t i = 0; i < count; ++i) {
+  auto square = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    out += std::to_string(x0) + " " + std::to_string(y0) + " m\n" + std::to_string(x1) + " " + std::to_string(y0) +
+           " l\n" + std::to_string(x1) + " " + std::to_string(y1) + " l\n" + std::to_string(x0) + " " +
+           std::to_string(y1) + " l\nf\n";
+  };
+  const int64_t squares = framed ? count - 1 : count;
+  if (framed) square(-5, -5, 1285, (squares + 127) / 128 * 10 + 5);
+  for (int64_t i = 0; i < squares; ++i) {
     const int64_t x = i % 128 * 10, y = i / 128 * 10;
-    out += std::to_string(x) + " " + std::to_string(y) + " m\n" + std::to_string(x + 5) + " " + std::to_string(y) +
-           " l\n" + std::to_string(x + 5) + " " + std::to_string(y + 5) + " l\n" + std::to_string(x) + " " +
-           std::to_string(y + 5) + " l\nf\n";
+    square(x, y, x + 5, y + 5);
   }
   return out + "%%PageTrailer\n%%Trailer\n%%EOF\n";
 }
 
 void BM_IllustratorPaths(benchmark::State& state) {
-  LoadFile(state, Write("paths.ai", IllustratorPaths(state.range(0))), &LoadIllustrator);
+  LoadFile(state, Write("paths.ai", IllustratorPaths(state.range(0), false)), &LoadIllustrator);
 }
 BENCHMARK(BM_IllustratorPaths)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_IllustratorHoles(benchmark::State& state) {
+  LoadFile(state, Write("holes.ai", IllustratorPaths(state.range(0), true)), &LoadIllustrator);
+}
+BENCHMARK(BM_IllustratorHoles)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // An Imagine file of N triangles, each an object of its own with a name and a colour.
 std::string ImagineObjects(int64_t count) {

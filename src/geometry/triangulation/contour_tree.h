@@ -41,6 +41,9 @@ int32_t ContourInside(const ContourNode* a, const ContourNode* b, const Matrix& 
 // 1 when the point lies inside the closed contour or on its border, judged in x
 // and y after the matrix.
 int32_t PointInContour(const Vector* points, int32_t count, const Vector& point, const Matrix& plane);
+// Containment tests and grid entries looked at by this thread's nesting so far,
+// for tests of how the work grows.
+int64_t GetContourNestingWork();
 // Moves every island (even depth above 0) with its subtree to the root's first
 // children, so that the root holds outer contours and they their holes.
 void FlattenContourTree(ContourNode* root, ContourNode* first, int32_t depth);
