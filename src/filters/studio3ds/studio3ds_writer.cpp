@@ -12,6 +12,7 @@
 #include "filters/kit/frame_rules.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/progress_percent.h"
+#include "filters/kit/tree_levels.h"
 #include "filters/studio3ds/studio3ds_chunks.h"
 #include "filters/studio3ds/studio3ds_settings.h"
 #include "materials/standard_material.h"
@@ -1026,6 +1027,7 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
 
 FileResult SaveStudio3ds(FileContext* context) {
   if (!context || !context->document) return FILE_RESULT_OPEN;
+  if (IsNestedTooDeepToWrite(context->document)) return FILE_RESULT_STRUCTURE;
   char path[kMaxPath];
   CopyStringBounded(path, context->path, kTargetNameLength + 1);
   StripSuffix(path);
