@@ -38,6 +38,7 @@
 #include "scene/object_walk.h"
 #include "scene/settings/preferences_record.h"
 #include "scene/tags/texture_tag_data.h"
+#include "growth_bench_support.h"
 #include "scene_load_support.h"
 #include "vrml/vrml1/vrml1_reader.h"
 #include "vrml/vrml1/vrml1_writer.h"
@@ -101,29 +102,8 @@ std::string ObjMaterials(int64_t count) {
   return out;
 }
 
+using namespace vorlan::growth_bench;
 using Loader = FileResult (*)(FileContext*);
-
-void Register() {
-  static const bool done = [] {
-    RegisterSceneLoading();
-    RegisterAnimationTypes();
-    RegisterCameraLightTracks();
-    RegisterDocumentFileType();
-    return true;
-  }();
-  (void)done;
-}
-
-FilterSettings& Settings() {
-  static FilterSettings settings = [] {
-    FilterSettings s;
-    s.dxf.connectMode = 0;
-    s.vrml2.factor = 1.0f;
-    s.vrml2.spheres = s.vrml2.conesCylinders = 8;
-    return s;
-  }();
-  return settings;
-}
 
 void Load(benchmark::State& state, const std::string& path, Loader load) {
   Register();
@@ -174,13 +154,6 @@ BENCHMARK(BM_WavefrontMaterials)->Arg(4096)->Arg(8192)->Arg(16384)->Unit(benchma
 
 // ---------------------------------------------------------------- every writer
 
-FileResult SaveOwn(FileContext* context) { return DocumentWriter(context); }
-FileResult LoadOwn(FileContext* context) {
-  context->loadEnvironment = 1;
-  context->mode = 0;
-  return DocumentReader(context);
-}
-
 struct Format {
   const char* name;
   const char* suffix;
@@ -195,15 +168,6 @@ const Format kFormats[] = {
     {"QuickDraw3D", "3dmf", SaveQuickDraw3D, LoadQuickDraw3D}, {"Vrml1", "wrl", SaveVrml1, LoadVrml1},
     {"Vrml2", "wrl", SaveVrml2, LoadVrml2},       {"DirectX", "x", SaveDirectX, nullptr},
 };
-
-FileResult Save(Loader save, Document* document, const std::string& path) {
-  FileContext context;
-  context.loadObjects = context.loadMaterials = context.loadEnvironment = 1;
-  context.settings = &Settings();
-  context.document = document;
-  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-  return save(&context);
-}
 
 // Saves the document made by make through the format, timed; then reads the
 // file back untimed, so that a reader's failure shows as an error.
@@ -296,25 +260,27 @@ std::string ObjOneFace(int64_t count) {
   return points + face + "\n";
 }
 
-// Points and faces on one line.
-std::string Vrml2OneLine(int64_t count) {
-  std::string points, faces;
+// Points and faces on one line, the face indices parted by sep.
+std::string OneLineFaces(int64_t count, const char* sep, std::string* faces) {
+  std::string points;
   for (int64_t i = 0; i < count; ++i) {
     const std::string x = std::to_string(i % 128), y = std::to_string(i / 128);
     points += x + " " + y + " 0, " + x + ".5 " + y + " 0, " + x + " " + y + ".5 0, ";
-    faces += std::to_string(3 * i) + " " + std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) + " -1 ";
+    for (int64_t corner : {3 * i, 3 * i + 1, 3 * i + 2, int64_t(-1)}) *faces += std::to_string(corner) + sep;
   }
+  return points;
+}
+
+std::string Vrml2OneLine(int64_t count) {
+  std::string faces;
+  const std::string points = OneLineFaces(count, " ", &faces);
   return "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [ " + points +
          "] } coordIndex [ " + faces + "] } }\n";
 }
 
 std::string Vrml1OneLine(int64_t count) {
-  std::string points, faces;
-  for (int64_t i = 0; i < count; ++i) {
-    const std::string x = std::to_string(i % 128), y = std::to_string(i / 128);
-    points += x + " " + y + " 0, " + x + ".5 " + y + " 0, " + x + " " + y + ".5 0, ";
-    faces += std::to_string(3 * i) + ", " + std::to_string(3 * i + 1) + ", " + std::to_string(3 * i + 2) + ", -1, ";
-  }
+  std::string faces;
+  const std::string points = OneLineFaces(count, ", ", &faces);
   return "#VRML V1.0 ascii\nSeparator { Coordinate3 { point [ " + points + "] } IndexedFaceSet { coordIndex [ " +
          faces + "] } }\n";
 }
@@ -366,19 +332,6 @@ BENCHMARK(BM_OneLine)
     ->Iterations(1);
 
 // ---------------------------------------------------------------- repeated and chained parts
-
-std::string B16(uint32_t v) { return std::string{char((v >> 8) & 0xFF), char(v & 0xFF)}; }
-std::string B32(uint32_t v) { return B16(v >> 16) + B16(v & 0xFFFF); }
-std::string BFloat(float f) {
-  uint32_t bits;
-  std::memcpy(&bits, &f, 4);
-  return B32(bits);
-}
-std::string Iff(const char* id, const std::string& content) {
-  std::string out = std::string(id, 4) + B32(uint32_t(content.size())) + content;
-  if (content.size() & 1) out += '\0';
-  return out;
-}
 
 // One LightWave object file (a triangle on surface "Paint") loaded N times.
 std::string LightwaveSameObject(int64_t count) {
