@@ -320,6 +320,11 @@ void BM_OneLine(benchmark::State& state) {
       state.SetLabel("DXF layer name of N characters");
       Load(state, Write("line.dxf", DxfLongName(count * 16)), &LoadDxf);
       break;
+    case 4:
+      state.SetLabel("LightWave scene, a null's name of N characters");
+      Load(state, Write("line.lws", "LWSC\n1\n\nAddNullObject " + std::string(size_t(count * 16), 'N') + "\n"),
+           &LoadLightwaveScene);
+      break;
     default:
       state.SetLabel("QuickDraw 3D triangles");
       Load(state, Write("line.3dmf", QuickDrawOneLine(count)), &LoadQuickDraw3D);
@@ -327,7 +332,7 @@ void BM_OneLine(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OneLine)
-    ->ArgsProduct({{4096, 8192, 16384, 32768}, {0, 1, 2, 3, 4}})
+    ->ArgsProduct({{4096, 8192, 16384, 32768}, {0, 1, 2, 3, 4, 5}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
