@@ -37,6 +37,7 @@
 #include "scene/material.h"
 #include "scene/object_walk.h"
 #include "scene/settings/preferences_record.h"
+#include "growth_bench_support.h"
 #include "scene_load_support.h"
 #include "vrml/vrml1/vrml1_reader.h"
 #include "vrml/vrml1/vrml1_writer.h"
@@ -47,18 +48,9 @@ namespace {
 
 using namespace vorlan;
 
-using Hook = FileResult (*)(FileContext*);
+using namespace vorlan::growth_bench;
 
-void Register() {
-  static const bool done = [] {
-    RegisterSceneLoading();
-    RegisterAnimationTypes();
-    RegisterCameraLightTracks();
-    RegisterDocumentFileType();
-    return true;
-  }();
-  (void)done;
-}
+using Hook = FileResult (*)(FileContext*);
 
 std::string Folder() {
   static const std::string folder = [] {
@@ -73,33 +65,6 @@ std::string Write(const std::string& name, const std::string& bytes) {
   const std::string path = Folder() + "/" + name;
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
-}
-
-FilterSettings& Settings() {
-  static FilterSettings settings = [] {
-    FilterSettings s;
-    s.dxf.connectMode = 0;
-    s.vrml2.factor = 1.0f;
-    s.vrml2.spheres = s.vrml2.conesCylinders = 8;
-    return s;
-  }();
-  return settings;
-}
-
-FileResult Save(Hook save, Document* document, const std::string& path) {
-  FileContext context;
-  context.loadObjects = context.loadMaterials = context.loadEnvironment = 1;
-  context.settings = &Settings();
-  context.document = document;
-  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-  return save(&context);
-}
-
-FileResult SaveOwn(FileContext* context) { return DocumentWriter(context); }
-FileResult LoadOwn(FileContext* context) {
-  context->loadEnvironment = 1;
-  context->mode = 0;
-  return DocumentReader(context);
 }
 
 struct Format {
@@ -182,18 +147,6 @@ BENCHMARK(BM_Load)->Apply([](benchmark::internal::Benchmark* b) { Sizes(b, true)
 
 // ---------------------------------------------------------------- formats we only read
 
-std::string B16(uint32_t v) { return std::string{char((v >> 8) & 0xFF), char(v & 0xFF)}; }
-std::string B32(uint32_t v) { return B16(v >> 16) + B16(v & 0xFFFF); }
-std::string BFloat(float f) {
-  uint32_t bits;
-  std::memcpy(&bits, &f, 4);
-  return B32(bits);
-}
-std::string Iff(const char* id, const std::string& content) {
-  std::string out = std::string(id, 4) + B32(uint32_t(content.size())) + content;
-  if (content.size() & 1) out += '\0';
-  return out;
-}
 std::string PaddedName(const std::string& s) {
   std::string out = s + std::string(1, '\0');
   if (out.size() & 1) out += '\0';

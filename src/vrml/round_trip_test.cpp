@@ -14,9 +14,14 @@
 #include <vector>
 
 #include "filters/kit/bounded_strings.h"
+#include "filters/kit/primitive_meshes.h"
+#include "filters/kit/tree_levels.h"
 #include "objects/camera_object.h"
 #include "platform/bitmaps/bitmap.h"
+#include "platform/os/file_system.h"
 #include "platform/pictures/picture_registry.h"
+#include "scene/documents/document_chunks.h"
+#include "scene/object_walk.h"
 #include "scene/tags/texture_tag_data.h"
 #include "scene/tags/uv_tag.h"
 #include "vrml/round_trip_support.h"
@@ -641,6 +646,38 @@ TEST_F(SampleRoundTripTest, ARollingCameraKeepsItsChildInPlace) {
   for (const Format& format : kFormats) {
     if (!format.animation || !format.load) continue;
     FirstTrip(format, [&](Document* d) { ASSERT_EQ(Load(LoadStudio3ds, d, sample), 0); }, true, "CameraRoll");
+  }
+}
+
+// Writers walk the tree recursively: a document at the deepest level the own
+// format reads is written and read back by every reader; one level deeper is
+// refused before a file is made.
+class DeepTreeTest : public RoundTripKit {};
+
+TEST_F(DeepTreeTest, TheDeepestTreeTheOwnFormatReadsTravelsEveryFormat) {
+  auto chain = [](Document* d, int32_t groups) {
+    SceneObject* parent = nullptr;
+    for (int32_t i = 0; i < groups; ++i) parent = Place(d, NewGroupObject(("L" + std::to_string(i)).c_str()), parent);
+    AddMesh(d, "Tri", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, parent);
+  };
+  Document deepest, deeper;
+  chain(&deepest, kMaxObjectDepth);
+  chain(&deeper, kMaxObjectDepth + 1);
+  for (const Format& format : kFormats) {
+    const std::string path = folder.Path(std::string("deep.") + format.suffix);
+    ASSERT_EQ(Save(format, &deepest, path), FILE_RESULT_OK) << format.name;
+    if (format.load) {
+      Document back;
+      EXPECT_EQ(Load(format.load, &back, path), FILE_RESULT_OK) << format.name;
+      EXPECT_LE(CountTreeLevels(back.GetFirstObject(), INT32_MAX), kMaxObjectDepth + 1) << format.name;
+      EXPECT_NE(FindObjectLevelFirst(back.GetFirstObject(), [](SceneObject* o) { return o->GetPointCount() == 3; }),
+                nullptr)
+          << format.name;
+    }
+    if (format.save == SaveDocument) continue;
+    const std::string refused = folder.Path(std::string("deeper.") + format.suffix);
+    EXPECT_EQ(Save(format, &deeper, refused), FILE_RESULT_STRUCTURE) << format.name;
+    EXPECT_FALSE(FileExists(refused.c_str())) << format.name;
   }
 }
 

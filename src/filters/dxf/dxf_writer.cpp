@@ -13,6 +13,7 @@
 #include "filters/dxf/dxf_geometry.h"
 #include "filters/kit/export_meshes.h"
 #include "filters/kit/export_names.h"
+#include "filters/kit/tree_levels.h"
 #include "filters/scene_formats.h"
 #include "platform/math/matrix.h"
 #include "platform/os/file_table.h"
@@ -297,6 +298,7 @@ FileResult DxfWriter::Write(Document* document) {
 
 FileResult SaveDxf(FileContext* context) {
   if (!context || !context->document) return FILE_RESULT_OPEN;
+  if (IsNestedTooDeepToWrite(context->document)) return FILE_RESULT_STRUCTURE;
   const FileHandle file = FileOpen(context->path, FILE_WRITE, context->mode);
   if (!file) return FILE_RESULT_OPEN;
   const DxfSettings settings = context->settings ? context->settings->dxf : DxfSettings();

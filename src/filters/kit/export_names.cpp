@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "filters/kit/bounded_strings.h"
@@ -30,6 +31,8 @@ constexpr int32_t kTagNameCopy = 39;
 constexpr int32_t kMaxLimit = kExportNameBytes - 1;
 constexpr float kPointTolerance = 0.01f;
 constexpr const char* kUnnamedExportName = "Teil";
+
+int64_t numberingWork = 0;
 
 ExportNameTag* FindTag(SceneObject* object) {
   return object ? static_cast<ExportNameTag*>(object->GetTag(kExportNameTag)) : nullptr;
@@ -211,21 +214,31 @@ int32_t MakeUniqueNames(Document* document, int32_t limit, int32_t* count) {
   // ... and then numbered within each group that is still equal. A number
   // whose name another object has or was given is skipped: "A" twice and
   // "A.0001.0001" would all be "A.0001", as would "B.0001.0001" and "B.0001.0002".
+  // Every group counts from 1 and each number it passes is taken from then
+  // on, so a group goes on from the last number of an earlier group of the
+  // same stem: groups that meet one stem ("Bo.1x", "Bo.2x" cut to "Bo.1",
+  // "Bo.2") pass over each number once.
   std::unordered_set<std::string> taken;
   for (int32_t i = 0; i < objects; ++i) taken.insert(FindTag(sorted[i])->name);
-  int32_t number = 0;
-  RenameRuns(sorted, objects, [&](char* name, int32_t place) {
-    if (place == 1) number = 0;
+  std::unordered_map<std::string, int32_t> lastNumber;
+  RenameRuns(sorted, objects, [&](char* name, int32_t) {
+    char stem[kExportNameBytes];
+    CopyStringBounded(stem, name, kExportNameBytes);
+    StripNumberSuffix(stem);
+    int32_t& number = lastNumber[stem];
     char numbered[kExportNameBytes];
     do {
       CopyStringBounded(numbered, name, kExportNameBytes);
       MakeNumberedName(numbered, limit, ++number);
+      ++numberingWork;
     } while (!taken.insert(numbered).second);
     CopyStringBounded(name, numbered, kExportNameBytes);
   });
   MemFreeBlock(&sorted);
   return 1;
 }
+
+int64_t GetExportNumberingWork() { return numberingWork; }
 
 void RemoveExportNames(Document* document) {
   if (!document) return;

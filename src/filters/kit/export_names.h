@@ -57,6 +57,8 @@ void MakeNumberedName(char* name, int32_t limit, int32_t number);
 // others are numbered .0001, .0002 ... 1, or 0 when memory runs out (the tags
 // made stay until RemoveExportNames).
 int32_t MakeUniqueNames(Document* document, int32_t limit, int32_t* count);
+// Numbers tried by MakeUniqueNames in this process, for the tests.
+int64_t GetExportNumberingWork();
 // Deletes the tag of every object of the document, all levels.
 void RemoveExportNames(Document* document);
 // A polygon object before the object in depth-first order from list, marked

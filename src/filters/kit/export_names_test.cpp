@@ -137,6 +137,37 @@ TEST_F(ExportNamesTest, FiveDigitNumbersStillFitTheLimit) {
   RemoveExportNames(&document);
 }
 
+// Groups whose copies are cut to names of one stem ("P.0001", "P.0002") are
+// numbered past each other's names: each goes on from the number the last
+// group of the stem stopped at instead of counting from 1 again.
+TEST_F(ExportNamesTest, GroupsOfOneNumberedStemPassEachNumberOnce) {
+  const std::string stem(27, 'p');
+  auto work = [&](int32_t groups) {
+    document.FreeContents();
+    char own[48];
+    for (int32_t i = 1; i <= groups; ++i) {
+      std::snprintf(own, sizeof own, "%s.%04dx", stem.c_str(), i);
+      for (int32_t copy = 0; copy < 3; ++copy) AddThing(&document, own);
+    }
+    const int64_t before = GetExportNumberingWork();
+    EXPECT_EQ(MakeUniqueNames(&document, kExportNameLimitText, nullptr), 1);
+    const int64_t spent = GetExportNumberingWork() - before;
+    const std::multiset<std::string> names = Names();
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+    for (int32_t i : {1, groups}) {
+      std::snprintf(own, sizeof own, "%s.%04d", stem.c_str(), groups + i);
+      EXPECT_EQ(names.count(own), 1u) << own;
+      std::snprintf(own, sizeof own, "%s.%04d", stem.c_str(), i);
+      EXPECT_EQ(names.count(own), 1u) << own;
+    }
+    RemoveExportNames(&document);
+    return spent;
+  };
+  const int64_t small = work(500), large = work(1000);
+  EXPECT_LE(large, 3 * 1000);
+  EXPECT_LE(large, 2 * small + 64) << small << " " << large;
+}
+
 TEST_F(ExportNamesTest, EveryLevelIsNamedAndAnEmptyDocumentGivesNone) {
   int32_t count = -1;
   EXPECT_EQ(MakeUniqueNames(&document, 37, &count), 1);

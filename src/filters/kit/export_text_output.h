@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "filters/kit/grow_array.h"
+#include "filters/kit/tree_levels.h"
 #include "platform/os/file_table.h"
 #include "scene/files/file_context.h"
 #include "scene/files/file_result.h"
@@ -62,6 +63,7 @@ class ExportTextOutput {
 template <class Writer>
 FileResult SaveTextExport(FileContext* context, int32_t userValue) {
   if (!context || !context->document) return FILE_RESULT_OPEN;
+  if (IsNestedTooDeepToWrite(context->document)) return FILE_RESULT_STRUCTURE;
   const FileHandle file = FileOpen(context->path, FILE_WRITE, userValue);
   if (!file) return FILE_RESULT_OPEN;
   FileResult result = FILE_RESULT_MEMORY;

@@ -120,8 +120,8 @@ int32_t AddLegacyShadowTags(SceneObject* first, int32_t cast, int32_t receive,
 
 // The other chunks.
 void ReadLegacyMaterials(LegacyReadState* state, bool* previewRead);
-// Materials whose numbers the material chunks of this process cleared, for
-// the tests.
+// Materials whose numbers the material chunks of this process cleared or
+// whose numbers the texture records' lookups indexed, for the tests.
 int64_t GetLegacyNumberingWork();
 // A JPEG of length bytes from the file into the material's preview: 1 when it
 // was decoded, else 0 (the material keeps its own preview).

@@ -528,6 +528,35 @@ TEST_F(LegacyDocumentTest, ManyMaterialChunksReadInWorkGrowingWithThem) {
   EXPECT_LE(large, 2 * small + 64) << small << " " << large;
 }
 
+// Material and object chunks in turn: each object's texture links the material
+// of the chunk just before it, and the lookups index only that chunk's
+// materials, not every material read so far.
+TEST_F(LegacyDocumentTest, AlternatingMaterialAndObjectChunksReadInWorkGrowingWithThem) {
+  auto work = [&](int32_t count) {
+    std::string chunks;
+    for (int32_t i = 0; i < count; ++i) {
+      const std::string n = std::to_string(i);
+      chunks += Chunk("MAT4", Sub(64, "M" + n) + Sub(0, "")) +
+                Chunk("OBJ5", Object(Base("O" + n, 0x01) + TextureRecord(0)) + Object(Base("P" + n) + TextureRecord(0)));
+    }
+    Document into;
+    const int64_t before = GetLegacyNumberingWork();
+    EXPECT_EQ(LoadFile(Write("turns.vez", Form(chunks)), &into), 0);
+    const int64_t spent = GetLegacyNumberingWork() - before;
+    for (int32_t i : {0, count / 2, count - 1}) {
+      const std::string n = std::to_string(i);
+      for (const char* prefix : {"O", "P"}) {
+        Material* linked = Find(&into, prefix + n)->GetTextureMaterial(0);
+        EXPECT_STREQ(linked ? linked->GetName() : "", ("M" + n).c_str()) << prefix << n;
+      }
+    }
+    return spent;
+  };
+  const int64_t small = work(1000), large = work(2000);
+  EXPECT_LE(large, 4 * 2000);
+  EXPECT_LE(large, 2 * small + 64) << small << " " << large;
+}
+
 // Lengths that the old format leaves unbounded keep what fits and stay in step.
 TEST_F(LegacyDocumentTest, LongNamesAreCutAndTheStreamStaysInStep) {
   const std::string longName(40, 'n');

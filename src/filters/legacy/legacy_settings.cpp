@@ -328,8 +328,16 @@ Material* FindLegacyMaterial(LegacyReadState* state, int32_t index) {
   if (!state->materialsIndexed || state->materialsIndexedAt != changes) {
     try {
       state->materialsByIndex.clear();
-      for (Material* m = state->document->GetFirstMaterial(); m; m = m->GetNext()) {
-        if (m->fileIndex != -1 && !state->earlierMaterials.count(m)) state->materialsByIndex.emplace(m->fileIndex, m);
+      // While only the latest chunk's materials carry numbers, they alone are
+      // indexed: chunks of materials and objects in turn would otherwise walk
+      // every material read so far once per turn.
+      if (state->numberedOnly && state->numberedAt == changes) {
+        for (Material* m : state->numbered) state->materialsByIndex.emplace(m->fileIndex, m);
+        numberingWork += int64_t(state->numbered.size());
+      } else {
+        for (Material* m = state->document->GetFirstMaterial(); m; m = m->GetNext(), ++numberingWork) {
+          if (m->fileIndex != -1 && !state->earlierMaterials.count(m)) state->materialsByIndex.emplace(m->fileIndex, m);
+        }
       }
       state->materialsIndexed = true;
       state->materialsIndexedAt = changes;

@@ -11,6 +11,7 @@
 #include "animation/object_name_key.h"
 #include "animation/path_tracks.h"
 #include "filters/kit/bounded_strings.h"
+#include "filters/kit/tree_levels.h"
 #include "filters/lightwave/lightwave_scene_state.h"
 #include "objects/light_object.h"
 #include "objects/tracks/camera_light_tracks.h"
@@ -115,13 +116,6 @@ std::vector<int32_t> NonBones(const SceneItemEntry* items, int32_t count) {
   return out;
 }
 
-bool IsWithin(SceneObject* object, SceneObject* ancestor) {
-  for (SceneObject* p = object; p; p = p->GetUp()) {
-    if (p == ancestor) return true;
-  }
-  return false;
-}
-
 void FinishFlare(SceneObject* light) {
   SceneObject* flare = light->GetDown();
   if (!IsLight(flare)) return;
@@ -217,7 +211,8 @@ void FinishLightwaveScene(LightwaveSceneState* s) {
     int32_t parent = 0;
     if (n >= 1 && n <= count) parent = items[i].bone ? n : n <= int32_t(nonBones.size()) ? nonBones[size_t(n - 1)] : 0;
     SceneObject* parentObject = parent > 0 ? items[parent].object : nullptr;
-    if (parentObject && IsWithin(parentObject, object)) parentObject = nullptr;
+    // A cycle, or a chain deeper than the own format reads, leaves the item on the top level.
+    if (parentObject && !CanHangUnder(object, parentObject)) parentObject = nullptr;
     s->document->InsertObject(object, parentObject, nullptr, 1);
   }
   // Children of a pivoted item move against the pivot.

@@ -12,6 +12,7 @@
 #include "animation/path_tracks.h"
 #include "animation/track_family.h"
 #include "objects/tracks/camera_light_tracks.h"
+#include "filters/kit/tree_levels.h"
 #include "filters/lightwave/lightwave_test_support.h"
 #include "objects/bones/bone_object.h"
 #include "objects/camera_object.h"
@@ -21,6 +22,7 @@
 #include "platform/math/matrix.h"
 #include "platform/gui/system_file_requester.h"
 #include "platform/gui/window_test_support.h"
+#include "scene/documents/document_chunks.h"
 #include "scene/settings/render_settings.h"
 #include "scene/tracks/sequence.h"
 #include "scene/tags/tag.h"
@@ -261,6 +263,23 @@ TEST_F(LightwaveTest, ParentsBonesAndPivots) {
   SceneObject* other = Find("Other");
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(other->GetUp(), child) << "other items count only items that are not bones";
+}
+
+// Each item the child of the one before: the chain stops at the depth the own
+// format reads, and the items beyond stay on the top level.
+TEST_F(LightwaveTest, AChainOfParentsStopsAtTheDepthTheOwnFormatReads) {
+  std::string scene = "LWSC\n";
+  const int32_t count = kMaxObjectDepth + 3;
+  for (int32_t i = 0; i < count; ++i) {
+    scene += "AddNullObject N" + std::to_string(i) + "\n";
+    if (i) scene += "ParentObject " + std::to_string(i) + "\n";
+  }
+  ASSERT_EQ(LoadScene(scene), 0);
+  EXPECT_EQ(CountTreeLevels(document.GetFirstObject(), INT32_MAX), kMaxObjectDepth + 1);
+  SceneObject* beyond = Find(("N" + std::to_string(kMaxObjectDepth + 1)).c_str());
+  ASSERT_NE(beyond, nullptr);
+  EXPECT_EQ(beyond->GetUp(), nullptr);
+  EXPECT_EQ(Find(("N" + std::to_string(kMaxObjectDepth + 2)).c_str())->GetUp(), beyond);
 }
 
 // An object file named again is a copy of the object as read: the first

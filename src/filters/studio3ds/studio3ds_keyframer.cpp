@@ -12,6 +12,7 @@
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/primitive_meshes.h"
+#include "filters/kit/tree_levels.h"
 #include "filters/studio3ds/studio3ds_chunks.h"
 #include "filters/studio3ds/studio3ds_reader.h"
 #include "objects/tracks/camera_light_tracks.h"
@@ -182,10 +183,9 @@ void Studio3dsReader::ReadNodeHeader(int32_t nodeKind, int32_t contentLength, in
                                                                    : nullptr;
   SceneObject* parent = slot ? *slot : nullptr;
   if (!parent || parent == object) return;
-  // A parent inside the object's own subtree would make a cycle.
-  for (auto* up = static_cast<SceneObject*>(parent->GetUp()); up; up = static_cast<SceneObject*>(up->GetUp())) {
-    if (up == object) return;
-  }
+  // A parent inside the object's own subtree would make a cycle; a node
+  // deeper than the own format reads stays where it is.
+  if (!CanHangUnder(object, parent)) return;
   Matrix global;
   object->GetGlobalMatrix(global);
   object->Unlink();

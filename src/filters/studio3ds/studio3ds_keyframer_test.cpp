@@ -17,6 +17,7 @@
 #include "animation/animation_types.h"
 #include "animation/path_tracks.h"
 #include "animation/psr_tracks.h"
+#include "filters/kit/tree_levels.h"
 #include "filters/studio3ds/studio3ds_test_support.h"
 #include "filters/studio3ds/studio3ds_writer.h"
 #include "geometry/polygon/polygon_creation.h"
@@ -27,6 +28,7 @@
 #include "python_script.h"
 #include "scene/element_factories.h"
 #include "scene/light_data.h"
+#include "scene/documents/document_chunks.h"
 #include "scene/object_type_ids.h"
 #include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
@@ -867,6 +869,25 @@ TEST_F(KeyframerTest, PiecesOfAGeneratorAndAMeshReadBackUnderTheirOwners) {
     ASSERT_NE(piece->GetUp(), nullptr) << p.piece;
     EXPECT_STREQ(static_cast<SceneObject*>(piece->GetUp())->GetName(), p.owner) << p.piece;
   }
+}
+
+// Writers and the own format keep kMaxObjectDepth levels below the first: a
+// longer chain of parents stops there, and the nodes beyond stay on the top
+// level with their own children.
+TEST_F(KeyframerTest, AChainOfParentsStopsAtTheDepthTheOwnFormatReads) {
+  const int32_t count = kMaxObjectDepth + 3;
+  std::string nodes;
+  for (int32_t i = 0; i < count; ++i) nodes += Node(0xB002, i, "N" + std::to_string(i), i - 1);
+  ASSERT_EQ(Load(FileWith(Chunk(0x3D3E, U32(3)), Keyframer(nodes))), FILE_RESULT_OK);
+  EXPECT_EQ(CountTreeLevels(document.GetFirstObject(), INT32_MAX), kMaxObjectDepth + 1);
+  SceneObject* deepest = Find(("N" + std::to_string(kMaxObjectDepth)).c_str());
+  ASSERT_NE(deepest, nullptr);
+  EXPECT_EQ(deepest->GetUp(), Find(("N" + std::to_string(kMaxObjectDepth - 1)).c_str()));
+  SceneObject* beyond = Find(("N" + std::to_string(kMaxObjectDepth + 1)).c_str());
+  ASSERT_NE(beyond, nullptr);
+  EXPECT_EQ(beyond->GetUp(), nullptr);
+  EXPECT_EQ(Find(("N" + std::to_string(kMaxObjectDepth + 2)).c_str())->GetUp(), beyond);
+  EXPECT_FALSE(IsNestedTooDeepToWrite(&document));
 }
 
 TEST_F(KeyframerTest, BadNodesAndCutsEndCleanly) {

@@ -12,6 +12,7 @@
 #include "filters/kit/frame_rules.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/progress_percent.h"
+#include "filters/kit/tree_levels.h"
 #include "filters/studio3ds/studio3ds_chunks.h"
 #include "filters/studio3ds/studio3ds_settings.h"
 #include "materials/standard_material.h"
@@ -410,17 +411,23 @@ void Studio3dsWriter::MakeMaterialName(Material* material) {
   }
   nameWalks_[start] = NameWalk{entry.name, equal, materialNames_.GetCount()};
   // A changed name may equal an entry before the one that changed it
-  // ("A.0001", "A", "A"): count on until no entry has it.
+  // ("A.0001", "A", "A"): count on until no entry has it. The walk passed
+  // the stem's numbers up to this one, all taken, and every count of the stem
+  // ends on a number then taken: so 1 up to the stem's last count are taken,
+  // and counting goes on from there.
   if (HasMaterialName(entry.name)) {
     StripNumberSuffix(entry.name);
     entry.name[kNumberedNameCut] = 0;
     const size_t stem = std::strlen(entry.name);
+    int32_t& counted = stemCounts_[entry.name];
+    equal = std::max(equal, counted);
     do {
       entry.name[stem] = 0;
       std::strcat(entry.name, ".");
       StrAppendNumber4(entry.name, ++equal);
       ++materialNameWork_;
     } while (HasMaterialName(entry.name));
+    counted = equal;
   }
   const int32_t index = materialNames_.GetCount();
   if (!materialNames_.Append(&entry)) {
@@ -866,7 +873,7 @@ void Studio3dsWriter::NextPieceName(char* name) {
   do {
     std::strcpy(name, "TooBig");
     StrAppendNumber4(name, pieceCounter_++);
-  } while (std::find(pieceLikeNames_.begin(), pieceLikeNames_.end(), name) != pieceLikeNames_.end());
+  } while (pieceLikeNames_.count(name));
 }
 
 void Studio3dsWriter::CollectPieceLikeNames(SceneObject* first) {
@@ -874,7 +881,7 @@ void Studio3dsWriter::CollectPieceLikeNames(SceneObject* first) {
     const char* name = GetExportName(object);
     if (name && std::strncmp(name, "TooBig", 6) == 0) {
       try {
-        pieceLikeNames_.emplace_back(name);
+        pieceLikeNames_.emplace(name);
       } catch (const std::bad_alloc&) {
         Fail(FILE_RESULT_MEMORY);
       }
@@ -1020,6 +1027,7 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
 
 FileResult SaveStudio3ds(FileContext* context) {
   if (!context || !context->document) return FILE_RESULT_OPEN;
+  if (IsNestedTooDeepToWrite(context->document)) return FILE_RESULT_STRUCTURE;
   char path[kMaxPath];
   CopyStringBounded(path, context->path, kTargetNameLength + 1);
   StripSuffix(path);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "filters/kit/grow_array.h"
@@ -173,7 +174,7 @@ class Studio3dsWriter {
   int32_t nodeId_ = -1;
   int32_t pieceCounter_ = 0;
   // Export names of the document that look like piece names.
-  std::vector<std::string> pieceLikeNames_;
+  std::unordered_set<std::string> pieceLikeNames_;
   GrowArray materialNames_;
   // The entries of each name, in table order, and the first entry of each
   // material: a name is checked and a material found without a walk.
@@ -187,6 +188,8 @@ class Studio3dsWriter {
     int32_t entries;
   };
   std::unordered_map<std::string, NameWalk> nameWalks_;
+  // The last number each stem was counted on to past taken names.
+  std::unordered_map<std::string, int32_t> stemCounts_;
   int64_t materialNameWork_ = 0;
   const FilterSettings* settings_;
   float factor_ = 1.0f;

@@ -267,6 +267,36 @@ TEST_F(Studio3dsWriterTest, MaterialNamesOfManyEqualNamesTakeWorkGrowingWithThem
   EXPECT_LE(large, 2 * small + 64) << small << " " << large;
 }
 
+// Names already numbered crowd the numbers equal names would get: each equal
+// name counts on from where the last stopped, not from its own first number.
+TEST_F(Studio3dsWriterTest, CrowdedNumbersAreCountedOverOnce) {
+  auto work = [&](int32_t count) {
+    document.FreeContents();
+    std::vector<Material*> materials;
+    char name[32];
+    for (int32_t i = 1; i <= count; ++i) {
+      std::snprintf(name, sizeof name, "LongerName.%04d", i);
+      materials.push_back(AddMaterial(name));
+    }
+    for (int32_t i = 0; i < count; ++i) materials.push_back(AddMaterial(i % 2 ? "Box" : "LongerNameOfPaint"));
+    Studio3dsWriter writer(0, &document, nullptr, &settings);
+    for (Material* m : materials) writer.MakeMaterialName(m);
+    // The first of each keeps its name, the others follow the crowd.
+    EXPECT_STREQ(writer.GetMaterialName(materials[count]), "LongerNameOfPai");
+    EXPECT_STREQ(writer.GetMaterialName(materials[count + 1]), "Box");
+    std::snprintf(name, sizeof name, "LongerName.%04d", count + 1);
+    EXPECT_STREQ(writer.GetMaterialName(materials[count + 2]), name);
+    std::snprintf(name, sizeof name, "LongerName.%04d", count + count / 2 - 1);
+    EXPECT_STREQ(writer.GetMaterialName(materials[2 * count - 2]), name);
+    std::snprintf(name, sizeof name, "Box.%04d", count / 2 - 1);
+    EXPECT_STREQ(writer.GetMaterialName(materials[2 * count - 1]), name);
+    return writer.GetMaterialNameWork();
+  };
+  const int64_t small = work(1000), large = work(2000);
+  EXPECT_LE(large, 8 * 2000);
+  EXPECT_LE(large, 2 * small + 64) << small << " " << large;
+}
+
 // A numbered name is compared again with every name before it: "A.0001", "A",
 // "A" would otherwise give A.0001 twice, and the blue face would read back red.
 TEST_F(Studio3dsWriterTest, ANumberedMaterialNameMeetsNoEarlierName) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -38,6 +39,8 @@ constexpr int32_t kOutputFlush = 1000;
 // The characters of a name read back (an object name's).
 constexpr size_t kReadNameLength = 31;
 
+int64_t groupNameWork = 0;
+
 class ObjWriter : public ExportTextOutput {
  public:
   ObjWriter(FileContext* context, FileHandle file);
@@ -63,6 +66,8 @@ class ObjWriter : public ExportTextOutput {
   float factor_;
   // Object names the group lines written so far give a reader.
   std::unordered_set<std::string> groupNames_;
+  // Of each family of numbered lines, the last number tried.
+  std::unordered_map<std::string, int32_t> countedNumbers_;
   // The last usemtl written named a material.
   bool materialWritten_ = false;
 };
@@ -129,12 +134,24 @@ void ObjWriter::WriteGroupNames(SceneObject* object) {
       const std::vector<std::string> original = names;
       std::string whole = joined(original);
       whole.pop_back();
+      // The line a number gives depends on the whole line alone while it fits,
+      // else on the line's start cut for the number's digits: each such family
+      // is entered at its first number and counted on without a gap, so every
+      // number up to the last one a family counted to is taken.
       for (int32_t number = 1;; ++number) {
         const std::string suffix = "_" + std::to_string(number);
+        const bool cut = whole.size() + 1 + suffix.size() > kReadNameLength;
+        const std::string family = cut ? "c" + whole.substr(0, kReadNameLength - 1 - suffix.size()) : "u" + whole;
+        int32_t& counted = countedNumbers_[family];
+        if (counted >= number) {
+          number = counted;
+          continue;
+        }
+        ++groupNameWork;
+        counted = number;
         names = original;
         names.back() += suffix;
-        if (joined(names).size() > size_t(kReadNameLength))
-          names = {whole.substr(0, size_t(kReadNameLength) - 1 - suffix.size()) + suffix};
+        if (cut) names = {whole.substr(0, kReadNameLength - 1 - suffix.size()) + suffix};
         if (groupNames_.insert(joined(names).substr(0, kReadNameLength)).second) break;
       }
     }
@@ -245,5 +262,7 @@ void ObjWriter::WriteMesh(SceneObject* mesh, SceneObject* source) {
 FileResult SaveWavefront(FileContext* context) {
   return SaveTextExport<ObjWriter>(context, context ? context->mode : 0);
 }
+
+int64_t GetWavefrontGroupNameWork() { return groupNameWork; }
 
 }  // namespace vorlan

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,31 @@ TEST_F(WavefrontTest, GroupsNameTheObjectPathAndVerticesCountOnAcrossGroups) {
   ASSERT_EQ(faces.size(), 18u);
   EXPECT_EQ(faces[6], "f 9 10 11 12");
   EXPECT_EQ(faces[17], "f 17 20 24 21");
+}
+
+// Group lines that meet in the characters a reader keeps are numbered on; the
+// lines of one cut start are counted over once, not from 1 for every object.
+TEST_F(WavefrontTest, LongEqualNamesAreNumberedInWorkGrowingWithThem) {
+  auto work = [&](int32_t count) {
+    document.FreeContents();
+    for (int32_t i = 0; i < count; ++i) AddBox(&document, "AVeryLongNameThatEveryOneOfTheBoxesHas");
+    const int64_t before = GetWavefrontGroupNameWork();
+    const std::vector<std::string> lines = LinesStartingWith(Save(&document), "g ");
+    const int64_t spent = GetWavefrontGroupNameWork() - before;
+    EXPECT_EQ(lines.size(), size_t(count));
+    std::set<std::string> read;
+    for (const std::string& line : lines) read.insert(line.substr(2, 31));
+    EXPECT_EQ(read.size(), lines.size());
+    // The cut start shortens as the numbers grow a digit.
+    EXPECT_EQ(lines[1], "g AVeryLongNameThatEveryOneOfT_1");
+    EXPECT_EQ(lines[10], "g AVeryLongNameThatEveryOneOf_10");
+    EXPECT_EQ(lines.back(), "g AVeryLongNameThatEveryOne" + std::string(count > 1000 ? "_" : "O_") +
+                                std::to_string(count - 1));
+    return spent;
+  };
+  const int64_t small = work(1000), large = work(2000);
+  EXPECT_LE(large, 4 * 2000);
+  EXPECT_LE(large, 2 * small + 64) << small << " " << large;
 }
 
 TEST_F(WavefrontTest, TexturedObjectsWriteTextureVerticesAndTheirMaterial) {

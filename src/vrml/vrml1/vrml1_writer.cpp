@@ -9,6 +9,7 @@
 #include "filters/kit/export_identifiers.h"
 #include "filters/kit/export_meshes.h"
 #include "filters/kit/export_names.h"
+#include "filters/kit/tree_levels.h"
 #include "filters/kit/frame_rules.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/progress_percent.h"
@@ -651,6 +652,7 @@ void Vrml1Writer::WriteCamera(SceneObject* object) {
 
 FileResult SaveVrml1(FileContext* context) {
   if (!context || !context->document) return FILE_RESULT_OPEN;
+  if (IsNestedTooDeepToWrite(context->document)) return FILE_RESULT_STRUCTURE;
   const FileHandle file = FileOpen(context->path, FILE_WRITE, context->mode);
   if (!file) return FILE_RESULT_OPEN;
   FileResult result;

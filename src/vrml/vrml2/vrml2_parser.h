@@ -58,7 +58,9 @@ enum : int32_t {
 // Token texts longer than this are cut; the rest of the run is skipped.
 inline constexpr int32_t kVrml2TokenLength = 255;
 // Deeper nesting of nodes is refused, so a hostile file cannot exhaust the stack.
-inline constexpr int32_t kVrml2MaxDepth = 1000;
+// Room for the deepest tree a document keeps (1,001 levels, a Transform each)
+// and the nodes a shape nests below the innermost, as our writer writes them.
+inline constexpr int32_t kVrml2MaxDepth = 1100;
 // Each side of an inline picture at most.
 inline constexpr int32_t kVrml2MaxPictureSide = 8192;
 inline constexpr int32_t kVrml2PathLength = 512;

@@ -9,6 +9,7 @@
 #include "filters/kit/export_identifiers.h"
 #include "filters/kit/export_meshes.h"
 #include "filters/kit/export_names.h"
+#include "filters/kit/tree_levels.h"
 #include "filters/kit/frame_rules.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/progress_percent.h"
@@ -673,6 +674,7 @@ FileResult SaveVrml2(FileContext* context) {
     Application* application = GetApplication();
     settings = application ? &application->preferences.filters : &defaults;
   }
+  if (IsNestedTooDeepToWrite(context->document)) return FILE_RESULT_STRUCTURE;
   const FileHandle file = FileOpen(context->path, FILE_WRITE, context->mode);
   if (!file) return FILE_RESULT_OPEN;
   FileResult result = FILE_RESULT_MEMORY;
