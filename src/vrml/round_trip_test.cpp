@@ -15,7 +15,7 @@
 
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/primitive_meshes.h"
-#include "filters/kit/tree_levels.h"
+#include "scene/documents/tree_levels.h"
 #include "objects/camera_object.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/os/file_system.h"

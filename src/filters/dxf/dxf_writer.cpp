@@ -13,7 +13,7 @@
 #include "filters/dxf/dxf_geometry.h"
 #include "filters/kit/export_meshes.h"
 #include "filters/kit/export_names.h"
-#include "filters/kit/tree_levels.h"
+#include "scene/documents/tree_levels.h"
 #include "filters/scene_formats.h"
 #include "platform/math/matrix.h"
 #include "platform/os/file_table.h"

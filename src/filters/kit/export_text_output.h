@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "filters/kit/grow_array.h"
-#include "filters/kit/tree_levels.h"
+#include "scene/documents/tree_levels.h"
 #include "platform/os/file_table.h"
 #include "scene/files/file_context.h"
 #include "scene/files/file_result.h"

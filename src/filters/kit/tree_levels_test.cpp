@@ -1,4 +1,4 @@
-#include "filters/kit/tree_levels.h"
+#include "scene/documents/tree_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "filters/studio3ds/studio3ds_writer.h"
 #include "filters/wavefront/wavefront_writer.h"
 #include "platform/os/file_system.h"
+#include "scene/documents/document_file.h"
 #include "scene/documents/document.h"
 #include "scene/documents/document_chunks.h"
 #include "temp_folder.h"
@@ -72,16 +73,17 @@ TEST_F(TreeLevelsTest, AnObjectHangsUnderAParentOutsideItsTreeWithinTheDepth) {
   EXPECT_TRUE(CanHangUnder(pair, innermost->GetUp()));
 }
 
-// Every writer of the library walks the tree recursively: a deeper document is
-// refused before a file is made, one at the deepest level the own format reads
-// is written.
+// Every writer of the library walks the tree recursively, and the own format's
+// reader refuses deeper trees: a deeper document is refused before a file is
+// made, one at the deepest level the own format reads is written.
 TEST_F(TreeLevelsTest, WritersRefuseDocumentsDeeperThanTheOwnFormatReads) {
   test::TempFolder folder("tree-levels");
   const struct {
     const char* name;
     FileResult (*save)(FileContext*);
   } writers[] = {{"Tree.3ds", SaveStudio3ds},  {"Tree.obj", SaveWavefront},     {"Tree.dxf", SaveDxf},
-                 {"Tree.3dmf", SaveQuickDraw3D}, {"Tree.x", SaveDirectX}};
+                 {"Tree.3dmf", SaveQuickDraw3D}, {"Tree.x", SaveDirectX},
+                 {"Tree.vlx", DocumentWriter}};
   Chain(&document, kMaxObjectDepth);
   EXPECT_FALSE(IsNestedTooDeepToWrite(&document));
   for (const auto& w : writers) {

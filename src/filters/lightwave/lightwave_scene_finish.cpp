@@ -11,7 +11,7 @@
 #include "animation/object_name_key.h"
 #include "animation/path_tracks.h"
 #include "filters/kit/bounded_strings.h"
-#include "filters/kit/tree_levels.h"
+#include "scene/documents/tree_levels.h"
 #include "filters/lightwave/lightwave_scene_state.h"
 #include "objects/light_object.h"
 #include "objects/tracks/camera_light_tracks.h"

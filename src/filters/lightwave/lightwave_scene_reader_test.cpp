@@ -12,7 +12,7 @@
 #include "animation/path_tracks.h"
 #include "animation/track_family.h"
 #include "objects/tracks/camera_light_tracks.h"
-#include "filters/kit/tree_levels.h"
+#include "scene/documents/tree_levels.h"
 #include "filters/lightwave/lightwave_test_support.h"
 #include "objects/bones/bone_object.h"
 #include "objects/camera_object.h"

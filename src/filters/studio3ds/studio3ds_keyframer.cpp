@@ -12,7 +12,7 @@
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/primitive_meshes.h"
-#include "filters/kit/tree_levels.h"
+#include "scene/documents/tree_levels.h"
 #include "filters/studio3ds/studio3ds_chunks.h"
 #include "filters/studio3ds/studio3ds_reader.h"
 #include "objects/tracks/camera_light_tracks.h"

@@ -17,7 +17,7 @@
 #include "animation/animation_types.h"
 #include "animation/path_tracks.h"
 #include "animation/psr_tracks.h"
-#include "filters/kit/tree_levels.h"
+#include "scene/documents/tree_levels.h"
 #include "filters/studio3ds/studio3ds_test_support.h"
 #include "filters/studio3ds/studio3ds_writer.h"
 #include "geometry/polygon/polygon_creation.h"

@@ -12,7 +12,7 @@
 #include "filters/kit/frame_rules.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/progress_percent.h"
-#include "filters/kit/tree_levels.h"
+#include "scene/documents/tree_levels.h"
 #include "filters/studio3ds/studio3ds_chunks.h"
 #include "filters/studio3ds/studio3ds_settings.h"
 #include "materials/standard_material.h"

@@ -5,6 +5,7 @@
 #include "scene/documents/document.h"
 #include "scene/documents/document_chunks.h"
 #include "scene/documents/document_file.h"
+#include "scene/documents/tree_levels.h"
 #include "scene/files/file_context.h"
 #include "scene/files/file_header.h"
 #include "scene/files/file_reader.h"
@@ -86,6 +87,8 @@ FileTypeHook documentHook = [] {
 FileResult DocumentWriter(FileContext* context) {
   if (!context || !context->document) return FILE_RESULT_WRITE;
   Document* document = context->document;
+  // The reader refuses deeper trees: such a file would save and never load again.
+  if (context->loadObjects && IsNestedTooDeepToWrite(document)) return FILE_RESULT_STRUCTURE;
   FileReader stream;
   FileHandle file = 0;
   FileResult result = OpenChunkFileForWriting(context->path, kFormDocument, &stream, &file);

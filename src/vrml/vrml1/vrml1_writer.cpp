@@ -9,7 +9,7 @@
 #include "filters/kit/export_identifiers.h"
 #include "filters/kit/export_meshes.h"
 #include "filters/kit/export_names.h"
-#include "filters/kit/tree_levels.h"
+#include "scene/documents/tree_levels.h"
 #include "filters/kit/frame_rules.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/progress_percent.h"

@@ -1,4 +1,4 @@
-#include "filters/kit/tree_levels.h"
+#include "scene/documents/tree_levels.h"
 
 #include "scene/documents/document.h"
 #include "scene/documents/document_chunks.h"
