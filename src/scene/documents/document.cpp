@@ -152,8 +152,10 @@ Material* Document::FindMaterialBestMatch(const char* name) {
 }
 
 SceneObject* Document::GetActiveObject() {
-  return WalkObjects(GetFirstObject(),
-                     [](SceneObject* o) { return (o->GetFlags() & NODE_ACTIVE_OBJECT) != 0; });
+  return WalkObjects(GetFirstObject(), [this](SceneObject* o) {
+    ++activeWork_;
+    return (o->GetFlags() & NODE_ACTIVE_OBJECT) != 0;
+  });
 }
 
 Tag* Document::GetActiveTag() {
@@ -187,6 +189,7 @@ Material* Document::GetActiveMaterial() {
 void Document::ClearActive(int32_t objects, int32_t tags, int32_t materials, SceneObject* except) {
   if (objects || tags) {
     WalkObjects(GetFirstObject(), [&](SceneObject* o) {
+      ++activeWork_;
       if (objects && o != except) o->ClearFlag(NODE_ACTIVE_OBJECT);
       for (Tag* tag = o->GetFirstTag(); tag; tag = tag->GetNext())
         tag->SetFlags(tag->GetFlags() & ~NODE_ACTIVE_TAG);

@@ -111,6 +111,8 @@ class Document : public ListNode {
   // Material names visited, candidates tried, cells of the content hash looked
   // into and materials compared, for the tests.
   int64_t GetMaterialWork() const;
+  // Objects visited looking for or clearing the active object, for the tests.
+  int64_t GetActiveWork() const { return activeWork_; }
   void RemapLinks(RemapTable* table);
   void FreeContents();
 
@@ -204,6 +206,7 @@ class Document : public ListNode {
   AxisLocks axisLocks_[kEditActionCount];
   // What unique naming learnt of each parent's children.
   std::unique_ptr<SiblingNames> siblingNames_;
+  int64_t activeWork_ = 0;
   // What unique material names and equal materials learnt of the materials.
   std::unique_ptr<MaterialIndex> materialIndex_;
   int64_t materialWork_ = 0;

@@ -195,14 +195,15 @@ FileResult LoadByKind(const char* path, FileTypeHook* hook, DialogWindow* window
 // Moves the first-level objects of the source in front of the target's, in
 // their order; the first becomes the active object.
 // Each object is recorded before it goes in, so that its undo gives the
-// activity back to the target's own active object.
+// activity back to the target's own active object, found once.
 void MoveObjects(Document* source, Document* target) {
   SceneObject* first = source->GetFirstObject();
   SceneObject* previous = nullptr;
   UndoBuffer* undo = target->GetUndoBuffer();
+  SceneObject* active = target->GetActiveObject();
   while (SceneObject* object = source->GetFirstObject()) {
     object->Unlink();
-    undo->AddUndo(UNDO_OBJECT_NEW, object);
+    undo->AddNewObjectUndo(object, active);
     target->InsertObject(object, nullptr, previous, 0);
     previous = object;
   }

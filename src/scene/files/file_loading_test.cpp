@@ -251,6 +251,48 @@ TEST_F(FileLoadingTest, MergingPutsTheNewObjectsAndMaterialsInFront) {
   EXPECT_EQ(Names(&objectsOnly), (std::vector<std::string>{"X", "Y"}));
 }
 
+// Each merged object's undo entry names the target's active object; finding it
+// once, not once per object, keeps a large import linear. So do its undo and redo.
+TEST_F(FileLoadingTest, MergingManyObjectsLooksForTheActiveObjectInWorkGrowingWithThem) {
+  struct Work {
+    int64_t merge, undo, redo;
+  };
+  auto measure = [&](int32_t count) {
+    Document source;
+    source.CreateDefaultCamera();
+    for (int32_t i = 0; i < count; ++i) AddThing(&source, ("S" + std::to_string(i)).c_str());
+    source.SetActiveObject(source.GetFirstObject()->GetNext());
+    const std::string path = Save(&source, ("many" + std::to_string(count) + ".vlx").c_str());
+    Document target;
+    target.CreateDefaultCamera();
+    SceneObject* last = nullptr;
+    for (int32_t i = 0; i < count; ++i) last = AddThing(&target, ("T" + std::to_string(i)).c_str());
+    target.SetActiveObject(last);
+    const std::vector<std::string> before = Names(&target);
+    Work work{};
+    int64_t start = target.GetActiveWork();
+    EXPECT_EQ(MergeFile(&target, nullptr, path.c_str(), 1, 0), 1);
+    work.merge = target.GetActiveWork() - start;
+    EXPECT_EQ(Names(&target).size(), before.size() + size_t(count));
+    start = target.GetActiveWork();
+    target.GetUndoBuffer()->Undo();
+    work.undo = target.GetActiveWork() - start;
+    EXPECT_EQ(Names(&target), before);
+    EXPECT_EQ(target.GetActiveObject(), last);
+    start = target.GetActiveWork();
+    target.GetUndoBuffer()->Redo();
+    work.redo = target.GetActiveWork() - start;
+    EXPECT_EQ(Names(&target).size(), before.size() + size_t(count));
+    EXPECT_STREQ(target.GetActiveObject()->GetName(), "S0");
+    return work;
+  };
+  const Work small = measure(300);
+  const Work large = measure(600);
+  EXPECT_LE(large.merge, 2 * small.merge + 64) << small.merge << " -> " << large.merge;
+  EXPECT_LE(large.undo, 2 * small.undo + 64) << small.undo << " -> " << large.undo;
+  EXPECT_LE(large.redo, 2 * small.redo + 64) << small.redo << " -> " << large.redo;
+}
+
 TEST_F(FileLoadingTest, MergingWhatIsNoSceneAnswersZeroSilently) {
   const std::string picture = folder.Path("photo.bmp");
   testing::WriteFileBytes(picture, {'P', 'I', 'C', '!', 1, 2, 3});

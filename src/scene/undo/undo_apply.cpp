@@ -32,6 +32,30 @@ void MakeOnlyActive(Document* document, SceneObject* object) {
   if (object) object->SetFlag(NODE_ACTIVE_OBJECT);
 }
 
+// MakeOnlyActive for the object of the stamp, where every object but the known
+// active one and the tree just put back was cleared by an entry before.
+void MakeOnlyActive(Document* document, const Stamp& stamp, KnownActive* known, SceneObject* putBack) {
+  SceneObject* object = FindObjectByStamp(document, stamp);
+  if (!known || !known->known) {
+    MakeOnlyActive(document, object);
+  } else {
+    if (SceneObject* before = FindObjectByStamp(document, known->active)) before->ClearFlag(NODE_ACTIVE_OBJECT);
+    for (SceneObject* o = putBack; o;) {
+      o->ClearFlag(NODE_ACTIVE_OBJECT);
+      if (o->GetDown()) {
+        o = o->GetDown();
+        continue;
+      }
+      while (o != putBack && !o->GetNext()) o = o->GetUp();
+      o = o == putBack ? nullptr : o->GetNext();
+    }
+    if (object) object->SetFlag(NODE_ACTIVE_OBJECT);
+  }
+  if (!known) return;
+  known->known = true;
+  known->active = object ? object->GetStamp() : Stamp{};
+}
+
 int32_t IsWithin(const SceneObject* object, const SceneObject* root) {
   for (const SceneObject* o = object; o; o = o->GetUp()) {
     if (o == root) return 1;
@@ -69,7 +93,7 @@ void MoveChildren(SceneObject* from, SceneObject* to) {
   }
 }
 
-void ApplyObject(Document* document, UndoEntry& entry) {
+void ApplyObject(Document* document, UndoEntry& entry, KnownActive* known) {
   SceneObject* copy = CopyOf<SceneObject>(entry);
   SceneObject* live = FindObjectByStamp(document, entry.element);
   SceneObject* camera = document->GetDefaultCamera();
@@ -87,7 +111,9 @@ void ApplyObject(Document* document, UndoEntry& entry) {
   } else {
     InsertAtRecordedPlace(document, copy, entry);
   }
-  if (entry.kind == UNDO_OBJECT_KILL) MakeOnlyActive(document, FindObjectByStamp(document, entry.active));
+  // A live object replaced by its copy shares its stamp: what is active is unknown then.
+  if (known && live) known->known = false;
+  if (entry.kind == UNDO_OBJECT_KILL) MakeOnlyActive(document, entry.active, known, copy);
   if (live) live->Delete(1);
   Release(entry);
 }
@@ -169,23 +195,25 @@ void ApplyTrack(Document* document, UndoEntry& entry) {
 }
 
 // Deletes the element that an insertion entry names.
-void ApplyInsertion(Document* document, UndoEntry& entry) {
+void ApplyInsertion(Document* document, UndoEntry& entry, KnownActive* known) {
   NodeHeader* live = FindUndoElement(document, entry);
   if (!live) return;
   if (entry.kind == UNDO_MATERIAL_NEW) Material::Remove(static_cast<Material*>(live));
   live->Delete(1);
-  if (entry.kind == UNDO_OBJECT_NEW) MakeOnlyActive(document, FindObjectByStamp(document, entry.active));
+  if (entry.kind == UNDO_OBJECT_NEW) MakeOnlyActive(document, entry.active, known, nullptr);
 }
 
 }  // namespace
 
-void ApplyUndoEntry(Document* document, UndoEntry& entry) {
+void ApplyUndoEntry(Document* document, UndoEntry& entry, KnownActive* known) {
   if (!document) return;
+  // Only object insertions and deletions keep track of the active object.
+  if (known && entry.kind != UNDO_OBJECT_NEW && entry.kind != UNDO_OBJECT_KILL) known->known = false;
   switch (entry.kind) {
     case UNDO_OBJECT_FULL_R:
     case UNDO_OBJECT_FULL:
     case UNDO_OBJECT_KILL:
-      ApplyObject(document, entry);
+      ApplyObject(document, entry, known);
       break;
     case UNDO_OBJECT_DATA:
     case UNDO_OBJECT_DATA_R:
@@ -217,7 +245,7 @@ void ApplyUndoEntry(Document* document, UndoEntry& entry) {
     case UNDO_SEQUENCE_NEW:
     case UNDO_TRACK_NEW:
     case UNDO_MATERIAL_NEW:
-      ApplyInsertion(document, entry);
+      ApplyInsertion(document, entry, known);
       break;
     case kUndoView:
       static_cast<const ViewUndoData*>(entry.copy)->Restore(document);

@@ -1,6 +1,7 @@
 #include "scene/undo/undo_buffer.h"
 
 #include "scene/documents/document.h"
+#include "scene/scene_object.h"
 #include "scene/undo/undo_entry.h"
 
 namespace vorlan {
@@ -28,6 +29,11 @@ void UndoBuffer::ReleaseHeld() {
 
 int32_t UndoBuffer::AddUndo(int32_t kind, NodeHeader* element) {
   return AddEntry(kind, element, 0, 1);
+}
+
+int32_t UndoBuffer::AddNewObjectUndo(SceneObject* object, SceneObject* active) {
+  const Stamp stamp = active && !active->IsHead() ? active->GetStamp() : Stamp{};
+  return AddEntry(UNDO_OBJECT_NEW, object, 0, 1, &stamp);
 }
 
 int32_t UndoBuffer::stepDepth_ = 0;
@@ -83,10 +89,11 @@ void UndoBuffer::Join(UndoEntry& captured) {
   static_cast<UndoStepEntries*>(top.copy)->entries.push_back(captured);
 }
 
-int32_t UndoBuffer::AddEntry(int32_t kind, NodeHeader* element, int32_t toRedo, int32_t emptyRedo) {
+int32_t UndoBuffer::AddEntry(int32_t kind, NodeHeader* element, int32_t toRedo, int32_t emptyRedo,
+                             const Stamp* active) {
   if (!element) return 0;
   UndoEntry captured;
-  if (!CaptureUndoEntry(document_, kind, element, captured)) {
+  if (!CaptureUndoEntry(document_, kind, element, captured, active)) {
     FreeUndoEntry(captured);
     return 0;
   }
@@ -124,7 +131,7 @@ void UndoBuffer::EmptyRedo() {
   redoTop_ = -1;
 }
 
-int32_t UndoBuffer::CaptureCounterpart(const UndoEntry& entry, UndoEntry& counterpart) {
+int32_t UndoBuffer::CaptureCounterpart(const UndoEntry& entry, UndoEntry& counterpart, const Stamp* active) {
   NodeHeader* live = FindUndoElement(document_, entry);
   NodeHeader* copy = entry.kind == kUndoView ? nullptr : static_cast<NodeHeader*>(entry.copy);
   int32_t kind = entry.kind;
@@ -142,7 +149,7 @@ int32_t UndoBuffer::CaptureCounterpart(const UndoEntry& entry, UndoEntry& counte
   } else if (kind == UNDO_OBJECT_ACTIVE) {
     element = document_ ? document_->GetActiveObject() : nullptr;
   }
-  if (element && CaptureUndoEntry(document_, kind, element, counterpart)) return 1;
+  if (element && CaptureUndoEntry(document_, kind, element, counterpart, active)) return 1;
   FreeUndoEntry(counterpart);
   if (kind != UNDO_OBJECT_ACTIVE || !document_) return 0;
   // No object was active: the counterpart makes none active again.
@@ -164,10 +171,12 @@ void UndoBuffer::StepJoined(UndoEntry& entry, int32_t toRedo) {
   auto* counterparts = new UndoStepEntries;
   // Newest first; each counterpart sees the document as its entry left it, so
   // applying the counterparts newest first again takes the same path back.
+  KnownActive known;
   for (auto joined = step->entries.rbegin(); joined != step->entries.rend(); ++joined) {
     UndoEntry counterpart;
-    if (CaptureCounterpart(*joined, counterpart)) counterparts->entries.push_back(counterpart);
-    ApplyUndoEntry(document_, *joined);
+    if (CaptureCounterpart(*joined, counterpart, known.known ? &known.active : nullptr))
+      counterparts->entries.push_back(counterpart);
+    ApplyUndoEntry(document_, *joined, &known);
   }
   UndoEntry recorded;
   recorded.kind = kUndoStep;

@@ -14,6 +14,7 @@ namespace vorlan {
 
 class Document;
 class NodeHeader;
+class SceneObject;
 
 // The kinds of entries, as scripts know them.
 enum : int32_t {
@@ -77,7 +78,13 @@ class UndoBuffer {
   // for a null element or when the copy cannot be made. For a view step the
   // element may be the document.
   int32_t AddUndo(int32_t kind, NodeHeader* element);
-  int32_t AddEntry(int32_t kind, NodeHeader* element, int32_t toRedo, int32_t emptyRedo);
+  // AddUndo(UNDO_OBJECT_NEW, object) while the document's active object is known
+  // to be the one given (null: none), so that a command putting in many objects
+  // does not search the tree for it once per object.
+  int32_t AddNewObjectUndo(SceneObject* object, SceneObject* active);
+  // A given active stamp stands in for the document's active object (new objects).
+  int32_t AddEntry(int32_t kind, NodeHeader* element, int32_t toRedo, int32_t emptyRedo,
+                   const Stamp* active = nullptr);
   // Apply the newest entry; an element no longer in the document is skipped. 1.
   int32_t Undo();
   int32_t Redo();
@@ -107,7 +114,7 @@ class UndoBuffer {
   void Step(UndoEntry* list, int32_t& top, int32_t toRedo);
   void RecordCounterpart(const UndoEntry& entry, int32_t toRedo);
   // The counterpart of one entry, taken from the document as it is now.
-  int32_t CaptureCounterpart(const UndoEntry& entry, UndoEntry& counterpart);
+  int32_t CaptureCounterpart(const UndoEntry& entry, UndoEntry& counterpart, const Stamp* active = nullptr);
   // A joined step: each entry, newest first, through its counterpart and application.
   void StepJoined(UndoEntry& entry, int32_t toRedo);
   // Puts a captured entry on top of a list; the oldest makes room (held, for a recorded step).

@@ -50,12 +50,13 @@ SceneObject* CloneBaseData(const SceneObject* source, int32_t withChildren) {
   return copy;
 }
 
-NodeHeader* CaptureObject(Document* document, int32_t kind, SceneObject* object, UndoEntry& entry) {
+NodeHeader* CaptureObject(Document* document, int32_t kind, SceneObject* object, UndoEntry& entry,
+                          const Stamp* active) {
   entry.previous = StampOf(object->GetPrev());
   entry.parent = StampOf(object->GetUp());
   // Only a kill entry gives the active object back; finding it walks the
   // tree, which a step of many data entries would do for each.
-  if (kind == UNDO_OBJECT_KILL) entry.active = ActiveStamp(document);
+  if (kind == UNDO_OBJECT_KILL) entry.active = active ? *active : ActiveStamp(document);
   switch (kind) {
     case UNDO_OBJECT_DATA:
     case UNDO_OBJECT_DATA_R:
@@ -111,14 +112,15 @@ void* CaptureView(Document* document) {
 
 // The copy of a data or kill entry, made by the kind's clone. Element copies are
 // kept as NodeHeader pointers.
-void* CaptureCopy(Document* document, int32_t kind, NodeHeader* element, UndoEntry& entry) {
+void* CaptureCopy(Document* document, int32_t kind, NodeHeader* element, UndoEntry& entry,
+                  const Stamp* active) {
   switch (kind) {
     case UNDO_OBJECT_FULL_R:
     case UNDO_OBJECT_FULL:
     case UNDO_OBJECT_DATA:
     case UNDO_OBJECT_DATA_R:
     case UNDO_OBJECT_KILL:
-      return CaptureObject(document, kind, static_cast<SceneObject*>(element), entry);
+      return CaptureObject(document, kind, static_cast<SceneObject*>(element), entry, active);
     case UNDO_MATERIAL_DATA:
     case UNDO_MATERIAL_KILL:
       return CaptureMaterial(static_cast<Material*>(element), entry);
@@ -142,16 +144,17 @@ void* CaptureCopy(Document* document, int32_t kind, NodeHeader* element, UndoEnt
 
 }  // namespace
 
-int32_t CaptureUndoEntry(Document* document, int32_t kind, NodeHeader* element, UndoEntry& entry) {
+int32_t CaptureUndoEntry(Document* document, int32_t kind, NodeHeader* element, UndoEntry& entry,
+                         const Stamp* active) {
   entry = UndoEntry{};
   if (!element || kind < UNDO_OBJECT_FULL_R || kind > UNDO_OBJECT_ACTIVE) return 0;
   entry.kind = kind;
   if (kind != kUndoView) entry.element = element->GetStamp();
   if ((kind >= UNDO_OBJECT_NEW && kind <= UNDO_MATERIAL_NEW) || kind == UNDO_OBJECT_ACTIVE) {
-    if (kind == UNDO_OBJECT_NEW) entry.active = ActiveStamp(document);
+    if (kind == UNDO_OBJECT_NEW) entry.active = active ? *active : ActiveStamp(document);
     return 1;
   }
-  entry.copy = CaptureCopy(document, kind, element, entry);
+  entry.copy = CaptureCopy(document, kind, element, entry, active);
   if (!entry.copy) {
     entry = UndoEntry{};
     return 0;
