@@ -151,6 +151,17 @@ std::string ManyCases(int n) {
   return s + "  } return -1; }\nmain() { return pick(3); }\n";
 }
 
+// n functions of a few statements, each called 64 times in turns: more
+// functions than the interpreter keeps step tables for.
+std::string ManyCalls(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i)
+    s += "f" + std::to_string(i) + "(x) { var y = x * 3; if (y > 100) y -= 7; return y + " + std::to_string(i % 7) + "; }\n";
+  s += "main() { var s = 0, r;\n  for (r = 0; r < " + std::to_string(64 * 1024) + " / " + std::to_string(n) + "; r++) {\n";
+  for (int i = 0; i < n; ++i) s += "    s += f" + std::to_string(i) + "(r);\n";
+  return s + "  }\n  return s; }\n";
+}
+
 void CompileGrowth(benchmark::State& state, SourceShape shape) {
   SilentConsole console;
   Console* old = SetConsole(&console);
@@ -187,12 +198,13 @@ void Doublings(benchmark::internal::Benchmark* b, int n) {
 
 BENCHMARK_CAPTURE(CompileGrowth, functions, ManyFunctions)->Apply([](auto* b) { Doublings(b, 2000); });
 BENCHMARK_CAPTURE(CompileGrowth, classes, ManyClasses)->Apply([](auto* b) { Doublings(b, 1000); });
-BENCHMARK_CAPTURE(CompileGrowth, members, ManyMembers)->Apply([](auto* b) { Doublings(b, 200); });
-BENCHMARK_CAPTURE(RunGrowth, members, ManyMembers)->Apply([](auto* b) { Doublings(b, 200); });
-BENCHMARK_CAPTURE(CompileGrowth, statements, ManyStatements)->Apply([](auto* b) { Doublings(b, 400); });
+BENCHMARK_CAPTURE(CompileGrowth, members, ManyMembers)->Apply([](auto* b) { Doublings(b, 150); });
+BENCHMARK_CAPTURE(RunGrowth, members, ManyMembers)->Apply([](auto* b) { Doublings(b, 150); });
+BENCHMARK_CAPTURE(RunGrowth, calls_in_turn, ManyCalls)->Apply([](auto* b) { Doublings(b, 128); });
+BENCHMARK_CAPTURE(CompileGrowth, statements, ManyStatements)->Apply([](auto* b) { Doublings(b, 300); });
 BENCHMARK_CAPTURE(CompileGrowth, locals, ManyLocals)->Apply([](auto* b) { Doublings(b, 200); });
-BENCHMARK_CAPTURE(CompileGrowth, numbers, ManyNumbers)->Apply([](auto* b) { Doublings(b, 400); });
-BENCHMARK_CAPTURE(CompileGrowth, texts, ManyTexts)->Apply([](auto* b) { Doublings(b, 250); });
+BENCHMARK_CAPTURE(CompileGrowth, numbers, ManyNumbers)->Apply([](auto* b) { Doublings(b, 300); });
+BENCHMARK_CAPTURE(CompileGrowth, texts, ManyTexts)->Apply([](auto* b) { Doublings(b, 200); });
 BENCHMARK_CAPTURE(CompileGrowth, cases, ManyCases)->Apply([](auto* b) { Doublings(b, 250); });
 
 }  // namespace

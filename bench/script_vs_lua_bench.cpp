@@ -375,7 +375,7 @@ struct GrowthProgram {
 
 const GrowthProgram kGrowthPrograms[] = {
     {"live_strings", 50000},  {"nested_arrays", 25600}, {"linked_list", 50000},  {"append", 100000},
-    {"finalizers", 25000},    {"big_arrays", 51200},    {"shrinking", 50000},
+    {"finalizers", 25000},    {"big_arrays", 51200},    {"shrinking", 50000},    {"concat", 10000},
 };
 
 int Growth(const char* only) {
