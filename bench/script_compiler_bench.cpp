@@ -177,17 +177,7 @@ void CompileGrowth(benchmark::State& state, SourceShape shape) {
 // Runs main once per turn after one compile: a member read by name misses
 // the interpreter's cache once per name.
 void RunGrowth(benchmark::State& state, SourceShape shape) {
-  SilentConsole console;
-  Console* old = SetConsole(&console);
-  const std::string path = WriteProgram("growth.kav", shape(int(state.range(0))).c_str());
-  ScriptEngine engine;
-  engine.Init(4096);
-  if (!CompileScript(&engine, path.c_str(), 0)) state.SkipWithError("compile failed");
-  for (auto _ : state) {
-    ScriptValue result[1] = {};
-    benchmark::DoNotOptimize(CallScriptFunction(&engine, 0, 0, result));
-  }
-  SetConsole(old);
+  CompileAndRun(state, "growth.kav", shape(int(state.range(0))).c_str());
 }
 
 // N, 2N, 4N, 8N of a shape.
