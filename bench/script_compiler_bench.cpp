@@ -176,6 +176,38 @@ void CompileGrowth(benchmark::State& state, SourceShape shape) {
 
 // Runs main once per turn after one compile: a member read by name misses
 // the interpreter's cache once per name.
+// Compiles and writes the compiled file each turn.
+void WriteGrowth(benchmark::State& state, SourceShape shape) {
+  SilentConsole console;
+  Console* old = SetConsole(&console);
+  const std::string path = WriteProgram("written.kav", shape(int(state.range(0))).c_str());
+  for (auto _ : state) {
+    ScriptEngine engine;
+    engine.Init(4096);
+    if (!CompileScript(&engine, path.c_str(), 1)) state.SkipWithError("compile failed");
+  }
+  SetConsole(old);
+}
+
+// Writes the compiled file once, then compiles from it each turn.
+void ReadGrowth(benchmark::State& state, SourceShape shape) {
+  SilentConsole console;
+  Console* old = SetConsole(&console);
+  std::string path = WriteProgram("read.kav", shape(int(state.range(0))).c_str());
+  {
+    ScriptEngine engine;
+    engine.Init(4096);
+    if (!CompileScript(&engine, path.c_str(), 1)) state.SkipWithError("compile failed");
+  }
+  path.back() = 'b';
+  for (auto _ : state) {
+    ScriptEngine engine;
+    engine.Init(4096);
+    if (!CompileScript(&engine, path.c_str(), 0)) state.SkipWithError("compiled file failed");
+  }
+  SetConsole(old);
+}
+
 void RunGrowth(benchmark::State& state, SourceShape shape) {
   CompileAndRun(state, "growth.kav", shape(int(state.range(0))).c_str());
 }
@@ -187,6 +219,8 @@ void Doublings(benchmark::internal::Benchmark* b, int n) {
 }
 
 BENCHMARK_CAPTURE(CompileGrowth, functions, ManyFunctions)->Apply([](auto* b) { Doublings(b, 2000); });
+BENCHMARK_CAPTURE(WriteGrowth, functions, ManyFunctions)->Apply([](auto* b) { Doublings(b, 2000); });
+BENCHMARK_CAPTURE(ReadGrowth, functions, ManyFunctions)->Apply([](auto* b) { Doublings(b, 2000); });
 BENCHMARK_CAPTURE(CompileGrowth, classes, ManyClasses)->Apply([](auto* b) { Doublings(b, 1000); });
 BENCHMARK_CAPTURE(CompileGrowth, members, ManyMembers)->Apply([](auto* b) { Doublings(b, 150); });
 BENCHMARK_CAPTURE(RunGrowth, members, ManyMembers)->Apply([](auto* b) { Doublings(b, 150); });

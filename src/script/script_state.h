@@ -60,6 +60,9 @@ struct ScriptState {
   // The innermost visible local of each name in the function being compiled,
   // so that a name is found without walking every local declared before it.
   std::unordered_map<std::string, ScriptNameNode*> localNames;
+  // The pool offset of each text a recording pass of the lexer stored, so
+  // that finding a text again does not scan the pool.
+  std::unordered_map<std::string, int32_t> poolOffsets;
 
   void TakePendingLine() {
     if (pendingLine == kNoPendingLine) return;
