@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "animation/animation_types.h"
 #include "platform/os/console.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
@@ -112,6 +113,57 @@ void BM_ScriptWalksTheScene(benchmark::State& state) {
   SetConsole(old);
 }
 BENCHMARK(BM_ScriptWalksTheScene)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+// N keys made in time order on a position sequence, each then moved one frame
+// later (the last first) and cloned into a sequence of another object.
+const char kKeys[] =
+    "main(doc, n) {\n"
+    "  var o = doc->GetFirstObject(), track = o->NewTrack(TRACK_POSITION, nil);\n"
+    "  var seq = track->NewSequence(0, 100000), i, k, last;\n"
+    "  var copy = o->GetNext()->NewTrack(TRACK_POSITION, nil)->NewSequence(0, 100000);\n"
+    "  for (i = 0; i < n; i++) last = seq->NewKey(float(i) / 25.0);\n"
+    "  for (k = last; k; k = k->GetPrev()) k->SetTime(k->GetTime() + 1.0 / 25.0);\n"
+    "  for (k = seq->GetFirstKey(), i = 0; k; k = k->GetNext(), i++) copy->CloneKey(k->GetTime(), k);\n"
+    "  return i;\n"
+    "}\n";
+
+void BM_ScriptMakesMovesAndClonesKeys(benchmark::State& state) {
+  RegisterSceneLoading();
+  RegisterAnimationTypes();
+  InstallScriptApi();
+  KeptConsole console;
+  Console* old = SetConsole(&console);
+  CreateApplication();
+  const int64_t count = state.range(0);
+  const std::string path = (std::filesystem::temp_directory_path() / "vorlan_keys_bench.kav").string();
+  std::ofstream(path) << kKeys;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* document = new (4714) Document();
+    Boxes(document, 2);
+    ScriptEngine engine;
+    engine.Init(4096);
+    const bool compiled = CompileScript(&engine, path.c_str(), 0);
+    ScriptValue* doc = GetScriptVariable(&engine, 0);
+    doc->SetObject(MakeScriptDocument(&engine, document));
+    ScriptValue values[3] = {{}, *doc, {}};
+    values[2].SetLong(int32_t(count));
+    state.ResumeTiming();
+    const bool ran = compiled && CallScriptFunction(&engine, InternScriptName("main"), 3, values) &&
+                     values[0].GetLong() == count;
+    state.PauseTiming();
+    engine.Free();
+    document->Delete(1);
+    state.ResumeTiming();
+    if (!ran) {
+      state.SkipWithError(("keys failed: " + console.text_).c_str());
+      break;
+    }
+  }
+  FreeApplication();
+  SetConsole(old);
+}
+BENCHMARK(BM_ScriptMakesMovesAndClonesKeys)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vorlan
