@@ -47,13 +47,24 @@ ScriptEntry* ScriptTableIndex::Walk(const ScriptValue& table, Match&& match) {
   return nullptr;
 }
 
-ScriptTableIndex::Table* ScriptTableIndex::Indexed(const ScriptValue& table, uint64_t moves) {
+template <class Match>
+ScriptTableIndex::Table* ScriptTableIndex::Indexed(const ScriptValue& table, uint64_t moves, Match&& match,
+                                                   ScriptEntry** found) {
+  *found = nullptr;
   if (moves != validMoves) Clear(moves);
   if (table.type != SV_DICTIONARY || table.w1 == 0) return nullptr;
-  auto found = tables.find(table.w1);
-  if (found != tables.end()) return &found->second;
+  const auto known = tables.find(table.w1);
+  if (known != tables.end()) return &known->second;
+  // A short walk first: most tables (a class's members and methods) end within it.
   uint64_t length = 0;
-  for (ScriptEntry* e = FirstEntry(table); e != nullptr && length <= kShortWalk; e = EntryAt(e->next)) ++length;
+  for (ScriptEntry* e = FirstEntry(table); e != nullptr; e = EntryAt(e->next)) {
+    ++entriesRead;
+    if (match(e)) {
+      *found = e;
+      return nullptr;
+    }
+    if (++length > kShortWalk) break;
+  }
   if (length <= kShortWalk) return nullptr;
   try {
     Table& t = tables[table.w1];
@@ -66,6 +77,7 @@ ScriptTableIndex::Table* ScriptTableIndex::Indexed(const ScriptValue& table, uin
     return &t;
   } catch (const std::bad_alloc&) {
     tables.erase(table.w1);
+    *found = Walk(table, match);
     return nullptr;
   }
 }
@@ -73,29 +85,29 @@ ScriptTableIndex::Table* ScriptTableIndex::Indexed(const ScriptValue& table, uin
 ScriptEntry* ScriptTableIndex::FindByName(const ScriptValue& table, const char* name, uint64_t moves) {
   if (name == nullptr) return nullptr;
   const std::string_view text(name, std::strlen(name));
-  auto matches = [&](const ScriptEntry* e) { return NameOf(e) == text && e->name.GetString() != nullptr; };
-  if (Table* t = Indexed(table, moves)) {
-    auto hit = t->byText.find(TextKey(text));
-    if (hit == t->byText.end()) return nullptr;
-    ++entriesRead;
-    auto* e = static_cast<ScriptEntry*>(ScriptAddress(hit->second));
-    if (matches(e)) return e;
-    // Another name with the same hash holds the slot; the walk decides.
-  }
-  return Walk(table, matches);
+  auto matches = [&](const ScriptEntry* e) { return e->name.GetString() != nullptr && NameOf(e) == text; };
+  ScriptEntry* walked = nullptr;
+  Table* t = Indexed(table, moves, matches, &walked);
+  if (t == nullptr) return walked;
+  const auto hit = t->byText.find(TextKey(text));
+  if (hit == t->byText.end()) return nullptr;
+  ++entriesRead;
+  auto* e = static_cast<ScriptEntry*>(ScriptAddress(hit->second));
+  // Another name with the same hash may hold the slot; then the walk decides.
+  return matches(e) ? e : Walk(table, matches);
 }
 
 ScriptEntry* ScriptTableIndex::FindById(const ScriptValue& table, int32_t nameNumber, uint64_t moves) {
   if (nameNumber < 0 || nameNumber > 0xFFFF) return nullptr;
-  if (nameNumber != kUnknownNumber) {
-    if (Table* t = Indexed(table, moves)) {
-      auto hit = t->byNumber.find(uint32_t(nameNumber));
-      if (hit == t->byNumber.end()) return nullptr;
-      ++entriesRead;
-      return static_cast<ScriptEntry*>(ScriptAddress(hit->second));
-    }
-  }
-  return Walk(table, [&](const ScriptEntry* e) { return e->nameNumber == nameNumber; });
+  auto matches = [&](const ScriptEntry* e) { return e->nameNumber == nameNumber; };
+  if (nameNumber == kUnknownNumber) return Walk(table, matches);
+  ScriptEntry* walked = nullptr;
+  Table* t = Indexed(table, moves, matches, &walked);
+  if (t == nullptr) return walked;
+  const auto hit = t->byNumber.find(uint32_t(nameNumber));
+  if (hit == t->byNumber.end()) return nullptr;
+  ++entriesRead;
+  return static_cast<ScriptEntry*>(ScriptAddress(hit->second));
 }
 
 void ScriptTableIndex::Added(const ScriptValue& table, const ScriptEntry* entry) {

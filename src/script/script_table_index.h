@@ -36,9 +36,11 @@ class ScriptTableIndex {
     std::unordered_map<uint64_t, uint32_t> byText;    // hash of the name -> newest entry with it
     std::unordered_map<uint32_t, uint32_t> byNumber;  // name number -> newest entry with it
   };
-  // The table's hash, made when a walk would be long; null for a short table
-  // or when no memory can be had.
-  Table* Indexed(const ScriptValue& table, uint64_t moves);
+  // The table's hash, made when a walk for match passes kShortWalk entries;
+  // null where the walk ended first (*found: what it found) or no memory
+  // could be had (*found: the whole walk's answer).
+  template <class Match>
+  Table* Indexed(const ScriptValue& table, uint64_t moves, Match&& match, ScriptEntry** found);
   template <class Match>
   ScriptEntry* Walk(const ScriptValue& table, Match&& match);
 
