@@ -100,7 +100,6 @@ void ScriptLexer::Init(ScriptState* engineState, int32_t lexerMode) {
   includeReads = 0;
   includedBytes = 0;
   stream.tokenIndex = stream.numberIndex = stream.poolUsed = stream.stringIndex = 0;
-  state->poolOffsets.clear();
   if (mode != LEXER_RECORD) {
     if (mode == LEXER_COUNT) {
       FreeStream();
@@ -109,6 +108,7 @@ void ScriptLexer::Init(ScriptState* engineState, int32_t lexerMode) {
     return;
   }
 
+  state->poolOffsets.clear();
   ScriptEngine* engine = state->handle;
   auto alloc = [engine](int32_t count, int32_t size) -> void* {
     // One spare element: a count of 0 still gets a block.
