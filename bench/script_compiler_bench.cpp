@@ -162,52 +162,31 @@ std::string ManyCalls(int n) {
   return s + "  }\n  return s; }\n";
 }
 
-void CompileGrowth(benchmark::State& state, SourceShape shape) {
+// What each turn compiles: the source, the source writing the compiled file,
+// or the compiled file written once before the turns.
+enum class CompileFrom { kSource, kSourceWritingTheFile, kCompiledFile };
+
+void CompileGrowth(benchmark::State& state, SourceShape shape, CompileFrom from) {
   SilentConsole console;
   Console* old = SetConsole(&console);
-  const std::string path = WriteProgram("growth.kav", shape(int(state.range(0))).c_str());
+  std::string path = WriteProgram("growth.kav", shape(int(state.range(0))).c_str());
+  if (from == CompileFrom::kCompiledFile) {
+    ScriptEngine engine;
+    engine.Init(4096);
+    if (!CompileScript(&engine, path.c_str(), 1)) state.SkipWithError("compile failed");
+    path.back() = 'b';
+  }
   for (auto _ : state) {
     ScriptEngine engine;
     engine.Init(4096);
-    if (!CompileScript(&engine, path.c_str(), 0)) state.SkipWithError("compile failed");
+    if (!CompileScript(&engine, path.c_str(), from == CompileFrom::kSourceWritingTheFile))
+      state.SkipWithError("compile failed");
   }
   SetConsole(old);
 }
 
 // Runs main once per turn after one compile: a member read by name misses
 // the interpreter's cache once per name.
-// Compiles and writes the compiled file each turn.
-void WriteGrowth(benchmark::State& state, SourceShape shape) {
-  SilentConsole console;
-  Console* old = SetConsole(&console);
-  const std::string path = WriteProgram("written.kav", shape(int(state.range(0))).c_str());
-  for (auto _ : state) {
-    ScriptEngine engine;
-    engine.Init(4096);
-    if (!CompileScript(&engine, path.c_str(), 1)) state.SkipWithError("compile failed");
-  }
-  SetConsole(old);
-}
-
-// Writes the compiled file once, then compiles from it each turn.
-void ReadGrowth(benchmark::State& state, SourceShape shape) {
-  SilentConsole console;
-  Console* old = SetConsole(&console);
-  std::string path = WriteProgram("read.kav", shape(int(state.range(0))).c_str());
-  {
-    ScriptEngine engine;
-    engine.Init(4096);
-    if (!CompileScript(&engine, path.c_str(), 1)) state.SkipWithError("compile failed");
-  }
-  path.back() = 'b';
-  for (auto _ : state) {
-    ScriptEngine engine;
-    engine.Init(4096);
-    if (!CompileScript(&engine, path.c_str(), 0)) state.SkipWithError("compiled file failed");
-  }
-  SetConsole(old);
-}
-
 void RunGrowth(benchmark::State& state, SourceShape shape) {
   CompileAndRun(state, "growth.kav", shape(int(state.range(0))).c_str());
 }
@@ -218,18 +197,18 @@ void Doublings(benchmark::internal::Benchmark* b, int n) {
   b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK_CAPTURE(CompileGrowth, functions, ManyFunctions)->Apply([](auto* b) { Doublings(b, 2000); });
-BENCHMARK_CAPTURE(WriteGrowth, functions, ManyFunctions)->Apply([](auto* b) { Doublings(b, 2000); });
-BENCHMARK_CAPTURE(ReadGrowth, functions, ManyFunctions)->Apply([](auto* b) { Doublings(b, 2000); });
-BENCHMARK_CAPTURE(CompileGrowth, classes, ManyClasses)->Apply([](auto* b) { Doublings(b, 1000); });
-BENCHMARK_CAPTURE(CompileGrowth, members, ManyMembers)->Apply([](auto* b) { Doublings(b, 150); });
+BENCHMARK_CAPTURE(CompileGrowth, functions, ManyFunctions, CompileFrom::kSource)->Apply([](auto* b) { Doublings(b, 2000); });
+BENCHMARK_CAPTURE(CompileGrowth, functions_writing_the_file, ManyFunctions, CompileFrom::kSourceWritingTheFile)->Apply([](auto* b) { Doublings(b, 2000); });
+BENCHMARK_CAPTURE(CompileGrowth, functions_from_the_file, ManyFunctions, CompileFrom::kCompiledFile)->Apply([](auto* b) { Doublings(b, 2000); });
+BENCHMARK_CAPTURE(CompileGrowth, classes, ManyClasses, CompileFrom::kSource)->Apply([](auto* b) { Doublings(b, 1000); });
+BENCHMARK_CAPTURE(CompileGrowth, members, ManyMembers, CompileFrom::kSource)->Apply([](auto* b) { Doublings(b, 150); });
 BENCHMARK_CAPTURE(RunGrowth, members, ManyMembers)->Apply([](auto* b) { Doublings(b, 150); });
 BENCHMARK_CAPTURE(RunGrowth, calls_in_turn, ManyCalls)->Apply([](auto* b) { Doublings(b, 128); });
-BENCHMARK_CAPTURE(CompileGrowth, statements, ManyStatements)->Apply([](auto* b) { Doublings(b, 300); });
-BENCHMARK_CAPTURE(CompileGrowth, locals, ManyLocals)->Apply([](auto* b) { Doublings(b, 200); });
-BENCHMARK_CAPTURE(CompileGrowth, numbers, ManyNumbers)->Apply([](auto* b) { Doublings(b, 300); });
-BENCHMARK_CAPTURE(CompileGrowth, texts, ManyTexts)->Apply([](auto* b) { Doublings(b, 200); });
-BENCHMARK_CAPTURE(CompileGrowth, cases, ManyCases)->Apply([](auto* b) { Doublings(b, 250); });
+BENCHMARK_CAPTURE(CompileGrowth, statements, ManyStatements, CompileFrom::kSource)->Apply([](auto* b) { Doublings(b, 300); });
+BENCHMARK_CAPTURE(CompileGrowth, locals, ManyLocals, CompileFrom::kSource)->Apply([](auto* b) { Doublings(b, 200); });
+BENCHMARK_CAPTURE(CompileGrowth, numbers, ManyNumbers, CompileFrom::kSource)->Apply([](auto* b) { Doublings(b, 300); });
+BENCHMARK_CAPTURE(CompileGrowth, texts, ManyTexts, CompileFrom::kSource)->Apply([](auto* b) { Doublings(b, 200); });
+BENCHMARK_CAPTURE(CompileGrowth, cases, ManyCases, CompileFrom::kSource)->Apply([](auto* b) { Doublings(b, 250); });
 
 }  // namespace
 }  // namespace vorlan
