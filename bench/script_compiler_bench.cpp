@@ -87,5 +87,128 @@ BENCHMARK(BM_MethodCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StringBuilding)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compile)->Unit(benchmark::kMicrosecond);
 
+// Growth of the compile with the source: each shape below at N, 2N, 4N and
+// 8N (a time about 2 per doubling is linear). One function's code is at most
+// 32,767 words, which bounds the shapes inside one function.
+using SourceShape = std::string (*)(int n);
+
+std::string ManyFunctions(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "f" + std::to_string(i) + "(x) { return x + " + std::to_string(i % 7) + "; }\n";
+  s += "main() { var s = 0;\n";
+  for (int i = 0; i < n; i += 97) s += "  s += f" + std::to_string(i) + "(1);\n";
+  return s + "  return s; }\n";
+}
+
+std::string ManyClasses(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) {
+    const std::string c = "C" + std::to_string(i);
+    s += "class " + c + " { public: var a, b; Get(); }\n" + c + "::Get() { return a; }\n";
+  }
+  return s + "main() { return 0; }\n";
+}
+
+// One class of n members, each read by name once.
+std::string ManyMembers(int n) {
+  std::string s = "class Wide { public: var m0";
+  for (int i = 1; i < n; ++i) s += ", m" + std::to_string(i);
+  s += "; }\nmain() { var o = new(Wide), s = 0;\n";
+  for (int i = 0; i < n; ++i) s += "  o->m" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+  for (int i = 0; i < n; ++i) s += "  s += o->m" + std::to_string(i) + ";\n";
+  return s + "  return s; }\n";
+}
+
+std::string ManyStatements(int n) {
+  std::string s = "main() { var a = 0, b = 1;\n";
+  for (int i = 0; i < n; ++i) s += i % 2 ? "  a = a + b;\n" : "  b = a - b;\n";
+  return s + "  return a; }\n";
+}
+
+// n locals declared in one function, each used once.
+std::string ManyLocals(int n) {
+  std::string s = "main() { var s = 0;\n";
+  for (int i = 0; i < n; ++i) s += "  var v" + std::to_string(i) + " = 1;\n";
+  for (int i = 0; i < n; ++i) s += "  s += v" + std::to_string(i) + ";\n";
+  return s + "  return s; }\n";
+}
+
+std::string ManyNumbers(int n) {
+  std::string s = "main() { var s = 0;\n";
+  for (int i = 0; i < n; ++i) s += "  s += " + std::to_string(100000 + i) + ";\n";
+  return s + "  return s; }\n";
+}
+
+std::string ManyTexts(int n) {
+  std::string s = "main() { var s = 0;\n";
+  for (int i = 0; i < n; ++i) s += "  s += sizeof(\"text " + std::to_string(i) + "\");\n";
+  return s + "  return s; }\n";
+}
+
+std::string ManyCases(int n) {
+  std::string s = "pick(k) { switch (k) {\n";
+  for (int i = 0; i < n; ++i) s += "  case " + std::to_string(i) + ": return " + std::to_string(i % 5) + ";\n";
+  return s + "  } return -1; }\nmain() { return pick(3); }\n";
+}
+
+// n functions of a few statements, each called 64 times in turns: more
+// functions than the interpreter keeps step tables for.
+std::string ManyCalls(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i)
+    s += "f" + std::to_string(i) + "(x) { var y = x * 3; if (y > 100) y -= 7; return y + " + std::to_string(i % 7) + "; }\n";
+  s += "main() { var s = 0, r;\n  for (r = 0; r < " + std::to_string(64 * 1024) + " / " + std::to_string(n) + "; r++) {\n";
+  for (int i = 0; i < n; ++i) s += "    s += f" + std::to_string(i) + "(r);\n";
+  return s + "  }\n  return s; }\n";
+}
+
+// What each turn compiles: the source, the source writing the compiled file,
+// or the compiled file written once before the turns.
+enum class CompileFrom { kSource, kSourceWritingTheFile, kCompiledFile };
+
+void CompileGrowth(benchmark::State& state, SourceShape shape, CompileFrom from) {
+  SilentConsole console;
+  Console* old = SetConsole(&console);
+  std::string path = WriteProgram("growth.kav", shape(int(state.range(0))).c_str());
+  if (from == CompileFrom::kCompiledFile) {
+    ScriptEngine engine;
+    engine.Init(4096);
+    if (!CompileScript(&engine, path.c_str(), 1)) state.SkipWithError("compile failed");
+    path.back() = 'b';
+  }
+  for (auto _ : state) {
+    ScriptEngine engine;
+    engine.Init(4096);
+    if (!CompileScript(&engine, path.c_str(), from == CompileFrom::kSourceWritingTheFile))
+      state.SkipWithError("compile failed");
+  }
+  SetConsole(old);
+}
+
+// Runs main once per turn after one compile: a member read by name misses
+// the interpreter's cache once per name.
+void RunGrowth(benchmark::State& state, SourceShape shape) {
+  CompileAndRun(state, "growth.kav", shape(int(state.range(0))).c_str());
+}
+
+// N, 2N, 4N, 8N of a shape.
+void Doublings(benchmark::internal::Benchmark* b, int n) {
+  for (int k = 0; k < 4; ++k) b->Arg(n << k);
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(CompileGrowth, functions, ManyFunctions, CompileFrom::kSource)->Apply([](auto* b) { Doublings(b, 2000); });
+BENCHMARK_CAPTURE(CompileGrowth, functions_writing_the_file, ManyFunctions, CompileFrom::kSourceWritingTheFile)->Apply([](auto* b) { Doublings(b, 2000); });
+BENCHMARK_CAPTURE(CompileGrowth, functions_from_the_file, ManyFunctions, CompileFrom::kCompiledFile)->Apply([](auto* b) { Doublings(b, 2000); });
+BENCHMARK_CAPTURE(CompileGrowth, classes, ManyClasses, CompileFrom::kSource)->Apply([](auto* b) { Doublings(b, 1000); });
+BENCHMARK_CAPTURE(CompileGrowth, members, ManyMembers, CompileFrom::kSource)->Apply([](auto* b) { Doublings(b, 150); });
+BENCHMARK_CAPTURE(RunGrowth, members, ManyMembers)->Apply([](auto* b) { Doublings(b, 150); });
+BENCHMARK_CAPTURE(RunGrowth, calls_in_turn, ManyCalls)->Apply([](auto* b) { Doublings(b, 128); });
+BENCHMARK_CAPTURE(CompileGrowth, statements, ManyStatements, CompileFrom::kSource)->Apply([](auto* b) { Doublings(b, 300); });
+BENCHMARK_CAPTURE(CompileGrowth, locals, ManyLocals, CompileFrom::kSource)->Apply([](auto* b) { Doublings(b, 200); });
+BENCHMARK_CAPTURE(CompileGrowth, numbers, ManyNumbers, CompileFrom::kSource)->Apply([](auto* b) { Doublings(b, 300); });
+BENCHMARK_CAPTURE(CompileGrowth, texts, ManyTexts, CompileFrom::kSource)->Apply([](auto* b) { Doublings(b, 200); });
+BENCHMARK_CAPTURE(CompileGrowth, cases, ManyCases, CompileFrom::kSource)->Apply([](auto* b) { Doublings(b, 250); });
+
 }  // namespace
 }  // namespace vorlan

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -247,16 +248,16 @@ Timing RunEngine(const Program& p, const std::filesystem::path& source) {
 
 // Runs lua5.4 on the twin; it prints its output, then its answer (inline
 // programs), then the seconds as the last line.
-Timing RunLua(const Program& p) {
+Timing RunLua(const Program& p, const std::string& prelude = {}) {
   Timing t;
-  std::string code;
+  std::string code = prelude;
   if (p.lua) {
-    code = std::string(kLuaPrelude) + kLuaMemory + "local function work()\n" + p.lua +
+    code += std::string(kLuaPrelude) + kLuaMemory + "local function work()\n" + p.lua +
            "end\nlocal r0 = resetPeak() local t0 = os.clock() local r = work() local t = os.clock() - t0\n"
            "io.write(tostring(r), '\\n', string.format('%.6f %d', t, status('VmHWM') - r0), '\\n')\n";
   } else {
     const std::string path = (kScriptFolder / (std::string(p.file) + ".lua")).string();
-    code = std::string(kLuaMemory) + "local work = assert(loadfile([==[" + path + "]==]))\n" +
+    code += std::string(kLuaMemory) + "local work = assert(loadfile([==[" + path + "]==]))\n" +
            "local r0 = resetPeak() local t0 = os.clock() work() local t = os.clock() - t0\n"
            "io.write(string.format('%.6f %d', t, status('VmHWM') - r0), '\\n')\n";
   }
@@ -361,10 +362,85 @@ int Main(const char* only) {
   return failures ? 1 : 0;
 }
 
+// Growth: bench/scripts/growth_<file>.kav and .lua run at N, 2N, 4N and 8N.
+// The engine is given the scale by a function scale() put before its program,
+// Lua by the global SCALE. Each row shows the medians, their ratio and how
+// each side's time grew since the row before: about 2 per doubling is linear,
+// 4 quadratic, and a ratio engine / Lua that climbs row by row means the
+// engine grows faster than Lua on that shape.
+struct GrowthProgram {
+  const char* file;
+  int32_t base;  // N
+};
+
+const GrowthProgram kGrowthPrograms[] = {
+    {"live_strings", 50000},  {"nested_arrays", 25600}, {"linked_list", 50000},  {"append", 100000},
+    {"finalizers", 25000},    {"big_arrays", 51200},    {"shrinking", 50000},    {"concat", 10000},
+};
+
+int Growth(const char* only) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vorlan_bench_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::printf("Growth per doubling beside Lua 5.4 (processor ms, median of %d paired runs; x2: the time over the "
+              "row before's; MB: the most resident memory a run added; gcs: the engine's collections, median)\n",
+              pairedRuns);
+  std::printf("%-16s %8s %10s %10s %7s %6s %6s %8s %8s %7s  %s\n", "program", "N", "engine", "lua5.4", "ratio",
+              "eng x2", "lua x2", "eng MB", "lua MB", "gcs", "result");
+  int failures = 0;
+  for (const GrowthProgram& g : kGrowthPrograms) {
+    if (only && !std::strstr(g.file, only)) continue;
+    const std::string file = std::string("growth_") + g.file;
+    std::stringstream text;
+    text << std::ifstream(kScriptFolder / (file + ".kav")).rdbuf();
+    const Program p{g.file, nullptr, nullptr, nullptr};
+    Program twin = p;
+    twin.file = file.c_str();
+    double engineBefore = 0;
+    double luaBefore = 0;
+    for (int32_t scale = g.base; scale <= 8 * g.base; scale *= 2) {
+      const std::filesystem::path source = folder / "program.kav";
+      std::ofstream(source) << "scale() { return " << scale << "; }\n" << text.str();
+      const std::string prelude = "SCALE = " + std::to_string(scale) + "\n";
+      std::vector<double> engine, lua, ratios, collections;
+      Timing engineLast, luaLast;
+      double enginePeak = 0, luaPeak = 0;
+      for (int run = 0; run < pairedRuns; ++run) {
+        const Timing e = RunEngine(p, source);
+        const Timing l = RunLua(twin, prelude);
+        if (e.seconds >= 0)
+          engine.push_back(e.seconds), collections.push_back(e.collections), enginePeak = std::max(enginePeak, e.addedKb),
+              engineLast = e;
+        if (l.seconds >= 0) lua.push_back(l.seconds), luaPeak = std::max(luaPeak, l.addedKb), luaLast = l;
+        if (e.seconds >= 0 && l.seconds > 0) ratios.push_back(e.seconds / l.seconds);
+      }
+      const bool same = !engine.empty() && !lua.empty() && engineLast.output == luaLast.output;
+      if (!same) ++failures;
+      const double e = Median(engine) * 1e3, l = Median(lua) * 1e3;
+      char grew[2][16] = {"-", "-"};
+      if (engineBefore > 0) std::snprintf(grew[0], sizeof grew[0], "%.2f", e / engineBefore);
+      if (luaBefore > 0) std::snprintf(grew[1], sizeof grew[1], "%.2f", l / luaBefore);
+      std::printf("%-16s %8d %10.2f %10.2f %7.2f %6s %6s %8.1f %8.1f %7.0f  %s\n", g.file, scale, e, l,
+                  ratios.empty() ? -1 : Median(ratios), grew[0], grew[1], enginePeak / 1024, luaPeak / 1024,
+                  Median(collections), LastLine(engineLast.output).c_str());
+      if (!same)
+        std::printf("  *** MISMATCH: the engine printed\n%s  *** and Lua printed\n%s", engineLast.output.c_str(),
+                    lua.empty() ? "(lua5.4 did not run)\n" : luaLast.output.c_str());
+      engineBefore = e;
+      luaBefore = l;
+    }
+  }
+  std::filesystem::remove_all(folder);
+  return failures ? 1 : 0;
+}
+
 }  // namespace
 }  // namespace vorlan
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "growth") == 0) {
+    if (argc > 3) vorlan::pairedRuns = std::max(1, std::atoi(argv[3]));
+    return vorlan::Growth(argc > 2 ? argv[2] : nullptr);
+  }
   if (argc > 2) vorlan::pairedRuns = std::max(1, std::atoi(argv[2]));
   return vorlan::Main(argc > 1 ? argv[1] : nullptr);
 }

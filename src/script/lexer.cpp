@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "platform/os/file_search.h"
 #include "platform/os/path.h"
@@ -106,6 +108,7 @@ void ScriptLexer::Init(ScriptState* engineState, int32_t lexerMode) {
     return;
   }
 
+  state->poolOffsets.clear();
   ScriptEngine* engine = state->handle;
   auto alloc = [engine](int32_t count, int32_t size) -> void* {
     // One spare element: a count of 0 still gets a block.
@@ -144,6 +147,7 @@ void ScriptLexer::FreeStream() {
     engine->FreeMemory(stream.pool);
   }
   std::memset(&stream, 0, sizeof stream);
+  if (state) state->poolOffsets.clear();
 }
 
 float ScriptLexer::FloatValue() const {
@@ -432,11 +436,11 @@ int32_t ScriptLexer::NextToken() {
 // The offset of text in the pool, appending it when it is not there yet.
 int32_t ScriptLexer::StoreInPool() {
   const size_t length = std::strlen(text);
-  for (int32_t at = 0; at < stream.poolUsed;) {
-    const char* entry = stream.pool + at;
-    const size_t entryLength = std::strlen(entry);
-    if (entryLength == length && std::memcmp(entry, text, length) == 0) return at;
-    at += static_cast<int32_t>(entryLength) + 1;
+  try {
+    const auto [found, added] = state->poolOffsets.try_emplace(std::string(text, length), stream.poolUsed);
+    if (!added) return found->second;
+  } catch (const std::bad_alloc&) {
+    Fail(kErrorMemory);
   }
   if (int64_t(stream.poolUsed) + int64_t(length) + 1 > stream.poolBytes) Fail(kErrorMemory);
   const int32_t at = stream.poolUsed;

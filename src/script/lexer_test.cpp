@@ -248,6 +248,15 @@ TEST_F(ScriptLexerTest, RecordingKeepsEachTextOnceAndReplaysTheSameStream) {
 
   lexer.BeginReplay();
   ExpectSameTokens(Replay(), scanned);
+
+  // The next recording starts an empty pool: its texts lie from offset 0.
+  ASSERT_EQ(Record(WriteFile("other.kav", "x count x")), 0) << engine.errorMessage;
+  const ScriptTokenStream& t = lexer.stream;
+  ASSERT_EQ(t.stringIndex, 3);
+  EXPECT_EQ(t.poolUsed, int32_t(sizeof "x" + sizeof "count"));
+  EXPECT_EQ(t.offsets[0], 0u);
+  EXPECT_EQ(t.offsets[1], uint32_t(sizeof "x"));
+  EXPECT_EQ(t.offsets[2], 0u);
 }
 
 TEST_F(ScriptLexerTest, PushBackIsReturnedOnceAndNotRecordedAgain) {

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "script/script_engine.h"
 #include "script/script_errors.h"
 #include "script/script_space.h"
+#include "script/script_state.h"
 
 namespace vorlan {
 
@@ -60,7 +62,7 @@ ScriptEntry* FindScriptMember(ScriptEngine* engine, const ScriptValue& object, i
   ScriptValue* classValue = object.GetObjectClass();
   if (classValue == nullptr) RaiseScriptTypeError(engine, object.type, SV_OBJECT);
   for (ScriptClass* cls = classValue->GetClass(); cls != nullptr;) {
-    ScriptEntry* e = ScriptDictionary::FindById(methods ? cls->methodTable : cls->memberTable, nameNumber);
+    ScriptEntry* e = engine->state->heap.FindEntry(methods ? cls->methodTable : cls->memberTable, nameNumber);
     if (e != nullptr) {
       CheckScriptAccess(engine, e, cls, caller);
       return e;

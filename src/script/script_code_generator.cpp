@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "script/script_blocks.h"
@@ -71,6 +72,7 @@ void ScriptCodeGenerator::FreeLiterals() {
   }
   lastLiteral = nullptr;
   literalCount = 0;
+  if (state) state->sharedLiterals.clear();
 }
 
 void ScriptCodeGenerator::Need(int32_t words) {
@@ -171,15 +173,27 @@ void ScriptCodeGenerator::DropUndoStep() {
   landingCount = 0;
 }
 
+namespace {
+
+// What makes two shared literals equal, as one key: the type and word 1, a
+// float by its value (0 and -0 are one literal); 0 for a literal never shared
+// (strings, vectors, byte strings, a NaN).
+uint64_t SharingKey(const ScriptValue& value) {
+  if (value.type == SV_LONG || value.type == SV_ENTRY) return uint64_t(value.type) << 32 | value.w1;
+  if (value.type != SV_FLOAT) return 0;
+  const float f = value.FloatAt(1);
+  if (f != f) return 0;
+  return uint64_t(SV_FLOAT) << 32 | (f == 0 ? 0u : value.w1);
+}
+
+}  // namespace
+
 int32_t ScriptCodeGenerator::AddLiteral(const ScriptValue& value) {
-  const bool shared = value.type == SV_LONG || value.type == SV_FLOAT || value.type == SV_ENTRY;
-  int32_t number = 1;
-  if (shared) {
-    for (ScriptLiteralNode* node = literals; node != nullptr; node = node->next, ++number) {
-      const ScriptValue& v = node->value;
-      if (v.type != value.type) continue;
-      if (v.type == SV_FLOAT ? v.FloatAt(1) == value.FloatAt(1) : v.w1 == value.w1) return number;
-    }
+  const uint64_t key = SharingKey(value);
+  auto& shared = state->sharedLiterals;
+  if (key != 0) {
+    const auto found = shared.find(key);
+    if (found != shared.end()) return found->second;
   }
   // Literal numbers are operand words too.
   if (literalCount + 1 >= kScriptCodeWords) RaiseCompileError(state->handle, kErrorCodeFull);
@@ -190,7 +204,15 @@ int32_t ScriptCodeGenerator::AddLiteral(const ScriptValue& value) {
   if (lastLiteral) lastLiteral->next = node;
   else literals = node;
   lastLiteral = node;
-  return ++literalCount;
+  ++literalCount;
+  if (key != 0) {
+    try {
+      shared.emplace(key, literalCount);
+    } catch (const std::bad_alloc&) {
+      RaiseCompileError(state->handle, kErrorMemory);
+    }
+  }
+  return literalCount;
 }
 
 int32_t ScriptCodeGenerator::AddStringLiteral(const char* text) {

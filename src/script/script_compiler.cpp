@@ -136,7 +136,34 @@ void ScriptCompiler::AddName(ScriptNameNode*& list, const char* name) {
   if (node == nullptr) Fail(kErrorMemory);
   StrCopyBounded(node->name, name, sizeof node->name);
   node->next = list;
+  node->shadowed = nullptr;
+  node->index = list ? list->index + 1 : 0;
   list = node;
+}
+
+void ScriptCompiler::AddLocal(const char* name) {
+  AddName(locals, name);
+  try {
+    ScriptNameNode*& innermost = state->localNames[locals->name];
+    locals->shadowed = innermost;
+    innermost = locals;
+  } catch (const std::bad_alloc&) {
+    Fail(kErrorMemory);
+  }
+}
+
+void ScriptCompiler::DropLocals(ScriptNameNode* until) {
+  auto& names = state->localNames;
+  for (ScriptNameNode* n = locals; n != nullptr && n != until; n = n->next) {
+    const auto found = names.find(n->name);
+    if (found == names.end() || found->second != n) continue;  // never entered (no memory)
+    if (n->shadowed)
+      found->second = n->shadowed;
+    else
+      names.erase(found);
+  }
+  FreeNames(locals, until);
+  if (locals == nullptr) names.clear();
 }
 
 void ScriptCompiler::FreeNames(ScriptNameNode*& list, ScriptNameNode* until) {
@@ -181,7 +208,7 @@ int32_t ScriptCompiler::CompileUnit(int32_t lexerMode) {
   });
 
   FreeNames(parameters, nullptr);
-  FreeNames(locals, nullptr);
+  DropLocals(nullptr);
   code.End();
   owner.SetNil();
   constructorState = 0;
@@ -227,7 +254,7 @@ void ScriptCompiler::CompileGlobals(int32_t kind) {
   int32_t counter = 0;
   for (;;) {
     int32_t token = Next();
-    if (token != TOKEN_IDENT || ScriptDictionary::FindByName(state->globalTable, lexer->text))
+    if (token != TOKEN_IDENT || state->heap.FindEntry(state->globalTable, lexer->text))
       Fail(kErrorDefined);
     ScriptEntry* entry =
         state->heap.AddEntry(state->globalTable, lexer->text, kind == kGlobalVariable ? SE_VARIABLE : SE_CONSTANT);
@@ -273,20 +300,20 @@ void ScriptCompiler::CompileClass(bool isStruct) {
   char name[kScriptNameLength + 1];
   CopyName(name);
 
-  ScriptEntry* entry = ScriptDictionary::FindByName(state->classTable, name);
+  ScriptEntry* entry = state->heap.FindEntry(state->classTable, name);
   ScriptClass* cls = nullptr;
   if (entry != nullptr) {
     cls = entry->value.GetClass();
     if (cls == nullptr || entry->paramCount != kClassWithoutBody) Fail(kErrorDefined);
   } else {
-    if (ScriptDictionary::FindByName(state->globalTable, name)) Fail(kErrorDefined);
+    if (state->heap.FindEntry(state->globalTable, name)) Fail(kErrorDefined);
     cls = state->heap.NewClass(name, state->rootParent);
   }
 
   int32_t token = Next();
   if (token == ':' || token == TOKEN_EXTENDS) {
     if (Next() != TOKEN_IDENT) Fail(kErrorClassName);
-    ScriptEntry* parent = ScriptDictionary::FindByName(state->classTable, lexer->text);
+    ScriptEntry* parent = state->heap.FindEntry(state->classTable, lexer->text);
     if (parent == nullptr || parent->value.type != SV_CLASS) Fail(kErrorClassName);
     if (parent->paramCount == kClassWithoutBody) Fail(kErrorParentUnfinished);
     cls->parent = parent->value;
@@ -322,7 +349,7 @@ void ScriptCompiler::CompileClassBody(ScriptClass* cls, bool isStruct) {
   int32_t memberKind = isStruct ? SE_MEMBER_PUBLIC : SE_MEMBER_PRIVATE;
   int32_t methodKind = isStruct ? SE_METHOD_PUBLIC : SE_METHOD_PRIVATE;
   auto defined = [&](const char* name) {
-    return ScriptDictionary::FindByName(cls->memberTable, name) || ScriptDictionary::FindByName(cls->methodTable, name);
+    return state->heap.FindEntry(cls->memberTable, name) || state->heap.FindEntry(cls->methodTable, name);
   };
 
   for (;;) {
@@ -366,13 +393,13 @@ void ScriptCompiler::CompileClassBody(ScriptClass* cls, bool isStruct) {
     state->heap.AddEntry(cls->methodTable, name, methodKind)->paramCount = static_cast<uint16_t>(count);
   }
   cls->memberCount = index;
-  if (!ScriptDictionary::FindByName(cls->methodTable, "constructor")) MakeDefaultConstructor(cls);
+  if (!state->heap.FindEntry(cls->methodTable, "constructor")) MakeDefaultConstructor(cls);
 }
 
 // A method that overrides one of the parent's must take as many parameters.
 void ScriptCompiler::CheckOverride(ScriptClass* cls, const char* name, int32_t count) {
   for (ScriptClass* c = ScriptParentClass(cls); c != nullptr; c = ScriptParentClass(c)) {
-    ScriptEntry* inherited = ScriptDictionary::FindByName(c->methodTable, name);
+    ScriptEntry* inherited = state->heap.FindEntry(c->methodTable, name);
     if (inherited == nullptr) continue;
     // Native methods declare no count.
     if (inherited->kind == SE_METHOD_PRIVATE || inherited->value.type == SV_CODE) return;
@@ -428,7 +455,7 @@ void ScriptCompiler::CompileFunctionHead() {
   if (token != '(') Fail(kErrorFunctionDeclaration);
 
   const int32_t count = ReadParameters(false);
-  ScriptEntry* entry = ScriptDictionary::FindByName(state->globalTable, name);
+  ScriptEntry* entry = state->heap.FindEntry(state->globalTable, name);
   if (entry != nullptr) {
     if (entry->kind != SE_FUNCTION || entry->value.type != SV_NIL) Fail(kErrorDefined);
     if (count > entry->paramCount) Fail(kErrorTooMany);
@@ -450,7 +477,7 @@ void ScriptCompiler::CompileFunctionHead() {
 }
 
 void ScriptCompiler::CompileMethodDefinition(const char* className) {
-  ScriptEntry* classEntry = ScriptDictionary::FindByName(state->classTable, className);
+  ScriptEntry* classEntry = state->heap.FindEntry(state->classTable, className);
   if (classEntry == nullptr || classEntry->value.type != SV_CLASS) Fail(kErrorClassName);
   ScriptValue classValue = classEntry->value;
   ScriptClass* cls = classValue.GetClass();
@@ -463,8 +490,8 @@ void ScriptCompiler::CompileMethodDefinition(const char* className) {
   Expect('(');
   const int32_t count = ReadParameters(true);
 
-  ScriptEntry* method = ScriptDictionary::FindByName(cls->methodTable, name);
-  if (method == nullptr) Fail(ScriptDictionary::FindByName(cls->memberTable, name) ? kErrorDefined : kErrorNotMember);
+  ScriptEntry* method = state->heap.FindEntry(cls->methodTable, name);
+  if (method == nullptr) Fail(state->heap.FindEntry(cls->memberTable, name) ? kErrorDefined : kErrorNotMember);
   if (method->value.type != SV_NIL) Fail(kErrorDefined);
   if (count > method->paramCount) Fail(kErrorTooMany);
   if (count < method->paramCount) Fail(kErrorTooFew);
@@ -482,7 +509,7 @@ ScriptArrayBlock* ScriptCompiler::CompileBody(const char*, const ScriptValue& ow
                                               int32_t kind) {
   argumentCount = argCount;
   localCount = 0;
-  FreeNames(locals, nullptr);
+  DropLocals(nullptr);
   owner = ownerValue;
   expressionDepth = 0;
   code.StartFunction();
@@ -528,7 +555,7 @@ ScriptArrayBlock* ScriptCompiler::CompileBody(const char*, const ScriptValue& ow
   }
   code.StartFunction();
   FreeNames(parameters, nullptr);
-  FreeNames(locals, nullptr);
+  DropLocals(nullptr);
   owner.SetNil();
   return function;
 }

@@ -29,6 +29,8 @@ constexpr int32_t kScriptExpressionDepth = 256;
 // A parameter or local name (private memory of the engine).
 struct ScriptNameNode {
   ScriptNameNode* next;
+  ScriptNameNode* shadowed;  // a local: the visible local of the same name it hides, or null
+  int32_t index;             // position in its list, counted from the end (the outermost local is 0)
   char name[kScriptNameLength + 1];
 };
 
@@ -129,6 +131,9 @@ class ScriptCompiler {
   int32_t& Top(ScriptCompileStack& stack);
   void FreeNames(ScriptNameNode*& list, ScriptNameNode* until);
   void AddName(ScriptNameNode*& list, const char* name);
+  // Locals go through these, which keep ScriptState::localNames up.
+  void AddLocal(const char* name);
+  void DropLocals(ScriptNameNode* until);
 
   // Expressions.
   ScriptLValue CompileComma();

@@ -96,10 +96,10 @@ bool IsMemberKind(int32_t kind) { return kind >= SE_MEMBER_PUBLIC && kind <= SE_
 bool IsPrivate(int32_t kind) { return kind == SE_MEMBER_PRIVATE || kind == SE_METHOD_PRIVATE; }
 
 // A member or method by name in the class and up its parents.
-ScriptEntry* FindClassItem(ScriptClass* cls, const char* name, ScriptClass** definer) {
+ScriptEntry* FindClassItem(ScriptHeap& heap, ScriptClass* cls, const char* name, ScriptClass** definer) {
   for (ScriptClass* c = cls; c != nullptr; c = ScriptParentClass(c)) {
-    ScriptEntry* entry = ScriptDictionary::FindByName(c->memberTable, name);
-    if (entry == nullptr) entry = ScriptDictionary::FindByName(c->methodTable, name);
+    ScriptEntry* entry = heap.FindEntry(c->memberTable, name);
+    if (entry == nullptr) entry = heap.FindEntry(c->methodTable, name);
     if (entry != nullptr) {
       *definer = c;
       return entry;
@@ -468,7 +468,7 @@ ScriptLValue ScriptCompiler::CompilePrimary() {
       if (Peek() != TOKEN_SCOPE) return CompileName(name);
       Next();
       if (!InMethod()) Fail(kErrorSyntax);
-      ScriptEntry* entry = ScriptDictionary::FindByName(state->classTable, name);
+      ScriptEntry* entry = state->heap.FindEntry(state->classTable, name);
       if (entry == nullptr || entry->value.type != SV_CLASS) Fail(kErrorClassName);
       ScriptClass* scope = entry->value.GetClass();
       if (scope != OwnerClass() && !ScriptClass::DerivesFrom(OwnerClass(), scope)) Fail(kErrorNotMember);
@@ -490,26 +490,23 @@ ScriptLValue ScriptCompiler::CompilePrimary() {
 
 // Locals, parameters, members of the class, globals, classes, in this order.
 ScriptLValue ScriptCompiler::CompileName(const char* name) {
-  int32_t visible = 0;
-  for (ScriptNameNode* n = locals; n != nullptr; n = n->next) ++visible;
+  const auto local = state->localNames.find(name);
+  if (local != state->localNames.end()) return ScriptLValue{SCRIPT_LV_SLOT, ~local->second->index, 0, 0};
   int32_t position = 0;
-  for (ScriptNameNode* n = locals; n != nullptr; n = n->next, ++position)
-    if (std::strcmp(n->name, name) == 0) return ScriptLValue{SCRIPT_LV_SLOT, ~(visible - 1 - position), 0, 0};
-  position = 0;
   for (ScriptNameNode* n = parameters; n != nullptr; n = n->next, ++position)
     if (std::strcmp(n->name, name) == 0) return ScriptLValue{SCRIPT_LV_SLOT, 4 + position, 0, 0};
 
   if (InMethod()) {
     ScriptClass* definer = nullptr;
-    if (ScriptEntry* entry = FindClassItem(OwnerClass(), name, &definer)) {
+    if (ScriptEntry* entry = FindClassItem(state->heap, OwnerClass(), name, &definer)) {
       if (definer != OwnerClass() && IsPrivate(entry->kind)) Fail(kErrorProtected);
       return CompileClassItem(entry, definer, false);
     }
   }
 
-  ScriptEntry* entry = ScriptDictionary::FindByName(state->globalTable, name);
+  ScriptEntry* entry = state->heap.FindEntry(state->globalTable, name);
   const bool global = entry != nullptr;
-  if (!global) entry = ScriptDictionary::FindByName(state->classTable, name);
+  if (!global) entry = state->heap.FindEntry(state->classTable, name);
   if (entry == nullptr) Fail(kErrorUnknownName);
   ScriptValue reference{};
   reference.SetBlock(SV_ENTRY, entry);
@@ -522,7 +519,7 @@ ScriptLValue ScriptCompiler::CompileScoped(ScriptClass* scope, bool named) {
   const int32_t token = Next();
   if (token != TOKEN_IDENT) FailExpected(GetScriptTokenName(TOKEN_IDENT), token);
   ScriptClass* definer = nullptr;
-  ScriptEntry* entry = FindClassItem(scope, lexer->text, &definer);
+  ScriptEntry* entry = FindClassItem(state->heap, scope, lexer->text, &definer);
   if (entry == nullptr) Fail(kErrorNotMember);
   if (definer != OwnerClass() && IsPrivate(entry->kind)) Fail(kErrorProtected);
   return CompileClassItem(entry, definer, named);

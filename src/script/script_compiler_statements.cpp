@@ -130,7 +130,7 @@ void ScriptCompiler::CompileBlock(bool switchBody) {
     }
   }
   if (!switchBody) Pop(caseStack);
-  FreeNames(locals, outer);
+  DropLocals(outer);
 }
 
 void ScriptCompiler::CompileLocals() {
@@ -138,9 +138,8 @@ void ScriptCompiler::CompileLocals() {
     int32_t token = Next();
     if (token != TOKEN_IDENT) FailExpected(GetScriptTokenName(TOKEN_IDENT), token);
     // Visible locals, counted from the outermost, give the slot.
-    int32_t index = 0;
-    for (ScriptNameNode* n = locals; n != nullptr; n = n->next) ++index;
-    AddName(locals, lexer->text);
+    AddLocal(lexer->text);
+    const int32_t index = locals->index;
     // The frame size is an operand word.
     if (++localCount >= kScriptCodeWords) Fail(kErrorCodeFull);
     token = Next();

@@ -237,6 +237,21 @@ TEST_F(ScriptCompilerTest, LiteralsAreSharedExceptStrings) {
   ASSERT_NE(fn, nullptr);
   // The code, then 5, 5.0, two strings and one reference.
   EXPECT_EQ(static_cast<ScriptArrayBlock*>(fn->Block())->count, 6);
+
+  // Floats by value, every other shared kind by type and word; each literal
+  // keeps the number it got first.
+  std::string many = "g() { }\nmain() { var a;\n";
+  for (int i = 0; i < 1000; ++i) many += "a = " + std::to_string(i % 500) + "; a = 0.50; a = 0.5; a = g; a = 1e3;\n";
+  ASSERT_EQ(Compile(many + "}\n"), 0) << console.Text();
+  fn = FindScriptGlobal(&engine, "main");
+  const auto* literals = static_cast<ScriptArrayBlock*>(fn->Block());
+  ASSERT_EQ(literals->count, 1 + 500 + 3);
+  EXPECT_EQ(literals->items[1].GetLong(), 0);
+  EXPECT_EQ(literals->items[2].type, SV_FLOAT);
+  EXPECT_EQ(literals->items[3].type, SV_ENTRY);
+  EXPECT_EQ(literals->items[4].type, SV_FLOAT);
+  EXPECT_EQ(literals->items[5].GetLong(), 1);
+  EXPECT_EQ(literals->items[500 + 3].GetLong(), 499);
 }
 
 TEST_F(ScriptCompilerTest, SiblingBlocksShareSlotsButTheFrameCountsEveryLocal) {

@@ -55,6 +55,7 @@ int32_t ScriptHeap::Init(ScriptState* s) {
   collections = 0;
   markedCells = 0;
   moves = 0;
+  tableIndex.Clear(moves);
   longestPause = 0;
   lookupEpoch = 0;
   objectBlocks = 0;
@@ -96,6 +97,7 @@ void ScriptHeap::Release() {
   delete[] markStack;
   markStack = nullptr;
   markCapacity = 0;
+  tableIndex.Clear(moves);
 }
 
 ScriptChunk* ScriptHeap::NewChunk(uint64_t words) {
@@ -314,6 +316,7 @@ ScriptEntry* ScriptHeap::AddEntry(const ScriptValue& table, const char* name, in
   e->next = d->first;
   d->first.type = SV_ENTRY;
   d->first.w1 = ScriptOffset(e);
+  tableIndex.Added(table, e);
   return e;
 }
 

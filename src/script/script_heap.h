@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "script/script_blocks.h"
+#include "script/script_table_index.h"
 
 namespace vorlan {
 
@@ -52,6 +53,15 @@ class ScriptHeap {
   ScriptEntry* NewEntry(const ScriptValue& table, const char* name, int32_t kind);
   // New entry in front of the table; an older entry of the same name stays behind it.
   ScriptEntry* AddEntry(const ScriptValue& table, const char* name, int32_t kind);
+  // The first entry of one of this heap's tables by name or name number, as
+  // ScriptDictionary's FindByName and FindById answer, through the tables' index.
+  ScriptEntry* FindEntry(const ScriptValue& table, const char* name) {
+    return tableIndex.FindByName(table, name, moves);
+  }
+  ScriptEntry* FindEntry(const ScriptValue& table, int32_t nameNumber) {
+    return tableIndex.FindById(table, nameNumber, moves);
+  }
+  const ScriptTableIndex& TableIndex() const { return tableIndex; }
 
   // Answers the previous switch; 0 = no collection may run.
   int32_t EnableCollection(int32_t on);
@@ -104,6 +114,8 @@ class ScriptHeap {
   static constexpr uint64_t kObjectsPerRequest = 1024;
 
  private:
+  ScriptTableIndex tableIndex;
+
   void CollectNow();
   // One request against requestLimit (see there).
   void CountRequest();

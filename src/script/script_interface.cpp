@@ -119,25 +119,25 @@ ScriptObjectBlock* NewScriptObjectById(ScriptEngine* engine, int32_t nameNumber)
 ScriptValue* FindScriptGlobal(ScriptEngine* engine, const char* name) {
   ScriptState* s = StateOf(engine);
   if (s == nullptr || name == nullptr) return nullptr;
-  return ValueOf(ScriptDictionary::FindByName(s->globalTable, name));
+  return ValueOf(s->heap.FindEntry(s->globalTable, name));
 }
 
 ScriptValue* FindScriptGlobalById(ScriptEngine* engine, int32_t nameNumber) {
   ScriptState* s = StateOf(engine);
   if (s == nullptr) return nullptr;
-  return ValueOf(ScriptDictionary::FindById(s->globalTable, nameNumber));
+  return ValueOf(s->heap.FindEntry(s->globalTable, nameNumber));
 }
 
 ScriptValue* FindScriptClass(ScriptEngine* engine, const char* name) {
   ScriptState* s = StateOf(engine);
   if (s == nullptr || name == nullptr) return nullptr;
-  return ValueOf(ScriptDictionary::FindByName(s->classTable, name));
+  return ValueOf(s->heap.FindEntry(s->classTable, name));
 }
 
 ScriptValue* FindScriptClassById(ScriptEngine* engine, int32_t nameNumber) {
   ScriptState* s = StateOf(engine);
   if (s == nullptr) return nullptr;
-  return ValueOf(ScriptDictionary::FindById(s->classTable, nameNumber));
+  return ValueOf(s->heap.FindEntry(s->classTable, nameNumber));
 }
 
 ScriptValue* GetScriptVariable(ScriptEngine* engine, int32_t index) {

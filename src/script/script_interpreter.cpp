@@ -77,7 +77,7 @@ int16_t ScriptInterpreter::CodeWord(int32_t index) const {
 int32_t ScriptInterpreter::Throw(const ScriptValue& value) {
   if (sp == nullptr) return 0;
   ScriptValue thrownValue = value;
-  if (ScriptEntry* last = ScriptDictionary::FindById(state->globalTable, SCRIPT_NAME_LAST_EXCEPTION))
+  if (ScriptEntry* last = state->heap.FindEntry(state->globalTable, SCRIPT_NAME_LAST_EXCEPTION))
     last->value = thrownValue;
   // The lowest cell of the most recent marker holds its function; above it
   // lie the pc of the marker's operand and the frame pointer.
@@ -174,7 +174,7 @@ void ScriptInterpreter::NewObject(int32_t n) {
   ScriptObjectBlock* object = state->heap.NewObject(*classCell);
   ScriptClass* cls = classCell->GetClass();
   classCell->SetObject(object);
-  ScriptEntry* ctor = ScriptDictionary::FindById(cls->methodTable, SCRIPT_NAME_CONSTRUCTOR);
+  ScriptEntry* ctor = state->heap.FindEntry(cls->methodTable, SCRIPT_NAME_CONSTRUCTOR);
   if (ctor == nullptr) RaiseScriptError(engine, SCRIPT_ERR_NO_MEMBER);
   if (ctor->kind != SE_METHOD_PUBLIC) RaiseScriptError(engine, SCRIPT_ERR_NOT_PUBLIC);
   ScriptValue value = ctor->value;
@@ -207,7 +207,7 @@ void ScriptInterpreter::RunFinalizers(const ScriptValue& object) {
   // Derived class first, then each ancestor's own "finalize".
   for (ScriptClass* cls = block->classValue.GetClass(); cls != nullptr;
        cls = cls->parent.type == SV_CLASS ? cls->parent.GetClass() : nullptr) {
-    ScriptEntry* entry = ScriptDictionary::FindById(cls->methodTable, SCRIPT_NAME_FINALIZE);
+    ScriptEntry* entry = state->heap.FindEntry(cls->methodTable, SCRIPT_NAME_FINALIZE);
     if (entry == nullptr) continue;
     any = true;
     // An error ends this finalizer only; the collection goes on.
@@ -244,7 +244,7 @@ int32_t ScriptInterpreter::CallFunction(int32_t nameNumber, int32_t count, Scrip
   engine->errorCode = engine->errorLine = engine->errorPosition = 0;
   engine->errorMessage[0] = 0;
   engine->errorFile[0] = 0;
-  ScriptEntry* entry = ScriptDictionary::FindById(state->globalTable, nameNumber);
+  ScriptEntry* entry = state->heap.FindEntry(state->globalTable, nameNumber);
   if (entry == nullptr || entry->kind != SE_FUNCTION || entry->value.type != SV_BYTECODE) return 0;
   if (count < 0 || (count > 0 && values == nullptr) || int64_t(count) + 4 > stackTop - stackLimit) return 0;
   int32_t n = count > 0 ? count - 1 : 0;

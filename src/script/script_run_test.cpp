@@ -59,6 +59,7 @@ struct Outcome {
   int32_t errorLine = 0;
   uint64_t collections = 0;
   bool codeMoved = false;
+  uint64_t viewWords = 0;  // code words the step table read to make views
 };
 
 // A period beyond any run's length turns the sequences of the step table off
@@ -87,6 +88,7 @@ Outcome RunScript(const std::string& path, int32_t period) {
     o.codeMoved = FindScriptGlobal(&engine, "main")->w1 != mainBefore;
     o.errorCode = engine.errorCode;
     o.errorLine = engine.errorLine;
+    if (const ScriptStepTable* steps = engine.state->interpreter.steps) o.viewWords = steps->WordsRead();
   }
   o.text = console.Text();
   engine.Free();
@@ -878,6 +880,43 @@ TEST(ScriptRunTest, AReturnAfterManyOtherFunctionsGoesOnInTheCallersCode) {
   EXPECT_EQ(fused.collections, 0u);
   EXPECT_EQ(fused.result, kExpected);
   EXPECT_EQ(single.result, kExpected);
+}
+
+// A long function calling more small functions in turn than the step table
+// keeps views for: the small ones replace each other's views rather than the
+// caller's, so the words read to make views stay below those of the same calls
+// made from twelve short callers, whose views are replaced as the callees'
+// are (replaced in turn, the long caller's view made them a fifth more).
+TEST(ScriptRunTest, ALongCallerKeepsItsViewBesideTheFunctionsItCallsInTurn) {
+  constexpr int kFunctions = 1200;
+  constexpr int kGroups = 12;
+  auto source = [](bool grouped) {
+    std::string text;
+    for (int k = 0; k < kFunctions; ++k)
+      text += "f" + std::to_string(k) + "(x) { var y = x * 3; if (y > 100) y -= 7; return y; }\n";
+    auto calls = [](int from, int to) {
+      std::string lines;
+      for (int k = from; k < to; ++k) lines += "  s = (s + f" + std::to_string(k) + "(r)) & 0xffff;\n";
+      return lines;
+    };
+    for (int g = 0; grouped && g < kGroups; ++g)
+      text += "g" + std::to_string(g) + "(s, r) {\n" + calls(g * kFunctions / kGroups, (g + 1) * kFunctions / kGroups) +
+              " return s;\n}\n";
+    text += "main() {\n var s = 0, r;\n for (r = 0; r < 40; r++) {\n";
+    if (grouped)
+      for (int g = 0; g < kGroups; ++g) text += "  s = g" + std::to_string(g) + "(s, r);\n";
+    else
+      text += calls(0, kFunctions);
+    return text + " }\n return s;\n}\n";
+  };
+  const Outcome longCaller = RunScript(WriteScript("script_run_long_caller", source(false).c_str()), 0);
+  const Outcome shortCallers = RunScript(WriteScript("script_run_short_callers", source(true).c_str()), 0);
+  ASSERT_EQ(longCaller.ran, 1) << longCaller.text;
+  ASSERT_EQ(shortCallers.ran, 1) << shortCallers.text;
+  EXPECT_EQ(longCaller.result, shortCallers.result);
+  EXPECT_EQ(longCaller.collections + shortCallers.collections, 0u);
+  EXPECT_LE(longCaller.viewWords * 10, shortCallers.viewWords * 9)
+      << longCaller.viewWords << " against " << shortCallers.viewWords;
 }
 
 // A script finalizer runs a nested loop inside a forced collection; the loop

@@ -16,6 +16,7 @@ namespace vorlan {
 class ScriptEngine;
 class ScriptLexer;
 class ScriptCompiler;
+struct ScriptNameNode;
 
 // Slot 0 is never used: the main file is slot 1, nested includes 2 to 4.
 constexpr int kScriptSourceSlots = 5;
@@ -52,6 +53,16 @@ struct ScriptState {
   // The tag of each literal text met so far (ScriptHeapBlock::textTag): one
   // number per text for the engine's life, none once 65535 are given.
   std::unordered_map<std::string, uint16_t> literalTags;
+  // The literal numbers of the function being compiled by what they share
+  // (ScriptCodeGenerator::AddLiteral), so that finding an equal literal does
+  // not walk the list.
+  std::unordered_map<uint64_t, int32_t> sharedLiterals;
+  // The innermost visible local of each name in the function being compiled,
+  // so that a name is found without walking every local declared before it.
+  std::unordered_map<std::string, ScriptNameNode*> localNames;
+  // The pool offset of each text a recording pass of the lexer stored, so
+  // that finding a text again does not scan the pool.
+  std::unordered_map<std::string, int32_t> poolOffsets;
 
   void TakePendingLine() {
     if (pendingLine == kNoPendingLine) return;

@@ -361,12 +361,31 @@ const ScriptCodeView* ScriptStepTable::Store(uint32_t function, uint64_t collect
   } else if (entries_[first].collections == collections) {
     slot = first ^ 1;
     if (entries_[slot].collections == collections) {
-      slot = (first & ~1u) + uint32_t(turn);
-      turn = !turn;
+      // Both views are live, and making one again reads all of its code: the
+      // one of less code goes, until those that went cost as many words as
+      // the other has, which then goes. A long caller is not read again on
+      // every return once the functions it calls in turn collide with it,
+      // and a long function run once does not keep its place for good.
+      const std::size_t size = entries_[first].code.size();
+      const std::size_t otherSize = entries_[first ^ 1].code.size();
+      uint64_t& paid = paid_[first / 2];
+      if (size != otherSize) {
+        const uint32_t smaller = size < otherSize ? first : first ^ 1;
+        paid += std::min(size, otherSize);
+        slot = smaller;
+        if (paid >= std::max(size, otherSize)) {
+          slot = smaller ^ 1;
+          paid = 0;
+        }
+      } else {
+        slot = (first & ~1u) + uint32_t(turn);
+        turn = !turn;
+      }
     }
   }
   Entry& e = entries_[slot];
   if (!kept) {
+    wordsRead_ += uint64_t(std::max(words, 0));
     FindScriptSteps(code, words, items, literalCount, e.kinds);
     e.code.assign(code, code + std::max(words, 0));
     e.literals.assign(items, items + itemCount);

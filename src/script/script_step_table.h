@@ -237,6 +237,9 @@ class ScriptStepTable {
     labels_ = byKind;
     plain_ = plain;
   }
+  // Code words read to make views: the work that repeats where views are
+  // replaced and made again.
+  uint64_t WordsRead() const { return wordsRead_; }
   // A table of words + 1 labels of none.
   const void* const* None(int32_t words) {
     if (plainSteps_.size() <= std::size_t(words)) plainSteps_.assign(std::size_t(words) + 1, plain_);
@@ -267,7 +270,9 @@ class ScriptStepTable {
     std::vector<ScriptValue> literals;
   };
   Entry entries_[kEntries];
-  bool secondNext_[kEntries / 2] = {};  // per pair: the way the next store replaces when both are live
+  bool secondNext_[kEntries / 2] = {};  // per pair: the way the next store replaces when both are live and alike
+  uint64_t paid_[kEntries / 2] = {};
+  uint64_t wordsRead_ = 0;    // per pair: words of the smaller views replaced since the larger last was
   const void* const* labels_ = nullptr;
   const void* plain_ = nullptr;
   std::vector<const void*> plainSteps_;
