@@ -5,7 +5,8 @@
 // document, and an object of N tags saved and read back. Each scene is N boxes
 // with a material of its own. Animation: a movie of N frames of one object
 // whose position track has a key on every frame, and frames of N animated
-// objects; a movie file of N frames. The times are CPU seconds of each part
+// objects; a movie file of N frames. The Material Manager's list commands on
+// the N materials, and one material applied to each of the N boxes. The times are CPU seconds of each part
 // ("*_s" counters).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -20,6 +21,9 @@
 #include "platform/os/memory.h"
 #include "platform/pictures/dib_utilities.h"
 #include "geometry/primitives/primitive_meshes.h"
+#include "managers/material_assignment.h"
+#include "managers/materials/material_grid.h"
+#include "managers/materials/material_list_edits.h"
 #include "materials/standard_material.h"
 #include "scene/documents/application.h"
 #include "scene/documents/clipboard.h"
@@ -187,5 +191,29 @@ void BM_MovieFrames(benchmark::State& state) {
   std::remove(path.c_str());
 }
 BENCHMARK(BM_MovieFrames)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MaterialList(benchmark::State& state) {
+  Register();
+  for (auto _ : state) {
+    auto* document = new (kBenchDocumentTag) Document();
+    Boxes(document, state.range(0));
+    Timed(state, "sort_s", [&] { SortMaterials(document); });
+    Timed(state, "remove_duplicates_s", [&] { RemoveDuplicateMaterials(document); });
+    Timed(state, "remove_unused_s", [&] { RemoveUnusedMaterials(document); });
+    Material* last = document->GetFirstMaterial();
+    while (last->GetNext()) last = last->GetNext();
+    ActivateMaterial(document, last);
+    Timed(state, "delete_s", [&] { DeleteActiveMaterial(document, 0); });
+    Timed(state, "undo_delete_s", [&] { document->GetUndoBuffer()->Undo(); });
+    Material* applied = document->GetFirstMaterial();
+    Timed(state, "apply_each_s", [&] {
+      for (SceneObject* o = document->GetFirstObject(); o; o = o->GetNext()) {
+        AssignMaterial(document, nullptr, o, applied, 1);
+      }
+    });
+    Timed(state, "close_s", [&] { document->Delete(1); });
+  }
+}
+BENCHMARK(BM_MaterialList)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

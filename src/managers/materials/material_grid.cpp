@@ -103,17 +103,15 @@ void SortMaterials(Document* document) {
   if (!document) return;
   std::vector<Material*> sorted;
   for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) sorted.push_back(m);
+  auto before = [](Material* a, Material* b) { return StrCompare(a->GetName(), b->GetName()) < 0; };
+  if (std::is_sorted(sorted.begin(), sorted.end(), before)) return;
   // Stable, as swapping neighbours out of order would be: equal names keep
-  // their order.
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](Material* a, Material* b) { return StrCompare(a->GetName(), b->GetName()) < 0; });
+  // their order. The list is taken apart from the front, where a material
+  // finds its list head at once, and put together again.
+  std::stable_sort(sorted.begin(), sorted.end(), before);
+  while (Material* first = document->GetFirstMaterial()) ListNode::Remove(first);
   Material* after = nullptr;
   for (Material* m : sorted) {
-    if (m->GetPrev() && (after ? m->GetPrev() == after : m == document->GetFirstMaterial())) {
-      after = m;
-      continue;
-    }
-    ListNode::Remove(m);
     document->InsertMaterial(m, after, 0);
     after = m;
   }
