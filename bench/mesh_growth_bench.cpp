@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <ctime>
 #include <numeric>
 #include <vector>
 
@@ -23,19 +22,12 @@
 #include "scene/tags/tag.h"
 #include "scene/undo/undo_buffer.h"
 #include "scene_load_support.h"
+#include "timed_parts.h"
 
 namespace {
 
 using namespace vorlan;
-
-double CpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
-
-template <class Part>
-void Timed(benchmark::State& state, const char* counter, Part part) {
-  const double start = CpuSeconds();
-  part();
-  state.counters[counter] = CpuSeconds() - start;
-}
+using vorlan::bench::Timed;
 
 constexpr int32_t kRowQuadrangles = 100;
 

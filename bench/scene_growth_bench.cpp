@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include "animation/animation_types.h"
@@ -38,10 +37,12 @@
 #include "scene/tracks/track.h"
 #include "scene/undo/undo_buffer.h"
 #include "scene_load_support.h"
+#include "timed_parts.h"
 
 namespace {
 
 using namespace vorlan;
+using vorlan::bench::Timed;
 
 void Register() {
   static const bool done = [] {
@@ -51,16 +52,6 @@ void Register() {
     return true;
   }();
   (void)done;
-}
-
-double CpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
-
-// Runs the part and adds its CPU seconds to the counter.
-template <class Part>
-void Timed(benchmark::State& state, const char* counter, Part part) {
-  const double start = CpuSeconds();
-  part();
-  state.counters[counter] = CpuSeconds() - start;
 }
 
 constexpr int32_t kBenchDocumentTag = 4713;
