@@ -174,8 +174,10 @@ Document* Sequence::GetDocument() {
 }
 
 Time& Sequence::GetTotalEnd(Time& out) {
-  Document* document = GetDocument();
-  if (loops_ == 0 || !document) {
+  // The document is found by walking back to the list heads: only a sequence
+  // that repeats needs its rate.
+  Document* document = loops_ == 0 ? nullptr : GetDocument();
+  if (!document) {
     out = end_;
     return out;
   }
