@@ -134,14 +134,25 @@ int32_t MoveMaterial(Document* document, Material* material, Material* target, i
 int32_t RemoveUnusedMaterials(Document* document) {
   if (!document) return 0;
   IsMaterialUsed(document, document->GetFirstMaterial());
+  std::vector<Material*> all;
   int32_t removed = 0;
-  for (Material* m = document->GetFirstMaterial(); m;) {
-    Material* next = m->GetNext();
-    if (!m->IsUsed()) {
+  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) {
+    all.push_back(m);
+    if (!m->IsUsed()) ++removed;
+  }
+  if (removed == 0) return 0;
+  // A material taken out where it stands walks back to its list head: the
+  // list is taken apart from the front, the used ones go back in order and
+  // the others are freed outside it.
+  while (Material* first = document->GetFirstMaterial()) ListNode::Remove(first);
+  Material* after = nullptr;
+  for (Material* m : all) {
+    if (m->IsUsed()) {
+      document->InsertMaterial(m, after, 0);
+      after = m;
+    } else {
       m->Delete(1);
-      ++removed;
     }
-    m = next;
   }
   return removed;
 }

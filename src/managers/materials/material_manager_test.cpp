@@ -313,6 +313,29 @@ TEST_F(MaterialManagerTest, RemoveUnusedKeepsMaterialsOfTagsAndKeys) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"Tag", "Key"}));
 }
 
+// Every other material of many unused: none of them walks back over the
+// list in front of it to be taken out.
+TEST_F(MaterialManagerTest, RemoveUnusedOfManyTakesEachOutWithoutAWalk) {
+  constexpr int32_t n = 2000;
+  SceneObject* object = AddObject("Cube");
+  std::vector<Material*> used;
+  Material* last = nullptr;
+  for (int32_t i = 0; i < n; ++i) {
+    last = Add(i % 2 ? "Unused" : "Used", last);
+    if (i % 2 == 0) {
+      Link(object, last);
+      used.push_back(last);
+    }
+  }
+  const int64_t before = ListNode::HeadSteps();
+  EXPECT_EQ(RemoveUnusedMaterials(document), n / 2);
+  EXPECT_LE(ListNode::HeadSteps() - before, 4 * n);
+  std::vector<Material*> left;
+  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) left.push_back(m);
+  EXPECT_EQ(left, used);
+  EXPECT_EQ(RemoveUnusedMaterials(document), 0);
+}
+
 TEST_F(MaterialManagerTest, RemoveDuplicatesMovesTagAndKeyLinksToTheFirst) {
   Material* first = Add("First");
   Material* other = Add("Other");
