@@ -11,7 +11,7 @@
 #include "animation/timeline/timeline_edits.h"
 #include "animation/timeline/timeline_selection.h"
 #include "animation/timeline/timeline_window.h"
-#include "platform/os/event_list.h"
+#include "active_document.h"
 #include "qt_application.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
@@ -93,12 +93,7 @@ void BM_TimeLine(benchmark::State& state) {
   RegisterSceneLoading();
   RegisterAnimationTypes();
   for (auto _ : state) {
-    CreateApplication();
-    InstallDocumentOperations();
-    auto* document = new (4713) Document();
-    document->SetFps(kFps);
-    AddDocument(document);
-    InitEventList();
+    Document* document = bench::OpenActiveDocument(kFps);
     SceneObject* tracks = AllocObject(OBJECT_POLYGON);
     document->InsertObject(tracks, nullptr, nullptr, 0);
     TimeLineWindow::SetObjectExpanded(tracks, 1);
