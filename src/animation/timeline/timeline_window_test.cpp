@@ -92,6 +92,15 @@ class TimeLineTest : public ::testing::Test {
   Key* AddKey(Track*, Sequence* sequence, int32_t frame) {
     return testing::AppendKey(sequence, frame, 30);
   }
+  // Open at 600 x 200 with a name column of 100 and six pixels a frame.
+  bool OpenForPictures() {
+    if (!window->Open()) return false;
+    window->GetHwnd()->resize(600, 200);
+    QCoreApplication::processEvents();
+    layout.nameColumnWidth = 100;
+    layout.zoom = 1.0f;
+    return true;
+  }
   QImage Picture() {
     window->Paint();
     QImage* backing = window->GetBackingImage();
@@ -272,11 +281,7 @@ TEST_F(TimeLineTest, EventsPausePlaybackAndLeaveNothingHidden) {
 }
 
 TEST_F(TimeLineTest, ThePictureShowsSeparatorsBarsKeysAndTheSelection) {
-  ASSERT_NE(window->Open(), nullptr);
-  window->GetHwnd()->resize(600, 200);
-  QCoreApplication::processEvents();
-  layout.nameColumnWidth = 100;
-  layout.zoom = 1.0f;
+  ASSERT_TRUE(OpenForPictures());
   Thing* a = Add();
   Track* track = AddTrack(a);
   Sequence* sequence = AddSequence(track, 10, 40);
@@ -311,11 +316,7 @@ TEST_F(TimeLineTest, ThePictureShowsSeparatorsBarsKeysAndTheSelection) {
 // each track (a walk over the tracks before it), and only the tracks in view
 // are painted, the first of them as with a few tracks.
 TEST_F(TimeLineTest, ManyTracksAreLaidOutAndPaintedWithoutWalkingBackForEach) {
-  ASSERT_NE(window->Open(), nullptr);
-  window->GetHwnd()->resize(600, 200);
-  QCoreApplication::processEvents();
-  layout.nameColumnWidth = 100;
-  layout.zoom = 1.0f;
+  ASSERT_TRUE(OpenForPictures());
   constexpr int32_t tracks = 3000;
   Thing* a = Add();
   for (int32_t i = 0; i < tracks; ++i) {
