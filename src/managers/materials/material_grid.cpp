@@ -216,6 +216,8 @@ int32_t RemoveDuplicateMaterials(Document* document, int64_t* work) {
                    [](const Duplicate& a, const Duplicate& b) { return a.keptOrder < b.keptOrder; });
   for (const Duplicate& d : duplicates) {
     document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_KILL, d.material);
+    // Taken out where it stands it would walk back to the list head.
+    d.material->RemoveFrom(document->GetMaterialList());
     d.material->Delete(1);
   }
   return int32_t(duplicates.size());

@@ -384,8 +384,11 @@ TEST_F(MaterialManagerTest, RemoveDuplicatesComparesEachWithFewAndDoesNotChain) 
   ASSERT_TRUE(a->Compare(b) && b->Compare(c) && !a->Compare(c));
 
   int64_t work = 0;
+  const int64_t steps = ListNode::HeadSteps();
   EXPECT_EQ(RemoveDuplicateMaterials(document, &work), distinct + 1);
   EXPECT_LE(work, 20 * (2 * distinct + 3));
+  // Taking the twins out walks back to no list head.
+  EXPECT_LE(ListNode::HeadSteps() - steps, 4 * (2 * distinct + 3));
   std::vector<Material*> left;
   for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) left.push_back(m);
   firsts.push_back(a);
