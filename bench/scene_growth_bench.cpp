@@ -203,6 +203,15 @@ void BM_MaterialList(benchmark::State& state) {
       }
     });
     Timed(state, "close_s", [&] { document->Delete(1); });
+
+    // Each material followed by a twin: Remove Duplicates takes out N.
+    auto* twins = new (kBenchDocumentTag) Document();
+    Boxes(twins, state.range(0));
+    for (Material* m = twins->GetFirstMaterial(); m; m = m->GetNext()->GetNext()) {
+      twins->InsertMaterial(m->Clone(0, 0), m, 0);
+    }
+    Timed(state, "remove_twins_s", [&] { RemoveDuplicateMaterials(twins); });
+    twins->Delete(1);
   }
 }
 BENCHMARK(BM_MaterialList)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
