@@ -3,17 +3,26 @@
 // undo and redo of that one step, deleting the group of N, copying the group
 // and pasting it into the same document and into an empty one, closing the
 // document, and an object of N tags saved and read back. Each scene is N boxes
-// with a material of its own. The times are CPU seconds of each part
+// with a material of its own. Animation: a movie of N frames of one object
+// whose position track has a key on every frame, and frames of N animated
+// objects; a movie file of N frames. The Material Manager's list commands on
+// the N materials, and one material applied to each of the N boxes. The times are CPU seconds of each part
 // ("*_s" counters).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
 #include <string>
 
+#include "animation/animation_types.h"
 #include "editor/window/editor_commands.h"
+#include "platform/bitmaps/avi_writer.h"
+#include "platform/os/memory.h"
+#include "platform/pictures/dib_utilities.h"
 #include "geometry/primitives/primitive_meshes.h"
+#include "managers/material_assignment.h"
+#include "managers/materials/material_grid.h"
+#include "managers/materials/material_list_edits.h"
 #include "materials/standard_material.h"
 #include "scene/documents/application.h"
 #include "scene/documents/clipboard.h"
@@ -22,30 +31,27 @@
 #include "scene/material.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/tag_type_ids.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/psr_key_data.h"
+#include "scene/tracks/sequence.h"
+#include "scene/tracks/track.h"
 #include "scene/undo/undo_buffer.h"
 #include "scene_load_support.h"
+#include "timed_parts.h"
 
 namespace {
 
 using namespace vorlan;
+using vorlan::bench::Timed;
 
 void Register() {
   static const bool done = [] {
     RegisterSceneLoading();
     RegisterDocumentFileType();
+    RegisterAnimationTypes();
     return true;
   }();
   (void)done;
-}
-
-double CpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
-
-// Runs the part and adds its CPU seconds to the counter.
-template <class Part>
-void Timed(benchmark::State& state, const char* counter, Part part) {
-  const double start = CpuSeconds();
-  part();
-  state.counters[counter] = CpuSeconds() - start;
 }
 
 constexpr int32_t kBenchDocumentTag = 4713;
@@ -113,5 +119,101 @@ void BM_ManyTags(benchmark::State& state) {
   std::remove(path.c_str());
 }
 BENCHMARK(BM_ManyTags)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A position track on the object with one sequence over frames 0 .. keys - 1
+// and a key on each of them.
+void AddPositionKeys(Document* document, SceneObject* object, int64_t keys) {
+  Track* track = AllocTrack(TRACK_POSITION);
+  object->InsertTrack(track, 0);
+  Sequence* sequence = AllocSequence(track);
+  Time t;
+  sequence->SetStart(t.Set(0, document->GetFps()));
+  sequence->SetEnd(t.Set(double(keys - 1), document->GetFps()));
+  track->InsertSequence(sequence);
+  for (int64_t k = 0; k < keys; ++k) {
+    Key* key = AllocKey(track);
+    PSRKeyData::Of(key)->value = Vector(float(k), float(k % 7), 0.0f);
+    key->SetTime(t.Set(double(k), document->GetFps()));
+    sequence->InsertKey(key);
+  }
+}
+
+// Every frame of 0 .. frames - 1 in turn, as a movie renders them.
+void PlayFrames(Document* document, int64_t frames) {
+  for (int64_t f = 0; f < frames; ++f) {
+    Time t;
+    document->SetTime(t.Set(double(f), document->GetFps()), 1, 1, 0, 0);
+  }
+}
+
+void BM_Animation(benchmark::State& state) {
+  Register();
+  for (auto _ : state) {
+    Document one;
+    SceneObject* box = MakeBoxMesh("Moving", 1, 1, 1);
+    one.InsertObject(box, nullptr, nullptr, 0);
+    AddPositionKeys(&one, box, state.range(0));
+    Timed(state, "keys_movie_s", [&] { PlayFrames(&one, state.range(0)); });
+
+    Document many;
+    Boxes(&many, state.range(0));
+    for (SceneObject* o = many.GetFirstObject(); o; o = o->GetNext()) AddPositionKeys(&many, o, 2);
+    Timed(state, "objects_25_frames_s", [&] { PlayFrames(&many, 25); });
+  }
+}
+BENCHMARK(BM_Animation)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A Motion-JPEG movie of N small frames.
+void BM_MovieFrames(benchmark::State& state) {
+  const std::string path = "/tmp/vorlan-scene-growth-" + std::to_string(getpid()) + ".avi";
+  uint8_t* dib = DibCreate(32, 24, 24, 0);
+  for (auto _ : state) {
+    AviWriter writer;
+    if (writer.Open(path.c_str(), dib, 25, 0, nullptr) != 1) {
+      state.SkipWithError("no movie");
+      break;
+    }
+    Timed(state, "frames_s", [&] {
+      for (int64_t f = 0; f < state.range(0); ++f) writer.WriteFrame(dib);
+    });
+    Timed(state, "close_s", [&] { writer.Close(); });
+  }
+  MemFree(dib);
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_MovieFrames)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MaterialList(benchmark::State& state) {
+  Register();
+  for (auto _ : state) {
+    auto* document = new (kBenchDocumentTag) Document();
+    Boxes(document, state.range(0));
+    Timed(state, "sort_s", [&] { SortMaterials(document); });
+    Timed(state, "remove_duplicates_s", [&] { RemoveDuplicateMaterials(document); });
+    Timed(state, "remove_unused_s", [&] { RemoveUnusedMaterials(document); });
+    Material* last = document->GetFirstMaterial();
+    while (last->GetNext()) last = last->GetNext();
+    ActivateMaterial(document, last);
+    Timed(state, "delete_s", [&] { DeleteActiveMaterial(document, 0); });
+    Timed(state, "undo_delete_s", [&] { document->GetUndoBuffer()->Undo(); });
+    Material* applied = document->GetFirstMaterial();
+    Timed(state, "apply_each_s", [&] {
+      for (SceneObject* o = document->GetFirstObject(); o; o = o->GetNext()) {
+        AssignMaterial(document, nullptr, o, applied, 1);
+      }
+    });
+    Timed(state, "close_s", [&] { document->Delete(1); });
+
+    // Each material followed by a twin: Remove Duplicates takes out N.
+    auto* twins = new (kBenchDocumentTag) Document();
+    Boxes(twins, state.range(0));
+    for (Material* m = twins->GetFirstMaterial(); m; m = m->GetNext()->GetNext()) {
+      twins->InsertMaterial(m->Clone(0, 0), m, 0);
+    }
+    Timed(state, "remove_twins_s", [&] { RemoveDuplicateMaterials(twins); });
+    twins->Delete(1);
+  }
+}
+BENCHMARK(BM_MaterialList)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "scene/tracks/psr_key_data.h"
 #include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
+#include "active_document.h"
 #include "qt_application.h"
 
 namespace {
@@ -51,12 +52,7 @@ struct LongSequence {
   LongSequence() {
     bench::EnsureQtApplication();
     RegisterProgramTypes();
-    CreateApplication();
-    InstallDocumentOperations();
-    auto* document = new (4713) Document();
-    document->SetFps(kFps);
-    AddDocument(document);
-    InitEventList();
+    Document* document = bench::OpenActiveDocument(kFps);
     SceneObject* object = AllocObject(5100);
     document->InsertObject(object, nullptr, nullptr, 0);
     Track* track = AllocTrack(TRACK_POSITION);

@@ -1,5 +1,6 @@
 #include "scene/index_selection.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/os/debug_trace.h"
@@ -13,6 +14,7 @@ namespace {
 constexpr int32_t kTagGrow = 876374;
 constexpr int32_t kTagShrink = 9876234;
 constexpr int32_t kTagCopy = 298638;
+constexpr int32_t kTagRebuild = 298639;
 
 constexpr int32_t kMinCapacity = 4;
 
@@ -23,6 +25,46 @@ int64_t LastOf(const IndexRun& run) {
 
 IndexRun* AllocRuns(int32_t count, int32_t tag) {
   return static_cast<IndexRun*>(MemAllocArray(count, int32_t(sizeof(IndexRun)), tag));
+}
+
+thread_local int64_t runWrites = 0;
+
+// Collects intervals [first, last] in ascending order of first as runs,
+// joining those that touch or overlap.
+class RunWriter {
+ public:
+  explicit RunWriter(IndexRun* runs) : runs_(runs) {}
+  void Add(int64_t first, int64_t last) {
+    if (last < first) return;
+    if (count_ > 0 && first <= last_ + 1) {
+      last_ = std::max(last_, last);
+    } else {
+      if (count_ > 0) Put();
+      first_ = first;
+      last_ = last;
+      ++count_;
+    }
+  }
+  // The number of runs written.
+  int32_t Finish() {
+    if (count_ > 0) Put();
+    runWrites += count_;
+    return count_;
+  }
+
+ private:
+  void Put() { runs_[count_ - 1] = IndexRun{int32_t(first_), first_ == last_ ? -1 : int32_t(last_)}; }
+
+  IndexRun* runs_;
+  int32_t count_ = 0;
+  int64_t first_ = 0;
+  int64_t last_ = 0;
+};
+
+// Room for a rebuilt array of count runs (count > 0), or null.
+IndexRun* AllocRebuilt(int64_t count) {
+  if (count > INT32_MAX / int32_t(sizeof(IndexRun))) return nullptr;
+  return AllocRuns(int32_t(count), kTagRebuild);
 }
 
 }  // namespace
@@ -97,6 +139,7 @@ int32_t IndexSelection::InsertRun(int32_t after, int32_t start, int32_t end) {
   if (after < -1 || after >= count_) return 0;
   if (!Reserve(count_ + 1)) return 0;
   int32_t at = after + 1;
+  runWrites += count_ - at + 1;
   std::memmove(runs_ + at + 1, runs_ + at, size_t(count_ - at) * sizeof(IndexRun));
   runs_[at] = IndexRun{start, end};
   ++count_;
@@ -105,6 +148,7 @@ int32_t IndexSelection::InsertRun(int32_t after, int32_t start, int32_t end) {
 
 int32_t IndexSelection::RemoveRun(int32_t run) {
   if (run < 0 || run >= count_) return 0;
+  runWrites += count_ - run - 1;
   std::memmove(runs_ + run, runs_ + run + 1, size_t(count_ - run - 1) * sizeof(IndexRun));
   --count_;
   ShrinkIfSparse();
@@ -167,10 +211,63 @@ int32_t IndexSelection::Toggle(int32_t index) {
 }
 
 int32_t IndexSelection::ToggleRange(int32_t from, int32_t to) {
-  for (int64_t i = from; i <= to; ++i) {
-    if (!Toggle(int32_t(i))) return 0;
+  if (from < 0) from = 0;
+  if (to < from) return 1;
+  // Inside the range the gaps between the runs become the runs. Each run gives
+  // at most its parts before and after the range and the gap before it; the
+  // last gap comes on top.
+  const int64_t room = 2 * int64_t(count_) + 1;
+  IndexRun* built = AllocRebuilt(room);
+  if (!built) return 0;
+  RunWriter out(built);
+  int64_t next = from;  // the first index of the range not yet written
+  for (int32_t r = 0; r < count_; ++r) {
+    const int64_t a = runs_[r].start, b = LastOf(runs_[r]);
+    if (b < a) continue;
+    out.Add(a, std::min<int64_t>(b, int64_t(from) - 1));
+    if (next <= to && a > next) {
+      out.Add(next, std::min<int64_t>(a - 1, to));
+      next = std::min<int64_t>(a - 1, to) + 1;
+    }
+    if (a <= to && b >= from) next = std::max<int64_t>(next, std::min<int64_t>(b, to) + 1);
+    out.Add(std::max<int64_t>(a, int64_t(to) + 1), b);
   }
+  out.Add(next, to);
+  TakeRuns(built, out.Finish(), int32_t(room));
   return 1;
+}
+
+int32_t IndexSelection::SelectMany(int32_t* indices, int32_t count) {
+  if (!indices || count <= 0) return 1;
+  std::sort(indices, indices + count);
+  const int32_t* first = std::lower_bound(indices, indices + count, 0);
+  const int32_t* end = indices + count;
+  if (first == end) return 1;
+  const int64_t room = int64_t(count_) + (end - first);
+  IndexRun* built = AllocRebuilt(room);
+  if (!built) return 0;
+  // Runs and indices merge in order of their starts.
+  RunWriter out(built);
+  int32_t r = 0;
+  for (const int32_t* i = first; i < end || r < count_;) {
+    if (r < count_ && (i == end || runs_[r].start <= *i)) {
+      out.Add(runs_[r].start, LastOf(runs_[r]));
+      ++r;
+    } else {
+      out.Add(*i, *i);
+      ++i;
+    }
+  }
+  TakeRuns(built, out.Finish(), int32_t(room));
+  return 1;
+}
+
+void IndexSelection::TakeRuns(IndexRun* built, int32_t count, int32_t capacity) {
+  MemFreePtr(&runs_);
+  runs_ = built;
+  count_ = count;
+  capacity_ = capacity;
+  ShrinkIfSparse();
 }
 
 int32_t IndexSelection::SelectOnly(int32_t from, int32_t to) {
@@ -210,6 +307,8 @@ int32_t IndexSelection::StepNext(SelectionCursor& cursor) const {
   if (cursor.index < INT32_MAX) ++cursor.index;
   return selected;
 }
+
+int64_t IndexRunWrites() { return runWrites; }
 
 void ElementSelections::Clear() {
   points.DeselectAll();

@@ -37,8 +37,14 @@ class IndexSelection {
   int32_t Select(int32_t index);
   int32_t Deselect(int32_t index);
   int32_t Toggle(int32_t index);
-  // Toggles from..to in order; stops with 0 at the first failure.
+  // Toggles from..to (negative indices ignored) in one pass over the runs; 0
+  // only when memory runs out (the selection is then unchanged).
   int32_t ToggleRange(int32_t from, int32_t to);
+  // Selects every index of the list in one pass over the runs, so that indices
+  // in any order cost no more than in ascending order. The list is sorted in
+  // place; negative indices are ignored. 0 only when memory runs out (the
+  // selection is then unchanged).
+  int32_t SelectMany(int32_t* indices, int32_t count);
   // Clears, then selects from..to; to < from leaves the selection empty.
   int32_t SelectOnly(int32_t from, int32_t to);
   int32_t DeselectAll();
@@ -61,6 +67,8 @@ class IndexSelection {
  private:
   bool Reserve(int32_t count);
   void ShrinkIfSparse();
+  // The runs become the built array of count runs in room for capacity.
+  void TakeRuns(IndexRun* built, int32_t count, int32_t capacity);
 
   IndexRun* runs_ = nullptr;
   int32_t count_ = 0;
@@ -68,6 +76,10 @@ class IndexSelection {
   // reallocate on every change.
   int32_t capacity_ = 0;
 };
+
+// Runs written or moved by the edits of all selections on this thread: the
+// work that the growth tests count.
+int64_t IndexRunWrites();
 
 // The four selections of a polygon or spline object, in this order.
 struct ElementSelections {

@@ -25,14 +25,19 @@ Runs RunsOf(const IndexSelection& s) {
 }
 
 // Operations as text: "+3" selects, "-3" deselects, "~3" toggles, "t0:3" toggles a
-// range, "o7:5" selects only a range.
+// range, "o7:5" selects only a range, "m9:2:-1:3" selects the listed indices at once.
 void Apply(IndexSelection& s, const std::vector<std::string>& ops) {
   for (const std::string& op : ops) {
     const int32_t a = std::stoi(op.substr(1));
     const size_t colon = op.find(':');
     const int32_t b = colon == std::string::npos ? a : std::stoi(op.substr(colon + 1));
+    std::vector<int32_t> list;
+    for (size_t at = 0; op[0] == 'm' && at != std::string::npos; at = op.find(':', at + 1)) {
+      list.push_back(std::stoi(op.substr(at + 1)));
+    }
     int32_t ok = 0;
     switch (op[0]) {
+      case 'm': ok = s.SelectMany(list.data(), int32_t(list.size())); break;
       case '+': ok = s.Select(a); break;
       case '-': ok = s.Deselect(a); break;
       case '~': ok = s.Toggle(a); break;
@@ -62,9 +67,17 @@ TEST(IndexSelection, RunsAfterEdits) {
       {{"o7:7"}, {{7, -1}}, 1},
       {{"+1", "o7:5"}, {}, 0},
       {{"o0:9"}, {{0, 9}}, 10},
-      {{"+2", "t0:3"}, {{0, 1}, {3, 3}}, 3},
+      {{"+2", "t0:3"}, {{0, 1}, {3, -1}}, 3},
       {{"+2", "~2", "~2"}, {{2, -1}}, 1},
       {{"t4:2"}, {}, 0},
+      {{"o0:9", "t3:5"}, {{0, 2}, {6, 9}}, 7},
+      {{"o0:9", "t0:9"}, {}, 0},
+      {{"+1", "+3", "+5", "+6", "t0:7"}, {{0, -1}, {2, -1}, {4, -1}, {7, -1}}, 4},
+      {{"+-5", "t-3:1"}, {{0, 1}}, 2},
+      {{"o0:5", "-2", "-3", "t2:3"}, {{0, 5}}, 6},
+      {{"m9:2:5:2"}, {{2, -1}, {5, -1}, {9, -1}}, 3},
+      {{"+3", "+5", "+6", "+7", "m4:8:0:-2"}, {{0, -1}, {3, 8}}, 7},
+      {{"m-1:-4"}, {}, 0},
       // Deselecting the first index of a range at 0 must not leave {0, -1}, which
       // would read as the single index 0.
       {{"o0:5", "-0"}, {{1, 5}}, 5},
@@ -133,18 +146,26 @@ TEST(IndexSelection, AgreesWithASetUnderRandomEdits) {
           break;
         case 8:
           if (j < i) std::swap(i, j);
-          ASSERT_EQ(s.ToggleRange(i, std::min(j, i + 5)), 1);
-          for (int32_t k = i; k <= std::min(j, i + 5); ++k) {
+          if (step % 2) j = std::min(j, i + 5);
+          ASSERT_EQ(s.ToggleRange(i, j), 1);
+          for (int32_t k = i; k <= j; ++k) {
             if (!model.erase(k)) model.insert(k);
           }
           break;
-        default:
-          if (op(rng) != 0) break;  // rarely: it wipes everything
-          if (j < i) std::swap(i, j);
-          ASSERT_EQ(s.SelectOnly(i, j), 1);
-          model.clear();
-          for (int32_t k = i; k <= j; ++k) model.insert(k);
+        case 9: {
+          std::vector<int32_t> list{i, j, index(rng), i + 1, j - 1};
+          ASSERT_EQ(s.SelectMany(list.data(), int32_t(list.size())), 1);
+          for (int32_t k : list) {
+            if (k >= 0) model.insert(k);
+          }
           break;
+        }
+      }
+      if (op(rng) == 0 && op(rng) == 0) {  // rarely: it wipes everything
+        if (j < i) std::swap(i, j);
+        ASSERT_EQ(s.SelectOnly(i, j), 1);
+        model.clear();
+        for (int32_t k = i; k <= j; ++k) model.insert(k);
       }
       ASSERT_EQ(s.GetCount(), int32_t(model.size()));
       SelectionCursor cursor;
@@ -158,6 +179,45 @@ TEST(IndexSelection, AgreesWithASetUnderRandomEdits) {
       }
     }
   }
+}
+
+// Inverting a scattered selection and selecting scattered indices at once
+// write each run a bounded number of times, where index-by-index edits move
+// the runs behind every change.
+TEST(IndexSelection, BulkEditsWriteEachRunOnce) {
+  constexpr int32_t n = 20000;
+  IndexSelection s;
+  std::vector<int32_t> scrambled;
+  // 7919 is prime to n: every index once, far from the one before.
+  for (int32_t i = 0; i < n; ++i) scrambled.push_back(int32_t(int64_t(i) * 7919 % n));
+  std::vector<int32_t> even;
+  for (int32_t i : scrambled) {
+    if (i % 2 == 0) even.push_back(i);
+  }
+  int64_t before = IndexRunWrites();
+  ASSERT_EQ(s.SelectMany(even.data(), int32_t(even.size())), 1);
+  EXPECT_EQ(s.GetRunCount(), n / 2);
+  EXPECT_LE(IndexRunWrites() - before, n / 2);
+  before = IndexRunWrites();
+  ASSERT_EQ(s.ToggleRange(0, n - 1), 1);
+  EXPECT_LE(IndexRunWrites() - before, n / 2);
+  EXPECT_EQ(s.GetCount(), n / 2);
+  EXPECT_EQ(s.IsSelected(1), 1);
+  EXPECT_EQ(s.IsSelected(2), 0);
+  // Toggling the gaps back makes one run.
+  ASSERT_EQ(s.ToggleRange(0, n - 1), 1);
+  std::vector<int32_t> all = scrambled;  // sorted by the call
+  ASSERT_EQ(s.SelectMany(all.data(), n), 1);
+  EXPECT_EQ(RunsOf(s), (Runs{{0, n - 1}}));
+
+  // The same selection index by index, for scale: the scattered order makes
+  // the moves grow with the square of the runs.
+  IndexSelection one;
+  before = IndexRunWrites();
+  for (int32_t i = 0; i < n; ++i) {
+    if (scrambled[size_t(i)] % 2 == 0) one.Select(scrambled[size_t(i)]);
+  }
+  EXPECT_GT(IndexRunWrites() - before, int64_t(n) * n / 100);
 }
 
 TEST(IndexSelection, CopiesAndReleasesItsMemory) {
@@ -218,6 +278,13 @@ TEST(IndexSelection, OutOfMemoryLeavesTheSelectionUnchanged) {
   // Deselecting inside a range splits it in two.
   Apply(range, {"o0:299999"});
   ExpectFailedEditLeavesRuns(range, [&](int32_t k) { return range.Deselect(2 * k + 1); });
+  // The bulk edits build a new run array and keep the old one until it is done.
+  for (int32_t step = 0; step < 2; ++step) {
+    const Runs before = RunsOf(singles);
+    int32_t list[] = {7, 1, 4};
+    EXPECT_EQ(WithoutMemory([&] { return step ? singles.SelectMany(list, 3) : singles.ToggleRange(0, 9); }), 0);
+    EXPECT_EQ(RunsOf(singles), before);
+  }
 
   // A failed copy of the whole record clears all four destinations.
   ElementSelections source, destination;

@@ -10,6 +10,7 @@ namespace vorlan {
 namespace {
 
 std::atomic<uint64_t> unlinks{0};
+thread_local int64_t headSteps = 0;
 
 }  // namespace
 
@@ -52,8 +53,15 @@ void ListNode::Remove(ListNode* node) {
 
 ListNode* ListNode::FindHead() const {
   ListNode* node = prev_;
-  while (node && !node->IsHead()) node = node->prev_;
+  while (node && !node->IsHead()) {
+    node = node->prev_;
+    ++headSteps;
+  }
   return node;
+}
+
+int64_t ListNode::HeadSteps() {
+  return headSteps;
 }
 
 void ListNode::UnlinkNode() {

@@ -55,8 +55,11 @@ class ListNode : public NodeHeader {
   ListNode* GetNext() const { return next_; }
   ListNode* GetPrev() const { return prev_; }
 
-  // The list head before this node, or null when the chain has none.
+  // The list head before this node, or null when the chain has none. It walks
+  // back over every node in front: HeadSteps() counts them on this thread,
+  // for the growth tests.
   ListNode* FindHead() const;
+  static int64_t HeadSteps();
 
  protected:
   // Joins the neighbours and clears both links.

@@ -75,6 +75,12 @@ void Material::OnRemoving() {
   if (auto* head = dynamic_cast<MaterialListHead*>(FindHead())) head->NoteChange();
 }
 
+void Material::RemoveFrom(MaterialListHead* head) {
+  if (IsUnlinked()) return;
+  if (head) head->NoteChange();
+  UnlinkNode();
+}
+
 void MaterialListHead::NoteChange() { changes_ = lastChange.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 Document* Material::GetDocument() {

@@ -16,6 +16,7 @@ class ChannelRecord;
 class DataStream;
 class Document;
 class Material;
+class MaterialListHead;
 class RemapTable;
 class Time;
 struct FrameTime;
@@ -177,6 +178,9 @@ class Material : public RenderMaterial {
   // The material's small preview picture, or null when it has none.
   virtual Bitmap* GetPreview() const { return nullptr; }
   void FreeEditorTexture();
+  // Takes the material out of the list whose head the caller holds, as
+  // ListNode::Remove would, without walking back to the head.
+  void RemoveFrom(MaterialListHead* head);
   // The latest end of the material's animated textures; 0 for the base.
   virtual void GetTextureAnimationEnd(Time* out);
   // The material's own record in the stored form; the level goes into the chunk head.

@@ -50,6 +50,9 @@ class HierarchyTreePainter {
   int64_t GetWalkVisits() const { return walkVisits_; }
 
  protected:
+  // A row of the row height at y reaches into the visible span; rows of a
+  // block that lie outside it are left out.
+  bool RowVisible(int32_t y) const { return y >= visibleTop_ - rowHeight_ && y <= visibleBottom_ + rowHeight_; }
   Bitmap collapsed_;
   Bitmap expanded_;
   int32_t drawLines_ = 0;

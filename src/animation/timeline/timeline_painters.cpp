@@ -78,10 +78,12 @@ void TrackNamePainter::PaintRow(SceneObject* object, int32_t, int32_t y) {
   window_->SetBackColorIndex(kGrey192);
   const int32_t start = y;
   for (Track* track = object->GetFirstTrack(); track; track = track->GetNext()) {
-    char name[256] = {};
-    track->CopyName(name);
-    window_->SetTextColorIndex(Has(object, NODE_SELECTED) || Has(track, NODE_SELECTED) ? kRed : kBlack);
-    window_->DrawTextOpaque(name, 0, TextTop(window_, y, rowHeight_, name), kTrackNameRight);
+    if (RowVisible(y)) {
+      char name[256] = {};
+      track->CopyName(name);
+      window_->SetTextColorIndex(Has(object, NODE_SELECTED) || Has(track, NODE_SELECTED) ? kRed : kBlack);
+      window_->DrawTextOpaque(name, 0, TextTop(window_, y, rowHeight_, name), kTrackNameRight);
+    }
     y += rowHeight_;
   }
   PaintBlockSeparator(window_, y == start ? y + rowHeight_ - 1 : y - 1);
@@ -91,7 +93,9 @@ void SequenceRowPainter::PaintRow(SceneObject* object, int32_t, int32_t y) {
   if (!window_ || !timeLine_) return;
   const int32_t start = y;
   for (Track* track = object->GetFirstTrack(); track; track = track->GetNext()) {
-    if (!Has(track, NODE_TIMELINE_MARK)) PaintTrack(track, y + rowHeight_ / 2, Has(object, NODE_SELECTED));
+    if (RowVisible(y) && !Has(track, NODE_TIMELINE_MARK)) {
+      PaintTrack(track, y + rowHeight_ / 2, Has(object, NODE_SELECTED));
+    }
     y += rowHeight_;
   }
   PaintBlockSeparator(window_, y == start ? y + rowHeight_ - 1 : y - 1);
@@ -108,7 +112,7 @@ void SequenceRowPainter::PaintSequence(Sequence* sequence, int32_t yMid, int32_t
   if (!window_ || !timeLine_) return;
   const double p = timeLine_->PixelsPerFrame();
   Time totalEnd;
-  sequence->GetTotalEnd(totalEnd);
+  sequence->GetTotalEnd(totalEnd, int32_t(timeLine_->GetFps()));
   const int32_t x1 = Px(timeLine_->TimeToX(sequence->GetStart()) + dx);
   const int32_t x2 = Px(double(timeLine_->TimeToX(sequence->GetEnd())) + p - 2.0 + dx);
   const int32_t x3 = Px(double(timeLine_->TimeToX(totalEnd)) + p - 2.0 + dx);

@@ -92,6 +92,15 @@ class TimeLineTest : public ::testing::Test {
   Key* AddKey(Track*, Sequence* sequence, int32_t frame) {
     return testing::AppendKey(sequence, frame, 30);
   }
+  // Open at 600 x 200 with a name column of 100 and six pixels a frame.
+  bool OpenForPictures() {
+    if (!window->Open()) return false;
+    window->GetHwnd()->resize(600, 200);
+    QCoreApplication::processEvents();
+    layout.nameColumnWidth = 100;
+    layout.zoom = 1.0f;
+    return true;
+  }
   QImage Picture() {
     window->Paint();
     QImage* backing = window->GetBackingImage();
@@ -272,11 +281,7 @@ TEST_F(TimeLineTest, EventsPausePlaybackAndLeaveNothingHidden) {
 }
 
 TEST_F(TimeLineTest, ThePictureShowsSeparatorsBarsKeysAndTheSelection) {
-  ASSERT_NE(window->Open(), nullptr);
-  window->GetHwnd()->resize(600, 200);
-  QCoreApplication::processEvents();
-  layout.nameColumnWidth = 100;
-  layout.zoom = 1.0f;
+  ASSERT_TRUE(OpenForPictures());
   Thing* a = Add();
   Track* track = AddTrack(a);
   Sequence* sequence = AddSequence(track, 10, 40);
@@ -305,6 +310,32 @@ TEST_F(TimeLineTest, ThePictureShowsSeparatorsBarsKeysAndTheSelection) {
   window->Relayout();
   picture = Picture();
   EXPECT_NE(at(160 + 3, rowMid - 5), 0xFFFFFFu);
+}
+
+// An object with many tracks: laying out and painting find no list head for
+// each track (a walk over the tracks before it), and only the tracks in view
+// are painted, the first of them as with a few tracks.
+TEST_F(TimeLineTest, ManyTracksAreLaidOutAndPaintedWithoutWalkingBackForEach) {
+  ASSERT_TRUE(OpenForPictures());
+  constexpr int32_t tracks = 3000;
+  Thing* a = Add();
+  for (int32_t i = 0; i < tracks; ++i) {
+    Track* track = AddTrack(a);
+    Sequence* sequence = AddSequence(track, 10, 40);
+    sequence->SetLoops(i % 2);
+    AddKey(track, sequence, 20);
+  }
+  const int64_t before = ListNode::HeadSteps();
+  window->Relayout();
+  const QImage picture = Picture();
+  EXPECT_LE(ListNode::HeadSteps() - before, 100 * tracks);
+  ASSERT_FALSE(picture.isNull());
+  const int32_t rowMid = 23 + window->RowHeightPixels() / 2;
+  EXPECT_EQ(picture.pixel(160 + 60 + 2, rowMid) & 0xFFFFFF, 0x808080u) << "grey bar";
+  EXPECT_EQ(picture.pixel(160 + 122, rowMid) & 0xFFFFFF, 0xC0C0C0u) << "key box";
+  // The repeating sequence of the second track: its passes run to frame 71.
+  Time end;
+  EXPECT_EQ(document->GetMaxTime(end, 1).GetFrame(30), 71);
 }
 
 }  // namespace timeline_window_test

@@ -44,6 +44,23 @@ class Scratch {
   T* data_;
 };
 
+// Selects the indices below count that pick accepts, all at once: added one
+// by one to a selection with runs behind them, each would move those runs.
+template <class Pick>
+void SelectWhere(IndexSelection& selection, int32_t count, int32_t memoryTag, Pick pick) {
+  Scratch<int32_t> picked(count, memoryTag);
+  int32_t n = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!pick(i)) continue;
+    if (picked.get()) {
+      picked[n++] = i;
+    } else {
+      selection.Select(i);
+    }
+  }
+  if (picked.get()) selection.SelectMany(picked.get(), n);
+}
+
 template <class Element>
 constexpr int32_t CornerCount() {
   return int32_t(sizeof(Element) / sizeof(int32_t));
@@ -425,19 +442,16 @@ int32_t PolygonObject::SelectRect(ViewDraw* pane, int32_t x1, int32_t y1, int32_
   Matrix global;
   GetGlobalMatrix(global);
   const int32_t count = GetPointCount();
-  Scratch<uint8_t> inside(count, kPointTableMemoryTag);
-  if (!inside.get()) return 0;
   bool any = false;
-  for (int32_t i = 0; i < count; ++i) {
+  SelectWhere(s->points, count, kPointTableMemoryTag, [&](int32_t i) {
     Vector world;
     Vector::MulMatrixTo(world, points[i], global);
     Vector v;
     pane->WorldToScreen(&v, world.x, world.y, world.z);
-    inside[i] = v.x >= float(x1) && v.x <= float(x2) && v.y >= float(y1) && v.y <= float(y2);
-    if (!inside[i]) continue;
-    s->points.Select(i);
-    any = true;
-  }
+    const bool inside = v.x >= float(x1) && v.x <= float(x2) && v.y >= float(y1) && v.y <= float(y2);
+    any = any || inside;
+    return inside;
+  });
   if (!any) return 0;
   if (mode < 6 || mode > 8) return 1;
   const Application* application = GetApplication();
@@ -450,23 +464,20 @@ int32_t PolygonObject::SelectRect(ViewDraw* pane, int32_t x1, int32_t y1, int32_
   };
   if (mode == 6) {
     const Edge* edges = GetEdges();
-    for (int32_t i = 0; edges && i < GetEdgeCount(); ++i) {
-      if (takes(&edges[i].a, 2)) s->edges.Select(i);
-    }
+    SelectWhere(s->edges, edges ? GetEdgeCount() : 0, kEdgeTableMemoryTag,
+                [&](int32_t i) { return takes(&edges[i].a, 2); });
     s->points.DeselectAll();
     SelectElementPoints(this, 1);
     return 1;
   }
   if (mode == 7) {
     const Triangle* triangles = GetTriangles();
-    for (int32_t i = 0; triangles && i < GetTriangleCount(); ++i) {
-      if (takes(&triangles[i].a, 3)) s->triangles.Select(i);
-    }
+    SelectWhere(s->triangles, triangles ? GetTriangleCount() : 0, kTriangleTableMemoryTag,
+                [&](int32_t i) { return takes(&triangles[i].a, 3); });
   } else {
     const Quadrangle* quadrangles = GetQuadrangles();
-    for (int32_t i = 0; quadrangles && i < GetQuadrangleCount(); ++i) {
-      if (takes(&quadrangles[i].a, 4)) s->quadrangles.Select(i);
-    }
+    SelectWhere(s->quadrangles, quadrangles ? GetQuadrangleCount() : 0, kQuadrangleTableMemoryTag,
+                [&](int32_t i) { return takes(&quadrangles[i].a, 4); });
   }
   s->points.DeselectAll();
   s->edges.DeselectAll();

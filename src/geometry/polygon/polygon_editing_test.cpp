@@ -202,6 +202,23 @@ TEST(PolygonEditing, RectangleInTriangleModeFollowsTolerance) {
   FreeApplication();
 }
 
+// Shift and a rectangle add points between those of a scattered selection:
+// the selection's runs are written once, not moved for each point added.
+TEST(PolygonEditing, RectangleAddsToAScatteredSelectionAtOnce) {
+  constexpr int32_t n = 20000;
+  std::vector<Vector> points;
+  for (int32_t i = 0; i < n; ++i) points.emplace_back(i % 4 == 2 ? 0.0f : 50.0f, 0.0f, 0.0f);
+  Editing e(MakeMesh(points, {}));
+  for (int32_t i = 0; i < n; i += 4) e.s->points.Select(i);
+  RecordingPane pane;
+  const int64_t before = IndexRunWrites();
+  EXPECT_EQ(e.mesh->SelectRect(&pane, 90, 90, 110, 110, 1, 5), 1);
+  EXPECT_LE(IndexRunWrites() - before, n / 2);
+  EXPECT_EQ(e.s->points.GetCount(), n / 2);
+  EXPECT_TRUE(e.s->points.IsSelected(n - 2));
+  EXPECT_FALSE(e.s->points.IsSelected(n - 1));
+}
+
 TEST(RemapPolygonPoints, RandomTablesLeaveNoIndexOutOfRange) {
   std::mt19937 random(35);
   for (int round = 0; round < 20; ++round) {

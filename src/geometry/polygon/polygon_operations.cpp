@@ -84,28 +84,37 @@ void SelectElementPoints(SceneObject* object, int32_t edges) {
   ElementSelections* selections = SelectionsOf(object);
   if (!selections) return;
   selections->points.DeselectAll();
+  if (!edges) selections->edges.DeselectAll();
   const int32_t pointCount = object->GetPointCount();
-  auto select = [&](const int32_t* indices, int32_t count) {
+  const Edge* edgeList = edges ? object->GetEdges() : nullptr;
+  const Triangle* triangles = edges ? nullptr : object->GetTriangles();
+  const Quadrangle* quadrangles = edges ? nullptr : object->GetQuadrangles();
+  const int32_t edgeCount = edgeList ? object->GetEdgeCount() : 0;
+  const int32_t triangleCount = triangles ? object->GetTriangleCount() : 0;
+  const int32_t quadrangleCount = quadrangles ? object->GetQuadrangleCount() : 0;
+  const int64_t room = 2 * int64_t(edgeCount) + 3 * int64_t(triangleCount) + 4 * int64_t(quadrangleCount);
+  if (room == 0 || room > INT32_MAX / int32_t(sizeof(int32_t))) return;
+  // The corners are gathered and selected at once: corners come in any order,
+  // and selecting them one by one would move the runs behind each.
+  auto* corners = static_cast<int32_t*>(MemAllocArray(int32_t(room), sizeof(int32_t), kPolygonOperationsMemoryTag));
+  if (!corners) return;
+  int32_t gathered = 0;
+  auto gather = [&](const int32_t* indices, int32_t count) {
     for (int32_t k = 0; k < count; ++k) {
-      if (IndexInRange(indices[k], pointCount)) selections->points.Select(indices[k]);
+      if (IndexInRange(indices[k], pointCount)) corners[gathered++] = indices[k];
     }
   };
-  if (edges) {
-    const Edge* list = object->GetEdges();
-    for (int32_t i = 0; list && i < object->GetEdgeCount(); ++i) {
-      if (selections->edges.IsSelected(i)) select(&list[i].a, 2);
-    }
-    return;
+  for (int32_t i = 0; i < edgeCount; ++i) {
+    if (selections->edges.IsSelected(i)) gather(&edgeList[i].a, 2);
   }
-  selections->edges.DeselectAll();
-  const Triangle* triangles = object->GetTriangles();
-  for (int32_t i = 0; triangles && i < object->GetTriangleCount(); ++i) {
-    if (selections->triangles.IsSelected(i)) select(&triangles[i].a, 3);
+  for (int32_t i = 0; i < triangleCount; ++i) {
+    if (selections->triangles.IsSelected(i)) gather(&triangles[i].a, 3);
   }
-  const Quadrangle* quadrangles = object->GetQuadrangles();
-  for (int32_t i = 0; quadrangles && i < object->GetQuadrangleCount(); ++i) {
-    if (selections->quadrangles.IsSelected(i)) select(&quadrangles[i].a, 4);
+  for (int32_t i = 0; i < quadrangleCount; ++i) {
+    if (selections->quadrangles.IsSelected(i)) gather(&quadrangles[i].a, 4);
   }
+  selections->points.SelectMany(corners, gathered);
+  MemFreePtr(&corners);
 }
 
 PolygonObject* SplitPolygons(SceneObject* object) {

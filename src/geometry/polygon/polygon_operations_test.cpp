@@ -69,6 +69,35 @@ TEST(SelectElementPoints, TakesThePointsOfTheSelectedElements) {
   EXPECT_EQ(s.edges.GetCount(), 0);
 }
 
+// A strip of quadrangles whose points are numbered far apart, as meshes from
+// other programs often are, with every other quadrangle selected: the points
+// come out right and each run of the point selection is written once, where
+// selecting corner by corner moves the runs behind each.
+TEST(SelectElementPoints, ScatteredCornersWriteEachRunOnce) {
+  constexpr int32_t quadrangleCount = 6000, pointCount = 2 * (quadrangleCount + 1);
+  std::vector<int32_t> to(pointCount);
+  for (int32_t i = 0; i < pointCount; ++i) to[size_t(i)] = int32_t(int64_t(i) * 7919 % pointCount);
+  std::vector<Vector> points(pointCount);
+  std::vector<Quadrangle> quadrangles;
+  for (int32_t i = 0; i < quadrangleCount; ++i) {
+    quadrangles.push_back({to[size_t(2 * i)], to[size_t(2 * i + 2)], to[size_t(2 * i + 3)], to[size_t(2 * i + 1)]});
+  }
+  ObjectPtr mesh = MakeMesh(points, {}, quadrangles);
+  ElementSelections& s = Selections(mesh.get());
+  std::set<int32_t> expected;
+  for (int32_t i = 0; i < quadrangleCount; i += 2) {
+    s.quadrangles.Select(i);
+    for (int32_t c : {quadrangles[size_t(i)].a, quadrangles[size_t(i)].b, quadrangles[size_t(i)].c,
+                      quadrangles[size_t(i)].d}) {
+      expected.insert(c);
+    }
+  }
+  const int64_t before = IndexRunWrites();
+  SelectElementPoints(mesh.get(), 0);
+  EXPECT_LE(IndexRunWrites() - before, int64_t(expected.size()));
+  EXPECT_EQ(Selected(s.points, pointCount), std::vector<int32_t>(expected.begin(), expected.end()));
+}
+
 TEST(SplitPolygons, CopiesTheSelectedPartWithItsUvCoordinates) {
   ObjectPtr mesh = GridMesh();
   Tag* uv = mesh->MakeTag(TAG_UV, 9, nullptr);

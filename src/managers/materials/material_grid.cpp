@@ -1,9 +1,13 @@
 #include "managers/materials/material_grid.h"
 
 #include <algorithm>
+#include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/os/text.h"
 #include "scene/documents/document.h"
+#include "scene/documents/material_index.h"
 #include "scene/material.h"
 #include "scene/object_walk.h"
 #include "scene/remap_table.h"
@@ -89,27 +93,27 @@ int32_t IsMaterialUsedByActiveObject(Document* document, Material* material) {
   if (!object) return 0;
   Tag* active = document->GetActiveTag();
   if (active && active->GetType() == TAG_TEXTURE) return TagMaterial(active) == material;
-  for (int32_t i = 0;; ++i) {
-    Tag* tag = object->GetTag(TAG_TEXTURE, i);
-    if (!tag) return 0;
+  for (Tag* tag = object->GetFirstTag(); tag; tag = tag->GetNext()) {
     if (TagMaterial(tag) == material) return 1;
   }
+  return 0;
 }
 
 void SortMaterials(Document* document) {
   if (!document) return;
-  // Bubble the first pair out of order behind its neighbour until none is left.
-  for (bool moved = true; moved;) {
-    moved = false;
-    for (Material* m = document->GetFirstMaterial(); m && m->GetNext(); m = m->GetNext()) {
-      Material* next = m->GetNext();
-      if (StrCompare(m->GetName(), next->GetName()) > 0) {
-        ListNode::Remove(m);
-        document->InsertMaterial(m, next, 0);
-        moved = true;
-        break;
-      }
-    }
+  std::vector<Material*> sorted;
+  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) sorted.push_back(m);
+  auto before = [](Material* a, Material* b) { return StrCompare(a->GetName(), b->GetName()) < 0; };
+  if (std::is_sorted(sorted.begin(), sorted.end(), before)) return;
+  // Stable, as swapping neighbours out of order would be: equal names keep
+  // their order. The list is taken apart from the front, where a material
+  // finds its list head at once, and put together again.
+  std::stable_sort(sorted.begin(), sorted.end(), before);
+  while (Material* first = document->GetFirstMaterial()) ListNode::Remove(first);
+  Material* after = nullptr;
+  for (Material* m : sorted) {
+    document->InsertMaterial(m, after, 0);
+    after = m;
   }
 }
 
@@ -130,36 +134,93 @@ int32_t MoveMaterial(Document* document, Material* material, Material* target, i
 int32_t RemoveUnusedMaterials(Document* document) {
   if (!document) return 0;
   IsMaterialUsed(document, document->GetFirstMaterial());
+  std::vector<Material*> all;
   int32_t removed = 0;
-  for (Material* m = document->GetFirstMaterial(); m;) {
-    Material* next = m->GetNext();
-    if (!m->IsUsed()) {
+  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) {
+    all.push_back(m);
+    if (!m->IsUsed()) ++removed;
+  }
+  if (removed == 0) return 0;
+  // A material taken out where it stands walks back to its list head: the
+  // list is taken apart from the front, the used ones go back in order and
+  // the others are freed outside it.
+  while (Material* first = document->GetFirstMaterial()) ListNode::Remove(first);
+  Material* after = nullptr;
+  for (Material* m : all) {
+    if (m->IsUsed()) {
+      document->InsertMaterial(m, after, 0);
+      after = m;
+    } else {
       m->Delete(1);
-      ++removed;
     }
-    m = next;
   }
   return removed;
 }
 
-int32_t RemoveDuplicateMaterials(Document* document) {
-  if (!document) return 0;
-  int32_t removed = 0;
-  for (Material* a = document->GetFirstMaterial(); a; a = a->GetNext()) {
-    for (Material* b = a->GetNext(); b;) {
-      Material* next = b->GetNext();
-      if (a->Compare(b)) {
-        // Tags and texture keys alike: deleting b would drop what still links it.
-        RemapTable table;
-        if (table.SetSingle(b, a)) document->RemapLinks(&table);
-        document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_KILL, b);
-        b->Delete(1);
-        ++removed;
+namespace {
+
+// A material that compares equal to an earlier one that stays, and that one.
+struct Duplicate {
+  Material* material;
+  Material* kept;
+  int64_t keptOrder;
+};
+
+// Each material in list order is a duplicate when one that stays before it
+// compares equal to it, the first such; only those that stay are looked up.
+bool FindDuplicates(Document* document, std::vector<Duplicate>* duplicates, int64_t* work) {
+  try {
+    MaterialContentIndex index;
+    std::vector<Material*> kept;
+    std::unordered_map<Material*, int64_t> keptOrder;
+    for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) {
+      Material* equal = nullptr;
+      if (!index.FindEqual(m, &equal, work)) {
+        // Without a key it is compared with every one that stays.
+        for (size_t i = 0; i < kept.size() && !equal; ++i) {
+          ++*work;
+          if (kept[i]->Compare(m)) equal = kept[i];
+        }
       }
-      b = next;
+      if (equal) {
+        duplicates->push_back({m, equal, keptOrder[equal]});
+      } else {
+        keptOrder[m] = int64_t(kept.size());
+        index.Add(m, int64_t(kept.size()));
+        kept.push_back(m);
+      }
     }
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  return removed;
+}
+
+}  // namespace
+
+int32_t RemoveDuplicateMaterials(Document* document, int64_t* work) {
+  if (!document) return 0;
+  std::vector<Duplicate> duplicates;
+  int64_t counted = 0;
+  const bool found = FindDuplicates(document, &duplicates, &counted);
+  if (work) *work += counted;
+  if (!found) return 0;
+  RemapTable table;
+  for (const Duplicate& d : duplicates) {
+    if (!table.Add(d.material, d.kept)) return 0;
+  }
+  // Tags and texture keys alike: deleting a duplicate would drop what still links it.
+  if (!duplicates.empty()) document->RemapLinks(&table);
+  // One step for each, grouped by the material they now share.
+  std::stable_sort(duplicates.begin(), duplicates.end(),
+                   [](const Duplicate& a, const Duplicate& b) { return a.keptOrder < b.keptOrder; });
+  for (const Duplicate& d : duplicates) {
+    document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_KILL, d.material);
+    // Taken out where it stands it would walk back to the list head.
+    d.material->RemoveFrom(document->GetMaterialList());
+    d.material->Delete(1);
+  }
+  return int32_t(duplicates.size());
 }
 
 }  // namespace vorlan

@@ -50,6 +50,7 @@ int32_t MoveMaterial(Document* document, Material* material, Material* target, i
 int32_t RemoveUnusedMaterials(Document* document);
 // Deletes each material equal to an earlier one after moving its tags' and
 // keys' links to that one; each deletion is one undo step. The number deleted.
-int32_t RemoveDuplicateMaterials(Document* document);
+// Cells looked into and materials compared are added to work, for the tests.
+int32_t RemoveDuplicateMaterials(Document* document, int64_t* work = nullptr);
 
 }  // namespace vorlan

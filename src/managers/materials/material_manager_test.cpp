@@ -253,6 +253,35 @@ TEST_F(MaterialManagerTest, SortIsByteWiseAndKeepsLinks) {
   EXPECT_EQ(data->material, a);
 }
 
+// Many materials in falling order with repeated names: the sort moves each
+// material at most once and equal names keep their order, where swapping the
+// first pair out of order and starting again moves them about N * N times.
+TEST_F(MaterialManagerTest, SortMovesEachMaterialOnceAndKeepsEqualNamesInOrder) {
+  constexpr int32_t n = 1000;
+  std::vector<std::pair<std::string, Material*>> expected;
+  Material* last = nullptr;
+  for (int32_t i = 0; i < n; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "M%04d", (n - i) / 3);
+    last = Add(name, last);
+    expected.push_back({name, last});
+  }
+  Link(AddObject("Cube"), expected[5].second);
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  const uint64_t before = document->GetMaterialList()->GetChangeCount();
+  SortMaterials(document);
+  EXPECT_LE(document->GetMaterialList()->GetChangeCount() - before, uint64_t(2 * n));
+  std::vector<Material*> order;
+  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) order.push_back(m);
+  ASSERT_EQ(order.size(), size_t(n));
+  for (int32_t i = 0; i < n; ++i) EXPECT_EQ(order[size_t(i)], expected[size_t(i)].second) << i;
+  // Sorted already: nothing moves.
+  const uint64_t sorted = document->GetMaterialList()->GetChangeCount();
+  SortMaterials(document);
+  EXPECT_EQ(document->GetMaterialList()->GetChangeCount(), sorted);
+}
+
 TEST_F(MaterialManagerTest, MovingAMaterialKeepsLinksAndCopyingNamesUniquely) {
   Material* wood = Add("Wood");
   Material* stone = Add("Stone");
@@ -284,6 +313,29 @@ TEST_F(MaterialManagerTest, RemoveUnusedKeepsMaterialsOfTagsAndKeys) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"Tag", "Key"}));
 }
 
+// Every other material of many unused: none of them walks back over the
+// list in front of it to be taken out.
+TEST_F(MaterialManagerTest, RemoveUnusedOfManyTakesEachOutWithoutAWalk) {
+  constexpr int32_t n = 2000;
+  SceneObject* object = AddObject("Cube");
+  std::vector<Material*> used;
+  Material* last = nullptr;
+  for (int32_t i = 0; i < n; ++i) {
+    last = Add(i % 2 ? "Unused" : "Used", last);
+    if (i % 2 == 0) {
+      Link(object, last);
+      used.push_back(last);
+    }
+  }
+  const int64_t before = ListNode::HeadSteps();
+  EXPECT_EQ(RemoveUnusedMaterials(document), n / 2);
+  EXPECT_LE(ListNode::HeadSteps() - before, 4 * n);
+  std::vector<Material*> left;
+  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) left.push_back(m);
+  EXPECT_EQ(left, used);
+  EXPECT_EQ(RemoveUnusedMaterials(document), 0);
+}
+
 TEST_F(MaterialManagerTest, RemoveDuplicatesMovesTagAndKeyLinksToTheFirst) {
   Material* first = Add("First");
   Material* other = Add("Other");
@@ -303,6 +355,46 @@ TEST_F(MaterialManagerTest, RemoveDuplicatesMovesTagAndKeyLinksToTheFirst) {
 
   document->GetUndoBuffer()->Undo();
   EXPECT_EQ(Names().size(), 3u);
+}
+
+// Many materials with twins: each is compared with the few of like content
+// that stay, not with all before it. Equality within the tolerance does not
+// chain: the third of three that each lie within it of the next stays, as it
+// is not equal to the first, which stays.
+TEST_F(MaterialManagerTest, RemoveDuplicatesComparesEachWithFewAndDoesNotChain) {
+  constexpr int32_t distinct = 1000;
+  auto colour = [](Material* m, float red) {
+    static_cast<StandardMaterial*>(m)->channels[CHANNEL_COLOR]->col.x = red;
+  };
+  Material* last = nullptr;
+  std::vector<Material*> firsts;
+  for (int32_t i = 0; i < 2 * distinct; ++i) {
+    last = Add("Paint", last);
+    colour(last, float(i % distinct) / distinct);
+    if (i < distinct) firsts.push_back(last);
+  }
+  SceneObject* object = AddObject("Cube");
+  TextureTagData* onTwin = Link(object, last);
+  Material* a = Add("Near", last);
+  Material* b = Add("Near", a);
+  Material* c = Add("Near", b);
+  colour(a, 2.0f);
+  colour(b, 2.0f + 0.6f * kChannelTolerance);
+  colour(c, 2.0f + 1.2f * kChannelTolerance);
+  ASSERT_TRUE(a->Compare(b) && b->Compare(c) && !a->Compare(c));
+
+  int64_t work = 0;
+  const int64_t steps = ListNode::HeadSteps();
+  EXPECT_EQ(RemoveDuplicateMaterials(document, &work), distinct + 1);
+  EXPECT_LE(work, 20 * (2 * distinct + 3));
+  // Taking the twins out walks back to no list head.
+  EXPECT_LE(ListNode::HeadSteps() - steps, 4 * (2 * distinct + 3));
+  std::vector<Material*> left;
+  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) left.push_back(m);
+  firsts.push_back(a);
+  firsts.push_back(c);
+  EXPECT_EQ(left, firsts);
+  EXPECT_EQ(onTwin->material, firsts[distinct - 1]);
 }
 
 // The list commands as the window runs them, called without it: what each

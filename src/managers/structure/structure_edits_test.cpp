@@ -156,6 +156,21 @@ TEST_F(StructureEditsTest, SelectDeselectAndInvertAllWorkOnTheModesElements) {
   }
 }
 
+// Invert All on every other point of a large mesh writes each run of the
+// selection once, where toggling index by index moves the runs behind each.
+TEST_F(StructureEditsTest, InvertAllOfAScatteredSelectionWritesEachRunOnce) {
+  constexpr int32_t n = 20000;
+  PolygonObject* mesh = Mesh("Mesh", n, TOOL_MODE_POINTS);
+  IndexSelection& points = mesh->GetElementSelections()->points;
+  for (int32_t i = 0; i < n; i += 2) points.Select(i);
+  const int64_t before = IndexRunWrites();
+  EXPECT_EQ(ChangeAllStructureElements(document, mesh, STRUCTURE_INVERT_ALL), 1);
+  EXPECT_LE(IndexRunWrites() - before, n / 2);
+  EXPECT_EQ(points.GetCount(), n / 2);
+  EXPECT_EQ(points.IsSelected(n - 1), 1);
+  EXPECT_EQ(points.IsSelected(n - 2), 0);
+}
+
 // Both new objects go first at the top level where the source is in the world,
 // under a moved and scaled parent, and one undo takes them out again.
 TEST_F(StructureEditsTest, SplitAndConvertPlaceTheirObjectFirstWhereTheSourceIs) {

@@ -376,13 +376,13 @@ void Document::SetFps(int32_t fps) {
 
 Time& Document::GetMaxTime(Time& out, int32_t exact) {
   out.Set(0, 1);
-  WalkObjects(GetFirstObject(), [&out](SceneObject* o) {
+  WalkObjects(GetFirstObject(), [&out, this](SceneObject* o) {
     Time end;
     o->GetMaxTime(&end);
     Later(out, end);
     for (Track* track = o->GetFirstTrack(); track; track = track->GetNext()) {
       for (Sequence* s = track->GetFirstSequence(); s; s = s->GetNext())
-        Later(out, s->GetTotalEnd(end));
+        Later(out, s->GetTotalEnd(end, fps_));
     }
     return false;
   });

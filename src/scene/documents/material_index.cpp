@@ -37,6 +37,66 @@ uint64_t CellHash(const MaterialMatchKey& key, const int64_t* cells) {
 
 }  // namespace
 
+void MaterialContentIndex::Add(Material* material, int64_t order) {
+  MaterialMatchKey key;
+  if (!material->GetMatchKey(&key)) {
+    unkeyed_.push_back({material, order});
+    return;
+  }
+  // One that compares equal to none needs no place.
+  if (!NearValuesFinite(key)) return;
+  int64_t cells[MaterialMatchKey::kMaxNear] = {};
+  for (int32_t i = 0; i < key.nearCount; ++i) cells[i] = CellOf(key.near[i], key.width[i]);
+  cells_[CellHash(key, cells)].push_back({material, order});
+}
+
+bool MaterialContentIndex::FindEqual(Material* material, Material** found, int64_t* work) const {
+  MaterialMatchKey key;
+  if (!material->GetMatchKey(&key)) return false;
+  Material* best = nullptr;
+  int64_t bestOrder = std::numeric_limits<int64_t>::max();
+  auto consider = [&](const Entry& entry) {
+    if (entry.material == material || entry.order >= bestOrder) return;
+    ++*work;
+    if (entry.material->Compare(material)) {
+      best = entry.material;
+      bestOrder = entry.order;
+    }
+  };
+  for (const Entry& entry : unkeyed_) consider(entry);
+  if (NearValuesFinite(key)) {
+    // Partners lie less than a width away: from the cell of the value less
+    // a width to that of the value plus a width.
+    int64_t first[MaterialMatchKey::kMaxNear] = {}, last[MaterialMatchKey::kMaxNear] = {};
+    int64_t cells[MaterialMatchKey::kMaxNear] = {};
+    for (int32_t i = 0; i < key.nearCount; ++i) {
+      first[i] = cells[i] = CellOf(key.near[i] - key.width[i], key.width[i]);
+      last[i] = CellOf(key.near[i] + key.width[i], key.width[i]);
+    }
+    for (;;) {
+      ++*work;
+      auto cell = cells_.find(CellHash(key, cells));
+      if (cell != cells_.end()) {
+        for (const Entry& entry : cell->second) consider(entry);
+      }
+      int32_t i = 0;
+      while (i < key.nearCount && cells[i] == last[i]) {
+        cells[i] = first[i];
+        ++i;
+      }
+      if (i == key.nearCount) break;
+      ++cells[i];
+    }
+  }
+  *found = best;
+  return true;
+}
+
+void MaterialContentIndex::Clear() {
+  cells_.clear();
+  unkeyed_.clear();
+}
+
 bool MaterialIndex::Fresh(Document* document) const {
   return stamped_ && changes_ == document->GetMaterialList()->GetChangeCount() &&
          edits_ == GetMaterialEditCount() && serial_ == document->GetChangeSerial();
@@ -56,8 +116,7 @@ void MaterialIndex::Sync(Document* document) {
 void MaterialIndex::Drop() {
   names_.reset();
   haveContent_ = false;
-  cells_.clear();
-  unkeyed_.clear();
+  content_.Clear();
   stamped_ = false;
 }
 
@@ -68,24 +127,10 @@ void MaterialIndex::LearnNames(Document* document, Material* except) {
   }
 }
 
-void MaterialIndex::AddContent(Material* material, int64_t order) {
-  MaterialMatchKey key;
-  if (!material->GetMatchKey(&key)) {
-    unkeyed_.push_back({material, order});
-    return;
-  }
-  // One that compares equal to none needs no place.
-  if (!NearValuesFinite(key)) return;
-  int64_t cells[MaterialMatchKey::kMaxNear] = {};
-  for (int32_t i = 0; i < key.nearCount; ++i) cells[i] = CellOf(key.near[i], key.width[i]);
-  cells_[CellHash(key, cells)].push_back({material, order});
-}
-
 void MaterialIndex::LearnContent(Document* document) {
-  cells_.clear();
-  unkeyed_.clear();
+  content_.Clear();
   int64_t order = 0;
-  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) AddContent(m, order++);
+  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) content_.Add(m, order++);
   front_ = 0;
   haveContent_ = true;
 }
@@ -124,10 +169,9 @@ void MaterialIndex::Inserted(Document* document, Material* material, Material* a
       if (after) {
         // Only insertions in front keep the order known without a walk.
         haveContent_ = false;
-        cells_.clear();
-        unkeyed_.clear();
+        content_.Clear();
       } else {
-        AddContent(material, --front_);
+        content_.Add(material, --front_);
       }
     }
     Stamp(document);
@@ -143,43 +187,7 @@ bool MaterialIndex::FindEqual(Document* document, Material* material, Material**
     Sync(document);
     if (!haveContent_) LearnContent(document);
     Stamp(document);
-    Material* best = nullptr;
-    int64_t bestOrder = std::numeric_limits<int64_t>::max();
-    auto consider = [&](const Entry& entry) {
-      if (entry.material == material || entry.order >= bestOrder) return;
-      ++work_;
-      if (entry.material->Compare(material)) {
-        best = entry.material;
-        bestOrder = entry.order;
-      }
-    };
-    for (const Entry& entry : unkeyed_) consider(entry);
-    if (NearValuesFinite(key)) {
-      // Partners lie less than a width away: from the cell of the value less
-      // a width to that of the value plus a width.
-      int64_t first[MaterialMatchKey::kMaxNear] = {}, last[MaterialMatchKey::kMaxNear] = {};
-      int64_t cells[MaterialMatchKey::kMaxNear] = {};
-      for (int32_t i = 0; i < key.nearCount; ++i) {
-        first[i] = cells[i] = CellOf(key.near[i] - key.width[i], key.width[i]);
-        last[i] = CellOf(key.near[i] + key.width[i], key.width[i]);
-      }
-      for (;;) {
-        ++work_;
-        auto cell = cells_.find(CellHash(key, cells));
-        if (cell != cells_.end()) {
-          for (const Entry& entry : cell->second) consider(entry);
-        }
-        int32_t i = 0;
-        while (i < key.nearCount && cells[i] == last[i]) {
-          cells[i] = first[i];
-          ++i;
-        }
-        if (i == key.nearCount) break;
-        ++cells[i];
-      }
-    }
-    *found = best;
-    return true;
+    return content_.FindEqual(material, found, &work_);
   } catch (const std::bad_alloc&) {
     Drop();
     return false;

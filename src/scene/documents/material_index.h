@@ -17,6 +17,28 @@ namespace vorlan {
 class Document;
 class Material;
 
+// Materials by a hash of their content, each with its list order: finds the
+// first of them that compares equal to a material. Throws std::bad_alloc.
+class MaterialContentIndex {
+ public:
+  void Add(Material* material, int64_t order);
+  // The first material added (smallest order) other than the material itself
+  // that compares equal to it (Material::Compare), or null. False when the
+  // material has no match key: the caller then compares with each. Cells
+  // looked into and materials compared go into work.
+  bool FindEqual(Material* material, Material** found, int64_t* work) const;
+  void Clear();
+
+ private:
+  struct Entry {
+    Material* material;
+    int64_t order;  // smaller comes first
+  };
+  std::unordered_map<uint64_t, std::vector<Entry>> cells_;
+  // Materials without a key, compared with every material asked about.
+  std::vector<Entry> unkeyed_;
+};
+
 class MaterialIndex {
  public:
   // The first name for the material that no other material of the document
@@ -40,16 +62,11 @@ class MaterialIndex {
   int64_t GetWork() const { return work_; }
 
  private:
-  struct Entry {
-    Material* material;
-    int64_t order;  // list order; smaller comes first
-  };
   bool Fresh(Document* document) const;
   void Stamp(Document* document);
   void Sync(Document* document);
   void LearnNames(Document* document, Material* except);
   void LearnContent(Document* document);
-  void AddContent(Material* material, int64_t order);
 
   uint64_t changes_ = 0;
   uint64_t edits_ = 0;
@@ -57,9 +74,8 @@ class MaterialIndex {
   bool stamped_ = false;
   std::unique_ptr<NamePicker> names_;
   bool haveContent_ = false;
-  std::unordered_map<uint64_t, std::vector<Entry>> cells_;
-  // Materials without a key, compared with every material asked about.
-  std::vector<Entry> unkeyed_;
+  // The list's materials by their list order.
+  MaterialContentIndex content_;
   int64_t front_ = 0;
   int64_t work_ = 0;
 };

@@ -24,6 +24,30 @@ void WrongSequenceType() {
 constexpr int32_t kStoredTimeKeySize = 12;
 constexpr int32_t kStoredTangentsSize = 24;
 
+// Where each thread's last key lookup in a sequence ended. A small table
+// indexed by the sequence's address: a lookup whose slot another sequence took
+// starts from the first key, which is slower but right.
+struct LookupHint {
+  const Sequence* sequence = nullptr;
+  Key* key = nullptr;
+  uint64_t unlinks = 0;
+};
+constexpr size_t kLookupHints = 64;
+thread_local LookupHint lookupHints[kLookupHints];
+thread_local int64_t lookupVisits = 0;
+
+LookupHint& HintOf(const Sequence* sequence) {
+  const uint64_t address = reinterpret_cast<uintptr_t>(sequence);
+  return lookupHints[(address * 0x9E3779B97F4A7C15ull) >> 58];
+}
+
+static_assert(kLookupHints == 64, "HintOf keeps the top six bits");
+
+Key* PreviousKey(Key* key) {
+  ListNode* previous = key->GetPrev();
+  return previous && !previous->IsHead() ? static_cast<Key*>(previous) : nullptr;
+}
+
 int32_t CountKeys(const Key* key) {
   int32_t count = 0;
   for (; key; key = key->GetNext()) ++count;
@@ -150,8 +174,10 @@ Document* Sequence::GetDocument() {
 }
 
 Time& Sequence::GetTotalEnd(Time& out) {
-  Document* document = GetDocument();
-  if (loops_ == 0 || !document) {
+  // The document is found by walking back to the list heads: only a sequence
+  // that repeats needs its rate.
+  Document* document = loops_ == 0 ? nullptr : GetDocument();
+  if (!document) {
     out = end_;
     return out;
   }
@@ -260,6 +286,34 @@ Key* Sequence::FindKeyAt(const Time& time) {
     if (Time::Equal(key->GetTime(), time)) return key;
   }
   return nullptr;
+}
+
+Key* Sequence::FindKeyBefore(const Time& time, int32_t atOrBefore) const {
+  auto before = [&](const Key* key) {
+    return atOrBefore ? Time::LessEqual(key->GetTime(), time) : Time::Less(key->GetTime(), time);
+  };
+  LookupHint& hint = HintOf(this);
+  const uint64_t unlinks = ListUnlinkCount();
+  Key* key = hint.sequence == this && hint.unlinks == unlinks && hint.key ? hint.key : GetFirstKey();
+  if (!key) return nullptr;
+  ++lookupVisits;
+  if (before(key)) {
+    while (key->GetNext() && before(key->GetNext())) {
+      key = key->GetNext();
+      ++lookupVisits;
+    }
+  } else {
+    while (key && !before(key)) {
+      key = PreviousKey(key);
+      ++lookupVisits;
+    }
+  }
+  hint = LookupHint{this, key ? key : GetFirstKey(), unlinks};
+  return key;
+}
+
+int64_t KeyLookupVisits() {
+  return lookupVisits;
 }
 
 float Sequence::TimeToFraction(const Time& time) {

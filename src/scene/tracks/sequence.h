@@ -85,6 +85,12 @@ class Sequence : public ListNode {
   // position-type key with x in 0..1.
   int32_t InsertTimeKey(Key* key);
   Key* FindKeyAt(const Time& time);
+  // The last key whose time lies before time (or at it, with atOrBefore set),
+  // null when none does. A lookup starts from where the thread's last lookup
+  // in this sequence ended, so sampling a sequence in time order walks its
+  // keys once; the start is taken only while no node anywhere left a list
+  // since, like the append hint.
+  Key* FindKeyBefore(const Time& time, int32_t atOrBefore) const;
 
   // Position of a time within the keyed span, 0..1.
   float TimeToFraction(const Time& time);
@@ -149,6 +155,10 @@ class Sequence : public ListNode {
   Key* appendHint_ = nullptr;
   uint64_t appendHintUnlinks_ = 0;
 };
+
+// Keys visited by FindKeyBefore on this thread: the work that the growth tests
+// count.
+int64_t KeyLookupVisits();
 
 void SetSequenceTangents(Sequence* sequence);
 void ClearSequenceTangents(Sequence* sequence);

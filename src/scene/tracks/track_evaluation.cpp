@@ -47,8 +47,8 @@ Segment FindSegment(Sequence* sequence, const Time& t, const Time& pass) {
     segment.bTime = first->GetTime();
     return segment;
   }
-  Key* a = first;
-  while (a->GetNext() && Time::Greater(t, a->GetNext()->GetTime())) a = a->GetNext();
+  Key* a = sequence->FindKeyBefore(t, 0);
+  if (!a) a = first;
   segment.a = a;
   segment.aTime = a->GetTime();
   if (a->GetNext()) {
@@ -157,18 +157,20 @@ void Track::FindKeysAround(Track* track, const Time& time, Sequence** nextSequen
   Time nextBound, previousBound;
   nextBound.SetSeconds(kSearchBound);
   previousBound.SetSeconds(-kSearchBound);
+  // The keys of a sequence are sorted by time: its candidates are the last key
+  // at or before the time and the one after it.
   for (Sequence* s = track->GetFirstSequence(); s; s = s->GetNext()) {
-    for (Key* key = s->GetFirstKey(); key; key = key->GetNext()) {
-      const Time& t = key->GetTime();
-      if (Time::Less(t, nextBound) && Time::Greater(t, time)) {
-        *nextKey = key;
-        *nextSequence = s;
-        nextBound = t;
-      } else if (Time::Greater(t, previousBound) && Time::LessEqual(t, time)) {
-        *previousKey = key;
-        *previousSequence = s;
-        previousBound = t;
-      }
+    Key* previous = s->FindKeyBefore(time, 1);
+    Key* next = previous ? previous->GetNext() : s->GetFirstKey();
+    if (next && Time::Less(next->GetTime(), nextBound)) {
+      *nextKey = next;
+      *nextSequence = s;
+      nextBound = next->GetTime();
+    }
+    if (previous && Time::Greater(previous->GetTime(), previousBound)) {
+      *previousKey = previous;
+      *previousSequence = s;
+      previousBound = previous->GetTime();
     }
   }
 }

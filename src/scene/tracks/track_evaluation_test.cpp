@@ -104,6 +104,39 @@ TEST_F(TrackEvaluationTest, KeysBeyondTheSearchBoundAreNeverFound) {
   EXPECT_EQ(previousKey, sequence->GetFirstKey()->GetNext());
 }
 
+// A movie evaluates the track at every frame: with a key on every frame the
+// lookups walk the keys once in all, forward or back, and a key freed between
+// two lookups is never reached through where the last one ended.
+TEST_F(TrackEvaluationTest, FrameByFrameLookupsWalkTheKeysOnce) {
+  constexpr int32_t frames = 2000;
+  Sequence* sequence = AddSequence(visibility, 0, frames);
+  for (int32_t f = 0; f < frames; ++f) AddRealKey(sequence, Frames(f), float(f % 7));
+  // A sequence after it takes part in every lookup.
+  Sequence* late = AddSequence(visibility, frames + 10, frames + 20);
+  AddRealKey(late, Frames(frames + 10), 9.0f);
+  auto expectFrame = [&](double frame, float value, Key* governing) {
+    float out = -1.0f;
+    EXPECT_EQ(visibility->Evaluate(Seconds(frame / 25), &out), governing) << frame;
+    EXPECT_NEAR(out, value, 1e-5f) << frame;
+  };
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    const int64_t before = KeyLookupVisits();
+    Key* key = pass == 0 ? sequence->GetFirstKey() : sequence->GetLastKey();
+    for (int32_t i = 0; i < frames; ++i) {
+      const int32_t f = pass == 0 ? i : frames - 1 - i;
+      expectFrame(f, float(f % 7), key);
+      key = static_cast<Key*>(pass == 0 ? key->GetNext() : key->GetPrev());
+    }
+    EXPECT_LE(KeyLookupVisits() - before, 8 * frames) << (pass == 0 ? "forward" : "back");
+  }
+  // Between frames 2 and 3 the value runs from 2 to 3.
+  expectFrame(2.5, 2.5f, sequence->GetFirstKey()->GetNext()->GetNext());
+  Key* third = sequence->GetFirstKey()->GetNext()->GetNext();
+  third->Delete(1);
+  expectFrame(2.5, 2.5f, sequence->GetFirstKey()->GetNext());
+  expectFrame(frames + 15, 9.0f, late->GetFirstKey());
+}
+
 TEST_F(TrackEvaluationTest, NoDocumentOrNoKeysGivesNoValue) {
   float value = 7.0f;
   EXPECT_EQ(visibility->Evaluate(Frames(3), &value), nullptr);
