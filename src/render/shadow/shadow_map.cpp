@@ -149,6 +149,29 @@ uint32_t OccluderBits(const float* texels, int32_t count, float depth) {
   return bits;
 }
 
+// For every pattern of a window row's occluder bits (2 r + 3 columns, the
+// rows of all three windows across) the counts under the three windows, four
+// bits each, by filter radius r: one load instead of three counts of bits,
+// which the baseline processor makes calls.
+constexpr int32_t kRowPatternBits = 2 * ShadowMap::kMaxFilterRadius + 3;
+struct RowCounts {
+  uint16_t packed[ShadowMap::kMaxFilterRadius][1 << kRowPatternBits];
+};
+
+constexpr RowCounts MakeRowCounts() {
+  RowCounts table{};
+  for (int32_t r = 1; r <= ShadowMap::kMaxFilterRadius; ++r) {
+    const uint32_t across = (1u << (2 * r + 1)) - 1u;
+    for (uint32_t bits = 0; bits < (1u << kRowPatternBits); ++bits) {
+      table.packed[r - 1][bits] = uint16_t(std::popcount(bits & across) | std::popcount(bits & (across << 1)) << 4 |
+                                           std::popcount(bits & (across << 2)) << 8);
+    }
+  }
+  return table;
+}
+
+constexpr RowCounts kRowCounts = MakeRowCounts();
+
 }  // namespace
 
 inline void ShadowMap::KeepNearerShared(float* texel, float depth) {
@@ -170,13 +193,18 @@ ShadowMap::ShadowMap() = default;
 
 void ShadowMap::Free() {
   unfilled.store(false, std::memory_order_relaxed);
-  MemFreePtr(&depthBuffer);
+  if (ownsDepths_) {
+    MemFreePtr(&depthBuffer);
+  } else {
+    depthBuffer = nullptr;
+    ownsDepths_ = true;
+  }
   MemFreePtr(&blockNearest);
   blockColumns = blockRows = 0;
 }
 
 int32_t ShadowMap::Init(const Matrix& lightMatrix, float focal, int32_t size, int32_t radius, float mapBias,
-                        int32_t cube, bool fillAtFirstDraw) {
+                        int32_t cube, bool fillAtFirstDraw, float* texels) {
   Free();
   size = std::clamp(size, kSmallestMap, kLargestMap);
   width = height = size;
@@ -193,7 +221,9 @@ int32_t ShadowMap::Init(const Matrix& lightMatrix, float focal, int32_t size, in
   camera.SetCamera(&info, lightMatrix, 0, 0, film, film, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1);
   camera.SetViewRect(-border, -border, size - border - 1, size - border - 1);
 
-  depthBuffer = static_cast<float*>(MemAllocRaw(size * size * int32_t(sizeof(float)), kDepthBufferTag));
+  ownsDepths_ = texels == nullptr;
+  depthBuffer = texels ? texels
+                       : static_cast<float*>(MemAllocRaw(size * size * int32_t(sizeof(float)), kDepthBufferTag));
   if (!depthBuffer) return 0;
   if (fillAtFirstDraw) {
     nextFillBand.store(0, std::memory_order_relaxed);
@@ -715,7 +745,7 @@ float ShadowMap::Lookup(float x, float y, float depth) const {
   // count adds its rows up. The mask table gives the same counts, texel by
   // texel.
   const int32_t side = 2 * filterRadius + 1;
-  const uint32_t across = (1u << side) - 1u;
+  const uint16_t* patterns = kRowCounts.packed[filterRadius - 1];
   int32_t rows[2 * kMaxFilterRadius + 3][3] = {};
   bool occluded = false;
   for (int32_t row = firstRow; row <= lastRow; ++row) {
@@ -724,10 +754,11 @@ float ShadowMap::Lookup(float x, float y, float depth) const {
                           << (firstColumn - left);
     if (!bits) continue;
     occluded = true;
+    const uint32_t packed = patterns[bits];
     int32_t* counts = rows[row - top];
-    counts[0] = std::popcount(bits & across);
-    counts[1] = std::popcount(bits & (across << 1));
-    counts[2] = std::popcount(bits & (across << 2));
+    counts[0] = int32_t(packed & 15u);
+    counts[1] = int32_t(packed >> 4 & 15u);
+    counts[2] = int32_t(packed >> 8);
   }
   if (!occluded) return 1.0f;
   // Window row dy holds rows dy .. dy + side - 1; all three hold 2 .. side - 1.
@@ -739,7 +770,6 @@ float ShadowMap::Lookup(float x, float y, float depth) const {
     counts[3 + dx] = shared + rows[1][dx] + rows[side][dx];
     counts[6 + dx] = shared + rows[side][dx] + rows[side + 1][dx];
   }
-  if (!occluded) return 1.0f;
   const double fx = px - ix;
   const double fy = py - iy;
   const double s = (1 - fx) * (1 - fy) * counts[0] + fx * (1 - fy) * counts[2] + (1 - fx) * fy * counts[6] +

@@ -68,9 +68,11 @@ class ShadowMap {
   // 1, or 0 when the depth buffer cannot be allocated. Size, radius and bias
   // are limited to what the map handles. With fillAtFirstDraw the texels are
   // set empty only once an object comes to be drawn, so a map that sees
-  // nothing never writes its buffer.
+  // nothing never writes its buffer. With texels (room for the limited size
+  // squared, kept by the caller until the map is freed) the map draws there
+  // instead of allocating a buffer of its own.
   int32_t Init(const Matrix& lightMatrix, float focal, int32_t size, int32_t filterRadius, float bias,
-               int32_t cube, bool fillAtFirstDraw = false);
+               int32_t cube, bool fillAtFirstDraw = false, float* texels = nullptr);
   // Spheres and meshes only; an object the map cannot take is skipped. A
   // thread drawing many objects passes its scratch.
   void DrawObject(const RenderObject* object, ShadowDrawScratch* scratch = nullptr);
@@ -113,6 +115,8 @@ class ShadowMap {
   // share the rows out.
   void FillAtFirstDraw();
   static constexpr int32_t kFillBandRows = 32;
+  // False when Init was given the texels.
+  bool ownsDepths_ = true;
   std::atomic<int32_t> nextFillBand{0}, filledBands{0};
   void DrawSpan(float* line, int32_t x0, int32_t x1, float d0, float d1);
   // The faces of a mesh whose camera-space points all lie in front of the

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/os/memory.h"
 #include "platform/os/text.h"
 #include "render/context/render_context.h"
 #include "render/convert/render_light.h"
@@ -41,11 +42,35 @@ struct MapSlot {
   int32_t face = 0;
   int32_t number = 0;
   ShadowMap* map = nullptr;
+  // The map's texels in the pass's block; null: a buffer of its own.
+  float* texels = nullptr;
   // Set by the first run to begin; the map goes into the light's slot then.
   std::atomic<bool> begun{false};
   // Runs not ended yet; the last to end finishes the map.
   std::atomic<int32_t> runsLeft{0};
 };
+
+// One mapping holds the texels of all the maps: the next picture of a render
+// takes it back as it was left, where buffers of their own were cleared, and
+// their pages first touched, anew for every picture. Without it each map
+// allocates its own.
+void* GiveTexels(std::vector<MapSlot>& slots, size_t* mapped) {
+  size_t bytes = 0;
+  for (const MapSlot& slot : slots) {
+    const size_t side = size_t(ShadowMapSize(slot.light->mapSize));
+    bytes += side * side * sizeof(float);
+  }
+  *mapped = 0;
+  void* block = bytes > 0 ? SystemTryMapLarge(bytes, mapped) : nullptr;
+  if (!block) return nullptr;
+  auto* next = static_cast<float*>(block);
+  for (MapSlot& slot : slots) {
+    const size_t side = size_t(ShadowMapSize(slot.light->mapSize));
+    slot.texels = next;
+    next += side * side;
+  }
+  return block;
+}
 
 }  // namespace
 
@@ -96,6 +121,7 @@ int32_t RenderContext::BuildShadowMaps() {
       progress->SetStatus(0, text);
     }
   };
+  shadowTexels = GiveTexels(slots, &shadowTexelsMapped);
   auto makeMap = [runs](MapSlot& slot) -> bool {
     RenderLight& light = *slot.light;
     ShadowMap* map = slot.map = new (kShadowMapTag) ShadowMap;
@@ -103,9 +129,9 @@ int32_t RenderContext::BuildShadowMaps() {
     const int32_t size = ShadowMapSize(light.mapSize);
     const int32_t initialised =
         light.spot ? map->Init(light.matrix, 25.0f / std::tan(light.angle * 0.5f), size, kPassFilterRadius,
-                               light.bias, 0, true)
+                               light.bias, 0, true, slot.texels)
                    : map->Init(CubeFaceMatrix(slot.face, light.matrix), kCubeFaceFocal, size, kPassFilterRadius,
-                               light.bias, 1, true);
+                               light.bias, 1, true, slot.texels);
     map->sharedDrawing = runs > 1;
     return initialised != 0;
   };

@@ -663,6 +663,56 @@ TEST(ShadowMapTest, MapsDrawnOnSeveralThreadsAreThoseOfOne) {
   }
 }
 
+// The pass's maps draw into one block, which the next picture takes back;
+// refused that block, each map draws into a buffer of its own, alike.
+TEST(ShadowMapTest, MapsInOneBlockOrInBuffersOfTheirOwnAreAlike) {
+  std::vector<RenderObject> objects;
+  std::vector<std::unique_ptr<Square>> squares;
+  AddSpheresAndSquares(&objects, &squares);
+  RenderLight point = SoftLight(Looking({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 0);
+  point.mapSize = 3;
+  RenderLight spot = SoftLight(LookingDown({0, 150, 40}), 1, 1.6f);
+  spot.mapSize = 1;
+  std::vector<std::vector<float>> first;
+  const void* firstBlock = nullptr;
+  for (const int32_t picture : {0, 1, 2}) {
+    const bool refused = picture == 2;
+    if (refused) SetSystemAllocRefusals(1);
+    MapScene scene({point, spot}, objects);
+    ASSERT_EQ(scene.context.BuildShadowMaps(), 1) << picture;
+    SetSystemAllocRefusals(0);
+    const auto* block = static_cast<const char*>(scene.context.shadowTexels);
+    EXPECT_EQ(block == nullptr, refused) << picture;
+    if (picture == 0) {
+      firstBlock = block;
+    } else if (picture == 1) {
+      EXPECT_EQ(block, firstBlock);
+    }
+    std::vector<std::vector<float>> maps;
+    for (const RenderLight& light : scene.lights) {
+      for (const ShadowMap* map : light.shadowMaps) {
+        if (!map || !map->depthBuffer) continue;
+        const float* texels = map->depthBuffer;
+        const size_t count = size_t(map->width) * size_t(map->height);
+        if (block) {
+          EXPECT_GE(static_cast<const void*>(texels), static_cast<const void*>(block));
+          EXPECT_LE(static_cast<const void*>(texels + count),
+                    static_cast<const void*>(block + scene.context.shadowTexelsMapped));
+        }
+        maps.emplace_back(texels, texels + count);
+      }
+    }
+    EXPECT_GE(maps.size(), 4u);
+    if (picture == 0) {
+      first = maps;
+    } else {
+      EXPECT_EQ(maps, first) << picture;
+    }
+    scene.context.ReleaseShadowMaps();
+    EXPECT_EQ(scene.context.shadowTexels, nullptr);
+  }
+}
+
 // Answers a stop from the given call of its stop test on.
 class StopAfter : public Thread {
  public:
