@@ -1031,44 +1031,49 @@ TEST(ShadowMapTest, DepthsAndFactorsKeepTheirBits) {
     uint32_t depths, factors;
   };
   const Expected cases[] = {{1, 0xf5a12242u, 0xe321a8d7u}, {3, 0xf1050597u, 0x36e633fdu}};
-  for (const Expected& expected : cases) {
-    RenderLight point = SoftLight(Looking({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 0);
-    RenderLight spot = SoftLight(LookingDown({0, 110, 40}), 1, 1.6f);
-    RenderLight turned = SoftLight(Looking({-20, 30, 10}, {0.6f, 0, 0.8f}, {0, 1, 0}, {-0.8f, 0, 0.6f}), 0);
-    point.mapSize = spot.mapSize = turned.mapSize = expected.size;
-    spot.bias = 0.1f;
-    MapScene scene({point, spot, turned}, objects);
-    ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
-    uint32_t depths = 2166136261u, factors = 2166136261u;
-    int32_t shadowed = 0, partly = 0;
-    for (const RenderLight& light : scene.lights) {
-      for (const ShadowMap* map : light.shadowMaps) {
-        if (!map || !map->depthBuffer) continue;
-        depths = Fnv(depths, map->depthBuffer, size_t(map->width) * size_t(map->height));
+  // Several threads draw each map in bands of rows, cutting the box around
+  // the point light and the objects across the faces' borders.
+  for (const int32_t workers : {1, 5}) {
+    for (const Expected& expected : cases) {
+      RenderLight point = SoftLight(Looking({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 0);
+      RenderLight spot = SoftLight(LookingDown({0, 110, 40}), 1, 1.6f);
+      RenderLight turned = SoftLight(Looking({-20, 30, 10}, {0.6f, 0, 0.8f}, {0, 1, 0}, {-0.8f, 0, 0.6f}), 0);
+      point.mapSize = spot.mapSize = turned.mapSize = expected.size;
+      spot.bias = 0.1f;
+      MapScene scene({point, spot, turned}, objects);
+      scene.context.workerCount = workers;
+      ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
+      uint32_t depths = 2166136261u, factors = 2166136261u;
+      int32_t shadowed = 0, partly = 0;
+      for (const RenderLight& light : scene.lights) {
+        for (const ShadowMap* map : light.shadowMaps) {
+          if (!map || !map->depthBuffer) continue;
+          depths = Fnv(depths, map->depthBuffer, size_t(map->width) * size_t(map->height));
+        }
       }
-    }
-    for (int32_t k = 0; k < 3; ++k) {
-      const RenderLight& light = scene.lights[size_t(k)];
-      for (float x = -97.0f; x < 100.0f; x += 2.9f) {
-        for (float y = -87.0f; y < 118.0f; y += 3.7f) {
-          for (float z = -97.0f; z < 100.0f; z += 3.3f) {
-            const Vector p(x, y, z);
-            const float f = scene.Factor(k, p);
-            Vector q;
-            Vector::MulMatrixTo(q, p, light.inverseMatrix);
-            const float coarse = VisibleLightShadow(q, light.spot, light.shadowMaps);
-            factors = Fnv(factors, &f, 1);
-            factors = Fnv(factors, &coarse, 1);
-            shadowed += f == 0.0f ? 1 : 0;
-            partly += f > 0.0f && f < 1.0f ? 1 : 0;
+      for (int32_t k = 0; k < 3; ++k) {
+        const RenderLight& light = scene.lights[size_t(k)];
+        for (float x = -97.0f; x < 100.0f; x += 2.9f) {
+          for (float y = -87.0f; y < 118.0f; y += 3.7f) {
+            for (float z = -97.0f; z < 100.0f; z += 3.3f) {
+              const Vector p(x, y, z);
+              const float f = scene.Factor(k, p);
+              Vector q;
+              Vector::MulMatrixTo(q, p, light.inverseMatrix);
+              const float coarse = VisibleLightShadow(q, light.spot, light.shadowMaps);
+              factors = Fnv(factors, &f, 1);
+              factors = Fnv(factors, &coarse, 1);
+              shadowed += f == 0.0f ? 1 : 0;
+              partly += f > 0.0f && f < 1.0f ? 1 : 0;
+            }
           }
         }
       }
+      EXPECT_GT(shadowed, 1000) << int(expected.size);
+      EXPECT_GT(partly, 1000) << int(expected.size);
+      EXPECT_EQ(depths, expected.depths) << std::hex << int(expected.size) << " " << depths << " " << workers;
+      EXPECT_EQ(factors, expected.factors) << std::hex << int(expected.size) << " " << factors << " " << workers;
     }
-    EXPECT_GT(shadowed, 1000) << int(expected.size);
-    EXPECT_GT(partly, 1000) << int(expected.size);
-    EXPECT_EQ(depths, expected.depths) << std::hex << int(expected.size) << " " << depths;
-    EXPECT_EQ(factors, expected.factors) << std::hex << int(expected.size) << " " << factors;
   }
 }
 
