@@ -355,6 +355,7 @@ int32_t FaceCorners(const RenderObject& mesh, int32_t f, int32_t* corners) {
 // once for each face it belongs to, and a mesh inside the view has its
 // corners truncated to texels once too. The faces are drawn as one by one.
 void ShadowMap::DrawFacesInFront(const RenderObject& mesh, Vector* points, int32_t crossesBorder, Rows rows) {
+  bool spoiled = false;
   for (int32_t i = 0; i < mesh.pointCount; ++i) {
     Vector s;
     camera.CameraToScreen(&s, points[i].x, points[i].y, points[i].z, 0);
@@ -363,8 +364,10 @@ void ShadowMap::DrawFacesInFront(const RenderObject& mesh, Vector* points, int32
     points[i].x += float(border);
     points[i].y += float(border);
     // A point no texel can take spoils its faces, marked by an x that is no number.
-    points[i] = Usable(points[i]) ? Vector(std::trunc(points[i].x), std::trunc(points[i].y), points[i].z)
-                                  : Vector(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f);
+    const bool usable = Usable(points[i]);
+    spoiled = spoiled || !usable;
+    points[i] = usable ? Vector(std::trunc(points[i].x), std::trunc(points[i].y), points[i].z)
+                       : Vector(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f);
   }
   const int32_t faceCount = mesh.triangleCount + mesh.quadrangleCount;
   for (int32_t f = 0; f < faceCount; ++f) {
@@ -373,8 +376,15 @@ void ShadowMap::DrawFacesInFront(const RenderObject& mesh, Vector* points, int32
     if (!n) continue;
     if (!crossesBorder) {
       bool usable = true;
-      for (int32_t i = 0; i < n; ++i) usable = usable && !std::isnan(points[corners[i]].x);
+      for (int32_t i = 0; spoiled && i < n; ++i) usable = usable && !std::isnan(points[corners[i]].x);
       if (!usable) continue;
+      // A face wholly above or below the rows draws nothing in them.
+      int32_t low = int32_t(points[corners[0]].y), high = low;
+      for (int32_t i = 1; i < n; ++i) {
+        low = std::min(low, int32_t(points[corners[i]].y));
+        high = std::max(high, int32_t(points[corners[i]].y));
+      }
+      if (high < rows.first || low > rows.last) continue;
       for (int32_t i = 1; i + 1 < n; ++i) {
         FillTriangleIn(&points[corners[0]], &points[corners[i]], &points[corners[i + 1]], rows);
       }
@@ -552,36 +562,41 @@ namespace {
 // rows > 0, first >= 0.
 class EdgeColumns {
  public:
-  EdgeColumns(int64_t start, int64_t delta, int64_t rows, int64_t first)
-      : start_(start), negative_(delta < 0), rows_(rows) {
-    const int64_t magnitude = negative_ ? -delta : delta;
+  EdgeColumns(int64_t start, int64_t delta, int64_t rows, int64_t first) : rows_(rows) {
+    const int64_t sign = delta < 0 ? -1 : 1;
+    const int64_t magnitude = delta < 0 ? -delta : delta;
+    int64_t whole = 0;
     // Most edges are short: the narrower division is the quicker.
     if (magnitude <= INT32_MAX && rows <= INT32_MAX) {
-      whole_ = uint32_t(magnitude) / uint32_t(rows);
+      whole = uint32_t(magnitude) / uint32_t(rows);
       part_ = uint32_t(magnitude) % uint32_t(rows);
     } else {
-      whole_ = magnitude / rows;
+      whole = magnitude / rows;
       part_ = magnitude % rows;
     }
+    int64_t quotient = 0;
     if (first > 0) {
-      quotient_ = magnitude * first / rows;
+      quotient = magnitude * first / rows;
       remainder_ = magnitude * first % rows;
     }
+    // The column itself carries: the quotient's steps taken with its sign.
+    value_ = start + sign * quotient;
+    step_ = sign * whole;
+    carry_ = sign;
   }
-  int32_t Value() const { return int32_t(start_ + (negative_ ? -quotient_ : quotient_)); }
+  int32_t Value() const { return int32_t(value_); }
   void Next() {
-    quotient_ += whole_;
+    value_ += step_;
     remainder_ += part_;
     if (remainder_ >= rows_) {
-      ++quotient_;
+      value_ += carry_;
       remainder_ -= rows_;
     }
   }
 
  private:
-  int64_t start_;
-  bool negative_;
-  int64_t rows_, whole_ = 0, part_ = 0, quotient_ = 0, remainder_ = 0;
+  int64_t rows_, part_ = 0, remainder_ = 0;
+  int64_t value_ = 0, step_ = 0, carry_ = 1;
 };
 
 // An edge from one corner to another over the given rows, starting on

@@ -619,15 +619,22 @@ class ThreadNotingMaterial : public RenderMaterial {
   bool waited = false;
 };
 
-// Every map is drawn whole by one thread, so the maps of several threads are
+// A point light among the spheres and squares and a wide spot above them,
+// with maps of the given size bytes.
+std::vector<RenderLight> PointAndSpot(uint8_t pointSize, uint8_t spotSize) {
+  RenderLight point = SoftLight(Looking({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 0);
+  point.mapSize = pointSize;
+  RenderLight spot = SoftLight(LookingDown({0, 150, 40}), 1, 1.6f);
+  spot.mapSize = spotSize;
+  return {point, spot};
+}
+
+// Each thread draws bands of a map's rows, so the maps of several threads are
 // those of one, texel for texel.
 TEST(ShadowMapTest, MapsDrawnOnSeveralThreadsAreThoseOfOne) {
   std::vector<RenderObject> objects;
   std::vector<std::unique_ptr<Square>> squares;
   AddSpheresAndSquares(&objects, &squares);
-  RenderLight point = SoftLight(Looking({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 0);
-  point.mapSize = 1;
-  RenderLight spot = SoftLight(LookingDown({0, 150, 40}), 1, 1.6f);
   std::vector<std::vector<float>> single;
   for (const int32_t workers : {1, 3, 8}) {
     ThreadNotingMaterial noting;
@@ -638,7 +645,7 @@ TEST(ShadowMapTest, MapsDrawnOnSeveralThreadsAreThoseOfOne) {
       o.layers = &layer;
       o.layerCount = 1;
     }
-    MapScene scene({point, spot}, objects);
+    MapScene scene(PointAndSpot(1, 2), objects);
     scene.context.workerCount = workers;
     ASSERT_EQ(scene.context.BuildShadowMaps(), 1) << workers;
     std::vector<std::vector<float>> maps;
@@ -669,16 +676,12 @@ TEST(ShadowMapTest, MapsInOneBlockOrInBuffersOfTheirOwnAreAlike) {
   std::vector<RenderObject> objects;
   std::vector<std::unique_ptr<Square>> squares;
   AddSpheresAndSquares(&objects, &squares);
-  RenderLight point = SoftLight(Looking({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 0);
-  point.mapSize = 3;
-  RenderLight spot = SoftLight(LookingDown({0, 150, 40}), 1, 1.6f);
-  spot.mapSize = 1;
   std::vector<std::vector<float>> first;
   const void* firstBlock = nullptr;
   for (const int32_t picture : {0, 1, 2}) {
     const bool refused = picture == 2;
     if (refused) SetSystemAllocRefusals(1);
-    MapScene scene({point, spot}, objects);
+    MapScene scene(PointAndSpot(3, 1), objects);
     ASSERT_EQ(scene.context.BuildShadowMaps(), 1) << picture;
     SetSystemAllocRefusals(0);
     const auto* block = static_cast<const char*>(scene.context.shadowTexels);
