@@ -191,6 +191,7 @@ void ShadowMap::Free() {
   }
   MemFreePtr(&blockNearest);
   blockColumns = blockRows = 0;
+  nearestKept = false;
 }
 
 int32_t ShadowMap::Init(const Matrix& lightMatrix, float focal, int32_t size, int32_t radius, float mapBias,
@@ -681,7 +682,7 @@ void ShadowMap::Finish(Bitmap* output, DialogWindow* window) {
   }
   // Drawing only ever lowers a texel, so the map is empty when every square's
   // nearest depth is still the empty one.
-  BuildBlockNearest();
+  if (!nearestKept || !blockNearest) BuildBlockNearest();
   const bool empty =
       blockNearest
           ? std::all_of(blockNearest, blockNearest + blockColumns * blockRows,
@@ -696,18 +697,27 @@ void ShadowMap::Finish(Bitmap* output, DialogWindow* window) {
 }
 
 void ShadowMap::BuildBlockNearest() {
+  if (MakeBlockTable()) KeepNearestOfRows(0, height - 1);
+}
+
+bool ShadowMap::MakeBlockTable() {
+  nearestKept = false;
   MemFreePtr(&blockNearest);
   blockColumns = (width + kBlockTexels - 1) / kBlockTexels;
   blockRows = (height + kBlockTexels - 1) / kBlockTexels;
   blockNearest = static_cast<float*>(MemAllocRaw(blockColumns * blockRows * int32_t(sizeof(float)), kDepthBufferTag));
   // Without the table every lookup reads its whole window, as it may.
-  if (!blockNearest) return;
-  for (int32_t by = 0; by < blockRows; ++by) {
-    const int32_t firstRow = by * kBlockTexels, rows = std::min(kBlockTexels, height - firstRow);
+  return blockNearest != nullptr;
+}
+
+void ShadowMap::KeepNearestOfRows(int32_t firstRow, int32_t lastRow) {
+  if (!blockNearest || !depthBuffer) return;
+  for (int32_t by = std::max(firstRow, 0) / kBlockTexels; by <= std::min(lastRow, height - 1) / kBlockTexels; ++by) {
+    const int32_t top = by * kBlockTexels, rows = std::min(kBlockTexels, height - top);
     for (int32_t bx = 0; bx < blockColumns; ++bx) {
       const int32_t firstColumn = bx * kBlockTexels, columns = std::min(kBlockTexels, width - firstColumn);
       blockNearest[by * blockColumns + bx] =
-          NearestOf(depthBuffer + int64_t(firstRow) * width + firstColumn, columns, rows, width);
+          NearestOf(depthBuffer + int64_t(top) * width + firstColumn, columns, rows, width);
     }
   }
 }

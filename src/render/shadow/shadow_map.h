@@ -90,6 +90,14 @@ class ShadowMap {
                    int32_t lastRow);
   // Sets the rows' texels empty.
   void FillRows(int32_t firstRow, int32_t lastRow);
+  // The table of the squares' nearest depths, not yet filled in; false when
+  // short of memory.
+  bool MakeBlockTable();
+  // Fills in the squares of the rows (whole squares), which threads drawing
+  // bands of rows do for theirs; once every row is in, the drawing sets
+  // nearestKept and Finish takes the table as it is.
+  void KeepNearestOfRows(int32_t firstRow, int32_t lastRow);
+  bool nearestKept = false;
   // Points hold map x, y (truncated to texels) and stored depth.
   void FillPolygon(int32_t count, const Vector* points);
   void FillTriangle(const Vector* a, const Vector* b, const Vector* c);

@@ -88,7 +88,8 @@ void BandRows(const ShadowMap& map, int32_t k, int32_t n, int32_t* first, int32_
 }
 
 // Bands a stop left unfilled are filled once any band was, so that the map
-// answers what was drawn; a map no object reached is given up by Finish.
+// answers what was drawn, and every band's squares are then in; a map no
+// object reached is given up by Finish.
 void FinishBands(MapSlot& slot, int32_t bands) {
   ShadowMap& map = *slot.map;
   if (std::any_of(slot.bandFilled.get(), slot.bandFilled.get() + bands, [](bool filled) { return filled; })) {
@@ -97,8 +98,10 @@ void FinishBands(MapSlot& slot, int32_t bands) {
       int32_t first = 0, last = 0;
       BandRows(map, k, bands, &first, &last);
       map.FillRows(first, last);
+      map.KeepNearestOfRows(first, last);
     }
     map.unfilled.store(false, std::memory_order_relaxed);
+    map.nearestKept = true;
   }
   map.Finish(nullptr, nullptr);
 }
@@ -192,6 +195,9 @@ int32_t RenderContext::BuildShadowMaps() {
                                light.bias, 0, true, slot.texels)
                    : map->Init(CubeFaceMatrix(slot.face, light.matrix), kCubeFaceFocal, size, kPassFilterRadius,
                                light.bias, 1, true, slot.texels);
+    // Each band fills in its squares' nearest depths; short of memory,
+    // Finish makes them.
+    if (initialised) map->MakeBlockTable();
     return initialised != 0;
   };
   for (size_t s = 0; s < slots.size(); ++s) {
@@ -231,6 +237,8 @@ int32_t RenderContext::BuildShadowMaps() {
       }
       map->DrawReached(object, reach, room, firstRow, lastRow);
     }
+    // While the band's texels are still in this thread's cache.
+    if (slot.bandFilled[size_t(band)]) map->KeepNearestOfRows(firstRow, lastRow);
     // The debug picture comes after all maps, in slot order, as one thread
     // would draw it.
     if (slot.bandsLeft.fetch_sub(1, std::memory_order_acq_rel) == 1) FinishBands(slot, bands);

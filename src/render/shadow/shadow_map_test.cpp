@@ -655,6 +655,9 @@ TEST(ShadowMapTest, MapsDrawnOnSeveralThreadsAreThoseOfOne) {
         const ShadowMap* map = light.shadowMaps[face];
         ASSERT_NE(map, nullptr);
         maps.emplace_back(map->depthBuffer, map->depthBuffer ? map->depthBuffer + map->width * map->height : nullptr);
+        // The squares' nearest depths, each band's made by its thread.
+        maps.emplace_back(map->blockNearest,
+                          map->blockNearest ? map->blockNearest + map->blockColumns * map->blockRows : nullptr);
         drawn += map->depthBuffer ? 1 : 0;
       }
       EXPECT_EQ(light.shadowMaps[light.spot ? 1 : 5] != nullptr, !light.spot);
