@@ -136,12 +136,12 @@ class ShadowMap {
   // False when Init was given the texels.
   bool ownsDepths_ = true;
   void DrawSpan(float* line, int32_t x0, int32_t x1, float d0, float d1);
-  // The faces of a mesh whose camera-space points all lie in front of the
-  // map's plane, and of one some of whose points lie behind it.
-  // Each draws only into the given rows (inside the map).
+  // Rows of the map (inside it) that a drawing step writes, and no others.
   struct Rows {
     int32_t first, last;
   };
+  // The faces of a mesh whose camera-space points all lie in front of the
+  // map's plane, and of one some of whose points lie behind it.
   void DrawFacesInFront(const RenderObject& mesh, Vector* points, int32_t crossesBorder, Rows rows);
   void DrawFacesAcrossThePlane(const RenderObject& mesh, const Vector* points, int32_t crossesBorder, Rows rows);
   // Camera-space corners of a polygon with a corner behind the map's plane.
