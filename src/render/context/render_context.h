@@ -4,6 +4,7 @@
 // what all workers share; every further worker's context copies it (CopyFrom)
 // and owns only its line buffers, query state and projection clone.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "materials/shading/shading_record.h"
@@ -128,6 +129,11 @@ struct RenderContext {
   // helper had not begun on it; the result is then in nodeSetBuilt.
   int32_t JoinNodeSetThread();
   virtual int32_t BuildShadowMaps();
+  // The texels of all the picture's shadow maps in one mapping, which
+  // ReleaseShadowMaps gives back for the next picture to take again; null
+  // when each map has a buffer of its own.
+  void* shadowTexels = nullptr;
+  size_t shadowTexelsMapped = 0;
   // True when the build draws shadow maps, which read every shadow-casting mesh's faces.
   bool DrawsShadowMaps() const;
   // Set by tests: every mesh is split at build, none waits for its records.

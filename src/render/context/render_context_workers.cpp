@@ -238,6 +238,9 @@ void RenderContext::ReleaseShadowMaps() {
       map = nullptr;
     }
   }
+  SystemUnmap(shadowTexels, shadowTexelsMapped);
+  shadowTexels = nullptr;
+  shadowTexelsMapped = 0;
 }
 
 }  // namespace vorlan

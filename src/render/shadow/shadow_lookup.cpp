@@ -28,12 +28,17 @@ Vector Axis(const Matrix& m, int32_t axis) { return axis == 0 ? m.v1 : axis == 1
 
 Vector Signed(const Vector& v, int32_t sign) { return sign < 0 ? Vector(-v.x, -v.y, -v.z) : v; }
 
-// The map of the point's face and where the point lies on it; null when the
-// face has no map or the point is not in front of it.
-const ShadowMap* FaceMap(const Vector& p, int32_t spot, ShadowMap* const* slots, Vector* screen) {
+// The map of the point's face and where the point lies on it. Null, with the
+// factor in *answer, when the face has no map or the point is not in front of
+// it (0), or when the map caught nothing (1): most faces of a point light,
+// which need no projection then.
+const ShadowMap* FaceMap(const Vector& p, int32_t spot, ShadowMap* const* slots, Vector* screen, float* answer) {
   Vector f;
   const ShadowMap* map = slots[CubeFaceOf(p, spot, &f)];
+  *answer = 0.0f;
   if (!map || !(f.z > 0.0f)) return nullptr;
+  *answer = 1.0f;
+  if (!map->depthBuffer) return nullptr;
   map->camera.CameraToScreen(screen, f.x, f.y, f.z, 0);
   return map;
 }
@@ -80,17 +85,18 @@ int32_t CubeFaceOf(const Vector& p, int32_t spot, Vector* f) {
 float ShadowFactor(const Vector& point, const Matrix& inverseLightMatrix, int32_t spot, ShadowMap* const* slots) {
   const Vector p = MatrixPointOf(inverseLightMatrix, point);
   Vector s;
-  const ShadowMap* map = FaceMap(p, spot, slots, &s);
-  if (!map) return 0.0f;
+  float answer = 0.0f;
+  const ShadowMap* map = FaceMap(p, spot, slots, &s, &answer);
+  if (!map) return answer;
   if (map->bias > 0.0f) s.z *= 1.0f - map->bias;
   return map->Lookup(s.x, s.y, ShadowMap::StoredDepth(s.z));
 }
 
 float VisibleLightShadow(const Vector& lightPoint, int32_t spot, ShadowMap* const* slots) {
   Vector s;
-  const ShadowMap* map = FaceMap(lightPoint, spot, slots, &s);
-  if (!map) return 0.0f;
-  if (!map->depthBuffer) return 1.0f;
+  float answer = 0.0f;
+  const ShadowMap* map = FaceMap(lightPoint, spot, slots, &s, &answer);
+  if (!map) return answer;
   return map->LookupCoarse(s.x, s.y, ShadowMap::StoredDepth(s.z));
 }
 

@@ -6,7 +6,6 @@
 #include <climits>
 #include <cmath>
 #include <limits>
-#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -149,16 +148,30 @@ uint32_t OccluderBits(const float* texels, int32_t count, float depth) {
   return bits;
 }
 
-}  // namespace
+// For every pattern of a window row's occluder bits (2 r + 3 columns, the
+// rows of all three windows across) the counts under the three windows, four
+// bits each, by filter radius r: one load instead of three counts of bits,
+// which the baseline processor makes calls.
+constexpr int32_t kRowPatternBits = 2 * ShadowMap::kMaxFilterRadius + 3;
+struct RowCounts {
+  uint16_t packed[ShadowMap::kMaxFilterRadius][1 << kRowPatternBits];
+};
 
-inline void ShadowMap::KeepNearerShared(float* texel, float depth) {
-  // The nearest depth wins whatever the order of the writes, so threads
-  // drawing objects side by side leave the texel one thread would.
-  std::atomic_ref<float> shared(*texel);
-  float seen = shared.load(std::memory_order_relaxed);
-  while (depth < seen && !shared.compare_exchange_weak(seen, depth, std::memory_order_relaxed)) {
+constexpr RowCounts MakeRowCounts() {
+  RowCounts table{};
+  for (int32_t r = 1; r <= ShadowMap::kMaxFilterRadius; ++r) {
+    const uint32_t across = (1u << (2 * r + 1)) - 1u;
+    for (uint32_t bits = 0; bits < (1u << kRowPatternBits); ++bits) {
+      table.packed[r - 1][bits] = uint16_t(std::popcount(bits & across) | std::popcount(bits & (across << 1)) << 4 |
+                                           std::popcount(bits & (across << 2)) << 8);
+    }
   }
+  return table;
 }
+
+constexpr RowCounts kRowCounts = MakeRowCounts();
+
+}  // namespace
 
 void* ShadowMap::operator new(size_t size, int32_t tag) noexcept { return MemAlloc(static_cast<int32_t>(size), tag); }
 
@@ -170,13 +183,19 @@ ShadowMap::ShadowMap() = default;
 
 void ShadowMap::Free() {
   unfilled.store(false, std::memory_order_relaxed);
-  MemFreePtr(&depthBuffer);
+  if (ownsDepths_) {
+    MemFreePtr(&depthBuffer);
+  } else {
+    depthBuffer = nullptr;
+    ownsDepths_ = true;
+  }
   MemFreePtr(&blockNearest);
   blockColumns = blockRows = 0;
+  nearestKept = false;
 }
 
 int32_t ShadowMap::Init(const Matrix& lightMatrix, float focal, int32_t size, int32_t radius, float mapBias,
-                        int32_t cube, bool fillAtFirstDraw) {
+                        int32_t cube, bool fillAtFirstDraw, float* texels) {
   Free();
   size = std::clamp(size, kSmallestMap, kLargestMap);
   width = height = size;
@@ -193,11 +212,11 @@ int32_t ShadowMap::Init(const Matrix& lightMatrix, float focal, int32_t size, in
   camera.SetCamera(&info, lightMatrix, 0, 0, film, film, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1);
   camera.SetViewRect(-border, -border, size - border - 1, size - border - 1);
 
-  depthBuffer = static_cast<float*>(MemAllocRaw(size * size * int32_t(sizeof(float)), kDepthBufferTag));
+  ownsDepths_ = texels == nullptr;
+  depthBuffer = texels ? texels
+                       : static_cast<float*>(MemAllocRaw(size * size * int32_t(sizeof(float)), kDepthBufferTag));
   if (!depthBuffer) return 0;
   if (fillAtFirstDraw) {
-    nextFillBand.store(0, std::memory_order_relaxed);
-    filledBands.store(0, std::memory_order_relaxed);
     unfilled.store(true, std::memory_order_relaxed);
   } else {
     FillDepths(depthBuffer, int64_t(size) * size, kEmptyDepth);
@@ -206,19 +225,16 @@ int32_t ShadowMap::Init(const Matrix& lightMatrix, float focal, int32_t size, in
 }
 
 void ShadowMap::FillAtFirstDraw() {
-  if (!unfilled.load(std::memory_order_acquire)) return;
-  // Every thread that comes to draw takes bands of rows to fill until none
-  // is left, then waits for the bands others took; a thread that comes later
-  // finds the texels ready.
-  const int32_t bands = (height + kFillBandRows - 1) / kFillBandRows;
-  for (int32_t band; (band = nextFillBand.fetch_add(1, std::memory_order_relaxed)) < bands;) {
-    const int32_t firstRow = band * kFillBandRows, rows = std::min(kFillBandRows, height - firstRow);
-    FillDepths(depthBuffer + int64_t(firstRow) * width, int64_t(rows) * width, kEmptyDepth);
-    if (filledBands.fetch_add(1, std::memory_order_acq_rel) + 1 == bands) {
-      unfilled.store(false, std::memory_order_release);
-    }
-  }
-  while (unfilled.load(std::memory_order_acquire)) std::this_thread::yield();
+  if (!unfilled.load(std::memory_order_relaxed)) return;
+  FillRows(0, height - 1);
+  unfilled.store(false, std::memory_order_relaxed);
+}
+
+void ShadowMap::FillRows(int32_t firstRow, int32_t lastRow) {
+  firstRow = std::max(firstRow, 0);
+  lastRow = std::min(lastRow, height - 1);
+  if (!depthBuffer || firstRow > lastRow) return;
+  FillDepths(depthBuffer + int64_t(firstRow) * width, int64_t(lastRow - firstRow + 1) * width, kEmptyDepth);
 }
 
 ShadowDrawScratch::~ShadowDrawScratch() {
@@ -260,24 +276,58 @@ Vector* ShadowDrawScratch::Points(int32_t count) {
 }
 
 void ShadowMap::DrawObject(const RenderObject* object, ShadowDrawScratch* scratch) {
-  if (!depthBuffer || !object || (object->kind != RENDER_SPHERE && object->kind != RENDER_MESH)) return;
-  if (LetsLightThrough(*object)) return;
-  int32_t crossesBorder = 0;
-  int32_t crossesCamera = 0;
-  if (!camera.IsBoxVisible(object->centre, object->halfSize, Matrix(), &crossesBorder, &crossesCamera)) return;
+  if (!object) return;
+  const Reach reach = ReachOf(*object);
+  if (!reach.drawn) return;
   FillAtFirstDraw();
   // Without a thread's scratch the object's arrays are made for it alone.
   ShadowDrawScratch own;
-  ShadowDrawScratch& room = scratch ? *scratch : own;
-  const RenderObject* mesh = object->kind == RENDER_SPHERE ? room.SphereMesh(*object, kShadowSphereSegments) : object;
+  DrawReached(*object, reach, scratch ? *scratch : own, 0, height - 1);
+}
+
+ShadowMap::Reach ShadowMap::ReachOf(const RenderObject& object) const {
+  Reach reach;
+  if (!depthBuffer || (object.kind != RENDER_SPHERE && object.kind != RENDER_MESH)) return reach;
+  if (LetsLightThrough(object)) return reach;
+  if (!camera.IsBoxVisible(object.centre, object.halfSize, Matrix(), &reach.crossesBorder, &reach.crossesCamera)) {
+    return reach;
+  }
+  reach.drawn = true;
+  reach.firstRow = 0;
+  reach.lastRow = height - 1;
+  if (reach.crossesCamera) return reach;
+  // A central projection takes the box's points between its corners' rows;
+  // a row more on each side covers the rounding of the object's own points.
+  float low = std::numeric_limits<float>::infinity(), high = -low;
+  for (int32_t i = 0; i < 8; ++i) {
+    const Vector& c = object.centre;
+    const Vector& h = object.halfSize;
+    Vector p, s;
+    camera.WorldToCamera(&p, c.x + (i & 1 ? h.x : -h.x), c.y + (i & 2 ? h.y : -h.y), c.z + (i & 4 ? h.z : -h.z));
+    if (!(p.z > 0.0f)) return reach;
+    camera.CameraToScreen(&s, p.x, p.y, p.z, 0);
+    low = std::min(low, s.y);
+    high = std::max(high, s.y);
+  }
+  if (!(low >= -kLargestCoordinate && high <= kLargestCoordinate)) return reach;
+  reach.firstRow = std::max(int32_t(std::floor(low)) + border - 1, 0);
+  reach.lastRow = std::min(int32_t(std::floor(high)) + border + 1, height - 1);
+  return reach;
+}
+
+void ShadowMap::DrawReached(const RenderObject& object, const Reach& reach, ShadowDrawScratch& room, int32_t firstRow,
+                            int32_t lastRow) {
+  const Rows rows{std::max(firstRow, reach.firstRow), std::min(lastRow, reach.lastRow)};
+  if (rows.first > rows.last) return;
+  const RenderObject* mesh = object.kind == RENDER_SPHERE ? room.SphereMesh(object, kShadowSphereSegments) : &object;
   if (!mesh || mesh->pointCount <= 0 || !mesh->points) return;
   Vector* points = room.Points(mesh->pointCount);
   if (!points) return;
   camera.PointsToCamera(Matrix(), mesh->points, points, mesh->pointCount);
-  if (crossesCamera) {
-    DrawFacesAcrossThePlane(*mesh, points, crossesBorder);
+  if (reach.crossesCamera) {
+    DrawFacesAcrossThePlane(*mesh, points, reach.crossesBorder, rows);
   } else {
-    DrawFacesInFront(*mesh, points, crossesBorder);
+    DrawFacesInFront(*mesh, points, reach.crossesBorder, rows);
   }
 }
 
@@ -305,7 +355,8 @@ int32_t FaceCorners(const RenderObject& mesh, int32_t f, int32_t* corners) {
 // Every point lies in front of the map's plane: each is projected once, not
 // once for each face it belongs to, and a mesh inside the view has its
 // corners truncated to texels once too. The faces are drawn as one by one.
-void ShadowMap::DrawFacesInFront(const RenderObject& mesh, Vector* points, int32_t crossesBorder) {
+void ShadowMap::DrawFacesInFront(const RenderObject& mesh, Vector* points, int32_t crossesBorder, Rows rows) {
+  bool spoiled = false;
   for (int32_t i = 0; i < mesh.pointCount; ++i) {
     Vector s;
     camera.CameraToScreen(&s, points[i].x, points[i].y, points[i].z, 0);
@@ -314,8 +365,10 @@ void ShadowMap::DrawFacesInFront(const RenderObject& mesh, Vector* points, int32
     points[i].x += float(border);
     points[i].y += float(border);
     // A point no texel can take spoils its faces, marked by an x that is no number.
-    points[i] = Usable(points[i]) ? Vector(std::trunc(points[i].x), std::trunc(points[i].y), points[i].z)
-                                  : Vector(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f);
+    const bool usable = Usable(points[i]);
+    spoiled = spoiled || !usable;
+    points[i] = usable ? Vector(std::trunc(points[i].x), std::trunc(points[i].y), points[i].z)
+                       : Vector(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f);
   }
   const int32_t faceCount = mesh.triangleCount + mesh.quadrangleCount;
   for (int32_t f = 0; f < faceCount; ++f) {
@@ -324,10 +377,17 @@ void ShadowMap::DrawFacesInFront(const RenderObject& mesh, Vector* points, int32
     if (!n) continue;
     if (!crossesBorder) {
       bool usable = true;
-      for (int32_t i = 0; i < n; ++i) usable = usable && !std::isnan(points[corners[i]].x);
+      for (int32_t i = 0; spoiled && i < n; ++i) usable = usable && !std::isnan(points[corners[i]].x);
       if (!usable) continue;
+      // A face wholly above or below the rows draws nothing in them.
+      int32_t low = int32_t(points[corners[0]].y), high = low;
+      for (int32_t i = 1; i < n; ++i) {
+        low = std::min(low, int32_t(points[corners[i]].y));
+        high = std::max(high, int32_t(points[corners[i]].y));
+      }
+      if (high < rows.first || low > rows.last) continue;
       for (int32_t i = 1; i + 1 < n; ++i) {
-        FillTriangle(&points[corners[0]], &points[corners[i]], &points[corners[i + 1]]);
+        FillTriangleIn(&points[corners[0]], &points[corners[i]], &points[corners[i + 1]], rows);
       }
       continue;
     }
@@ -338,13 +398,14 @@ void ShadowMap::DrawFacesInFront(const RenderObject& mesh, Vector* points, int32
       polygon[i].x += float(border);
       polygon[i].y += float(border);
     }
-    FillPolygon(n, polygon);
+    FillPolygonIn(n, polygon, rows);
   }
 }
 
 // Points of the mesh lie behind the map's plane: each face is clipped there
 // in camera space, or cut at the map's edges when it reaches behind.
-void ShadowMap::DrawFacesAcrossThePlane(const RenderObject& mesh, const Vector* points, int32_t crossesBorder) {
+void ShadowMap::DrawFacesAcrossThePlane(const RenderObject& mesh, const Vector* points, int32_t crossesBorder,
+                                        Rows rows) {
   const int32_t faceCount = mesh.triangleCount + mesh.quadrangleCount;
   for (int32_t f = 0; f < faceCount; ++f) {
     int32_t corners[4];
@@ -353,7 +414,7 @@ void ShadowMap::DrawFacesAcrossThePlane(const RenderObject& mesh, const Vector* 
     Vector polygon[ViewProjection::kClipCapacity];
     for (int32_t i = 0; i < n; ++i) polygon[i] = points[corners[i]];
     if (ReachesBehind(n, polygon)) {
-      DrawCrossingPolygon(n, polygon);
+      DrawCrossingPolygon(n, polygon, rows);
       continue;
     }
     camera.ClipPolygonNear(n, polygon, nullptr, &n);
@@ -367,7 +428,7 @@ void ShadowMap::DrawFacesAcrossThePlane(const RenderObject& mesh, const Vector* 
       polygon[i].x += float(border);
       polygon[i].y += float(border);
     }
-    FillPolygon(n, polygon);
+    FillPolygonIn(n, polygon, rows);
   }
 }
 
@@ -378,7 +439,7 @@ void ShadowMap::DrawFacesAcrossThePlane(const RenderObject& mesh, const Vector* 
 // only and filling the stored depth straight across put the corners 20 times
 // their distance out and left the depth near the visible part of such a wall
 // far too deep: light leaked through it.
-void ShadowMap::DrawCrossingPolygon(int32_t count, Vector* polygon) {
+void ShadowMap::DrawCrossingPolygon(int32_t count, Vector* polygon, Rows rows) {
   camera.ClipPolygonNear(count, polygon, nullptr, &count);
   // Screen x = centre + x scale / w with w = z + offset: x >= edge holds where
   // x scale + (centre - edge) w >= 0, a plane through the eye.
@@ -396,13 +457,13 @@ void ShadowMap::DrawCrossingPolygon(int32_t count, Vector* polygon) {
     polygon[i] = Vector(s.x + float(border), s.y + float(border), s.z);
     if (!Usable(polygon[i])) return;
   }
-  for (int32_t i = 1; i + 1 < count; ++i) FillTouchedTexels(polygon[0], polygon[i], polygon[i + 1]);
+  for (int32_t i = 1; i + 1 < count; ++i) FillTouchedTexels(polygon[0], polygon[i], polygon[i + 1], rows);
 }
 
 // Every texel the triangle touches, so that polygons sharing an edge leave no
 // texel between them empty, takes the projected depth of the triangle's plane
 // at its centre, held within the corners' depths.
-void ShadowMap::FillTouchedTexels(const Vector& a, const Vector& b, const Vector& c) {
+void ShadowMap::FillTouchedTexels(const Vector& a, const Vector& b, const Vector& c, Rows rows) {
   const double e1x = double(b.x) - a.x, e1y = double(b.y) - a.y, e1d = double(b.z) - a.z;
   const double e2x = double(c.x) - a.x, e2y = double(c.y) - a.y, e2d = double(c.z) - a.z;
   const double area = e1x * e2y - e2x * e1y;
@@ -413,8 +474,8 @@ void ShadowMap::FillTouchedTexels(const Vector& a, const Vector& b, const Vector
   const double dy = edgeOn ? 0.0 : (e1x * e2d - e2x * e1d) / area;
   const Vector* corners[3] = {&a, &b, &c};
   const double low = std::min({a.y, b.y, c.y}), high = std::max({a.y, b.y, c.y});
-  const int32_t firstRow = std::max(int32_t(std::floor(low)), 0);
-  const int32_t lastRow = std::min(int32_t(std::floor(high)), height - 1);
+  const int32_t firstRow = std::max(int32_t(std::floor(low)), rows.first);
+  const int32_t lastRow = std::min(int32_t(std::floor(high)), rows.last);
   for (int32_t row = firstRow; row <= lastRow; ++row) {
     // The triangle's extent across the row: its edges cut to the row's band.
     const double y0 = std::max(double(row), low), y1 = std::min(double(row + 1), high);
@@ -449,7 +510,9 @@ void ShadowMap::FillTouchedTexels(const Vector& a, const Vector& b, const Vector
 }
 
 
-void ShadowMap::FillPolygon(int32_t count, const Vector* points) {
+void ShadowMap::FillPolygon(int32_t count, const Vector* points) { FillPolygonIn(count, points, {0, height - 1}); }
+
+void ShadowMap::FillPolygonIn(int32_t count, const Vector* points, Rows rows) {
   for (int32_t i = 0; i < count; ++i) {
     if (!Usable(points[i])) return;
   }
@@ -459,7 +522,7 @@ void ShadowMap::FillPolygon(int32_t count, const Vector* points) {
       c.x = std::trunc(c.x);
       c.y = std::trunc(c.y);
     }
-    FillTriangle(&corners[0], &corners[1], &corners[2]);
+    FillTriangleIn(&corners[0], &corners[1], &corners[2], rows);
   }
 }
 
@@ -485,10 +548,6 @@ inline void ShadowMap::DrawSpan(float* line, int32_t x0, int32_t x1, float d0, f
   const float step = (d1 - d0) / float(c1 - c0);
   const int32_t from = std::max(c0, 0);
   const int32_t to = std::min(c1, width - 1);
-  if (sharedDrawing) {
-    for (int32_t column = from; column <= to; ++column) KeepNearerShared(line + column, d0 + step * float(column - c0));
-    return;
-  }
   for (int32_t column = from; column <= to; ++column) {
     const float d = d0 + step * float(column - c0);
     // The nearer depth; a depth that is no number leaves the texel.
@@ -504,36 +563,41 @@ namespace {
 // rows > 0, first >= 0.
 class EdgeColumns {
  public:
-  EdgeColumns(int64_t start, int64_t delta, int64_t rows, int64_t first)
-      : start_(start), negative_(delta < 0), rows_(rows) {
-    const int64_t magnitude = negative_ ? -delta : delta;
+  EdgeColumns(int64_t start, int64_t delta, int64_t rows, int64_t first) : rows_(rows) {
+    const int64_t sign = delta < 0 ? -1 : 1;
+    const int64_t magnitude = delta < 0 ? -delta : delta;
+    int64_t whole = 0;
     // Most edges are short: the narrower division is the quicker.
     if (magnitude <= INT32_MAX && rows <= INT32_MAX) {
-      whole_ = uint32_t(magnitude) / uint32_t(rows);
+      whole = uint32_t(magnitude) / uint32_t(rows);
       part_ = uint32_t(magnitude) % uint32_t(rows);
     } else {
-      whole_ = magnitude / rows;
+      whole = magnitude / rows;
       part_ = magnitude % rows;
     }
+    int64_t quotient = 0;
     if (first > 0) {
-      quotient_ = magnitude * first / rows;
+      quotient = magnitude * first / rows;
       remainder_ = magnitude * first % rows;
     }
+    // The column itself carries: the quotient's steps taken with its sign.
+    value_ = start + sign * quotient;
+    step_ = sign * whole;
+    carry_ = sign;
   }
-  int32_t Value() const { return int32_t(start_ + (negative_ ? -quotient_ : quotient_)); }
+  int32_t Value() const { return int32_t(value_); }
   void Next() {
-    quotient_ += whole_;
+    value_ += step_;
     remainder_ += part_;
     if (remainder_ >= rows_) {
-      ++quotient_;
+      value_ += carry_;
       remainder_ -= rows_;
     }
   }
 
  private:
-  int64_t start_;
-  bool negative_;
-  int64_t rows_, whole_ = 0, part_ = 0, quotient_ = 0, remainder_ = 0;
+  int64_t rows_, part_ = 0, remainder_ = 0;
+  int64_t value_ = 0, step_ = 0, carry_ = 1;
 };
 
 // An edge from one corner to another over the given rows, starting on
@@ -552,8 +616,15 @@ struct TriangleEdge {
 }  // namespace
 
 void ShadowMap::FillTriangle(const Vector* a, const Vector* b, const Vector* c) {
-  // Corners on one row, or in one column, draw nothing.
-  if ((int32_t(a->y) == int32_t(b->y) && int32_t(b->y) == int32_t(c->y)) ||
+  FillTriangleIn(a, b, c, {0, height - 1});
+}
+
+void ShadowMap::FillTriangleIn(const Vector* a, const Vector* b, const Vector* c, Rows rows) {
+  const int32_t ya = int32_t(a->y), yb = int32_t(b->y), yc = int32_t(c->y);
+  // Corners on one row, or in one column, draw nothing; nor does a triangle
+  // wholly above or below the rows.
+  if (std::max({ya, yb, yc}) < rows.first || std::min({ya, yb, yc}) > rows.last) return;
+  if ((ya == yb && yb == yc) ||
       (int64_t(a->x) == int64_t(b->x) && int64_t(b->x) == int64_t(c->x))) {
     return;
   }
@@ -570,8 +641,8 @@ void ShadowMap::FillTriangle(const Vector* a, const Vector* b, const Vector* c) 
   // single row is skipped, so flat tops and one-row lower halves lose that
   // row. What is left is one run of rows, the short edge changing after y1.
   const bool upper = y1 != y0, lower = y1 + 1 < y2;
-  const int32_t from = std::max(upper ? y0 : y1 + 1, 0);
-  const int32_t to = std::min(lower ? y2 : y1, height - 1);
+  const int32_t from = std::max(upper ? y0 : y1 + 1, rows.first);
+  const int32_t to = std::min(lower ? y2 : y1, rows.last);
   if (from > to) return;
   TriangleEdge longEdge(top, bottom, y0, y2 - y0, from);
   for (int32_t row = from; row <= to;) {
@@ -611,7 +682,7 @@ void ShadowMap::Finish(Bitmap* output, DialogWindow* window) {
   }
   // Drawing only ever lowers a texel, so the map is empty when every square's
   // nearest depth is still the empty one.
-  BuildBlockNearest();
+  if (!nearestKept || !blockNearest) BuildBlockNearest();
   const bool empty =
       blockNearest
           ? std::all_of(blockNearest, blockNearest + blockColumns * blockRows,
@@ -626,18 +697,27 @@ void ShadowMap::Finish(Bitmap* output, DialogWindow* window) {
 }
 
 void ShadowMap::BuildBlockNearest() {
+  if (MakeBlockTable()) KeepNearestOfRows(0, height - 1);
+}
+
+bool ShadowMap::MakeBlockTable() {
+  nearestKept = false;
   MemFreePtr(&blockNearest);
   blockColumns = (width + kBlockTexels - 1) / kBlockTexels;
   blockRows = (height + kBlockTexels - 1) / kBlockTexels;
   blockNearest = static_cast<float*>(MemAllocRaw(blockColumns * blockRows * int32_t(sizeof(float)), kDepthBufferTag));
   // Without the table every lookup reads its whole window, as it may.
-  if (!blockNearest) return;
-  for (int32_t by = 0; by < blockRows; ++by) {
-    const int32_t firstRow = by * kBlockTexels, rows = std::min(kBlockTexels, height - firstRow);
+  return blockNearest != nullptr;
+}
+
+void ShadowMap::KeepNearestOfRows(int32_t firstRow, int32_t lastRow) {
+  if (!blockNearest || !depthBuffer) return;
+  for (int32_t by = std::max(firstRow, 0) / kBlockTexels; by <= std::min(lastRow, height - 1) / kBlockTexels; ++by) {
+    const int32_t top = by * kBlockTexels, rows = std::min(kBlockTexels, height - top);
     for (int32_t bx = 0; bx < blockColumns; ++bx) {
       const int32_t firstColumn = bx * kBlockTexels, columns = std::min(kBlockTexels, width - firstColumn);
       blockNearest[by * blockColumns + bx] =
-          NearestOf(depthBuffer + int64_t(firstRow) * width + firstColumn, columns, rows, width);
+          NearestOf(depthBuffer + int64_t(top) * width + firstColumn, columns, rows, width);
     }
   }
 }
@@ -715,7 +795,7 @@ float ShadowMap::Lookup(float x, float y, float depth) const {
   // count adds its rows up. The mask table gives the same counts, texel by
   // texel.
   const int32_t side = 2 * filterRadius + 1;
-  const uint32_t across = (1u << side) - 1u;
+  const uint16_t* patterns = kRowCounts.packed[filterRadius - 1];
   int32_t rows[2 * kMaxFilterRadius + 3][3] = {};
   bool occluded = false;
   for (int32_t row = firstRow; row <= lastRow; ++row) {
@@ -724,10 +804,11 @@ float ShadowMap::Lookup(float x, float y, float depth) const {
                           << (firstColumn - left);
     if (!bits) continue;
     occluded = true;
+    const uint32_t packed = patterns[bits];
     int32_t* counts = rows[row - top];
-    counts[0] = std::popcount(bits & across);
-    counts[1] = std::popcount(bits & (across << 1));
-    counts[2] = std::popcount(bits & (across << 2));
+    counts[0] = int32_t(packed & 15u);
+    counts[1] = int32_t(packed >> 4 & 15u);
+    counts[2] = int32_t(packed >> 8);
   }
   if (!occluded) return 1.0f;
   // Window row dy holds rows dy .. dy + side - 1; all three hold 2 .. side - 1.
@@ -739,7 +820,6 @@ float ShadowMap::Lookup(float x, float y, float depth) const {
     counts[3 + dx] = shared + rows[1][dx] + rows[side][dx];
     counts[6 + dx] = shared + rows[side][dx] + rows[side + 1][dx];
   }
-  if (!occluded) return 1.0f;
   const double fx = px - ix;
   const double fy = py - iy;
   const double s = (1 - fx) * (1 - fy) * counts[0] + fx * (1 - fy) * counts[2] + (1 - fx) * fy * counts[6] +

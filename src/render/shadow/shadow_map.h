@@ -68,12 +68,36 @@ class ShadowMap {
   // 1, or 0 when the depth buffer cannot be allocated. Size, radius and bias
   // are limited to what the map handles. With fillAtFirstDraw the texels are
   // set empty only once an object comes to be drawn, so a map that sees
-  // nothing never writes its buffer.
+  // nothing never writes its buffer. With texels (room for the limited size
+  // squared, kept by the caller until the map is freed) the map draws there
+  // instead of allocating a buffer of its own.
   int32_t Init(const Matrix& lightMatrix, float focal, int32_t size, int32_t filterRadius, float bias,
-               int32_t cube, bool fillAtFirstDraw = false);
+               int32_t cube, bool fillAtFirstDraw = false, float* texels = nullptr);
   // Spheres and meshes only; an object the map cannot take is skipped. A
   // thread drawing many objects passes its scratch.
   void DrawObject(const RenderObject* object, ShadowDrawScratch* scratch = nullptr);
+  // Whether the map draws an object, how it lies to the map's view, and rows
+  // that hold every texel it writes.
+  struct Reach {
+    bool drawn = false;
+    int32_t crossesBorder = 0, crossesCamera = 0;
+    int32_t firstRow = 0, lastRow = -1;
+  };
+  Reach ReachOf(const RenderObject& object) const;
+  // Draws the part of a drawn object (its reach) that falls in the rows given:
+  // threads drawing different rows of one map never write the same texel.
+  void DrawReached(const RenderObject& object, const Reach& reach, ShadowDrawScratch& scratch, int32_t firstRow,
+                   int32_t lastRow);
+  // Sets the rows' texels empty.
+  void FillRows(int32_t firstRow, int32_t lastRow);
+  // The table of the squares' nearest depths, not yet filled in; false when
+  // short of memory.
+  bool MakeBlockTable();
+  // Fills in the squares of the rows (whole squares), which threads drawing
+  // bands of rows do for theirs; once every row is in, the drawing sets
+  // nearestKept and Finish takes the table as it is.
+  void KeepNearestOfRows(int32_t firstRow, int32_t lastRow);
+  bool nearestKept = false;
   // Points hold map x, y (truncated to texels) and stored depth.
   void FillPolygon(int32_t count, const Vector* points);
   void FillTriangle(const Vector* a, const Vector* b, const Vector* c);
@@ -103,40 +127,38 @@ class ShadowMap {
   float filterNormaliser = 100.0f;
   float bias = 0.05f;
   ViewProjection camera;
-  // Set while several threads draw objects into the map at once.
-  bool sharedDrawing = false;
   // Set from Init until the texels are set empty (fillAtFirstDraw).
   std::atomic<bool> unfilled{false};
 
  private:
-  // Sets the texels empty if Init left them; the threads that come to draw
-  // share the rows out.
+  // Sets the texels empty if Init left them.
   void FillAtFirstDraw();
-  static constexpr int32_t kFillBandRows = 32;
-  std::atomic<int32_t> nextFillBand{0}, filledBands{0};
+  // False when Init was given the texels.
+  bool ownsDepths_ = true;
   void DrawSpan(float* line, int32_t x0, int32_t x1, float d0, float d1);
+  // Rows of the map (inside it) that a drawing step writes, and no others.
+  struct Rows {
+    int32_t first, last;
+  };
   // The faces of a mesh whose camera-space points all lie in front of the
   // map's plane, and of one some of whose points lie behind it.
-  void DrawFacesInFront(const RenderObject& mesh, Vector* points, int32_t crossesBorder);
-  void DrawFacesAcrossThePlane(const RenderObject& mesh, const Vector* points, int32_t crossesBorder);
+  void DrawFacesInFront(const RenderObject& mesh, Vector* points, int32_t crossesBorder, Rows rows);
+  void DrawFacesAcrossThePlane(const RenderObject& mesh, const Vector* points, int32_t crossesBorder, Rows rows);
   // Camera-space corners of a polygon with a corner behind the map's plane.
-  void DrawCrossingPolygon(int32_t count, Vector* polygon);
+  void DrawCrossingPolygon(int32_t count, Vector* polygon, Rows rows);
   // Map x, y and the projection's replaced depth of the corners.
-  void FillTouchedTexels(const Vector& a, const Vector& b, const Vector& c);
+  void FillTouchedTexels(const Vector& a, const Vector& b, const Vector& c, Rows rows);
+  void FillPolygonIn(int32_t count, const Vector* points, Rows rows);
+  void FillTriangleIn(const Vector* a, const Vector* b, const Vector* c, Rows rows);
   void BuildFilterMasks();
   void BuildBlockNearest();
   // False when no texel of the rectangle (inside the map) lies at or before
   // depth, judged by the squares' nearest depths.
   bool MayOcclude(int32_t firstColumn, int32_t firstRow, int32_t lastColumn, int32_t lastRow, float depth) const;
   // The texel keeps the nearer of its depth and the new one.
-  void KeepNearer(float* texel, float depth) {
-    if (sharedDrawing) {
-      KeepNearerShared(texel, depth);
-    } else if (depth < *texel) {
-      *texel = depth;
-    }
+  static void KeepNearer(float* texel, float depth) {
+    if (depth < *texel) *texel = depth;
   }
-  void KeepNearerShared(float* texel, float depth);
   void DrawDebugPicture(Bitmap* output, DialogWindow* window) const;
 };
 

@@ -619,15 +619,22 @@ class ThreadNotingMaterial : public RenderMaterial {
   bool waited = false;
 };
 
-// Every map is drawn whole by one thread, so the maps of several threads are
+// A point light among the spheres and squares and a wide spot above them,
+// with maps of the given size bytes.
+std::vector<RenderLight> PointAndSpot(uint8_t pointSize, uint8_t spotSize) {
+  RenderLight point = SoftLight(Looking({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 0);
+  point.mapSize = pointSize;
+  RenderLight spot = SoftLight(LookingDown({0, 150, 40}), 1, 1.6f);
+  spot.mapSize = spotSize;
+  return {point, spot};
+}
+
+// Each thread draws bands of a map's rows, so the maps of several threads are
 // those of one, texel for texel.
 TEST(ShadowMapTest, MapsDrawnOnSeveralThreadsAreThoseOfOne) {
   std::vector<RenderObject> objects;
   std::vector<std::unique_ptr<Square>> squares;
   AddSpheresAndSquares(&objects, &squares);
-  RenderLight point = SoftLight(Looking({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 0);
-  point.mapSize = 1;
-  RenderLight spot = SoftLight(LookingDown({0, 150, 40}), 1, 1.6f);
   std::vector<std::vector<float>> single;
   for (const int32_t workers : {1, 3, 8}) {
     ThreadNotingMaterial noting;
@@ -638,7 +645,7 @@ TEST(ShadowMapTest, MapsDrawnOnSeveralThreadsAreThoseOfOne) {
       o.layers = &layer;
       o.layerCount = 1;
     }
-    MapScene scene({point, spot}, objects);
+    MapScene scene(PointAndSpot(1, 2), objects);
     scene.context.workerCount = workers;
     ASSERT_EQ(scene.context.BuildShadowMaps(), 1) << workers;
     std::vector<std::vector<float>> maps;
@@ -648,6 +655,9 @@ TEST(ShadowMapTest, MapsDrawnOnSeveralThreadsAreThoseOfOne) {
         const ShadowMap* map = light.shadowMaps[face];
         ASSERT_NE(map, nullptr);
         maps.emplace_back(map->depthBuffer, map->depthBuffer ? map->depthBuffer + map->width * map->height : nullptr);
+        // The squares' nearest depths, each band's made by its thread.
+        maps.emplace_back(map->blockNearest,
+                          map->blockNearest ? map->blockNearest + map->blockColumns * map->blockRows : nullptr);
         drawn += map->depthBuffer ? 1 : 0;
       }
       EXPECT_EQ(light.shadowMaps[light.spot ? 1 : 5] != nullptr, !light.spot);
@@ -660,6 +670,52 @@ TEST(ShadowMapTest, MapsDrawnOnSeveralThreadsAreThoseOfOne) {
       EXPECT_EQ(maps, single) << workers;
       EXPECT_GT(noting.threads.size(), 1u) << workers;
     }
+  }
+}
+
+// The pass's maps draw into one block, which the next picture takes back;
+// refused that block, each map draws into a buffer of its own, alike.
+TEST(ShadowMapTest, MapsInOneBlockOrInBuffersOfTheirOwnAreAlike) {
+  std::vector<RenderObject> objects;
+  std::vector<std::unique_ptr<Square>> squares;
+  AddSpheresAndSquares(&objects, &squares);
+  std::vector<std::vector<float>> first;
+  const void* firstBlock = nullptr;
+  for (const int32_t picture : {0, 1, 2}) {
+    const bool refused = picture == 2;
+    if (refused) SetSystemAllocRefusals(1);
+    MapScene scene(PointAndSpot(3, 1), objects);
+    ASSERT_EQ(scene.context.BuildShadowMaps(), 1) << picture;
+    SetSystemAllocRefusals(0);
+    const auto* block = static_cast<const char*>(scene.context.shadowTexels);
+    EXPECT_EQ(block == nullptr, refused) << picture;
+    if (picture == 0) {
+      firstBlock = block;
+    } else if (picture == 1) {
+      EXPECT_EQ(block, firstBlock);
+    }
+    std::vector<std::vector<float>> maps;
+    for (const RenderLight& light : scene.lights) {
+      for (const ShadowMap* map : light.shadowMaps) {
+        if (!map || !map->depthBuffer) continue;
+        const float* texels = map->depthBuffer;
+        const size_t count = size_t(map->width) * size_t(map->height);
+        if (block) {
+          EXPECT_GE(static_cast<const void*>(texels), static_cast<const void*>(block));
+          EXPECT_LE(static_cast<const void*>(texels + count),
+                    static_cast<const void*>(block + scene.context.shadowTexelsMapped));
+        }
+        maps.emplace_back(texels, texels + count);
+      }
+    }
+    EXPECT_GE(maps.size(), 4u);
+    if (picture == 0) {
+      first = maps;
+    } else {
+      EXPECT_EQ(maps, first) << picture;
+    }
+    scene.context.ReleaseShadowMaps();
+    EXPECT_EQ(scene.context.shadowTexels, nullptr);
   }
 }
 
@@ -981,44 +1037,49 @@ TEST(ShadowMapTest, DepthsAndFactorsKeepTheirBits) {
     uint32_t depths, factors;
   };
   const Expected cases[] = {{1, 0xf5a12242u, 0xe321a8d7u}, {3, 0xf1050597u, 0x36e633fdu}};
-  for (const Expected& expected : cases) {
-    RenderLight point = SoftLight(Looking({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 0);
-    RenderLight spot = SoftLight(LookingDown({0, 110, 40}), 1, 1.6f);
-    RenderLight turned = SoftLight(Looking({-20, 30, 10}, {0.6f, 0, 0.8f}, {0, 1, 0}, {-0.8f, 0, 0.6f}), 0);
-    point.mapSize = spot.mapSize = turned.mapSize = expected.size;
-    spot.bias = 0.1f;
-    MapScene scene({point, spot, turned}, objects);
-    ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
-    uint32_t depths = 2166136261u, factors = 2166136261u;
-    int32_t shadowed = 0, partly = 0;
-    for (const RenderLight& light : scene.lights) {
-      for (const ShadowMap* map : light.shadowMaps) {
-        if (!map || !map->depthBuffer) continue;
-        depths = Fnv(depths, map->depthBuffer, size_t(map->width) * size_t(map->height));
+  // Several threads draw each map in bands of rows, cutting the box around
+  // the point light and the objects across the faces' borders.
+  for (const int32_t workers : {1, 5}) {
+    for (const Expected& expected : cases) {
+      RenderLight point = SoftLight(Looking({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 0);
+      RenderLight spot = SoftLight(LookingDown({0, 110, 40}), 1, 1.6f);
+      RenderLight turned = SoftLight(Looking({-20, 30, 10}, {0.6f, 0, 0.8f}, {0, 1, 0}, {-0.8f, 0, 0.6f}), 0);
+      point.mapSize = spot.mapSize = turned.mapSize = expected.size;
+      spot.bias = 0.1f;
+      MapScene scene({point, spot, turned}, objects);
+      scene.context.workerCount = workers;
+      ASSERT_EQ(scene.context.BuildShadowMaps(), 1);
+      uint32_t depths = 2166136261u, factors = 2166136261u;
+      int32_t shadowed = 0, partly = 0;
+      for (const RenderLight& light : scene.lights) {
+        for (const ShadowMap* map : light.shadowMaps) {
+          if (!map || !map->depthBuffer) continue;
+          depths = Fnv(depths, map->depthBuffer, size_t(map->width) * size_t(map->height));
+        }
       }
-    }
-    for (int32_t k = 0; k < 3; ++k) {
-      const RenderLight& light = scene.lights[size_t(k)];
-      for (float x = -97.0f; x < 100.0f; x += 2.9f) {
-        for (float y = -87.0f; y < 118.0f; y += 3.7f) {
-          for (float z = -97.0f; z < 100.0f; z += 3.3f) {
-            const Vector p(x, y, z);
-            const float f = scene.Factor(k, p);
-            Vector q;
-            Vector::MulMatrixTo(q, p, light.inverseMatrix);
-            const float coarse = VisibleLightShadow(q, light.spot, light.shadowMaps);
-            factors = Fnv(factors, &f, 1);
-            factors = Fnv(factors, &coarse, 1);
-            shadowed += f == 0.0f ? 1 : 0;
-            partly += f > 0.0f && f < 1.0f ? 1 : 0;
+      for (int32_t k = 0; k < 3; ++k) {
+        const RenderLight& light = scene.lights[size_t(k)];
+        for (float x = -97.0f; x < 100.0f; x += 2.9f) {
+          for (float y = -87.0f; y < 118.0f; y += 3.7f) {
+            for (float z = -97.0f; z < 100.0f; z += 3.3f) {
+              const Vector p(x, y, z);
+              const float f = scene.Factor(k, p);
+              Vector q;
+              Vector::MulMatrixTo(q, p, light.inverseMatrix);
+              const float coarse = VisibleLightShadow(q, light.spot, light.shadowMaps);
+              factors = Fnv(factors, &f, 1);
+              factors = Fnv(factors, &coarse, 1);
+              shadowed += f == 0.0f ? 1 : 0;
+              partly += f > 0.0f && f < 1.0f ? 1 : 0;
+            }
           }
         }
       }
+      EXPECT_GT(shadowed, 1000) << int(expected.size);
+      EXPECT_GT(partly, 1000) << int(expected.size);
+      EXPECT_EQ(depths, expected.depths) << std::hex << int(expected.size) << " " << depths << " " << workers;
+      EXPECT_EQ(factors, expected.factors) << std::hex << int(expected.size) << " " << factors << " " << workers;
     }
-    EXPECT_GT(shadowed, 1000) << int(expected.size);
-    EXPECT_GT(partly, 1000) << int(expected.size);
-    EXPECT_EQ(depths, expected.depths) << std::hex << int(expected.size) << " " << depths;
-    EXPECT_EQ(factors, expected.factors) << std::hex << int(expected.size) << " " << factors;
   }
 }
 
