@@ -8,6 +8,7 @@
 #include <string>
 
 #include "animation/animation_types.h"
+#include "animation/timeline/quiet_timeline_host.h"
 #include "animation/timeline/timeline_edits.h"
 #include "animation/timeline/timeline_selection.h"
 #include "animation/timeline/timeline_window.h"
@@ -32,17 +33,6 @@ using namespace vorlan;
 using vorlan::bench::Timed;
 
 constexpr int32_t kFps = 30;
-
-class NullHost : public TimeLineHost {
- public:
-  void StopDrawing() override {}
-  int32_t ForwardCommand(int32_t) override { return 1; }
-  int32_t MapKey(int32_t, int32_t, int32_t, int32_t* command) override {
-    *command = 0;
-    return 0;
-  }
-  TimeManager* GetTimeManager() override { return nullptr; }
-};
 
 Time Frame(int64_t f) {
   Time t;
@@ -69,7 +59,7 @@ Sequence* AddTrack(SceneObject* object, int64_t keys) {
 // Runs the Time Line's parts on the active document, whose object carries the
 // tracks; sequence holds the keys that are selected, moved and deleted.
 void TimeLineParts(benchmark::State& state, Document* document, Sequence* sequence, const char* prefix) {
-  NullHost host;
+  QuietTimeLineHost host;
   TimeLineLayout layout;
   auto* window = new TimeLineWindow(&host, &layout);
   window->Open();

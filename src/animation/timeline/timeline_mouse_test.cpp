@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/timeline/quiet_timeline_host.h"
 #include "animation/animation_types.h"
 #include "animation/psr_tracks.h"
 #include "animation/time_document_test_support.h"
@@ -39,15 +40,8 @@ using namespace dialog_ids::SequenceDialog;
 constexpr int32_t kColumn = 100;  // name column width
 constexpr int32_t kPixels = 6;    // per frame at zoom 1
 
-class Host : public TimeLineHost {
+class Host : public QuietTimeLineHost {
  public:
-  void StopDrawing() override {}
-  int32_t ForwardCommand(int32_t) override { return 1; }
-  int32_t MapKey(int32_t, int32_t, int32_t, int32_t* command) override {
-    *command = 0;
-    return 0;
-  }
-  TimeManager* GetTimeManager() override { return nullptr; }
   void RedrawViews(int32_t, int32_t, int32_t) override { ++redraws; }
   int32_t redraws = 0;
 };

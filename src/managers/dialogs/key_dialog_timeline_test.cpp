@@ -1,6 +1,7 @@
 // The Key dialog as the Time Line's commands reach it once installed.
 #include <gtest/gtest.h>
 
+#include "animation/timeline/quiet_timeline_host.h"
 #include "animation/animation_types.h"
 #include "animation/timeline/timeline_commands.h"
 #include "animation/timeline/timeline_selection.h"
@@ -30,14 +31,6 @@ class Thing : public SceneObject {
   int32_t GetType() override { return OBJECT_POLYGON; }
 };
 
-class QuietHost : public TimeLineHost {
- public:
-  void StopDrawing() override {}
-  int32_t ForwardCommand(int32_t) override { return 1; }
-  int32_t MapKey(int32_t, int32_t, int32_t, int32_t*) override { return 0; }
-  TimeManager* GetTimeManager() override { return nullptr; }
-};
-
 TEST(KeyDialogTimeLineTest, EditTimeRefusesATimeOutsideTheKeysSequence) {
   TypeEntry* entry = nullptr;
   if (!TypeRegistry::Find(TRACK_POSITION, &entry, TYPE_TRACK)) {
@@ -65,7 +58,7 @@ TEST(KeyDialogTimeLineTest, EditTimeRefusesATimeOutsideTheKeysSequence) {
 
   InstallKeyDialog();
   PromptRecorder prompts;
-  QuietHost host;
+  QuietTimeLineHost host;
   TimeLineLayout layout;
   {
     TimeLineWindow window(&host, &layout);
