@@ -529,7 +529,7 @@ void ShadowMap::FillPolygonIn(int32_t count, const Vector* points, Rows rows) {
   }
 }
 
-void ShadowMap::SortTriangleByY(const Vector** c) {
+inline void ShadowMap::SortTriangleByY(const Vector** c) {
   // Three compare-and-swaps of the corners, each a pair of selections rather
   // than a branch: the order of a triangle's corners is anyone's guess.
   const auto order = [](const Vector*& first, const Vector*& second) {
