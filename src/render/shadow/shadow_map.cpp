@@ -1,11 +1,14 @@
 #include "render/shadow/shadow_map.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <type_traits>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -526,7 +529,7 @@ void ShadowMap::FillPolygonIn(int32_t count, const Vector* points, Rows rows) {
   }
 }
 
-void ShadowMap::SortTriangleByY(const Vector** c) {
+inline void ShadowMap::SortTriangleByY(const Vector** c) {
   // Three compare-and-swaps of the corners, each a pair of selections rather
   // than a branch: the order of a triangle's corners is anyone's guess.
   const auto order = [](const Vector*& first, const Vector*& second) {
@@ -548,7 +551,24 @@ inline void ShadowMap::DrawSpan(float* line, int32_t x0, int32_t x1, float d0, f
   const float step = (d1 - d0) / float(c1 - c0);
   const int32_t from = std::max(c0, 0);
   const int32_t to = std::min(c1, width - 1);
-  for (int32_t column = from; column <= to; ++column) {
+  int32_t column = from;
+#if defined(__SSE2__)
+  // Four texels at a time, the same products and sums as one by one. The
+  // minimum takes its second operand where the first is no number or they
+  // are equal, as the choice below. Lanes past the span keep their texels;
+  // they stay inside the row, which no other thread draws.
+  const __m128 start = _mm_set1_ps(d0), steps = _mm_set1_ps(step);
+  const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+  for (; column + 4 <= width && column <= to; column += 4) {
+    const __m128 offsets = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(column - c0), lanes));
+    const __m128 d = _mm_add_ps(start, _mm_mul_ps(steps, offsets));
+    const __m128 texels = _mm_loadu_ps(line + column);
+    const __m128 inside = _mm_castsi128_ps(_mm_cmplt_epi32(lanes, _mm_set1_epi32(to - column + 1)));
+    const __m128 nearer = _mm_min_ps(d, texels);
+    _mm_storeu_ps(line + column, _mm_or_ps(_mm_and_ps(inside, nearer), _mm_andnot_ps(inside, texels)));
+  }
+#endif
+  for (; column <= to; ++column) {
     const float d = d0 + step * float(column - c0);
     // The nearer depth; a depth that is no number leaves the texel.
     line[column] = d < line[column] ? d : line[column];
@@ -615,11 +635,83 @@ struct TriangleEdge {
 
 }  // namespace
 
+// The fill of a triangle of few rows, its rows unrolled: Steps = y2 - y0 and
+// Middle = y1 - y0 are constants, so every edge column comes from one
+// division by a constant. A column is what stepping gives, since stepped
+// columns in 24.8 fixed point, truncated to whole texels, are from.x +
+// floor(dx k / rows) while rows <= 256; the depths are the stepping's
+// expressions with the same operands.
+template <int32_t Steps, int32_t Middle>
+void ShadowMap::FillShortTriangle(const Vector& top, const Vector& middle, const Vector& bottom, int32_t y0,
+                                  Rows rows) {
+  static_assert(Steps >= 1 && Steps <= kShortTriangleRows && Middle >= 0 && Middle <= Steps);
+  constexpr bool upper = Middle != 0, lower = Middle + 1 < Steps;
+  // Both edges start in the top corner's column, and end in the bottom's, so
+  // the first row of an upper half and the last of a lower one draw nothing.
+  constexpr int32_t firstStep = upper ? 1 : Middle + 1;
+  constexpr int32_t lastStep = lower ? Steps - 1 : Middle;
+  const int64_t xt = int64_t(top.x), xm = int64_t(middle.x), xb = int64_t(bottom.x);
+  // Floor division by a positive constant: the offset keeps the dividend
+  // positive, far above |dx k| for any coordinate Usable takes.
+  constexpr int64_t kOffset = int64_t(1) << 40;
+  const auto columnOf = [](int64_t from, int64_t delta, int64_t k, auto steps) {
+    constexpr int64_t n = decltype(steps)::value;
+    return from + int64_t(uint64_t(delta * k + kOffset * n) / uint64_t(n)) - kOffset;
+  };
+  const float longSpan = bottom.z - top.z;
+  const auto row = [&]<int32_t k>(std::integral_constant<int32_t, k>) {
+    const int32_t y = y0 + k;
+    if (y < rows.first || y > rows.last) return;
+    const int64_t xl = columnOf(xt, xb - xt, k, std::integral_constant<int64_t, Steps>());
+    int64_t xs;
+    float ds;
+    if constexpr (k <= Middle) {
+      xs = columnOf(xt, xm - xt, k, std::integral_constant<int64_t, Middle>());
+      ds = top.z + (middle.z - top.z) * float(k) / float(Middle);
+    } else {
+      constexpr int32_t lowerRows = Steps - Middle - 1;
+      xs = columnOf(xm, xb - xm, k - Middle - 1, std::integral_constant<int64_t, lowerRows>());
+      ds = middle.z + (bottom.z - middle.z) * float(k - Middle - 1) / float(lowerRows);
+    }
+    if (xl == xs) return;
+    const float dl = top.z + longSpan * float(k) / float(Steps);
+    float* line = depthBuffer + int64_t(y) * width;
+    if (xl < xs) {
+      DrawSpan(line, int32_t(xl) * 256, int32_t(xs) * 256, dl, ds);
+    } else {
+      DrawSpan(line, int32_t(xs) * 256, int32_t(xl) * 256, ds, dl);
+    }
+  };
+  [&]<int32_t... k>(std::integer_sequence<int32_t, k...>) {
+    (row(std::integral_constant<int32_t, firstStep + k>()), ...);
+  }(std::make_integer_sequence<int32_t, lastStep >= firstStep ? lastStep - firstStep + 1 : 0>());
+}
+
+void ShadowMap::FillShortTriangleOf(const Vector& top, const Vector& middle, const Vector& bottom, Rows rows) {
+  using Fill = void (ShadowMap::*)(const Vector&, const Vector&, const Vector&, int32_t, Rows);
+  // Entry [y2 - y0 - 1][y1 - y0].
+  using Row = std::array<Fill, kShortTriangleRows + 1>;
+  static constexpr auto kFills = []<int32_t... steps>(std::integer_sequence<int32_t, steps...>) {
+    const auto fillsOf = []<int32_t s, int32_t... m>(std::integral_constant<int32_t, s>,
+                                                     std::integer_sequence<int32_t, m...>) {
+      return Row{&ShadowMap::FillShortTriangle<s, m>...};
+    };
+    return std::array<Row, kShortTriangleRows>{
+        fillsOf(std::integral_constant<int32_t, steps + 1>(), std::make_integer_sequence<int32_t, steps + 2>())...};
+  }(std::make_integer_sequence<int32_t, kShortTriangleRows>());
+  const int32_t y0 = int32_t(top.y);
+  (this->*kFills[int32_t(bottom.y) - y0 - 1][int32_t(middle.y) - y0])(top, middle, bottom, y0, rows);
+}
+
 void ShadowMap::FillTriangle(const Vector* a, const Vector* b, const Vector* c) {
   FillTriangleIn(a, b, c, {0, height - 1});
 }
 
-void ShadowMap::FillTriangleIn(const Vector* a, const Vector* b, const Vector* c, Rows rows) {
+void ShadowMap::FillTriangleStepped(const Vector* a, const Vector* b, const Vector* c) {
+  FillTriangleIn(a, b, c, {0, height - 1}, false);
+}
+
+void ShadowMap::FillTriangleIn(const Vector* a, const Vector* b, const Vector* c, Rows rows, bool shortOnes) {
   const int32_t ya = int32_t(a->y), yb = int32_t(b->y), yc = int32_t(c->y);
   // Corners on one row, or in one column, draw nothing; nor does a triangle
   // wholly above or below the rows.
@@ -637,6 +729,11 @@ void ShadowMap::FillTriangleIn(const Vector* a, const Vector* b, const Vector* c
   const int32_t y1 = int32_t(middle.y);
   const int32_t y2 = int32_t(bottom.y);
   if (y0 == y2) return;
+  // Most triangles of meshes far from the light span a few rows.
+  if (shortOnes && y2 - y0 <= kShortTriangleRows) {
+    FillShortTriangleOf(top, middle, bottom, rows);
+    return;
+  }
   // The upper half takes rows y0 .. y1, the lower y1 + 1 .. y2; a half of a
   // single row is skipped, so flat tops and one-row lower halves lose that
   // row. What is left is one run of rows, the short edge changing after y1.

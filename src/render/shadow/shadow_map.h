@@ -101,6 +101,11 @@ class ShadowMap {
   // Points hold map x, y (truncated to texels) and stored depth.
   void FillPolygon(int32_t count, const Vector* points);
   void FillTriangle(const Vector* a, const Vector* b, const Vector* c);
+  // The same fill stepping the edges of every triangle, short ones too.
+  void FillTriangleStepped(const Vector* a, const Vector* b, const Vector* c);
+  // Triangles over at most this many rows (bottom row less top) are filled
+  // with their rows unrolled.
+  static constexpr int32_t kShortTriangleRows = 8;
   // x0, x1 in 24.8 fixed point; each texel keeps the nearer depth.
   void FillSpan(int32_t row, int32_t x0, int32_t x1, float d0, float d1);
   static void SortTriangleByY(const Vector** corners);
@@ -149,7 +154,11 @@ class ShadowMap {
   // Map x, y and the projection's replaced depth of the corners.
   void FillTouchedTexels(const Vector& a, const Vector& b, const Vector& c, Rows rows);
   void FillPolygonIn(int32_t count, const Vector* points, Rows rows);
-  void FillTriangleIn(const Vector* a, const Vector* b, const Vector* c, Rows rows);
+  void FillTriangleIn(const Vector* a, const Vector* b, const Vector* c, Rows rows, bool shortOnes = true);
+  // Corners sorted by row, the rows 1 .. kShortTriangleRows apart.
+  void FillShortTriangleOf(const Vector& top, const Vector& middle, const Vector& bottom, Rows rows);
+  template <int32_t Steps, int32_t Middle>
+  void FillShortTriangle(const Vector& top, const Vector& middle, const Vector& bottom, int32_t y0, Rows rows);
   void BuildFilterMasks();
   void BuildBlockNearest();
   // False when no texel of the rectangle (inside the map) lies at or before

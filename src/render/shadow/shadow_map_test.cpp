@@ -7,12 +7,14 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <set>
 #include <thread>
 #include <utility>
@@ -1017,6 +1019,86 @@ uint32_t Fnv(uint32_t hash, const T* values, size_t count) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(values);
   for (size_t i = 0; i < count * sizeof(T); ++i) hash = (hash ^ bytes[i]) * 16777619u;
   return hash;
+}
+
+// Triangles of few rows take an unrolled fill and taller ones step their
+// edges; both give every texel the same bits. Random triangles of every shape
+// up to a little past the unrolled heights (corners on a shared row above,
+// below or in the middle), many reaching over the map's edges, depths
+// including ones no number and infinite, drawn over each other.
+TEST(ShadowMapTest, ShortAndSteppedTriangleFillsGiveTheSameTexels) {
+  ShadowMap unrolled, stepped;
+  ASSERT_EQ(unrolled.Init(Matrix(), 25.0f, 128, 2, 0.05f, 0), 1);
+  ASSERT_EQ(stepped.Init(Matrix(), 25.0f, 128, 2, 0.05f, 0), 1);
+  const int32_t size = unrolled.width;
+  std::mt19937 random(7);
+  const auto within = [&](int32_t low, int32_t high) {
+    return int32_t(std::uniform_int_distribution<int32_t>(low, high)(random));
+  };
+  const float special[] = {kNaN, std::numeric_limits<float>::infinity(), -0.0f, 0.0f};
+  const size_t texels = size_t(size) * size_t(size);
+  // Rounds of few triangles, so a wrong texel is seldom hidden by a nearer one.
+  int64_t written = 0;
+  for (int32_t round = 0; round < 300; ++round) {
+    unrolled.FillRows(0, size - 1);
+    stepped.FillRows(0, size - 1);
+    for (int32_t i = 0; i < 200; ++i) {
+      const int32_t height = within(1, ShadowMap::kShortTriangleRows + 2);
+      const int32_t x = within(-6, size + 2), y = within(-3, size), spread = within(1, 9);
+      Vector corners[3];
+      for (Vector& c : corners) {
+        c.x = float(x + within(-spread, spread));
+        c.y = float(y + within(0, height));
+        c.z = -float(within(1000, 1000000)) / float(within(1, 97));
+      }
+      // The corners' rows: one at the top, one at the bottom, the third anywhere.
+      corners[0].y = float(y);
+      corners[1].y = float(y + height);
+      if (i % 50 == 0) corners[within(0, 2)].z = special[within(0, 3)];
+      std::shuffle(corners, corners + 3, random);
+      unrolled.FillTriangle(&corners[0], &corners[1], &corners[2]);
+      stepped.FillTriangleStepped(&corners[0], &corners[1], &corners[2]);
+    }
+    ASSERT_EQ(std::memcmp(unrolled.depthBuffer, stepped.depthBuffer, sizeof(float) * texels), 0) << round;
+    written += std::count_if(stepped.depthBuffer, stepped.depthBuffer + texels,
+                             [](float d) { return d != ShadowMap::kEmptyDepth; });
+  }
+  EXPECT_GT(written, 300 * 1000);
+}
+
+// A span keeps in each of its texels the nearer of the old depth and d0 +
+// step (column - c0), taken one texel at a time, whether the texels are
+// drawn four at a time or not: spans starting and ending anywhere in a group
+// of four, at and across the row's ends, with depths and texels that are no
+// number, infinite or zeros of either sign. Other texels keep their bits.
+TEST(ShadowMapTest, SpansKeepTheNearerOfEachTexelAndTheirDepthsOneByOne) {
+  ShadowMap map;
+  ASSERT_EQ(map.Init(Matrix(), 25.0f, 128, 2, 0.05f, 0), 1);
+  const int32_t size = map.width;
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> old(size_t(size) * 3);
+  for (size_t i = 0; i < old.size(); ++i) {
+    const float special[] = {kNaN, -0.0f, 0.0f, -inf, -3.0f};
+    old[i] = i % 7 == 3 ? special[i / 7 % 5] : -float((i * 7919) % 2000);
+  }
+  const int32_t ends[][2] = {{0, 1}, {5, 6}, {4, 7}, {5, 9}, {6, 13}, {3, 20}, {-3, 2}, {-10, 200},
+                             {120, 127}, {124, 127}, {125, 126}, {126, 140}, {0, 127}};
+  const float depths[][2] = {{-1500.0f, -10.0f}, {-3.5f, -1999.25f}, {kNaN, -5.0f}, {-inf, 0.0f}, {-0.0f, 0.0f}};
+  for (const auto& end : ends) {
+    for (const auto& depth : depths) {
+      std::copy(old.begin(), old.end(), map.depthBuffer);
+      map.FillSpan(1, end[0] * 256 + 17, end[1] * 256 + 255, depth[0], depth[1]);
+      std::vector<float> expected = old;
+      const float step = (depth[1] - depth[0]) / float(end[1] - end[0]);
+      for (int32_t column = std::max(end[0], 0); column <= std::min(end[1], size - 1); ++column) {
+        float& texel = expected[size_t(size + column)];
+        const float d = depth[0] + step * float(column - end[0]);
+        texel = d < texel ? d : texel;
+      }
+      EXPECT_EQ(std::memcmp(map.depthBuffer, expected.data(), sizeof(float) * expected.size()), 0)
+          << end[0] << " " << end[1] << " " << depth[0];
+    }
+  }
 }
 
 // The maps' depths and the factors looked up in them keep every bit from
