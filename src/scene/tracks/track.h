@@ -105,4 +105,8 @@ class Track : public ListNode {
   SequenceListHead sequences_;
 };
 
+// Sequences that HasOverlap compared on this thread: the work that the growth
+// tests count.
+int64_t SequenceOverlapVisits();
+
 }  // namespace vorlan
