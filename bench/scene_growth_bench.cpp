@@ -5,7 +5,8 @@
 // document, and an object of N tags saved and read back. Each scene is N boxes
 // with a material of its own. Animation: a movie of N frames of one object
 // whose position track has a key on every frame, and frames of N animated
-// objects; a movie file of N frames. The Material Manager's list commands on
+// objects; a movie file of N frames. An object of N tracks and a track of N
+// sequences, made, saved and read back. The Material Manager's list commands on
 // the N materials, and one material applied to each of the N boxes. The times are CPU seconds of each part
 // ("*_s" counters).
 #include <benchmark/benchmark.h>
@@ -89,6 +90,21 @@ void BM_CopyPaste(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyPaste)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Saves the document to path and reads it into read; both results.
+std::pair<FileResult, FileResult> SaveAndLoad(benchmark::State& state, Document* document, Document* read,
+                                             const std::string& path, const char* prefix) {
+  FileContext context;
+  context.loadObjects = context.loadMaterials = context.loadEnvironment = 1;
+  context.document = document;
+  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+  FileResult saved = FILE_RESULT_OK, loaded = FILE_RESULT_OK;
+  Timed(state, (std::string(prefix) + "save_s").c_str(), [&] { saved = DocumentWriter(&context); });
+  context.document = read;
+  context.mode = 0;
+  Timed(state, (std::string(prefix) + "load_s").c_str(), [&] { loaded = DocumentReader(&context); });
+  return {saved, loaded};
+}
+
 // One object with N tags, saved as a document and read back.
 void BM_ManyTags(benchmark::State& state) {
   Register();
@@ -101,16 +117,8 @@ void BM_ManyTags(benchmark::State& state) {
     Timed(state, "add_s", [&] {
       for (int64_t i = 0; i < state.range(0); ++i) last = box->MakeTag(TAG_TEXTURE, 0, last);
     });
-    FileContext context;
-    context.loadObjects = context.loadMaterials = context.loadEnvironment = 1;
-    context.document = &document;
-    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-    FileResult saved = FILE_RESULT_OK, loaded = FILE_RESULT_OK;
-    Timed(state, "save_s", [&] { saved = DocumentWriter(&context); });
     Document read;
-    context.document = &read;
-    context.mode = 0;
-    Timed(state, "load_s", [&] { loaded = DocumentReader(&context); });
+    auto [saved, loaded] = SaveAndLoad(state, &document, &read, path, "");
     int64_t tags = 0;
     for (Tag* t = read.GetFirstObject() ? read.GetFirstObject()->GetFirstTag() : nullptr; t; t = t->GetNext()) ++tags;
     if (saved != FILE_RESULT_OK || loaded != FILE_RESULT_OK || tags < state.range(0))
@@ -143,21 +151,6 @@ int64_t TrackCount(SceneObject* object) {
   int64_t count = 0;
   for (Track* t = object->GetFirstTrack(); t; t = t->GetNext()) ++count;
   return count;
-}
-
-// Saves the document to path and reads it into read; both results.
-std::pair<FileResult, FileResult> SaveAndLoad(benchmark::State& state, Document* document, Document* read,
-                                             const std::string& path, const char* prefix) {
-  FileContext context;
-  context.loadObjects = context.loadMaterials = context.loadEnvironment = 1;
-  context.document = document;
-  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-  FileResult saved = FILE_RESULT_OK, loaded = FILE_RESULT_OK;
-  Timed(state, (std::string(prefix) + "save_s").c_str(), [&] { saved = DocumentWriter(&context); });
-  context.document = read;
-  context.mode = 0;
-  Timed(state, (std::string(prefix) + "load_s").c_str(), [&] { loaded = DocumentReader(&context); });
-  return {saved, loaded};
 }
 
 // One object with N position tracks of a sequence and two keys each: made one
