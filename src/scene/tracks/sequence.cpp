@@ -71,6 +71,7 @@ Key* WalkToLastBefore(Key* start, Before before) {
 int32_t CountKeys(const Key* key) {
   int32_t count = 0;
   for (; key; key = key->GetNext()) ++count;
+  lookupVisits += count;
   return count;
 }
 
@@ -348,7 +349,8 @@ int64_t KeyLookupVisits() {
 float Sequence::TimeToFraction(const Time& time) {
   if (!GetDocument()) return 0.0f;
   Time from, to;
-  if (GetKeyCount() >= 2) {
+  // Evaluated at every frame: two keys or more are told without counting them.
+  if (GetFirstKey() && GetFirstKey()->GetNext()) {
     from = GetFirstKey()->GetTime();
     to = GetLastKey()->GetTime();
   } else {

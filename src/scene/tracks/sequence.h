@@ -158,8 +158,8 @@ class Sequence : public ListNode {
   KeyListHead timeKeys_;
 };
 
-// Keys visited by FindKeyBefore, FindKeyAt and MoveKey on this thread: the work
-// that the growth tests count.
+// Keys visited by FindKeyBefore, FindKeyAt, MoveKey and the key counts on this
+// thread: the work that the growth tests count.
 int64_t KeyLookupVisits();
 
 void SetSequenceTangents(Sequence* sequence);

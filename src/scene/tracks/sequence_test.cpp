@@ -272,7 +272,7 @@ TEST_F(SequenceTest, KeyEditsVisitAFewNodesPerKey) {
   };
   const int64_t once = work(1000);
   const int64_t twice = work(2000);
-  EXPECT_LE(once, 16 * 1000);
+  EXPECT_LE(once, 20 * 1000);
   EXPECT_LE(twice, 2 * once + 100);
 }
 
@@ -376,6 +376,13 @@ TEST_F(SequenceTest, TimeToFractionMeasuresTheKeyedSpan) {
   Sequence* free = AllocSequence(visibility);
   EXPECT_FLOAT_EQ(free->TimeToFraction(Frames(5)), 0.0f);
   free->Delete(1);
+
+  // At every frame of a sequence with a key on each, no key is visited.
+  Sequence* keyed = AddSequence(visibility, 100, 1100);
+  for (int32_t f = 100; f <= 1100; ++f) AddRealKey(keyed, Frames(f), 0);
+  const int64_t visits = KeyLookupVisits();
+  for (int32_t f = 100; f <= 1100; ++f) EXPECT_FLOAT_EQ(keyed->TimeToFraction(Frames(f)), float(f - 100) / 1000) << f;
+  EXPECT_EQ(KeyLookupVisits(), visits);
 }
 
 TEST_F(SequenceTest, CloneCopiesSpanKeysAndTimeCurve) {
