@@ -6,7 +6,8 @@
 // with a material of its own. Animation: a movie of N frames of one object
 // whose position track has a key on every frame, and frames of N animated
 // objects; a movie file of N frames. An object of N tracks and a track of N
-// sequences, made, saved and read back. The Material Manager's list commands on
+// sequences, made, saved and read back; N keys made last first and moved to
+// the ends. The Material Manager's list commands on
 // the N materials, and one material applied to each of the N boxes. The times are CPU seconds of each part
 // ("*_s" counters).
 #include <benchmark/benchmark.h>
@@ -205,6 +206,40 @@ void BM_ManyTracks(benchmark::State& state) {
   std::remove(path.c_str());
 }
 BENCHMARK(BM_ManyTracks)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// N keys made on one sequence last first, then each key, from the first on,
+// moved behind the last and, from the last on, back in front of the first.
+void BM_KeysOutOfOrder(benchmark::State& state) {
+  Register();
+  const int64_t n = state.range(0);
+  for (auto _ : state) {
+    Document document;
+    SceneObject* box = MakeBoxMesh("Keys", 1, 1, 1);
+    document.InsertObject(box, nullptr, nullptr, 0);
+    Track* track = AllocTrack(TRACK_POSITION);
+    box->InsertTrack(track, 0);
+    Sequence* sequence = AllocSequence(track);
+    Time t;
+    sequence->SetEnd(t.Set(double(4 * n), document.GetFps()));
+    track->InsertSequence(sequence);
+    Timed(state, "reverse_add_s", [&] {
+      for (int64_t k = n - 1; k >= 0; --k) {
+        Key* key = AllocKey(track);
+        key->SetTime(t.Set(double(k), document.GetFps()));
+        sequence->InsertKey(key);
+      }
+    });
+    Timed(state, "to_end_s", [&] {
+      for (int64_t k = 0; k < n; ++k) sequence->MoveKey(sequence->GetFirstKey(), t.Set(double(n + k), document.GetFps()));
+    });
+    Timed(state, "to_front_s", [&] {
+      for (int64_t k = 0; k < n; ++k) sequence->MoveKey(sequence->GetLastKey(), t.Set(double(n - 1 - k), document.GetFps()));
+    });
+    if (sequence->GetKeyCount() != n || !Time::Equal(sequence->GetFirstKey()->GetTime(), t.Set(0, document.GetFps())))
+      state.SkipWithError("keys out of place");
+  }
+}
+BENCHMARK(BM_KeysOutOfOrder)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Every frame of 0 .. frames - 1 in turn, as a movie renders them.
 void PlayFrames(Document* document, int64_t frames) {

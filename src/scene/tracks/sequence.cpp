@@ -235,23 +235,28 @@ int32_t Sequence::InsertKey(Key* key) {
     DebugTrace("Wrong key type");
     return 0;
   }
-  Key* last = GetLastKey();
-  if (!last) {
-    keys_.InsertFirst(key);
-    return 1;
-  }
   const Time& time = key->GetTime();
-  // Keys come from files in time order, so the last key is the likely place.
-  if (Time::Greater(time, last->GetTime())) {
-    key->InsertAfter(last);
-    return 1;
-  }
   // Keys out of order mostly land near the end (recording, a file's), so the
-  // walk goes back from the last key to the first not later than the new one.
-  Key* reached = last;
-  while (Time::Greater(reached->GetTime(), time) && !reached->GetPrev()->IsHead()) reached = reached->GetPrev();
-  PlaceAt(reached, key, Time::Less(time, reached->GetTime()), Time::Greater(time, reached->GetTime()));
+  // walk goes back from the last key.
+  Key* at = LastKeyAtOrBefore(time, GetLastKey());
+  if (at && Time::Equal(at->GetTime(), time)) {
+    key->InsertAfter(at);
+    at->Delete(1);
+  } else if (at) {
+    key->InsertAfter(at);
+  } else {
+    keys_.InsertFirst(key);
+  }
   return 1;
+}
+
+Key* Sequence::LastKeyAtOrBefore(const Time& time, Key* from) const {
+  // Keys come in time order from files, and moves often go to either end: both
+  // ends are looked at before a walk.
+  Key* last = GetLastKey();
+  if (!last || !Time::Less(time, last->GetTime())) return last;
+  if (Time::Less(time, GetFirstKey()->GetTime())) return nullptr;
+  return WalkToLastBefore(from, [&](const Key* k) { return Time::LessEqual(k->GetTime(), time); });
 }
 
 int32_t Sequence::InsertTimeKeyAfter(Key* key, Key* last) {
@@ -331,8 +336,7 @@ int32_t Sequence::MoveKey(Key* key, const Time& time) {
       keys_.InsertFirst(key);
     }
   };
-  Key* after = WalkToLastBefore(previous ? previous : next,
-                                [&](const Key* k) { return Time::LessEqual(k->GetTime(), t); });
+  Key* after = LastKeyAtOrBefore(t, previous ? previous : next);
   if (after && Time::Equal(after->GetTime(), t)) {
     putAfter(previous);
     return 0;

@@ -149,6 +149,9 @@ class Sequence : public ListNode {
   Sequence* GetNext() const { return static_cast<Sequence*>(ListNode::GetNext()); }
 
  private:
+  // The last key at or before the time, null when none is: the last and the
+  // first key are looked at, then the keys walked from from (a key of the list).
+  Key* LastKeyAtOrBefore(const Time& time, Key* from) const;
 
   Time start_;
   Time end_;

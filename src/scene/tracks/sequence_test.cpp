@@ -232,10 +232,10 @@ TEST_F(SequenceTest, TheLastKeyStaysRightWhateverHappensToTheKeys) {
   for (Key* key : loose) key->Delete(1);
 }
 
-// What a script or a command does to n keys (make them in time order, reach
-// each key's document, find each by its time, move each a little, clone each
-// into another sequence) costs work in proportion to n: list heads and key
-// lookups each visit a few nodes per key at n and at 2n.
+// What a script or a command does to n keys (make them in time order or last
+// first, reach each key's document, find each by its time, move each a little
+// or to an end, clone each into another sequence) costs work in proportion
+// to n: list heads and key lookups visit a few nodes per key at n and at 2n.
 TEST_F(SequenceTest, KeyEditsVisitAFewNodesPerKey) {
   auto work = [&](int32_t n) {
     const int64_t steps = ListNode::HeadSteps();
@@ -266,8 +266,14 @@ TEST_F(SequenceTest, KeyEditsVisitAFewNodesPerKey) {
     }
     EXPECT_EQ(copy->GetKeyCount(), n);
     EXPECT_EQ(KeyValues(copy), KeyValues(sequence));
+    // Made last first, then each moved from the front behind the last.
+    Sequence* reversed = AddSequence(visibility, 8 * n + 20, 12 * n + 20);
+    for (int32_t i = n - 1; i >= 0; --i) AddRealKey(reversed, Frames(i), float(i));
+    for (int32_t i = 0; i < n; ++i) EXPECT_EQ(reversed->MoveKey(reversed->GetFirstKey(), Frames(n + i)), 1);
+    EXPECT_EQ(KeyValues(reversed), KeyValues(sequence));
     sequence->Delete(1);
     copy->Delete(1);
+    reversed->Delete(1);
     return (ListNode::HeadSteps() - steps) + (KeyLookupVisits() - visits);
   };
   const int64_t once = work(1000);
