@@ -5,7 +5,9 @@
 // document, and an object of N tags saved and read back. Each scene is N boxes
 // with a material of its own. Animation: a movie of N frames of one object
 // whose position track has a key on every frame, and frames of N animated
-// objects; a movie file of N frames. The Material Manager's list commands on
+// objects; a movie file of N frames. An object of N tracks and a track of N
+// sequences, made, saved and read back; N keys made last first and moved to
+// the ends. The Material Manager's list commands on
 // the N materials, and one material applied to each of the N boxes. The times are CPU seconds of each part
 // ("*_s" counters).
 #include <benchmark/benchmark.h>
@@ -13,6 +15,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "animation/animation_types.h"
 #include "editor/window/editor_commands.h"
@@ -88,6 +91,21 @@ void BM_CopyPaste(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyPaste)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Saves the document to path and reads it into read; both results.
+std::pair<FileResult, FileResult> SaveAndLoad(benchmark::State& state, Document* document, Document* read,
+                                             const std::string& path, const char* prefix) {
+  FileContext context;
+  context.loadObjects = context.loadMaterials = context.loadEnvironment = 1;
+  context.document = document;
+  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+  FileResult saved = FILE_RESULT_OK, loaded = FILE_RESULT_OK;
+  Timed(state, (std::string(prefix) + "save_s").c_str(), [&] { saved = DocumentWriter(&context); });
+  context.document = read;
+  context.mode = 0;
+  Timed(state, (std::string(prefix) + "load_s").c_str(), [&] { loaded = DocumentReader(&context); });
+  return {saved, loaded};
+}
+
 // One object with N tags, saved as a document and read back.
 void BM_ManyTags(benchmark::State& state) {
   Register();
@@ -100,16 +118,8 @@ void BM_ManyTags(benchmark::State& state) {
     Timed(state, "add_s", [&] {
       for (int64_t i = 0; i < state.range(0); ++i) last = box->MakeTag(TAG_TEXTURE, 0, last);
     });
-    FileContext context;
-    context.loadObjects = context.loadMaterials = context.loadEnvironment = 1;
-    context.document = &document;
-    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-    FileResult saved = FILE_RESULT_OK, loaded = FILE_RESULT_OK;
-    Timed(state, "save_s", [&] { saved = DocumentWriter(&context); });
     Document read;
-    context.document = &read;
-    context.mode = 0;
-    Timed(state, "load_s", [&] { loaded = DocumentReader(&context); });
+    auto [saved, loaded] = SaveAndLoad(state, &document, &read, path, "");
     int64_t tags = 0;
     for (Tag* t = read.GetFirstObject() ? read.GetFirstObject()->GetFirstTag() : nullptr; t; t = t->GetNext()) ++tags;
     if (saved != FILE_RESULT_OK || loaded != FILE_RESULT_OK || tags < state.range(0))
@@ -137,6 +147,99 @@ void AddPositionKeys(Document* document, SceneObject* object, int64_t keys) {
     sequence->InsertKey(key);
   }
 }
+
+int64_t TrackCount(SceneObject* object) {
+  int64_t count = 0;
+  for (Track* t = object->GetFirstTrack(); t; t = t->GetNext()) ++count;
+  return count;
+}
+
+// One object with N position tracks of a sequence and two keys each: made one
+// after the other, saved, read back and cloned. One track of N sequences in
+// start order, a key each: made, saved and read back.
+void BM_ManyTracks(benchmark::State& state) {
+  Register();
+  const std::string path = "/tmp/vorlan-scene-growth-" + std::to_string(getpid()) + "-tracks.vlx";
+  const int64_t n = state.range(0);
+  for (auto _ : state) {
+    Document document;
+    SceneObject* box = MakeBoxMesh("Tracks", 1, 1, 1);
+    document.InsertObject(box, nullptr, nullptr, 0);
+    Timed(state, "tracks_add_s", [&] {
+      for (int64_t i = 0; i < n; ++i) AddPositionKeys(&document, box, 2);
+    });
+    Document read;
+    auto [saved, loaded] = SaveAndLoad(state, &document, &read, path, "tracks_");
+    SceneObject* copy = nullptr;
+    Timed(state, "tracks_clone_s", [&] { copy = box->Clone(0, nullptr, 0); });
+    const int64_t tracks = read.GetFirstObject() ? TrackCount(read.GetFirstObject()) : 0;
+    if (saved != FILE_RESULT_OK || loaded != FILE_RESULT_OK || tracks != n || !copy || TrackCount(copy) != n)
+      state.SkipWithError(("tracks: saved " + std::to_string(saved) + ", loaded " + std::to_string(loaded) +
+                           ", tracks " + std::to_string(tracks)).c_str());
+    if (copy) copy->Delete(1);
+
+    Document spans;
+    SceneObject* moving = MakeBoxMesh("Sequences", 1, 1, 1);
+    spans.InsertObject(moving, nullptr, nullptr, 0);
+    Track* track = AllocTrack(TRACK_POSITION);
+    moving->InsertTrack(track, 0);
+    Timed(state, "sequences_add_s", [&] {
+      for (int64_t i = 0; i < n; ++i) {
+        Sequence* sequence = AllocSequence(track);
+        Time t;
+        sequence->SetStart(t.Set(double(2 * i), spans.GetFps()));
+        sequence->SetEnd(t.Set(double(2 * i + 1), spans.GetFps()));
+        Key* key = AllocKey(track);
+        key->SetTime(sequence->GetStart());
+        sequence->InsertKey(key);
+        if (!track->InsertSequence(sequence)) sequence->Delete(1);
+      }
+    });
+    Document readSpans;
+    auto [spansSaved, spansLoaded] = SaveAndLoad(state, &spans, &readSpans, path, "sequences_");
+    SceneObject* readMoving = readSpans.GetFirstObject();
+    const int64_t sequences =
+        readMoving && readMoving->GetFirstTrack() ? readMoving->GetFirstTrack()->GetSequenceCount() : 0;
+    if (spansSaved != FILE_RESULT_OK || spansLoaded != FILE_RESULT_OK || sequences != n)
+      state.SkipWithError(("sequences: " + std::to_string(sequences)).c_str());
+  }
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_ManyTracks)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// N keys made on one sequence last first, then each key, from the first on,
+// moved behind the last and, from the last on, back in front of the first.
+void BM_KeysOutOfOrder(benchmark::State& state) {
+  Register();
+  const int64_t n = state.range(0);
+  for (auto _ : state) {
+    Document document;
+    SceneObject* box = MakeBoxMesh("Keys", 1, 1, 1);
+    document.InsertObject(box, nullptr, nullptr, 0);
+    Track* track = AllocTrack(TRACK_POSITION);
+    box->InsertTrack(track, 0);
+    Sequence* sequence = AllocSequence(track);
+    Time t;
+    sequence->SetEnd(t.Set(double(4 * n), document.GetFps()));
+    track->InsertSequence(sequence);
+    Timed(state, "reverse_add_s", [&] {
+      for (int64_t k = n - 1; k >= 0; --k) {
+        Key* key = AllocKey(track);
+        key->SetTime(t.Set(double(k), document.GetFps()));
+        sequence->InsertKey(key);
+      }
+    });
+    Timed(state, "to_end_s", [&] {
+      for (int64_t k = 0; k < n; ++k) sequence->MoveKey(sequence->GetFirstKey(), t.Set(double(n + k), document.GetFps()));
+    });
+    Timed(state, "to_front_s", [&] {
+      for (int64_t k = 0; k < n; ++k) sequence->MoveKey(sequence->GetLastKey(), t.Set(double(n - 1 - k), document.GetFps()));
+    });
+    if (sequence->GetKeyCount() != n || !Time::Equal(sequence->GetFirstKey()->GetTime(), t.Set(0, document.GetFps())))
+      state.SkipWithError("keys out of place");
+  }
+}
+BENCHMARK(BM_KeysOutOfOrder)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Every frame of 0 .. frames - 1 in turn, as a movie renders them.
 void PlayFrames(Document* document, int64_t frames) {

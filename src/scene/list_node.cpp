@@ -22,14 +22,29 @@ ListNode::~ListNode() {
   UnlinkNode();
 }
 
+ListNode* ListNode::GiveChainHead(ListNode* head) {
+  ListNode* last = this;
+  for (;;) {
+    last->head_ = head;
+    ++headSteps;
+    if (!last->next_) return last;
+    last = last->next_;
+  }
+}
+
 void ListNode::InsertAfter(ListNode* predecessor) {
   if (!predecessor) return;
-  ListNode* last = LastOfChain(this);
+  ListNode* head = predecessor->IsHead() ? predecessor : predecessor->head_;
+  ListNode* last = GiveChainHead(head);
   ListNode* successor = predecessor->next_;
   prev_ = predecessor;
   last->next_ = successor;
   predecessor->next_ = this;
-  if (successor) successor->prev_ = last;
+  if (successor) {
+    successor->prev_ = last;
+  } else if (head) {
+    head->last_ = last;
+  }
 }
 
 void ListNode::InsertBefore(ListNode* successor) {
@@ -37,7 +52,7 @@ void ListNode::InsertBefore(ListNode* successor) {
     DebugTrace("ListNode::InsertBefore: successor without predecessor");
     return;
   }
-  ListNode* last = LastOfChain(this);
+  ListNode* last = GiveChainHead(successor->head_);
   ListNode* predecessor = successor->prev_;
   prev_ = predecessor;
   last->next_ = successor;
@@ -51,25 +66,29 @@ void ListNode::Remove(ListNode* node) {
   node->UnlinkNode();
 }
 
-ListNode* ListNode::FindHead() const {
-  ListNode* node = prev_;
-  while (node && !node->IsHead()) {
-    node = node->prev_;
-    ++headSteps;
-  }
-  return node;
-}
-
 int64_t ListNode::HeadSteps() {
   return headSteps;
 }
 
+void ListNode::ReleaseElements() {
+  for (ListNode* node = next_; node && node->head_ == this; node = node->next_) {
+    node->head_ = nullptr;
+    ++headSteps;
+  }
+  last_ = nullptr;
+}
+
 void ListNode::UnlinkNode() {
   unlinks.fetch_add(1);
+  if (head_ && head_->last_ == this) head_->last_ = prev_ == head_ ? nullptr : prev_;
+  // Heads stand first, so a node without a previous one whose next names it as
+  // head is a head with elements.
+  if (!prev_ && next_ && next_->head_ == this) ReleaseElements();
   if (prev_) prev_->next_ = next_;
   if (next_) next_->prev_ = prev_;
   prev_ = nullptr;
   next_ = nullptr;
+  head_ = nullptr;
 }
 
 }  // namespace vorlan

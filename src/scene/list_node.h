@@ -1,9 +1,12 @@
 #pragma once
 // Intrusive list node: documents, tags, tracks, sequences, keys and materials carry
 // their own links. A list has a head, an instance of the element class whose IsHead
-// answers 1 and which keeps the owner; the first element's prev is the head, so an
-// element finds its owner by walking back. Inserting takes a whole chain: the node
-// given and everything behind it through next links. Nodes belong to the GUI thread.
+// answers 1 and which keeps the owner; the first element's prev is the head. Every
+// element keeps a link to its head and a head to its last element, both set as
+// nodes go in and out, so an element finds its owner and a head its end without
+// a walk. A head stands first in its chain: it is never inserted behind another
+// node. Inserting takes a whole chain: the node given and everything behind it
+// through next links. Nodes belong to the GUI thread.
 #include <cstdint>
 
 #include "scene/node_header.h"
@@ -39,7 +42,8 @@ Node* LastOfChain(Node* first) {
 class ListNode : public NodeHeader {
  public:
   ListNode() = default;
-  // Unlinks the node: its neighbours are joined.
+  // Unlinks the node: its neighbours are joined. A head that still has elements
+  // leaves them without a head.
   ~ListNode() override;
 
   // This node and its chain go after the predecessor.
@@ -55,10 +59,12 @@ class ListNode : public NodeHeader {
   ListNode* GetNext() const { return next_; }
   ListNode* GetPrev() const { return prev_; }
 
-  // The list head before this node, or null when the chain has none. It walks
-  // back over every node in front: HeadSteps() counts them on this thread,
-  // for the growth tests.
-  ListNode* FindHead() const;
+  // The list head before this node, or null when the chain has none.
+  ListNode* FindHead() const { return head_; }
+  // On a head its last element; null while the list is empty, and on an element.
+  ListNode* GetLast() const { return last_; }
+  // Nodes visited on this thread to give elements their head, as chains go in
+  // and as a head leaves its elements: the work that the growth tests count.
   static int64_t HeadSteps();
 
  protected:
@@ -68,8 +74,17 @@ class ListNode : public NodeHeader {
   virtual void OnRemoving() {}
 
  private:
+  // Gives this node and its chain the head; answers the chain's last node.
+  ListNode* GiveChainHead(ListNode* head);
+  // A head leaving its list: its elements are left without one.
+  void ReleaseElements();
+
   ListNode* next_ = nullptr;
   ListNode* prev_ = nullptr;
+  // The head in front of an element (null in a chain without one).
+  ListNode* head_ = nullptr;
+  // A head's last element (null while empty).
+  ListNode* last_ = nullptr;
 };
 
 }  // namespace vorlan

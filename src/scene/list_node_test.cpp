@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,60 @@ TEST(ListNodeTest, RemoveAndDestructionJoinNeighbours) {
     d->Delete(1);
   }
   EXPECT_EQ(Walk(&head, {&a, &b, &c}), "ac");
+}
+
+// Every element names the head in front of it and each head its last element,
+// as a walk would find them, whatever goes in, out or between two lists; a
+// head that goes first leaves its elements headless.
+TEST(ListNodeTest, HeadsAndLastElementsMatchAWalkAfterAnyEdit) {
+  Head heads[2];
+  std::vector<ListNode*> nodes;
+  for (int i = 0; i < 40; ++i) nodes.push_back(new (4711) ListNode());
+  std::mt19937 random(191);
+  auto walkedHead = [](const ListNode* node) {
+    const ListNode* n = node->GetPrev();
+    while (n && !const_cast<ListNode*>(n)->IsHead()) n = n->GetPrev();
+    return n;
+  };
+  for (int step = 0; step < 4000; ++step) {
+    ListNode* node = nodes[random() % nodes.size()];
+    ListNode* target = nodes[random() % nodes.size()];
+    Head* head = &heads[random() % 2];
+    // A free chain starting at node must not already hold target.
+    auto holds = [&] {
+      for (ListNode* n = node; n; n = n->GetNext())
+        if (n == target) return true;
+      return false;
+    };
+    switch (random() % 4) {
+      case 0:  // at the end of a list
+        if (node->IsUnlinked()) node->InsertAfter(head->GetLast() ? head->GetLast() : head);
+        break;
+      case 1:  // after a node in a list, in a free chain or alone
+        if (node->IsUnlinked() && !holds()) node->InsertAfter(target);
+        break;
+      case 2:  // before a node that has a previous one
+        if (node->IsUnlinked() && !target->IsUnlinked() && !holds()) node->InsertBefore(target);
+        break;
+      default:
+        ListNode::Remove(node);
+    }
+    for (ListNode* n : nodes) ASSERT_EQ(n->FindHead(), walkedHead(n)) << step;
+    for (Head& h : heads) ASSERT_EQ(h.GetLast(), h.GetNext() ? LastOfChain<ListNode>(&h) : nullptr) << step;
+  }
+  {
+    auto* leaving = new (4711) Head();
+    ListNode a, b;
+    a.InsertAfter(leaving);
+    b.InsertAfter(&a);
+    EXPECT_EQ(b.FindHead(), leaving);
+    leaving->Delete(1);
+    EXPECT_EQ(a.FindHead(), nullptr);
+    EXPECT_EQ(b.FindHead(), nullptr);
+    EXPECT_EQ(a.GetPrev(), nullptr);
+    EXPECT_EQ(a.GetNext(), &b);
+  }
+  for (ListNode* n : nodes) n->Delete(1);
 }
 
 TEST(ListNodeTest, NodesGetFreshStampsAndStartUnlinked) {

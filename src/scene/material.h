@@ -179,7 +179,7 @@ class Material : public RenderMaterial {
   virtual Bitmap* GetPreview() const { return nullptr; }
   void FreeEditorTexture();
   // Takes the material out of the list whose head the caller holds, as
-  // ListNode::Remove would, without walking back to the head.
+  // ListNode::Remove would.
   void RemoveFrom(MaterialListHead* head);
   // The latest end of the material's animated textures; 0 for the base.
   virtual void GetTextureAnimationEnd(Time* out);

@@ -349,19 +349,17 @@ void SetTime(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   if (sequence == nullptr || document == nullptr) return c.ReturnLong(0);
   const Time t = SnapScriptTime(time, FpsOf(document));
   if (!IsInSpan(sequence, t)) return c.ReturnLong(0);
-  Key* other = sequence->FindKeyAt(t);
-  if (other && other != key) return c.ReturnLong(0);
-  StopViewDrawing();
   // Time-curve keys are ordered by position, not by time.
   if (key->FindHead() == sequence->GetTimeKeyList()) {
+    if (sequence->FindKeyAt(t)) return c.ReturnLong(0);
+    StopViewDrawing();
     key->SetTime(t);
     return c.ReturnLong(1);
   }
-  // The evaluation relies on time order: the key moves to its place.
-  ListNode::Remove(key);
-  key->SetTime(t);
-  if (!sequence->InsertKey(key)) key->Delete(1);
-  c.ReturnLong(1);
+  // The evaluation relies on time order: the key moves to its place, unless
+  // another key holds the time.
+  StopViewDrawing();
+  c.ReturnLong(sequence->MoveKey(key, t));
 }
 
 int32_t RegisterElementClass(ScriptEngine* engine, const char* name, const char* member,

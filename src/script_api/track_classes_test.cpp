@@ -185,6 +185,37 @@ test(o) {
   EXPECT_EQ(KeyTimes(object->GetFirstTrack()->GetFirstSequence()), (std::vector<float>{0.0f, 2.0f, 2.48f}));
 }
 
+// A script that makes n keys, moves each a frame later (the last first) and
+// clones each into another object's sequence visits a few list nodes and keys
+// per key, at n and at 2n.
+TEST_F(TrackClassesTest, KeysMadeMovedAndClonedVisitAFewNodesEach) {
+  SceneObject* other = Add(OBJECT_SECOND_FFD);
+  ASSERT_EQ(Compile(R"(
+test(o, other, n) {
+  var seq = o->NewTrack(TRACK_POSITION, nil)->NewSequence(0, 100000), i, k, last;
+  var copy = other->NewTrack(TRACK_POSITION, nil)->NewSequence(0, 100000);
+  for (i = 0; i < n; i++) last = seq->NewKey(float(i) / 25.0);
+  for (k = last; k; k = k->GetPrev()) if (!k->SetTime(k->GetTime() + 1.0 / 25.0)) return 0;
+  for (k = seq->GetFirstKey(), i = 0; k; k = k->GetNext(), i++) if (!copy->CloneKey(k->GetTime(), k)) return 0;
+  println(i);
+}
+)"),
+            1)
+      << console.Text();
+  auto work = [&](int32_t n) {
+    const int64_t before = ListNode::HeadSteps() + KeyLookupVisits();
+    EXPECT_EQ(Call("test", {Obj(object), Obj(other), test::LongArg(n)}), std::to_string(n) + "\n");
+    const int64_t done = ListNode::HeadSteps() + KeyLookupVisits() - before;
+    object->KillAllTracks();
+    other->KillAllTracks();
+    return done;
+  };
+  const int64_t once = work(500);
+  const int64_t twice = work(1000);
+  EXPECT_LE(once, 10 * 500);
+  EXPECT_LE(twice, 2 * once + 100);
+}
+
 TEST_F(TrackClassesTest, TimeKeysMapPositionsZeroToOne) {
   Expect(R"(
 test(o) {

@@ -27,7 +27,7 @@ class Tag : public ListNode {
   // Frees the element array; the node part unlinks the tag.
   ~Tag() override;
 
-  // Walks back to the list head and answers its owner; null on the head itself
+  // The owner of its list head; null on the head itself
   // and for a tag in no list.
   virtual SceneObject* GetObject();
   virtual TagInfo* GetInfo(TagInfo* info);

@@ -2,8 +2,7 @@
 // One stored value of an animation at one time. The concrete key types (ids
 // 5401-5427) derive from Key, keep their value record behind the time and are
 // created by type id; their registry entry's pointer is a KeyAllocator. Keys reach
-// their owners by walking back to the list head: key, sequence, track, object,
-// document. Operations a concrete type must supply answer 0 and leave the
+// their owners through the list heads: key, sequence, track, object, document. Operations a concrete type must supply answer 0 and leave the
 // developer text "Wrong key type".
 #include <cstdint>
 
@@ -31,7 +30,7 @@ class Key : public ListNode {
   Key() = default;
   ~Key() override = default;
 
-  // Walks back to the first node of its list and asks it; null for a free key.
+  // Asks the head of its list; null for a free key.
   virtual Sequence* GetSequence();
   virtual int32_t GetTrackType();
   virtual void CopyData(Key* destination, RemapTable* table);

@@ -23,7 +23,7 @@ void KeyListHead::InsertFirst(Key* chain) {
 }
 
 void KeyListHead::Append(Key* chain) {
-  if (chain) chain->InsertAfter(LastOfChain<Key>(this));
+  if (chain) chain->InsertAfter(GetLast() ? GetLast() : this);
 }
 
 }  // namespace vorlan

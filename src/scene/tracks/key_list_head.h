@@ -23,6 +23,8 @@ class KeyListHead : public Key {
   // The chain goes behind the last key; nothing for null.
   void Append(Key* chain);
   Key* GetFirst() const { return GetNext(); }
+  // Null while empty.
+  Key* GetLast() const { return static_cast<Key*>(ListNode::GetLast()); }
 
  private:
   Sequence* owner_ = nullptr;

@@ -48,9 +48,30 @@ Key* PreviousKey(Key* key) {
   return previous && !previous->IsHead() ? static_cast<Key*>(previous) : nullptr;
 }
 
+// From start, the last key that before accepts (keys in time order), walking
+// forward or back as start lies; null when none does.
+template <class Before>
+Key* WalkToLastBefore(Key* start, Before before) {
+  Key* key = start;
+  ++lookupVisits;
+  if (before(key)) {
+    while (key->GetNext() && before(key->GetNext())) {
+      key = key->GetNext();
+      ++lookupVisits;
+    }
+    return key;
+  }
+  while (key && !before(key)) {
+    key = PreviousKey(key);
+    ++lookupVisits;
+  }
+  return key;
+}
+
 int32_t CountKeys(const Key* key) {
   int32_t count = 0;
   for (; key; key = key->GetNext()) ++count;
+  lookupVisits += count;
   return count;
 }
 
@@ -137,22 +158,7 @@ void Sequence::SetEnd(const Time& time) {
 }
 
 Key* Sequence::GetLastKey() const {
-  Key* key = GetFirstKey();
-  return key ? LastOfChain(key) : nullptr;
-}
-
-Key* Sequence::LastKeyForAppend() {
-  // The hint is followed only while no node anywhere left a list since it was
-  // taken, so a key freed or moved away is never reached through it.
-  Key* from = appendHint_ && appendHintUnlinks_ == ListUnlinkCount() ? appendHint_ : GetFirstKey();
-  Key* last = from ? LastOfChain(from) : nullptr;
-  RememberAppendHint(last);
-  return last;
-}
-
-void Sequence::RememberAppendHint(Key* key) {
-  appendHint_ = key;
-  appendHintUnlinks_ = ListUnlinkCount();
+  return keys_.GetLast();
 }
 
 int32_t Sequence::GetKeyCount() const {
@@ -174,8 +180,7 @@ Document* Sequence::GetDocument() {
 }
 
 Time& Sequence::GetTotalEnd(Time& out) {
-  // The document is found by walking back to the list heads: only a sequence
-  // that repeats needs its rate.
+  // Only a sequence that repeats needs its document's rate.
   Document* document = loops_ == 0 ? nullptr : GetDocument();
   if (!document) {
     out = end_;
@@ -230,27 +235,28 @@ int32_t Sequence::InsertKey(Key* key) {
     DebugTrace("Wrong key type");
     return 0;
   }
-  Key* reached = GetFirstKey();
-  if (!reached) {
-    keys_.InsertFirst(key);
-    return 1;
-  }
   const Time& time = key->GetTime();
-  // Keys come from files in time order, so the last key is the likely place.
-  Key* last = LastKeyForAppend();
-  if (Time::Greater(time, last->GetTime())) {
-    key->InsertAfter(last);
-    RememberAppendHint(key);
-    return 1;
-  }
   // Keys out of order mostly land near the end (recording, a file's), so the
-  // walk goes back from the last key to the first not later than the new one.
-  reached = last;
-  while (Time::Greater(reached->GetTime(), time) && !reached->GetPrev()->IsHead()) reached = reached->GetPrev();
-  PlaceAt(reached, key, Time::Less(time, reached->GetTime()), Time::Greater(time, reached->GetTime()));
-  // A key that replaced the last one is the last now; otherwise the last stays.
-  RememberAppendHint(key->GetNext() ? last : key);
+  // walk goes back from the last key.
+  Key* at = LastKeyAtOrBefore(time, GetLastKey());
+  if (at && Time::Equal(at->GetTime(), time)) {
+    key->InsertAfter(at);
+    at->Delete(1);
+  } else if (at) {
+    key->InsertAfter(at);
+  } else {
+    keys_.InsertFirst(key);
+  }
   return 1;
+}
+
+Key* Sequence::LastKeyAtOrBefore(const Time& time, Key* from) const {
+  // Keys come in time order from files, and moves often go to either end: both
+  // ends are looked at before a walk.
+  Key* last = GetLastKey();
+  if (!last || !Time::Less(time, last->GetTime())) return last;
+  if (Time::Less(time, GetFirstKey()->GetTime())) return nullptr;
+  return WalkToLastBefore(from, [&](const Key* k) { return Time::LessEqual(k->GetTime(), time); });
 }
 
 int32_t Sequence::InsertTimeKeyAfter(Key* key, Key* last) {
@@ -282,10 +288,15 @@ int32_t Sequence::InsertTimeKey(Key* key) {
 }
 
 Key* Sequence::FindKeyAt(const Time& time) {
-  for (Key* key = GetFirstKey(); key; key = key->GetNext()) {
-    if (Time::Equal(key->GetTime(), time)) return key;
+  Key* key = FindKeyBefore(time, 1);
+  if (!key || !Time::Equal(key->GetTime(), time)) return nullptr;
+  // Keys scaled onto one frame share a time: the first of them is the one.
+  while (Key* previous = PreviousKey(key)) {
+    if (!Time::Equal(previous->GetTime(), time)) break;
+    key = previous;
+    ++lookupVisits;
   }
-  return nullptr;
+  return key;
 }
 
 Key* Sequence::FindKeyBefore(const Time& time, int32_t atOrBefore) const {
@@ -294,22 +305,45 @@ Key* Sequence::FindKeyBefore(const Time& time, int32_t atOrBefore) const {
   };
   LookupHint& hint = HintOf(this);
   const uint64_t unlinks = ListUnlinkCount();
-  Key* key = hint.sequence == this && hint.unlinks == unlinks && hint.key ? hint.key : GetFirstKey();
-  if (!key) return nullptr;
-  ++lookupVisits;
-  if (before(key)) {
-    while (key->GetNext() && before(key->GetNext())) {
-      key = key->GetNext();
-      ++lookupVisits;
-    }
-  } else {
-    while (key && !before(key)) {
-      key = PreviousKey(key);
-      ++lookupVisits;
-    }
+  Key* start = hint.sequence == this && hint.unlinks == unlinks ? hint.key : nullptr;
+  if (!start) {
+    Key* last = GetLastKey();
+    if (!last) return nullptr;
+    start = before(last) ? last : GetFirstKey();
   }
+  Key* key = WalkToLastBefore(start, before);
   hint = LookupHint{this, key ? key : GetFirstKey(), unlinks};
   return key;
+}
+
+int32_t Sequence::MoveKey(Key* key, const Time& time) {
+  if (!key || key->FindHead() != &keys_) return 0;
+  Time t = time;
+  if (Document* document = GetDocument()) t.Quantize(document->GetFps());
+  Key* previous = PreviousKey(key);
+  Key* next = key->GetNext();
+  // Between its neighbours the key keeps its place, and the list stays as it is.
+  if ((!previous || Time::Less(previous->GetTime(), t)) && (!next || Time::Greater(next->GetTime(), t))) {
+    key->SetTime(t);
+    return 1;
+  }
+  // Out of the list, the walk from its old neighbour cannot meet it.
+  ListNode::Remove(key);
+  auto putAfter = [&](Key* after) {
+    if (after) {
+      key->InsertAfter(after);
+    } else {
+      keys_.InsertFirst(key);
+    }
+  };
+  Key* after = LastKeyAtOrBefore(t, previous ? previous : next);
+  if (after && Time::Equal(after->GetTime(), t)) {
+    putAfter(previous);
+    return 0;
+  }
+  key->SetTime(t);
+  putAfter(after);
+  return 1;
 }
 
 int64_t KeyLookupVisits() {
@@ -319,7 +353,8 @@ int64_t KeyLookupVisits() {
 float Sequence::TimeToFraction(const Time& time) {
   if (!GetDocument()) return 0.0f;
   Time from, to;
-  if (GetKeyCount() >= 2) {
+  // Evaluated at every frame: two keys or more are told without counting them.
+  if (GetFirstKey() && GetFirstKey()->GetNext()) {
     from = GetFirstKey()->GetTime();
     to = GetLastKey()->GetTime();
   } else {

@@ -30,7 +30,7 @@ class Sequence : public ListNode {
   // Frees the time keys, then the keys, then unlinks.
   ~Sequence() override;
 
-  // Walks back to the list head and asks it; null on the head itself.
+  // Asks the head of its list; null on the head itself.
   virtual Track* GetTrack();
   // The derived class's own data.
   virtual void CopyData(Sequence* destination, RemapTable* table);
@@ -84,13 +84,20 @@ class Sequence : public ListNode {
   // Sorted by x; a time key at the x of an existing one replaces it. 0 unless a
   // position-type key with x in 0..1.
   int32_t InsertTimeKey(Key* key);
+  // The first key at the time, null when none is; found as FindKeyBefore finds it.
   Key* FindKeyAt(const Time& time);
   // The last key whose time lies before time (or at it, with atOrBefore set),
   // null when none does. A lookup starts from where the thread's last lookup
   // in this sequence ended, so sampling a sequence in time order walks its
   // keys once; the start is taken only while no node anywhere left a list
-  // since, like the append hint.
+  // since. Without one it starts from the last key when that one lies before
+  // the time, else from the first.
   Key* FindKeyBefore(const Time& time, int32_t atOrBefore) const;
+  // Gives a key of this sequence the time and moves it to its place in time
+  // order, walking from where it stood, so a short move visits few keys. 0,
+  // with nothing changed, when another key holds that time or the key is not
+  // one of this sequence's.
+  int32_t MoveKey(Key* key, const Time& time);
 
   // Position of a time within the keyed span, 0..1.
   float TimeToFraction(const Time& time);
@@ -142,9 +149,9 @@ class Sequence : public ListNode {
   Sequence* GetNext() const { return static_cast<Sequence*>(ListNode::GetNext()); }
 
  private:
-  // The last key for InsertKey, found from the key it last appended.
-  Key* LastKeyForAppend();
-  void RememberAppendHint(Key* key);
+  // The last key at or before the time, null when none is: the last and the
+  // first key are looked at, then the keys walked from from (a key of the list).
+  Key* LastKeyAtOrBefore(const Time& time, Key* from) const;
 
   Time start_;
   Time end_;
@@ -152,12 +159,10 @@ class Sequence : public ListNode {
   KeyListHead keys_;
   int32_t soft_ = 0;
   KeyListHead timeKeys_;
-  Key* appendHint_ = nullptr;
-  uint64_t appendHintUnlinks_ = 0;
 };
 
-// Keys visited by FindKeyBefore on this thread: the work that the growth tests
-// count.
+// Keys visited by FindKeyBefore, FindKeyAt, MoveKey and the key counts on this
+// thread: the work that the growth tests count.
 int64_t KeyLookupVisits();
 
 void SetSequenceTangents(Sequence* sequence);

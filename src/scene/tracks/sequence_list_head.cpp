@@ -24,8 +24,10 @@ void SequenceListHead::Clear() {
 
 int32_t SequenceListHead::InsertSorted(Sequence* sequence) {
   Time start = sequence->GetStart();
-  if (!GetFirst()) {
-    sequence->InsertAfter(this);
+  Sequence* last = GetLast();
+  Time lastEnd;
+  if (!last || Time::Greater(start, last->GetTotalEnd(lastEnd))) {
+    sequence->InsertAfter(last ? last : this);
     return 1;
   }
   // A sequence not yet in the track has no document of its own: its repetitions

@@ -19,8 +19,12 @@ class SequenceListHead : public Sequence {
   void Clear();
   // After the last sequence that ends before the new start; 0 (with a developer
   // text) when the new span, with its repetitions, overlaps one already there.
+  // Spans that run forward and do not overlap end later down the list, so a
+  // span that starts after the last one's total end goes last without a walk.
   int32_t InsertSorted(Sequence* sequence);
   Sequence* GetFirst() const { return GetNext(); }
+  // Null while empty.
+  Sequence* GetLast() const { return static_cast<Sequence*>(ListNode::GetLast()); }
 
  private:
   Track* owner_ = nullptr;

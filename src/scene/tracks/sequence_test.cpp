@@ -99,6 +99,41 @@ TEST_F(SequenceTest, SequencesAreSortedAndRepetitionsMayNotOverlap) {
   other->Delete(1);
 }
 
+// Sequences that come in start order, as files and scripts add them, are
+// compared with the last one only; one that starts earlier is still checked
+// against the others, refused on an overlap and else put in its gap.
+TEST_F(SequenceTest, SequencesInStartOrderAreComparedWithTheLastOnly) {
+  auto work = [&](int32_t n) {
+    const int64_t visits = SequenceOverlapVisits();
+    // Frames 4i .. 4i + 1, every other one repeated once (to 4i + 3).
+    for (int32_t i = 0; i < n; ++i) AddSequence(visibility, 4 * i, 4 * i + 1, i % 2);
+    EXPECT_EQ(visibility->GetSequenceCount(), n);
+    const int64_t made = SequenceOverlapVisits() - visits;
+    TraceCapture trace;
+    struct Case {
+      int32_t from, to, accepted;
+    } cases[] = {
+        {4 * n - 1, 4 * n + 5, 0},  // touches the last one's repetition
+        {4 * n - 2, 4 * n + 5, 0},  // starts in it
+        {1, 2, 0},                  // touches the first
+        {2, 3, 1},                  // the gap behind the first
+    };
+    for (const Case& c : cases) {
+      Sequence* sequence = AllocSequence(visibility);
+      sequence->SetStart(Frames(c.from));
+      sequence->SetEnd(Frames(c.to));
+      EXPECT_EQ(visibility->InsertSequence(sequence), c.accepted) << c.from;
+      if (!c.accepted) sequence->Delete(1);
+    }
+    EXPECT_EQ(trace.texts.size(), 3u);
+    EXPECT_TRUE(Time::Equal(visibility->GetFirstSequence()->GetNext()->GetStart(), Frames(2)));
+    visibility->GetSequenceList()->Clear();
+    return made;
+  };
+  EXPECT_EQ(work(1000), 0);
+  EXPECT_EQ(work(2000), 0);
+}
+
 TEST_F(SequenceTest, KeyInsertionKeepsTimeOrderAndReplacesAtEqualTimes) {
   Sequence* sequence = AddSequence(visibility, 0, 100);
   AddRealKey(sequence, Frames(10), 1);
@@ -120,9 +155,10 @@ TEST_F(SequenceTest, KeyInsertionKeepsTimeOrderAndReplacesAtEqualTimes) {
   wrong->Delete(1);
 }
 
-// Appending goes from the remembered last key; keys deleted, taken out, moved
-// to the other sequence or put back anywhere leave both chains sorted and
-// each sequence's last key its own.
+// Keys deleted, taken out, moved to the other sequence, put back anywhere or
+// moved in time leave both chains sorted, each sequence's last key its own,
+// every key knowing its sequence, and a lookup at a time finding what a walk
+// from the first key finds.
 TEST_F(SequenceTest, TheLastKeyStaysRightWhateverHappensToTheKeys) {
   Sequence* seqs[2] = {AddSequence(visibility, 0, 1000), AddSequence(visibility, 2000, 3000)};
   std::mt19937 random(146);
@@ -137,7 +173,7 @@ TEST_F(SequenceTest, TheLastKeyStaysRightWhateverHappensToTheKeys) {
   for (int32_t step = 0; step < 3000; ++step) {
     Sequence* s = seqs[random() % 2];
     Sequence* other = s == seqs[0] ? seqs[1] : seqs[0];
-    switch (random() % 7) {
+    switch (random() % 8) {
       case 0: case 1:  // append
         AddRealKey(s, Frames(s->GetLastKey() ? s->GetLastKey()->GetTime().Get() * 25.0 + 1 : 0), float(step));
         break;
@@ -159,6 +195,21 @@ TEST_F(SequenceTest, TheLastKeyStaysRightWhateverHappensToTheKeys) {
           if (!other->InsertKey(key)) key->Delete(1);
         }
         break;
+      case 6:  // moved in time; refused onto another key's time
+        if (Key* key = pick(s)) {
+          const Time to = Frames(double(random() % 400));
+          Key* holder = nullptr;
+          for (Key* k = s->GetFirstKey(); k; k = k->GetNext())
+            if (k != key && Time::Equal(k->GetTime(), to)) holder = k;
+          const std::vector<float> before = KeyValues(s);
+          ASSERT_EQ(s->MoveKey(key, to), holder ? 0 : 1) << step;
+          if (holder) {
+            ASSERT_EQ(KeyValues(s), before) << step;
+          } else {
+            ASSERT_TRUE(Time::Equal(key->GetTime(), to)) << step;
+          }
+        }
+        break;
       default:  // a loose key put back, or freed
         if (!loose.empty()) {
           Key* key = loose.back();
@@ -171,9 +222,64 @@ TEST_F(SequenceTest, TheLastKeyStaysRightWhateverHappensToTheKeys) {
       ASSERT_EQ(each->GetLastKey(), first ? LastOfChain(first) : nullptr) << step;
       for (Key* k = first; k && k->GetNext(); k = k->GetNext())
         ASSERT_TRUE(Time::Less(k->GetTime(), k->GetNext()->GetTime())) << step;
+      for (Key* k = first; k; k = k->GetNext()) ASSERT_EQ(k->GetSequence(), each) << step;
+      const Time at = Frames(double(random() % 400));
+      Key* walked = first;
+      while (walked && !Time::Equal(walked->GetTime(), at)) walked = walked->GetNext();
+      ASSERT_EQ(each->FindKeyAt(at), walked) << step;
     }
   }
   for (Key* key : loose) key->Delete(1);
+}
+
+// What a script or a command does to n keys (make them in time order or last
+// first, reach each key's document, find each by its time, move each a little
+// or to an end, clone each into another sequence) costs work in proportion
+// to n: list heads and key lookups visit a few nodes per key at n and at 2n.
+TEST_F(SequenceTest, KeyEditsVisitAFewNodesPerKey) {
+  auto work = [&](int32_t n) {
+    const int64_t steps = ListNode::HeadSteps();
+    const int64_t visits = KeyLookupVisits();
+    Sequence* sequence = AddSequence(visibility, 0, 4 * n);
+    Sequence* copy = AddSequence(visibility, 4 * n + 10, 8 * n + 10);
+    for (int32_t i = 0; i < n; ++i) AddRealKey(sequence, Frames(2 * i), float(i));
+    std::vector<Key*> keys;
+    for (Key* key = sequence->GetFirstKey(); key; key = key->GetNext()) {
+      EXPECT_EQ(key->GetDocument(), &document);
+      keys.push_back(key);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      EXPECT_EQ(sequence->FindKeyAt(Frames(2 * i)), keys[i]);
+      EXPECT_EQ(sequence->FindKeyAt(Frames(2 * i + 1)), nullptr);
+    }
+    // Each key past its next one, then each back in the other order.
+    for (int32_t i = 0; i < n; ++i) EXPECT_EQ(sequence->MoveKey(keys[i], Frames(2 * i + 3)), 1);
+    for (int32_t i = n - 1; i >= 0; --i) EXPECT_EQ(sequence->MoveKey(keys[i], Frames(2 * i)), 1);
+    EXPECT_EQ(sequence->GetFirstKey(), keys[0]);
+    EXPECT_EQ(sequence->GetLastKey(), keys[n - 1]);
+    for (int32_t i = 0; i < n; ++i) {
+      const Time to = Frames(2 * i + 4 * n + 10);
+      EXPECT_EQ(copy->FindKeyAt(to), nullptr);
+      Key* clone = keys[i]->Clone(nullptr, 0);
+      clone->SetTime(to);
+      EXPECT_EQ(copy->InsertKey(clone), 1);
+    }
+    EXPECT_EQ(copy->GetKeyCount(), n);
+    EXPECT_EQ(KeyValues(copy), KeyValues(sequence));
+    // Made last first, then each moved from the front behind the last.
+    Sequence* reversed = AddSequence(visibility, 8 * n + 20, 12 * n + 20);
+    for (int32_t i = n - 1; i >= 0; --i) AddRealKey(reversed, Frames(i), float(i));
+    for (int32_t i = 0; i < n; ++i) EXPECT_EQ(reversed->MoveKey(reversed->GetFirstKey(), Frames(n + i)), 1);
+    EXPECT_EQ(KeyValues(reversed), KeyValues(sequence));
+    sequence->Delete(1);
+    copy->Delete(1);
+    reversed->Delete(1);
+    return (ListNode::HeadSteps() - steps) + (KeyLookupVisits() - visits);
+  };
+  const int64_t once = work(1000);
+  const int64_t twice = work(2000);
+  EXPECT_LE(once, 20 * 1000);
+  EXPECT_LE(twice, 2 * once + 100);
 }
 
 TEST_F(SequenceTest, TimeKeysMustLieInTheUnitRangeAndSortByX) {
@@ -276,6 +382,13 @@ TEST_F(SequenceTest, TimeToFractionMeasuresTheKeyedSpan) {
   Sequence* free = AllocSequence(visibility);
   EXPECT_FLOAT_EQ(free->TimeToFraction(Frames(5)), 0.0f);
   free->Delete(1);
+
+  // At every frame of a sequence with a key on each, no key is visited.
+  Sequence* keyed = AddSequence(visibility, 100, 1100);
+  for (int32_t f = 100; f <= 1100; ++f) AddRealKey(keyed, Frames(f), 0);
+  const int64_t visits = KeyLookupVisits();
+  for (int32_t f = 100; f <= 1100; ++f) EXPECT_FLOAT_EQ(keyed->TimeToFraction(Frames(f)), float(f - 100) / 1000) << f;
+  EXPECT_EQ(KeyLookupVisits(), visits);
 }
 
 TEST_F(SequenceTest, CloneCopiesSpanKeysAndTimeCurve) {

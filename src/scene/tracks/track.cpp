@@ -11,6 +11,8 @@ namespace vorlan {
 
 namespace {
 
+thread_local int64_t overlapVisits = 0;
+
 void WrongTrackType() {
   DebugTrace("Wrong track type");
 }
@@ -160,10 +162,15 @@ int32_t Track::HasOverlap(Track* track, const Time& from, const Time& to, Sequen
   }
   for (Sequence* s = track->GetFirstSequence(); s; s = s->GetNext()) {
     if (s == ignore) continue;
+    ++overlapVisits;
     Time totalEnd;
     if (Time::LessEqual(s->GetStart(), to) && Time::GreaterEqual(s->GetTotalEnd(totalEnd), from)) return 1;
   }
   return 0;
+}
+
+int64_t SequenceOverlapVisits() {
+  return overlapVisits;
 }
 
 }  // namespace vorlan

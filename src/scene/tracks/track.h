@@ -34,7 +34,7 @@ class Track : public ListNode {
   // Frees every sequence, then unlinks.
   ~Track() override;
 
-  // Walks back to the list head and answers its owner; null on the head itself.
+  // The owner of its list head; null on the head itself.
   virtual SceneObject* GetObject();
   virtual void CopyData(Track* destination, RemapTable* table);
   // Record level of the track's own data.
@@ -104,5 +104,9 @@ class Track : public ListNode {
  private:
   SequenceListHead sequences_;
 };
+
+// Sequences that HasOverlap compared on this thread: the work that the growth
+// tests count.
+int64_t SequenceOverlapVisits();
 
 }  // namespace vorlan

@@ -20,9 +20,8 @@ void TrackListHead::Clear() {
 
 Track* TrackListHead::Append(Track* chain) {
   if (!chain) return nullptr;
-  Track* last = LastOfChain(chain);
-  chain->InsertAfter(LastOfChain<Track>(this));
-  return last;
+  chain->InsertAfter(GetLast() ? GetLast() : this);
+  return GetLast();
 }
 
 void TrackListHead::InsertFirst(Track* chain) {

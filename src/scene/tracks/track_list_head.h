@@ -20,6 +20,8 @@ class TrackListHead : public Track {
   // Right after the head; nothing for null.
   void InsertFirst(Track* chain);
   Track* GetFirst() const { return GetNext(); }
+  // Null while empty.
+  Track* GetLast() const { return static_cast<Track*>(ListNode::GetLast()); }
 
  private:
   SceneObject* owner_ = nullptr;
