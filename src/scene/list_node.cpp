@@ -10,6 +10,7 @@ namespace vorlan {
 namespace {
 
 std::atomic<uint64_t> unlinks{0};
+std::atomic<uint64_t> inserts{0};
 thread_local int64_t headSteps = 0;
 
 }  // namespace
@@ -18,12 +19,17 @@ uint64_t ListUnlinkCount() {
   return unlinks.load();
 }
 
+uint64_t ListInsertCount() {
+  return inserts.load(std::memory_order_relaxed);
+}
+
 ListNode::~ListNode() {
   UnlinkNode();
 }
 
 void ListNode::InsertAfter(ListNode* predecessor) {
   if (!predecessor) return;
+  inserts.fetch_add(1, std::memory_order_relaxed);
   ListNode* last = LastOfChain(this);
   ListNode* successor = predecessor->next_;
   prev_ = predecessor;
@@ -37,6 +43,7 @@ void ListNode::InsertBefore(ListNode* successor) {
     DebugTrace("ListNode::InsertBefore: successor without predecessor");
     return;
   }
+  inserts.fetch_add(1, std::memory_order_relaxed);
   ListNode* last = LastOfChain(this);
   ListNode* predecessor = successor->prev_;
   prev_ = predecessor;
