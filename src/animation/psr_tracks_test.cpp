@@ -259,8 +259,8 @@ TEST_F(PSRTrackTest, PathLengthRetimingStaysInsideItsRange) {
   }
 }
 
-// A sequence re-timed by a straight time curve over keys at every tenth frame on
-// a wavy path, its tangents set automatically.
+// A sequence re-timed by a time curve that starts slowly, over keys at every
+// tenth frame on a wavy path, its tangents set automatically.
 class PathLengthTest : public PSRTrackTest {
  protected:
   Sequence* AddCurvedPath(Track* track, int32_t keys) {
@@ -269,11 +269,12 @@ class PathLengthTest : public PSRTrackTest {
       AddKey(track, sequence, 10 * i, Vector(float(i), float(i % 3), float(i * i % 5)));
     }
     sequence->SetTangents();
-    for (float x : {0.0f, 1.0f}) {
+    for (const Vector& point : {Vector(0, 0, 0), Vector(0.5f, 0.2f, 0), Vector(1, 1, 0)}) {
       Key* timeKey = AllocKey(track);
-      PSRKeyData::Of(timeKey)->value = Vector(x, x, 0);
+      PSRKeyData::Of(timeKey)->value = point;
       EXPECT_EQ(sequence->InsertTimeKey(timeKey), 1);
     }
+    sequence->UpdateTimeKeyTangents();
     return sequence;
   }
   // The answer of a copy of the sequence on a track of its own, sampled afresh.
@@ -344,9 +345,10 @@ TEST_F(PathLengthTest, KeptPathAnswersAsAFreshOneThroughEveryEdit) {
 
 // A movie of N frames over a path of N keys samples the path once, not once a
 // frame, and nothing in a frame makes the keys be compared again: the samples
-// double with N.
+// and the key lookups' visits double with N.
 TEST_F(PathLengthTest, MovieFramesSampleAnUnchangedPathOnce) {
   int64_t samples[2] = {};
+  int64_t visits[2] = {};
   for (int32_t round = 0; round < 2; ++round) {
     const int32_t keys = 100 << round;
     Track* track = AddTrack(TRACK_POSITION);
@@ -354,14 +356,19 @@ TEST_F(PathLengthTest, MovieFramesSampleAnUnchangedPathOnce) {
     const int32_t frames = 10 * (keys - 1);
     const int64_t before = PathSamplesTaken();
     const int64_t checksBefore = PathInputChecks();
+    const int64_t visitsBefore = KeyLookupVisits();
     for (int32_t frame = 0; frame <= frames; ++frame) document.SetTime(Frames(frame), 1, 1, 0, 0);
     samples[round] = PathSamplesTaken() - before;
+    visits[round] = KeyLookupVisits() - visitsBefore;
     EXPECT_LE(PathInputChecks() - checksBefore, 1) << keys << ": frames compared the keys";
     EXPECT_GT(samples[round], 0);
     EXPECT_LE(samples[round], int64_t(keys) * 21 + 1) << keys;
     track->Delete(1);
   }
   EXPECT_LE(samples[1], 2 * samples[0] + 21);
+  // The key lookups at the frame's time and at its re-timed time walk on
+  // from their own last keys.
+  EXPECT_LE(visits[1], 2 * visits[0] + 100);
 }
 
 // The sampled length of a Hermite segment against scipy's integral of |H'(s)|.

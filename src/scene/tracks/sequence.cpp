@@ -1,5 +1,7 @@
 #include "scene/tracks/sequence.h"
 
+#include <cmath>
+
 #include "platform/math/vector.h"
 #include "platform/os/debug_trace.h"
 #include "scene/files/data_stream.h"
@@ -24,12 +26,15 @@ void WrongSequenceType() {
 constexpr int32_t kStoredTimeKeySize = 12;
 constexpr int32_t kStoredTangentsSize = 24;
 
-// Where each thread's last key lookup in a sequence ended. A small table
+// Where each thread's last key lookups in a sequence ended. A small table
 // indexed by the sequence's address: a lookup whose slot another sequence took
-// starts from the first key, which is slower but right.
+// starts from the first key, which is slower but right. The last two ends are
+// kept, since a frame looks up both the track's time and the time its curve
+// gives, and each of the two walks on from its own.
 struct LookupHint {
   const Sequence* sequence = nullptr;
-  Key* key = nullptr;
+  Key* keys[2] = {};
+  int32_t newest = 0;
   uint64_t unlinks = 0;
 };
 constexpr size_t kLookupHints = 64;
@@ -294,7 +299,13 @@ Key* Sequence::FindKeyBefore(const Time& time, int32_t atOrBefore) const {
   };
   LookupHint& hint = HintOf(this);
   const uint64_t unlinks = ListUnlinkCount();
-  Key* key = hint.sequence == this && hint.unlinks == unlinks && hint.key ? hint.key : GetFirstKey();
+  if (hint.sequence != this || hint.unlinks != unlinks) hint = LookupHint{this, {}, 0, unlinks};
+  // From the nearer end in time.
+  Key* key = hint.keys[hint.newest];
+  Key* older = hint.keys[1 - hint.newest];
+  const float t = time.Get();
+  if (older && (!key || std::fabs(older->GetTime().Get() - t) < std::fabs(key->GetTime().Get() - t))) key = older;
+  if (!key) key = GetFirstKey();
   if (!key) return nullptr;
   ++lookupVisits;
   if (before(key)) {
@@ -308,7 +319,8 @@ Key* Sequence::FindKeyBefore(const Time& time, int32_t atOrBefore) const {
       ++lookupVisits;
     }
   }
-  hint = LookupHint{this, key ? key : GetFirstKey(), unlinks};
+  hint.newest = 1 - hint.newest;
+  hint.keys[hint.newest] = key ? key : GetFirstKey();
   return key;
 }
 

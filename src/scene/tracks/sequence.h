@@ -86,10 +86,11 @@ class Sequence : public ListNode {
   int32_t InsertTimeKey(Key* key);
   Key* FindKeyAt(const Time& time);
   // The last key whose time lies before time (or at it, with atOrBefore set),
-  // null when none does. A lookup starts from where the thread's last lookup
-  // in this sequence ended, so sampling a sequence in time order walks its
-  // keys once; the start is taken only while no node anywhere left a list
-  // since, like the append hint.
+  // null when none does. A lookup starts from the nearer in time of where the
+  // thread's last two streams of lookups in this sequence ended, so sampling a
+  // sequence in time order (also at a time and its re-timed time by turns)
+  // walks its keys once; the starts are taken only while no node anywhere left
+  // a list since, like the append hint.
   Key* FindKeyBefore(const Time& time, int32_t atOrBefore) const;
 
   // Position of a time within the keyed span, 0..1.
