@@ -2,7 +2,8 @@
 // that the growth per doubling shows. The mesh is a plane whose points are
 // numbered in a scattered order, as meshes from other programs often are, with
 // every other quadrangle selected; each part runs on a fresh copy and its CPU
-// seconds go into a "*_s" counter.
+// seconds go into a "*_s" counter. The rectangle selection runs on a spline of
+// N points, every fourth selected, taking the ones half way between.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -15,12 +16,14 @@
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/polygon/polygon_operations.h"
 #include "geometry/primitives/primitive_meshes.h"
+#include "geometry/spline/spline_object.h"
 #include "managers/structure/structure_edits.h"
 #include "managers/structure/structure_table.h"
 #include "scene/documents/document.h"
 #include "scene/index_selection.h"
 #include "scene/tags/tag.h"
 #include "scene/undo/undo_buffer.h"
+#include "scene/view_draw.h"
 #include "scene_load_support.h"
 #include "timed_parts.h"
 
@@ -149,5 +152,35 @@ void BM_StructureOperations(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StructureOperations)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A pane that draws nothing; its window is the world.
+class PlainPane : public ViewDraw {
+ public:
+  void DrawBoundingBox(SceneObject*, Matrix, int32_t, int32_t) override {}
+  void SetColor(float, float, float) override {}
+  Vector& GetObjectColor(Vector& out, SceneObject*, Material*) override {
+    out = Vector(1.0f, 1.0f, 1.0f);
+    return out;
+  }
+};
+
+void BM_RectangleSelection(benchmark::State& state) {
+  RegisterSceneLoading();
+  for (auto _ : state) {
+    Document document;
+    const int32_t n = int32_t(state.range(0));
+    SplineObject* spline = CreateSplineObject("Path", n);
+    for (int32_t i = 0; i < n; ++i) spline->GetPoints()[i] = Vector(i % 4 == 2 ? 0.0f : 50.0f, 0.0f, 0.0f);
+    document.InsertObject(spline, nullptr, nullptr, 0);
+    document.SetActiveObject(spline);
+    document.SetToolMode(TOOL_MODE_POINTS);
+    ElementSelections* s = spline->GetElementSelections();
+    for (int32_t i = 0; i < n; i += 4) s->points.Select(i);
+    PlainPane pane;
+    Timed(state, "spline_rectangle_s", [&] { spline->SelectRect(&pane, -1, -1, 1, 1, 1, TOOL_MODE_POINTS); });
+    if (s->points.GetCount() != n / 2) state.SkipWithError("wrong selection");
+  }
+}
+BENCHMARK(BM_RectangleSelection)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

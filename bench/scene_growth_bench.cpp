@@ -132,7 +132,7 @@ BENCHMARK(BM_ManyTags)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchm
 
 // A position track on the object with one sequence over frames 0 .. keys - 1
 // and a key on each of them.
-void AddPositionKeys(Document* document, SceneObject* object, int64_t keys) {
+Sequence* AddPositionKeys(Document* document, SceneObject* object, int64_t keys) {
   Track* track = AllocTrack(TRACK_POSITION);
   object->InsertTrack(track, 0);
   Sequence* sequence = AllocSequence(track);
@@ -146,6 +146,19 @@ void AddPositionKeys(Document* document, SceneObject* object, int64_t keys) {
     key->SetTime(t.Set(double(k), document->GetFps()));
     sequence->InsertKey(key);
   }
+  return sequence;
+}
+
+// A time curve that starts slowly and ends fast, so the path length re-timing
+// runs on every frame.
+void AddTimeCurve(Sequence* sequence) {
+  Track* track = sequence->GetTrack();
+  for (const Vector& point : {Vector(0.0f, 0.0f, 0.0f), Vector(0.5f, 0.2f, 0.0f), Vector(1.0f, 1.0f, 0.0f)}) {
+    Key* key = AllocKey(track);
+    PSRKeyData::Of(key)->value = point;
+    sequence->InsertTimeKey(key);
+  }
+  sequence->UpdateTimeKeyTangents();
 }
 
 int64_t TrackCount(SceneObject* object) {
@@ -257,6 +270,12 @@ void BM_Animation(benchmark::State& state) {
     one.InsertObject(box, nullptr, nullptr, 0);
     AddPositionKeys(&one, box, state.range(0));
     Timed(state, "keys_movie_s", [&] { PlayFrames(&one, state.range(0)); });
+
+    Document curved;
+    SceneObject* ball = MakeBoxMesh("Timed", 1, 1, 1);
+    curved.InsertObject(ball, nullptr, nullptr, 0);
+    AddTimeCurve(AddPositionKeys(&curved, ball, state.range(0)));
+    Timed(state, "keys_time_curve_movie_s", [&] { PlayFrames(&curved, state.range(0)); });
 
     Document many;
     Boxes(&many, state.range(0));

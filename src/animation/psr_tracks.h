@@ -119,5 +119,11 @@ Time MapTimeToPathLength(Track* track, Sequence* sequence, const Time& t);
 // The length of the sequence's path as the re-timing samples it; 0 without two
 // keys in a document.
 float GetPathLength(Sequence* sequence);
+// Curve evaluations the path sampling made on this thread: the work that the
+// growth tests count.
+int64_t PathSamplesTaken();
+// Kept paths whose keys were compared with the sequence's, after an edit
+// anywhere might have changed them.
+int64_t PathInputChecks();
 
 }  // namespace vorlan

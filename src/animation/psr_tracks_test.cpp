@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "animation/animation_test_support.h"
 #include "animation/visibility_track.h"
@@ -13,6 +16,7 @@
 #include "python_script.h"
 #include "scene/scene_object.h"
 #include "scene/tags/tag.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {
@@ -253,6 +257,118 @@ TEST_F(PSRTrackTest, PathLengthRetimingStaysInsideItsRange) {
     EXPECT_GE(t.Get(), 0.0f);
     EXPECT_LE(t.Get(), 2.0f);
   }
+}
+
+// A sequence re-timed by a time curve that starts slowly, over keys at every
+// tenth frame on a wavy path, its tangents set automatically.
+class PathLengthTest : public PSRTrackTest {
+ protected:
+  Sequence* AddCurvedPath(Track* track, int32_t keys) {
+    Sequence* sequence = AddSequence(track, 0, 10 * (keys - 1));
+    for (int32_t i = 0; i < keys; ++i) {
+      AddKey(track, sequence, 10 * i, Vector(float(i), float(i % 3), float(i * i % 5)));
+    }
+    sequence->SetTangents();
+    for (const Vector& point : {Vector(0, 0, 0), Vector(0.5f, 0.2f, 0), Vector(1, 1, 0)}) {
+      Key* timeKey = AllocKey(track);
+      PSRKeyData::Of(timeKey)->value = point;
+      EXPECT_EQ(sequence->InsertTimeKey(timeKey), 1);
+    }
+    sequence->UpdateTimeKeyTangents();
+    return sequence;
+  }
+  // The answer of a copy of the sequence on a track of its own, sampled afresh.
+  Time FreshAnswer(Sequence* sequence, const Time& t) {
+    Track* track = AddTrack(TRACK_POSITION);
+    Sequence* copy = sequence->Clone(nullptr, 1);
+    EXPECT_NE(copy, nullptr);
+    EXPECT_EQ(track->InsertSequence(copy), 1);
+    const int64_t before = PathSamplesTaken();
+    const Time answer = MapTimeToPathLength(track, copy, t);
+    EXPECT_GT(PathSamplesTaken(), before);
+    track->Delete(1);
+    return answer;
+  }
+  void ExpectSameBits(const Time& a, const Time& b, const char* what, double frame) {
+    EXPECT_EQ(std::bit_cast<uint32_t>(a.GetNumerator()), std::bit_cast<uint32_t>(b.GetNumerator()))
+        << what << " at " << frame;
+    EXPECT_EQ(std::bit_cast<uint32_t>(a.GetDenominator()), std::bit_cast<uint32_t>(b.GetDenominator()))
+        << what << " at " << frame;
+  }
+};
+
+// Every way a path changes under a kept table: the answer afterwards is the one
+// a freshly sampled copy gives, bit for bit, and an unchanged path is not
+// sampled again.
+TEST_F(PathLengthTest, KeptPathAnswersAsAFreshOneThroughEveryEdit) {
+  Track* track = AddTrack(TRACK_POSITION);
+  Sequence* sequence = AddCurvedPath(track, 6);
+  UndoBuffer* undo = document.GetUndoBuffer();
+  auto second = [&] { return track->GetFirstSequence()->GetFirstKey()->GetNext(); };
+  struct Edit {
+    const char* what;
+    std::function<void()> apply;
+  } edits[] = {
+      {"unchanged", [] {}},
+      {"value moved in place", [&] { PSRKeyData::Of(second())->value.y += 2.0f; }},
+      {"tangent turned in place", [&] { PSRKeyData::Of(second())->right.z = -3.0f; }},
+      {"key time moved", [&] { second()->SetTime(Frames(4)); }},
+      {"soft", [&] { track->GetFirstSequence()->SetSoft(1); }},
+      {"span widened", [&] { track->GetFirstSequence()->SetEnd(Frames(70)); }},
+      {"frame rate", [&] { document.SetFps(30); }},
+      {"key added", [&] { AddKey(track, track->GetFirstSequence(), 55, Vector(9, 9, 9)); }},
+      {"key deleted", [&] { second()->Delete(1); }},
+      {"recorded edit",
+       [&] {
+         ASSERT_EQ(undo->AddUndo(UNDO_KEY_DATA, second()), 1);
+         PSRKeyData::Of(second())->value.x = -5.0f;
+       }},
+      {"undone", [&] { ASSERT_TRUE(undo->Undo()); }},
+      {"redone", [&] { ASSERT_TRUE(undo->Redo()); }},
+  };
+  const double frames[] = {3.0, 17.5, 25.0, 49.0, 50.0, 64.0, 0.0};
+  for (const Edit& edit : edits) {
+    for (double frame : frames) MapTimeToPathLength(track, track->GetFirstSequence(), Frames(frame));
+    edit.apply();
+    // All kept answers first: the fresh copies' tracks move the list counts.
+    sequence = track->GetFirstSequence();
+    std::vector<Time> kept;
+    for (double frame : frames) kept.push_back(MapTimeToPathLength(track, sequence, Frames(frame)));
+    for (size_t i = 0; i < kept.size(); ++i) {
+      ExpectSameBits(kept[i], FreshAnswer(sequence, Frames(frames[i])), edit.what, frames[i]);
+    }
+    const int64_t before = PathSamplesTaken();
+    for (double frame : frames) MapTimeToPathLength(track, sequence, Frames(frame));
+    EXPECT_EQ(PathSamplesTaken(), before) << edit.what << ": sampled again unchanged";
+  }
+}
+
+// A movie of N frames over a path of N keys samples the path once, not once a
+// frame, and nothing in a frame makes the keys be compared again: the samples
+// and the key lookups' visits double with N.
+TEST_F(PathLengthTest, MovieFramesSampleAnUnchangedPathOnce) {
+  int64_t samples[2] = {};
+  int64_t visits[2] = {};
+  for (int32_t round = 0; round < 2; ++round) {
+    const int32_t keys = 100 << round;
+    Track* track = AddTrack(TRACK_POSITION);
+    AddCurvedPath(track, keys);
+    const int32_t frames = 10 * (keys - 1);
+    const int64_t before = PathSamplesTaken();
+    const int64_t checksBefore = PathInputChecks();
+    const int64_t visitsBefore = KeyLookupVisits();
+    for (int32_t frame = 0; frame <= frames; ++frame) document.SetTime(Frames(frame), 1, 1, 0, 0);
+    samples[round] = PathSamplesTaken() - before;
+    visits[round] = KeyLookupVisits() - visitsBefore;
+    EXPECT_LE(PathInputChecks() - checksBefore, 1) << keys << ": frames compared the keys";
+    EXPECT_GT(samples[round], 0);
+    EXPECT_LE(samples[round], int64_t(keys) * 21 + 1) << keys;
+    track->Delete(1);
+  }
+  EXPECT_LE(samples[1], 2 * samples[0] + 21);
+  // The key lookups at the frame's time and at its re-timed time walk on
+  // from their own last keys.
+  EXPECT_LE(visits[1], 2 * visits[0] + 100);
 }
 
 // The sampled length of a Hermite segment against scipy's integral of |H'(s)|.

@@ -4,6 +4,7 @@
 #include "objects/object_type_kit.h"
 #include "scene/index_selection.h"
 #include "scene/scene_object.h"
+#include "scene/select_where.h"
 #include "scene/tags/element_sharing.h"
 #include "scene/tags/tag.h"
 #include "scene/view_draw.h"
@@ -52,17 +53,13 @@ int32_t SelectPointsInRect(SceneObject* object, ViewDraw* pane, int32_t x1, int3
   if (!qualifier) selections->points.DeselectAll();
   Matrix global;
   object->GetGlobalMatrix(global);
-  int32_t added = 0;
-  for (int32_t i = 0; i < count; ++i) {
+  const int32_t added = SelectWhere(selections->points, count, kPointTableMemoryTag, [&](int32_t i) {
     const Vector world = MapPoint(global, points[i]);
     Vector s;
     pane->WorldToScreen(&s, world.x, world.y, world.z);
-    if (s.x >= x1 && s.x <= x2 && s.y >= y1 && s.y <= y2) {
-      selections->points.Select(i);
-      added = 1;
-    }
-  }
-  return added;
+    return s.x >= x1 && s.x <= x2 && s.y >= y1 && s.y <= y2;
+  });
+  return added > 0 ? 1 : 0;
 }
 
 }  // namespace vorlan

@@ -10,12 +10,17 @@ namespace vorlan {
 namespace {
 
 std::atomic<uint64_t> unlinks{0};
+std::atomic<uint64_t> inserts{0};
 thread_local int64_t headSteps = 0;
 
 }  // namespace
 
 uint64_t ListUnlinkCount() {
   return unlinks.load();
+}
+
+uint64_t ListInsertCount() {
+  return inserts.load(std::memory_order_relaxed);
 }
 
 ListNode::~ListNode() {
@@ -34,6 +39,7 @@ ListNode* ListNode::GiveChainHead(ListNode* head) {
 
 void ListNode::InsertAfter(ListNode* predecessor) {
   if (!predecessor) return;
+  inserts.fetch_add(1, std::memory_order_relaxed);
   ListNode* head = predecessor->IsHead() ? predecessor : predecessor->head_;
   ListNode* last = GiveChainHead(head);
   ListNode* successor = predecessor->next_;
@@ -52,6 +58,7 @@ void ListNode::InsertBefore(ListNode* successor) {
     DebugTrace("ListNode::InsertBefore: successor without predecessor");
     return;
   }
+  inserts.fetch_add(1, std::memory_order_relaxed);
   ListNode* last = GiveChainHead(successor->head_);
   ListNode* predecessor = successor->prev_;
   prev_ = predecessor;

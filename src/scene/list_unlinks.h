@@ -7,5 +7,7 @@
 namespace vorlan {
 
 uint64_t ListUnlinkCount();
+// The same for nodes put into a list.
+uint64_t ListInsertCount();
 
 }  // namespace vorlan

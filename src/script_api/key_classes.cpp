@@ -15,6 +15,7 @@
 #include "platform/os/memory.h"
 #include "scene/documents/document.h"
 #include "scene/material.h"
+#include "scene/tracks/key_edits.h"
 #include "script/script_interface.h"
 #include "script_api/api_call.h"
 #include "script_api/camera_light_info.h"
@@ -179,6 +180,7 @@ void SetSplinePoint(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   const ScriptValue* cells[] = {c.Arg(1).GetMember(kP), c.Arg(1).GetMember(kVl), c.Arg(1).GetMember(kVr)};
   if (key == nullptr || !cells[kP] || !cells[kVl] || !cells[kVr]) return c.ReturnLong(0);
   int32_t error = 0;
+  NoteKeyEdit();
   cells[kP]->GetVector(&key->data.value, &error);
   cells[kVl]->GetVector(&key->data.left, &error);
   cells[kVr]->GetVector(&key->data.right, &error);

@@ -6,6 +6,7 @@
 #include "geometry/spline/tangent_follow.h"
 #include "platform/gui/virtual_keys.h"
 #include "scene/tracks/key.h"
+#include "scene/tracks/key_edits.h"
 #include "scene/tracks/psr_key_data.h"
 #include "scene/scene_object.h"
 #include "scene/tracks/sequence.h"
@@ -58,6 +59,8 @@ int32_t PathToolAction::Apply(const Vector& d, int32_t) {
 }
 
 void PathToolAction::MoveHandle(const Vector& d) {
+  // The record was taken at the press; each step writes it again.
+  NoteKeyEdit();
   const Matrix m = FrameChangeMatrix(EDIT_MOVE, d, 0, object_system, parent_inverse, parent_matrix);
   if (handle == PATH_HANDLE_VALUE) {
     MatrixMulVector(key_data->value, m, start_value);

@@ -18,6 +18,7 @@
 #include "scene/documents/document.h"
 #include "scene/undo/undo_buffer.h"
 #include "scene/index_selection.h"
+#include "scene/select_where.h"
 #include "scene/tags/tag.h"
 #include "scene/view_draw.h"
 
@@ -43,23 +44,6 @@ class Scratch {
  private:
   T* data_;
 };
-
-// Selects the indices below count that pick accepts, all at once: added one
-// by one to a selection with runs behind them, each would move those runs.
-template <class Pick>
-void SelectWhere(IndexSelection& selection, int32_t count, int32_t memoryTag, Pick pick) {
-  Scratch<int32_t> picked(count, memoryTag);
-  int32_t n = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    if (!pick(i)) continue;
-    if (picked.get()) {
-      picked[n++] = i;
-    } else {
-      selection.Select(i);
-    }
-  }
-  if (picked.get()) selection.SelectMany(picked.get(), n);
-}
 
 template <class Element>
 constexpr int32_t CornerCount() {

@@ -15,6 +15,7 @@
 #include "scene/documents/document.h"
 #include "scene/index_list.h"
 #include "scene/index_selection.h"
+#include "scene/select_where.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/tangent_tag.h"
 #include "scene/undo/undo_buffer.h"
@@ -31,6 +32,7 @@ constexpr int32_t kEditActionMove = 0;
 // Tangent of a lone Hermite point.
 constexpr float kLoneTangent = 30.0f;
 constexpr float kNeighbourShare = 0.2f;
+constexpr int32_t kPickedPointsMemoryTag = 324225;
 
 // The tangent tag when it holds one element per point, else null.
 Tag* TangentTagOf(SceneObject* object) {
@@ -207,16 +209,13 @@ int32_t SplineObject::SelectRect(ViewDraw* pane, int32_t x1, int32_t y1, int32_t
   if (!qualifier) s->Clear();
   Matrix world;
   GetGlobalMatrix(world);
-  int32_t added = 0;
-  for (int32_t i = 0; i < n; ++i) {
+  const int32_t added = SelectWhere(s->points, n, kPickedPointsMemoryTag, [&](int32_t i) {
     Vector w, v;
     MatrixMulVector(w, world, p[i]);
     pane->WorldToScreen(&v, w.x, w.y, w.z);
-    if (v.x < float(x1) || v.x > float(x2) || v.y < float(y1) || v.y > float(y2)) continue;
-    s->points.Select(i);
-    added = 1;
-  }
-  return added;
+    return !(v.x < float(x1) || v.x > float(x2) || v.y < float(y1) || v.y > float(y2));
+  });
+  return added > 0 ? 1 : 0;
 }
 
 int32_t SplineObject::DoubleClick(DialogWindow* window, ViewDraw* pane, int32_t x, int32_t y, int32_t mode) {

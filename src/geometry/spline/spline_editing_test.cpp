@@ -272,6 +272,23 @@ TEST(SplinePointMode, RectangleSelection) {
   EXPECT_EQ(a.spline->SelectRect(&pane, 90, 90, 210, 110, 0, 6), 0);
 }
 
+// Every fourth point selected, the rectangle takes the ones between: one by one
+// each would move every run behind it.
+TEST(SplinePointMode, RectangleAddsToAScatteredSelectionAtOnce) {
+  constexpr int32_t n = 20000;
+  std::vector<Vector> points;
+  for (int32_t i = 0; i < n; ++i) points.emplace_back(i % 4 == 2 ? 0.0f : 50.0f, 0.0f, 0.0f);
+  ActiveSpline a(points, SPL_LINEAR);
+  FrontPane pane;
+  for (int32_t i = 0; i < n; i += 4) a.s->points.Select(i);
+  const int64_t before = IndexRunWrites();
+  EXPECT_EQ(a.spline->SelectRect(&pane, 90, 90, 110, 110, 1, kPointMode), 1);
+  EXPECT_LE(IndexRunWrites() - before, n / 2);
+  EXPECT_EQ(a.s->points.GetCount(), n / 2);
+  EXPECT_TRUE(a.s->points.IsSelected(n - 2));
+  EXPECT_FALSE(a.s->points.IsSelected(n - 1));
+}
+
 TEST(SplinePointMode, AddElementAtInsertsOnTheCurveOrAtAnEnd) {
   struct Case {
     const char* name;

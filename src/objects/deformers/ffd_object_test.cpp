@@ -267,6 +267,37 @@ TEST_F(FfdTest, TheActiveFfdShowsItsPointsInElementModes) {
   EXPECT_EQ(ffd->GetTag(TAG_POINT_SELECTION), nullptr);
 }
 
+// Every other lattice point selected, the rectangle around one column of the
+// front view adds points a layer apart: one by one each would move every run
+// behind it.
+TEST_F(FfdTest, RectangleAddsToAScatteredSelectionAtOnce) {
+  document.SetActiveObject(ffd);
+  auto* selections = static_cast<ElementSelections*>(ffd->GetTagData(TAG_POINT_SELECTION, 0));
+  ASSERT_NE(selections, nullptr);
+  ffd->info.x = ffd->info.y = ffd->info.z = 20;
+  ffd->info.size = Vector(190, 190, 190);
+  ASSERT_EQ(ffd->BuildGrid(), 1);
+  const int32_t n = ffd->GetPointCount();
+  ASSERT_EQ(n, 8000);
+  for (int32_t i = 0; i < n; i += 2) selections->points.Select(i);
+  testing::RecordingView view;
+  const Vector column = ffd->GetPoints()[n / 2 + 1];
+  int32_t x = 0, y = 0;
+  view.ToWindow(column, &x, &y);
+  const int64_t before = IndexRunWrites();
+  EXPECT_EQ(ffd->SelectRect(&view, x - 2, y - 2, x + 2, y + 2, 1, 5), 1);
+  EXPECT_LE(IndexRunWrites() - before, n);
+  int32_t added = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const Vector& p = ffd->GetPoints()[i];
+    const bool inColumn = p.x == column.x && p.y == column.y;
+    EXPECT_EQ(selections->points.IsSelected(i) != 0, i % 2 == 0 || inColumn) << i;
+    added += inColumn && i % 2;
+  }
+  EXPECT_EQ(selections->points.GetCount(), n / 2 + added);
+  EXPECT_GT(added, 5);
+}
+
 int32_t pointAnswer = 1;
 int32_t MovePointDialog(Document*, DialogWindow*, Vector* point) {
   if (pointAnswer) point->x += 10.0f;

@@ -5,6 +5,7 @@
 #include "scene/element_factories.h"
 #include "scene/node_clone.h"
 #include "scene/scene_object.h"
+#include "scene/tracks/key_edits.h"
 #include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
 
@@ -74,12 +75,14 @@ int32_t Key::SetFromObject() {
 void Key::SetPluginId(int32_t) {}
 
 void Key::SetTime(const Time& time) {
+  NoteKeyEdit();
   time_ = time;
   if (Document* document = GetDocument()) time_.Quantize(document->GetFps());
 }
 
 int32_t Key::CopyTo(Key* destination, RemapTable* table) {
   destination->SetFlags(GetFlags());
+  NoteKeyEdit();
   destination->time_ = time_;
   CopyData(destination, table);
   return 1;

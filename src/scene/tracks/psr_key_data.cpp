@@ -3,11 +3,19 @@
 #include <initializer_list>
 
 #include "scene/files/data_stream.h"
+#include "scene/tracks/key_edits.h"
 
 namespace vorlan {
 
 PSRKeyData* PSRKeyData::Of(Key* key) {
   PSRKey* psr = dynamic_cast<PSRKey*>(key);
+  if (!psr) return nullptr;
+  NoteKeyEdit();
+  return &psr->data;
+}
+
+const PSRKeyData* PSRKeyData::Of(const Key* key) {
+  const PSRKey* psr = dynamic_cast<const PSRKey*>(key);
   return psr ? &psr->data : nullptr;
 }
 
@@ -25,6 +33,7 @@ void PSRKey::Write(DataStream* stream, RemapTable*) {
 
 int32_t PSRKey::Read(DataStream* stream, int32_t level, RemapTable*) {
   if (level < 0) return 1;
+  NoteKeyEdit();
   stream->ReadVector(&data.value);
   stream->ReadVector(&data.left);
   stream->ReadVector(&data.right);

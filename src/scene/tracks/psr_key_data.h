@@ -19,8 +19,10 @@ struct PSRKeyData {
   // Outgoing tangent.
   Vector right;
 
-  // The record of a key that carries one, else null.
+  // The record of a key that carries one, else null. The writable record
+  // counts as an edit of the key (key_edits.h); readers take the const one.
   static PSRKeyData* Of(Key* key);
+  static const PSRKeyData* Of(const Key* key);
 };
 
 // What the position, scale and direction key types share; they add their type

@@ -1,5 +1,7 @@
 #include "scene/tracks/sequence.h"
 
+#include <cmath>
+
 #include "platform/math/vector.h"
 #include "platform/os/debug_trace.h"
 #include "scene/files/data_stream.h"
@@ -24,12 +26,15 @@ void WrongSequenceType() {
 constexpr int32_t kStoredTimeKeySize = 12;
 constexpr int32_t kStoredTangentsSize = 24;
 
-// Where each thread's last key lookup in a sequence ended. A small table
+// Where each thread's last key lookups in a sequence ended. A small table
 // indexed by the sequence's address: a lookup whose slot another sequence took
-// starts from the first key, which is slower but right.
+// starts afresh, which is slower but right. The last two ends are
+// kept, since a frame looks up both the track's time and the time its curve
+// gives, and each of the two walks on from its own.
 struct LookupHint {
   const Sequence* sequence = nullptr;
-  Key* key = nullptr;
+  Key* keys[2] = {};
+  int32_t newest = 0;
   uint64_t unlinks = 0;
 };
 constexpr size_t kLookupHints = 64;
@@ -305,14 +310,22 @@ Key* Sequence::FindKeyBefore(const Time& time, int32_t atOrBefore) const {
   };
   LookupHint& hint = HintOf(this);
   const uint64_t unlinks = ListUnlinkCount();
-  Key* start = hint.sequence == this && hint.unlinks == unlinks ? hint.key : nullptr;
+  if (hint.sequence != this || hint.unlinks != unlinks) hint = LookupHint{this, {}, 0, unlinks};
+  // From the nearer end in time; without one from the last key when that one
+  // lies before the time, else from the first.
+  Key* start = hint.keys[hint.newest];
+  Key* older = hint.keys[1 - hint.newest];
+  const float t = time.Get();
+  if (older && (!start || std::fabs(older->GetTime().Get() - t) < std::fabs(start->GetTime().Get() - t)))
+    start = older;
   if (!start) {
     Key* last = GetLastKey();
     if (!last) return nullptr;
     start = before(last) ? last : GetFirstKey();
   }
   Key* key = WalkToLastBefore(start, before);
-  hint = LookupHint{this, key ? key : GetFirstKey(), unlinks};
+  hint.newest = 1 - hint.newest;
+  hint.keys[hint.newest] = key ? key : GetFirstKey();
   return key;
 }
 

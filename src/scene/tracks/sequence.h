@@ -87,11 +87,12 @@ class Sequence : public ListNode {
   // The first key at the time, null when none is; found as FindKeyBefore finds it.
   Key* FindKeyAt(const Time& time);
   // The last key whose time lies before time (or at it, with atOrBefore set),
-  // null when none does. A lookup starts from where the thread's last lookup
-  // in this sequence ended, so sampling a sequence in time order walks its
-  // keys once; the start is taken only while no node anywhere left a list
-  // since. Without one it starts from the last key when that one lies before
-  // the time, else from the first.
+  // null when none does. A lookup starts from the nearer in time of where the
+  // thread's last two streams of lookups in this sequence ended, so sampling a
+  // sequence in time order (also at a time and its re-timed time by turns)
+  // walks its keys once; the starts are taken only while no node anywhere left
+  // a list since. Without one it starts from the last key when that one lies
+  // before the time, else from the first.
   Key* FindKeyBefore(const Time& time, int32_t atOrBefore) const;
   // Gives a key of this sequence the time and moves it to its place in time
   // order, walking from where it stood, so a short move visits few keys. 0,

@@ -83,10 +83,10 @@ double Bisect(const Cubic& c) {
 }
 
 // The segment of the time curve that serves fraction f: its two keys.
-bool FindSegment(Key* first, float f, PSRKeyData** p, PSRKeyData** q) {
+bool FindSegment(const Key* first, float f, const PSRKeyData** p, const PSRKeyData** q) {
   if (!first || !first->GetNext()) return false;
-  Key* a = first;
-  Key* b = first->GetNext();
+  const Key* a = first;
+  const Key* b = first->GetNext();
   while (b->GetNext() && PSRKeyData::Of(b)->value.x < f) {
     a = b;
     b = b->GetNext();
@@ -116,8 +116,8 @@ float Sequence::SolveTimeCurveParameter(float f, const Vector& p, const Vector& 
 }
 
 float Sequence::MapTimeCurve(float f) {
-  PSRKeyData* p = nullptr;
-  PSRKeyData* q = nullptr;
+  const PSRKeyData* p = nullptr;
+  const PSRKeyData* q = nullptr;
   if (!FindSegment(GetFirstTimeKey(), f, &p, &q)) return f;
   const float s = SolveTimeCurveParameter(f, p->value, q->value, p->right, q->left.x);
   const float s2 = s * s, s3 = s2 * s;
@@ -129,8 +129,8 @@ float Sequence::MapTimeCurve(float f) {
 }
 
 float Sequence::GetTimeCurveSlope(float f) {
-  PSRKeyData* p = nullptr;
-  PSRKeyData* q = nullptr;
+  const PSRKeyData* p = nullptr;
+  const PSRKeyData* q = nullptr;
   if (!FindSegment(GetFirstTimeKey(), f, &p, &q)) return 1.0f;
   const float s = SolveTimeCurveParameter(f, p->value, q->value, p->right, q->left.x);
   const float s2 = s * s;

@@ -203,14 +203,14 @@ Vector& Track::EvaluateVector(Vector& out, Sequence* sequence, const Time& time,
   if (!document || !first) return out;
   Time pass;
   PassLength(pass, sequence, document->GetFps());
-  const PSRKeyData* firstData = PSRKeyData::Of(first);
+  const PSRKeyData* firstData = PSRKeyData::Of(static_cast<const Key*>(first));
   if (!first->GetNext()) {
     if (!derivative && firstData) out = firstData->value;
     return out;
   }
   const Segment segment = FindSegment(sequence, time, pass);
-  const PSRKeyData* a = PSRKeyData::Of(segment.a);
-  const PSRKeyData* b = segment.b ? PSRKeyData::Of(segment.b) : nullptr;
+  const PSRKeyData* a = PSRKeyData::Of(static_cast<const Key*>(segment.a));
+  const PSRKeyData* b = segment.b ? PSRKeyData::Of(static_cast<const Key*>(segment.b)) : nullptr;
   if (!a) return out;
   if (!b) {
     if (!derivative) out = a->value;
