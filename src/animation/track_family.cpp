@@ -18,13 +18,10 @@ int32_t ValuesFinite(const float* values, int32_t count) {
 }
 
 Key* FindKeyInForce(Sequence* sequence, const Time& time) {
-  Key* key = sequence->GetFirstKey();
-  // A key takes over exactly at its time.
-  while (key && Time::LessEqual(key->GetTime(), time) && key->GetNext() &&
-         Time::LessEqual(key->GetNext()->GetTime(), time)) {
-    key = key->GetNext();
-  }
-  return key;
+  // A key takes over exactly at its time; before the first key the first holds.
+  // The lookup walks on from the thread's last, so frame by frame is linear.
+  Key* key = sequence->FindKeyBefore(time, 1);
+  return key ? key : sequence->GetFirstKey();
 }
 
 int32_t EvaluateStepped(Sequence* sequence, const Time& time, float* out) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "animation/animation_test_support.h"
 #include "animation/key_chunk_test_support.h"
 #include "animation/key_records_test_support.h"
 #include "scene/material.h"
 #include "scene/remap_table.h"
+#include "scene/tracks/sequence.h"
 #include "scene/tracks/track_test_support.h"
 
 namespace vorlan {
@@ -186,10 +188,27 @@ TEST_F(TrackFamilyTest, SteppedKeysTakeOverAtTheirTime) {
   struct Case {
     double frame;
     int key;
-  } cases[] = {{0, 0}, {19, 0}, {20, 1}, {39, 1}, {40, 2}, {60, 2}};
+  } cases[] = {{-5, 0}, {0, 0}, {19, 0}, {20, 1}, {39, 1}, {40, 2}, {60, 2}, {25, 1}, {-1, 0}};
   for (const Case& c : cases) EXPECT_EQ(FindKeyInForce(sequence, Frames(c.frame)), keys[c.key]) << c.frame;
   float out[8];
   EXPECT_EQ(spline->EvaluateSequence(sequence, Frames(30), out), 0) << "the keys name no spline";
+}
+
+// Frame by frame over a key on every frame, each lookup walks on from the last.
+TEST_F(TrackFamilyTest, SteppedKeysFrameByFrameVisitEachKeyAboutOnce) {
+  auto visits = [&](int32_t count) {
+    Track* spline = AddTrack(TRACK_SPLINE);
+    Sequence* sequence = AddSequence(spline, 0, count);
+    std::vector<Key*> keys;
+    for (int32_t i = 0; i < count; ++i) keys.push_back(AddKeyOf<SplineKey>(spline, sequence, i, [](SplineKey*) {}));
+    const int64_t start = KeyLookupVisits();
+    for (int32_t i = 0; i < count; ++i) EXPECT_EQ(FindKeyInForce(sequence, Frames(i)), keys[size_t(i)]) << i;
+    return KeyLookupVisits() - start;
+  };
+  const int64_t small = visits(500);
+  const int64_t large = visits(1000);
+  EXPECT_LE(large, 4 * 1000) << small << " -> " << large;
+  EXPECT_LE(large, 2 * small + 16) << small << " -> " << large;
 }
 
 // The texture key's material link: the undo buffer finds its record, a copy and
