@@ -24,6 +24,7 @@
 #include "scene/tags/tag.h"
 #include "scene/undo/undo_buffer.h"
 #include "scene/view_draw.h"
+#include "../fuzz/silent_view.h"
 #include "scene_load_support.h"
 #include "timed_parts.h"
 
@@ -153,16 +154,6 @@ void BM_StructureOperations(benchmark::State& state) {
 }
 BENCHMARK(BM_StructureOperations)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A pane that draws nothing; its window is the world.
-class PlainPane : public ViewDraw {
- public:
-  void DrawBoundingBox(SceneObject*, Matrix, int32_t, int32_t) override {}
-  void SetColor(float, float, float) override {}
-  Vector& GetObjectColor(Vector& out, SceneObject*, Material*) override {
-    out = Vector(1.0f, 1.0f, 1.0f);
-    return out;
-  }
-};
 
 void BM_RectangleSelection(benchmark::State& state) {
   RegisterSceneLoading();
@@ -176,7 +167,7 @@ void BM_RectangleSelection(benchmark::State& state) {
     document.SetToolMode(TOOL_MODE_POINTS);
     ElementSelections* s = spline->GetElementSelections();
     for (int32_t i = 0; i < n; i += 4) s->points.Select(i);
-    PlainPane pane;
+    SilentView pane;
     Timed(state, "spline_rectangle_s", [&] { spline->SelectRect(&pane, -1, -1, 1, 1, 1, TOOL_MODE_POINTS); });
     if (s->points.GetCount() != n / 2) state.SkipWithError("wrong selection");
   }
