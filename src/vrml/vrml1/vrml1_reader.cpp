@@ -642,6 +642,8 @@ void Vrml1Reader::ReadGroup(int32_t kind, int32_t restoreMaterial) {
   ++groupDepth_;
   ReadGroupBody(kind, url);
   --groupDepth_;
+  // The body may have grown the table of names, moving its entries.
+  def = static_cast<Vrml1DefEntry*>(defs_.Get(savedDef));
   // A group named in a baked region was copied for its USEs before it had
   // children. The copy takes them now, moved back out of the place they were
   // baked into, so that a USE applies the group's transformation once.
