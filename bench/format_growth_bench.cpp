@@ -52,21 +52,6 @@ using namespace vorlan::growth_bench;
 
 using Hook = FileResult (*)(FileContext*);
 
-std::string Folder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/vorlan-format-growth-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    return std::string(pattern);
-  }();
-  return folder;
-}
-
-std::string Write(const std::string& name, const std::string& bytes) {
-  const std::string path = Folder() + "/" + name;
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
-}
-
 struct Format {
   const char* suffix;
   Hook save;

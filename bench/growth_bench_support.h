@@ -1,9 +1,13 @@
 #pragma once
 // What the growth benchmarks share: the types they register, the filter options
 // they read and write with, saving through a hook, the own format's hooks and
-// the big-endian IFF bytes of the LightWave, Imagine and legacy files they make.
+// the big-endian IFF bytes of the LightWave, Imagine and legacy files they make,
+// and one temporary folder for the files.
+#include <stdlib.h>
+
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "animation/animation_types.h"
@@ -52,6 +56,22 @@ inline FileResult LoadOwn(FileContext* context) {
   context->loadEnvironment = 1;
   context->mode = 0;
   return DocumentReader(context);
+}
+
+// One folder for the whole process, made at the first call.
+inline std::string Folder() {
+  static const std::string folder = [] {
+    char pattern[] = "/tmp/vorlan-growth-bench-XXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    return std::string(pattern);
+  }();
+  return folder;
+}
+
+inline std::string Write(const std::string& name, const std::string& bytes) {
+  const std::string path = Folder() + "/" + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
 }
 
 inline std::string B16(uint32_t v) { return std::string{char((v >> 8) & 0xFF), char(v & 0xFF)}; }

@@ -48,21 +48,8 @@
 namespace {
 
 using namespace vorlan;
-
-std::string Folder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/vorlan-growth-bench-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    return std::string(pattern);
-  }();
-  return folder;
-}
-
-std::string Write(const std::string& name, const std::string& text) {
-  const std::string path = Folder() + "/" + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
+using vorlan::growth_bench::Folder;
+using vorlan::growth_bench::Write;
 
 std::string LayerFaces(int64_t count) {
   std::string out = "0\nSECTION\n2\nENTITIES\n";
