@@ -8,6 +8,7 @@
 #include "geometry/spline/spline_object.h"
 #include "geometry/spline/spline_shapes.h"
 #include "managers/lists/object_manager_test_support.h"
+#include "managers/lists/object_tree_edits.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/math/matrix.h"
 #include "platform/pictures/outside_tool_support.h"
@@ -389,7 +390,13 @@ TEST_F(TreeMoveUndoTest, UndoAllAndRedoAllPassThroughEveryState) {
     if (StartDrag(move)) states.push_back(Bytes());
     if (Drop(move)) states.push_back(Bytes());
   }
-  ASSERT_GT(states.size(), 8u);
+  // Expanding a group and grouping are tree edits of the same kind.
+  if (ActivateObject(document, document->FindObject("Flower"))) states.push_back(Bytes());
+  ASSERT_EQ(ExpandObjectGroup(document), 1);
+  states.push_back(Bytes());
+  ASSERT_EQ(GroupObjects(document, {document->FindObject("Circle"), document->FindObject("Lamp")}), 1);
+  states.push_back(Bytes());
+  ASSERT_GT(states.size(), 10u);
   UndoBuffer* undo = document->GetUndoBuffer();
   for (size_t i = states.size() - 1; i > 0; --i) {
     ASSERT_TRUE(undo->CanUndo()) << i;
