@@ -151,6 +151,9 @@ int32_t BeginSpaceKeyDrag(Document* document, Sequence* sequence, const SpaceHit
   Key* previous = key->GetPrev() && !key->GetPrev()->IsHead() ? key->GetPrev() : nullptr;
   drag->lower = previous ? previous->GetTime() : sequence->GetStart();
   drag->upper = key->GetNext() ? key->GetNext()->GetTime() : sequence->GetEnd();
+  drag->lowerIsKey = previous != nullptr;
+  drag->upperIsKey = key->GetNext() != nullptr;
+  drag->start = key->GetTime();
   drag->seconds = key->GetTime().Get();
   return 1;
 }
@@ -159,6 +162,22 @@ Vector SpaceDragVector(const SpaceKeyDrag& drag) {
   PSRKeyData* data = PSRKeyData::Of(drag.key);
   return data ? HitVector(data, drag.kind) : Vector();
 }
+
+namespace {
+
+// A time on a neighbouring key's steps one frame back towards the dragged key;
+// without room for that the key keeps the time it had.
+Time BesideNeighbours(const SpaceKeyDrag& drag, Time time, int32_t fps) {
+  Time frame;
+  frame.Set(1.0, fps > 0 ? fps : 1);
+  if (drag.lowerIsKey && !Time::Greater(time, drag.lower)) Time::Add(time, drag.lower, frame);
+  if (drag.upperIsKey && !Time::Less(time, drag.upper)) Time::Sub(time, drag.upper, frame);
+  const bool inside = (!drag.lowerIsKey || Time::Greater(time, drag.lower)) &&
+                      (!drag.upperIsKey || Time::Less(time, drag.upper));
+  return inside ? time : drag.start;
+}
+
+}  // namespace
 
 void DragSpaceKeyStep(SpaceKeyDrag* drag, SpaceView* view, int32_t mx, int32_t my, bool rightButton, bool shift,
                       int32_t fps) {
@@ -195,6 +214,7 @@ void DragSpaceKeyStep(SpaceKeyDrag* drag, SpaceView* view, int32_t mx, int32_t m
   time.Quantize(fps);
   if (Time::Less(time, drag->lower)) time = drag->lower;
   if (Time::Greater(time, drag->upper)) time = drag->upper;
+  time = BesideNeighbours(*drag, time, fps);
   const double t = time.Get();
   double ox = view->ox;
   if (t > bottomRight.x) {

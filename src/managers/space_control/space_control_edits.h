@@ -75,9 +75,14 @@ struct SpaceKeyDrag {
   Key* key = nullptr;
   int32_t kind = SPACE_HIT_KEY;
   int32_t component = 0;
-  // The neighbours' times (the span's ends for the end keys), both reachable.
+  // The neighbours' times (the span's ends for the end keys). A neighbouring
+  // key's time is not reached: two keys at one time cannot be saved, since a
+  // file's later key at a time replaces the earlier.
   Time lower;
   Time upper;
+  bool lowerIsKey = false;
+  bool upperIsKey = false;
+  Time start;
   // Unrounded, so that moves smaller than a frame add up.
   double seconds = 0.0;
 };

@@ -190,6 +190,8 @@ TEST_F(SpaceEditsTest, HitTestPrefersPointsOverHandlesAndLaterComponents) {
   EXPECT_EQ(HitSpaceKey(view, sequence, int32_t(handle.x), int32_t(handle.y), true, 1).kind, SPACE_HIT_NONE);
 }
 
+// A key stops a frame before its neighbours (two keys at one time would not
+// survive the file: the later replaces the earlier) and at the span's ends.
 TEST_F(SpaceEditsTest, AKeyDraggedInTimeStopsAtItsNeighbours) {
   Sequence* sequence = AddSequence(TRACK_POSITION, 0, 100);
   AddKey(sequence, 10, Vector());
@@ -198,7 +200,7 @@ TEST_F(SpaceEditsTest, AKeyDraggedInTimeStopsAtItsNeighbours) {
   struct Case {
     int32_t pixels;
     float time;
-  } cases[] = {{100, 1.2f}, {-100, 0.4f}, {12, 0.52f}, {-40, 0.4f}};
+  } cases[] = {{100, 1.16f}, {-100, 0.44f}, {12, 0.56f}, {-40, 0.44f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pixels);
     SpaceKeyDrag drag;
@@ -209,6 +211,29 @@ TEST_F(SpaceEditsTest, AKeyDraggedInTimeStopsAtItsNeighbours) {
     DragSpaceKeyStep(&drag, &view, c.pixels, 0, true, false, kFps);
     EXPECT_FLOAT_EQ(key->GetTime().Get(), c.time);
     EXPECT_EQ(SpaceKeyAt(sequence, 1), key);
+  }
+}
+
+TEST_F(SpaceEditsTest, AKeyWithoutRoomBesideItsNeighboursStaysAndEndKeysReachTheSpan) {
+  Sequence* sequence = AddSequence(TRACK_POSITION, 0, 100);
+  Key* first = AddKey(sequence, 10, Vector());
+  Key* middle = AddKey(sequence, 11, Vector());
+  Key* last = AddKey(sequence, 12, Vector());
+  struct Case {
+    int32_t index;
+    Key* key;
+    int32_t pixels;
+    float time;
+  } cases[] = {{1, middle, 100, 0.44f}, {1, middle, -100, 0.44f}, {0, first, -1000, 0.0f}, {2, last, 10000, 4.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index * 100000 + c.pixels);
+    SpaceKeyDrag drag;
+    ASSERT_EQ(BeginSpaceKeyDrag(document, sequence, SpaceHit{c.index, SPACE_HIT_KEY, 0}, &drag), 1);
+    SpaceView view = ViewOfSize();
+    view.width = 100000;
+    DragSpaceKeyStep(&drag, &view, c.pixels, 0, true, false, kFps);
+    EXPECT_FLOAT_EQ(c.key->GetTime().Get(), c.time);
+    EXPECT_EQ(sequence->GetKeyCount(), 3);
   }
 }
 
