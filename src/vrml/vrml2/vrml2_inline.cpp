@@ -67,8 +67,9 @@ int32_t Vrml2InlineFiles::Number(const std::string& identity) {
   return entry->second;
 }
 
-// A read looks for the same files and leaves out the same ones under every
-// chain holding the same of the files it looked for; only its depth differs.
+// Under every chain holding the same of the files a read looked for, the read
+// looks for the same files and leaves out the same ones; only the depth left
+// to its Inlines differs.
 const Vrml2InlineRead* Vrml2InlineFiles::Find(int32_t file, const std::vector<int32_t>& chain) const {
   for (const Vrml2InlineRead& read : reads_[size_t(file)]) {
     // Its deepest Inlines are read under this chain too (the file's own
