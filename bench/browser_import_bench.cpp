@@ -1,10 +1,12 @@
 // The Browser importing a folder of 2,000 small pictures: the walk, the
 // thumbnails, the sorting and the refreshes of an open window on the offscreen
 // platform, to the end of the scan. The peer is ImageMagick's mogrify making
-// the same thumbnails of the same files in one run.
+// the same thumbnails of the same files in one run. At N, 2N and 4N: saving a
+// catalog of N entries, and the sorts of the refreshes while N entries come in.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +20,11 @@
 #include "platform/os/thread.h"
 #include "platform/pictures/picture_file_types.h"
 #include "platform/pictures/picture_registry.h"
+#include "platform/os/text.h"
 #include "scene/documents/application.h"
+#include "scene/files/catalog_browser.h"
+#include "scene/files/file_context.h"
+#include "scene/files/own_files.h"
 #include "qt_application.h"
 
 namespace {
@@ -85,6 +91,58 @@ void BM_BrowserImportFolder(benchmark::State& state) {
       benchmark::Counter(double(kPictures), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_BrowserImportFolder)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// ---------------------------------------------------------------- growth
+
+// N entries named as a folder scan finds them, the file sizes spread.
+void AddEntries(CatalogList* list, int64_t from, int64_t to) {
+  for (int64_t i = from; i < to; ++i) {
+    auto* entry = new (kCatalogEntryMemoryTag) CatalogEntry();
+    char path[64];
+    std::snprintf(path, sizeof path, "/pictures/p%06lld.bmp", static_cast<long long>(i));
+    entry->SetPath(path, 0, "");
+    entry->fileSize = int32_t(i * 7919 % 100003);
+    list->Add(entry);
+  }
+}
+
+// Saving a catalog of N entries.
+void BM_SaveCatalog(benchmark::State& state) {
+  CatalogList list;
+  AddEntries(&list, 0, state.range(0));
+  CatalogBrowser* old = SetCatalogBrowser(&list);
+  const std::string path = (std::filesystem::temp_directory_path() / "vorlan-browser-bench.cat").string();
+  for (auto _ : state) {
+    FileContext context;
+    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+    if (CatalogWriter(&context) != FILE_RESULT_OK) state.SkipWithError("save failed");
+  }
+  SetCatalogBrowser(old);
+  std::filesystem::remove(path);
+  state.counters["walk_steps"] = double(list.WalkSteps());
+}
+BENCHMARK(BM_SaveCatalog)->Arg(20000)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The sorts of a folder import of N pictures: eight entries come in between
+// two refreshes, each of which sorts the catalog (by name or by file size).
+void BM_SortsOfAnImport(benchmark::State& state) {
+  const int32_t key = int32_t(state.range(1));
+  state.SetLabel(key == CATALOG_SORT_NAME ? "name" : "file size");
+  int64_t work = 0;
+  for (auto _ : state) {
+    CatalogList list;
+    for (int64_t i = 0; i < state.range(0); i += 8) {
+      AddEntries(&list, i, std::min(i + 8, state.range(0)));
+      list.Sort(key);
+    }
+    work = list.SortWork();
+  }
+  state.counters["sort_work"] = double(work);
+}
+BENCHMARK(BM_SortsOfAnImport)
+    ->ArgsProduct({{5000, 10000, 20000}, {CATALOG_SORT_NAME, CATALOG_SORT_FILE_SIZE}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_PeerMogrifyThumbnails(benchmark::State& state) {
   const std::string folder = PictureFolder();

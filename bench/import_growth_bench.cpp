@@ -1,7 +1,8 @@
 // Imports and exports whose work could grow faster than their input, each at
 // N, 2N and 4N (some 8N) so that the growth per doubling shows: a DXF drawing with
 // one face per layer (as our writer makes them), VRML 2 files of N distinct
-// diffuse colours and of N Inlines of one file, a Wavefront file of N materials;
+// diffuse colours, of N Inlines of one file, of N files inlining one file and of
+// N floors inlining N rooms inlining one file, a Wavefront file of N materials;
 // every writer over N objects of one long name, over one object with N texture
 // tags and over N levels of groups (read back by each reader); text files of one
 // line holding N values; a LightWave scene loading one object file N times and
@@ -43,6 +44,7 @@
 #include "vrml/vrml1/vrml1_reader.h"
 #include "vrml/vrml1/vrml1_writer.h"
 #include "vrml/vrml2/vrml2_load.h"
+#include "vrml/vrml2/vrml2_parser.h"
 #include "vrml/vrml2/vrml2_writer.h"
 
 namespace {
@@ -130,6 +132,69 @@ void BM_Vrml2InlinesOfOneFile(benchmark::State& state) {
   Load(state, Write("inlines.wrl", Inlines(state.range(0))), &LoadVrml2);
 }
 BENCHMARK(BM_Vrml2InlinesOfOneFile)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A file of about 30 KB: a mesh of 1,600 points and two boxes.
+void WriteFurniture() {
+  std::string out = "#VRML V2.0 utf8\nShape { geometry Box { } }\nShape { geometry IndexedFaceSet {\n coord Coordinate { point [\n";
+  for (int32_t i = 0; i < 1600; ++i) out += std::to_string(i % 40) + ".25 " + std::to_string(i / 40) + ".5 0.125,\n";
+  out += "] }\n coordIndex [\n";
+  for (int32_t i = 0; i + 41 < 1600; i += 2) {
+    out += std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 41) + " " + std::to_string(i + 40) + " -1\n";
+  }
+  Write("furniture.wrl", out + "] } }\nTransform { translation 1 2 3 children Shape { geometry Box { } } }\n");
+}
+
+// Parses and converts as LoadVrml2 does, keeping the parser for its counts.
+void ParseInlines(benchmark::State& state, const std::string& path) {
+  Register();
+  for (auto _ : state) {
+    Document document;
+    Vrml2Parser parser;
+    if (parser.Open(path.c_str(), &document, nullptr, &Settings(), 1) != 0) state.SkipWithError("open failed");
+    parser.ParseTopLevel();
+    if (parser.Status() != VRML2_STATUS_END) state.SkipWithError("parse failed");
+    parser.ConvertAll();
+    int64_t objects = 0;
+    WalkObjects(document.GetFirstObject(), [&](SceneObject*) { return ++objects < 0; });
+    state.counters["objects"] = double(objects);
+    state.counters["inline_reads"] = parser.Bounds().inlineReads;
+    state.counters["inline_MB"] = double(parser.Bounds().inlineBytes) / (1 << 20);
+    if (parser.Bounds().Reached()) state.SkipWithError("bounds reached");
+  }
+}
+
+// N files of one Inline each, all naming the same file.
+void BM_Vrml2ChainsToOneFile(benchmark::State& state) {
+  WriteFurniture();
+  std::string world = "#VRML V2.0 utf8\n";
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    const std::string name = "line" + std::to_string(i) + ".wrl";
+    Write(name, "#VRML V2.0 utf8\nInline { url \"furniture.wrl\" }\n");
+    world += "Inline { url \"" + name + "\" }\n";
+  }
+  ParseInlines(state, Write("lines.wrl", world));
+}
+BENCHMARK(BM_Vrml2ChainsToOneFile)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// N floors, each inlining the same N rooms, each room the same furniture:
+// N x N chains reach the furniture file.
+void BM_Vrml2FloorsOfRooms(benchmark::State& state) {
+  WriteFurniture();
+  const int64_t n = state.range(0);
+  std::string world = "#VRML V2.0 utf8\n", floor = "#VRML V2.0 utf8\n";
+  for (int64_t i = 0; i < n; ++i) {
+    const std::string room = "room" + std::to_string(i) + ".wrl";
+    Write(room, "#VRML V2.0 utf8\nTransform { translation " + std::to_string(i) + " 0 0 children Inline { url \"furniture.wrl\" } }\n");
+    floor += "Inline { url \"" + room + "\" }\n";
+  }
+  for (int64_t i = 0; i < n; ++i) {
+    const std::string name = "floor" + std::to_string(i) + "_" + std::to_string(n) + ".wrl";
+    Write(name, floor);
+    world += "Transform { translation 0 " + std::to_string(i) + " 0 children Inline { url \"" + name + "\" } }\n";
+  }
+  ParseInlines(state, Write("floors.wrl", world));
+}
+BENCHMARK(BM_Vrml2FloorsOfRooms)->Arg(6)->Arg(12)->Arg(24)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_WavefrontMaterials(benchmark::State& state) {
   const std::string path = Write("materials.obj", ObjMaterials(state.range(0)));

@@ -174,7 +174,7 @@ CatalogEntry* BrowserWindow::FirstSelected() {
 CatalogEntry* BrowserWindow::EntryAt(int32_t x, int32_t y) {
   GlobalLockGuard lock;
   const int32_t index = grid_.IndexAt(x, y, catalog_.GetCount());
-  return index < 0 ? nullptr : static_cast<CatalogEntry*>(catalog_.GetEntry(index));
+  return index < 0 ? nullptr : catalog_.GetEntry(index);
 }
 
 // --- Title, layout and notices ---

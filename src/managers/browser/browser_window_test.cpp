@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -16,6 +18,7 @@
 #include "managers/browser/browser_search.h"
 #include "managers/browser/browser_test_support.h"
 #include "platform/gui/virtual_keys.h"
+#include "platform/os/text.h"
 #include "resources/command_ids.h"
 #include "resources/dialog_ids.h"
 
@@ -120,6 +123,90 @@ TEST(BrowserSort, KeysAscendWithEqualEntriesInTheirOrder) {
     SCOPED_TRACE(c.key);
     list.Sort(c.key);
     EXPECT_EQ(ListNames(&list), c.order);
+  }
+}
+
+// A model of the list: entries go first, a sort is a stable sort of the
+// whole list.
+bool SortsBefore(const CatalogEntry* a, const CatalogEntry* b, int32_t key) {
+  switch (key) {
+    case CATALOG_SORT_NAME:
+      return StrCompareNoCase(a->name, b->name) < 0;
+    case CATALOG_SORT_FILE_SIZE:
+      return a->fileSize < b->fileSize;
+    default:
+      return a->width < b->width;
+  }
+}
+
+std::vector<CatalogEntry*> ListEntries(CatalogList* list) {
+  std::vector<CatalogEntry*> entries;
+  for (CatalogEntry* e = list->GetFirst(); e; e = e->Next()) entries.push_back(e);
+  return entries;
+}
+
+// Entries come in between sorts, in batches, some are deleted or taken out and
+// the key changes: each sort leaves the order a stable sort of the whole list
+// gives.
+TEST(BrowserSort, EntriesAddedBetweenSortsTakeTheOrderOfAWholeSort) {
+  CatalogList list;
+  std::vector<CatalogEntry*> model;
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % range;
+  };
+  const int32_t keys[] = {CATALOG_SORT_NAME, CATALOG_SORT_FILE_SIZE, CATALOG_SORT_WIDTH};
+  int32_t key = CATALOG_SORT_NAME;
+  for (int32_t round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    const uint32_t batch = next(9);
+    for (uint32_t i = 0; i < batch; ++i) {
+      // Few distinct names (in both cases), sizes and widths: many ties.
+      char name[16];
+      std::snprintf(name, sizeof name, next(2) ? "p%u.tif" : "P%u.tif", next(12));
+      model.insert(model.begin(), MakeEntry(&list, name, int32_t(next(5)), int32_t(next(4)), 10, 24));
+    }
+    if (round % 7 == 3 && model.size() > 4) {
+      CatalogEntry* gone = model[next(uint32_t(model.size()))];
+      model.erase(std::find(model.begin(), model.end(), gone));
+      gone->Delete(1);
+    }
+    if (round % 11 == 5 && !model.empty()) {
+      CatalogEntry* out = model[next(uint32_t(model.size()))];
+      model.erase(std::find(model.begin(), model.end(), out));
+      ListNode::Remove(out);
+      out->Delete(1);
+    }
+    if (round % 13 == 12) key = keys[next(3)];
+    list.Sort(key);
+    std::stable_sort(model.begin(), model.end(),
+                     [key](const CatalogEntry* a, const CatalogEntry* b) { return SortsBefore(a, b, key); });
+    ASSERT_EQ(ListEntries(&list), model);
+    EXPECT_EQ(list.GetCount(), int32_t(model.size()));
+  }
+  list.Clear();
+  EXPECT_EQ(list.GetCount(), 0);
+}
+
+// A folder import sorts at every refresh: eight entries come in between two
+// sorts, named as the folder walk finds them or of scattered sizes.
+TEST(BrowserSort, SortsDuringAnImportTakeWorkGrowingWithTheEntries) {
+  for (const int32_t key : {CATALOG_SORT_NAME, CATALOG_SORT_FILE_SIZE}) {
+    auto work = [key](int32_t count) {
+      CatalogList list;
+      for (int32_t i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "p%06d.bmp", i);
+        MakeEntry(&list, name, i * 7919 % 100003, 48, 36, 24);
+        if (i % 8 == 7) list.Sort(key);
+      }
+      return list.SortWork();
+    };
+    const int64_t small = work(2000), large = work(4000);
+    // Each entry costs a search among those before it: about log2 of them.
+    EXPECT_LE(large, 24 * 4000) << key;
+    EXPECT_LE(large, 2 * small + small / 4) << key << ": " << small << " " << large;
   }
 }
 

@@ -104,7 +104,12 @@ int32_t JpegFrameSize(const uint8_t* bytes, int32_t length, int32_t* width, int3
 }
 
 CatalogEntry::~CatalogEntry() {
+  TellHeadLeaving();
   delete thumbnail;
+}
+
+void CatalogEntry::TellHeadLeaving() {
+  if (auto* head = dynamic_cast<CatalogEntryHead*>(FindHead())) head->EntryLeaving(this);
 }
 
 void CatalogEntry::SetPath(const char* newPath, int32_t relativeWanted, const char* catalogFolder) {

@@ -28,6 +28,15 @@ inline constexpr int32_t kCatalogEntrySelected = 2;
 // Width and height from the frame header of a JPEG block; 0 without one.
 int32_t JpegFrameSize(const uint8_t* bytes, int32_t length, int32_t* width, int32_t* height);
 
+class CatalogEntry;
+
+// The head of a list of entries, told of each entry leaving it.
+class CatalogEntryHead : public ListNode {
+ public:
+  int32_t IsHead() override { return 1; }
+  virtual void EntryLeaving(CatalogEntry* entry) = 0;
+};
+
 class CatalogEntry : public ListNode, public CatalogItem {
  public:
   CatalogEntry() = default;
@@ -63,6 +72,12 @@ class CatalogEntry : public ListNode, public CatalogItem {
   int32_t depth = 0;
   int32_t kind = CATALOG_KIND_UNKNOWN;
   Bitmap* thumbnail = nullptr;
+
+ protected:
+  void OnRemoving() override { TellHeadLeaving(); }
+
+ private:
+  void TellHeadLeaving();
 };
 
 // The entry's full path in path when the entry names a file of the kind; else 0.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "managers/browser/catalog_list.h"
 #include "materials/standard_material.h"
@@ -97,6 +98,37 @@ TEST_F(CatalogFileTest, ThreeEntriesAroundAnUnknownChunkLoadAndWriteBack) {
   list.Sort(CATALOG_SORT_FILE_SIZE);
   ASSERT_EQ(Save(again), FILE_RESULT_OK);
   EXPECT_EQ(testing::ReadFileBytes(again), testing::ReadFileBytes(copy));
+}
+
+// Each entry is written once, in list order, stepping from the one before.
+TEST_F(CatalogFileTest, ManyEntriesAreWrittenInListOrderInWorkGrowingWithThem) {
+  auto steps = [&](int32_t count) {
+    list.Clear();
+    std::vector<Bytes> chunks;
+    Bytes body;
+    for (int32_t i = 0; i < count; ++i) {
+      chunks.push_back(EntryChunk("e" + std::to_string(i) + ".tif", "e" + std::to_string(i) + ".tif", i));
+      body.insert(body.end(), chunks.back().begin(), chunks.back().end());
+    }
+    testing::PutEndChunk(body);
+    const std::string path = folder.Path("many.cat");
+    testing::WriteFileBytes(path, testing::FileWithBody("CAT5", body));
+    EXPECT_EQ(Load(path), FILE_RESULT_OK);
+    EXPECT_EQ(list.GetCount(), count);
+    // The list holds the file's entries last first, and is written so.
+    Bytes reversed;
+    for (auto chunk = chunks.rbegin(); chunk != chunks.rend(); ++chunk)
+      reversed.insert(reversed.end(), chunk->begin(), chunk->end());
+    testing::PutEndChunk(reversed);
+    const int64_t before = list.WalkSteps();
+    const std::string copy = folder.Path("copy.cat");
+    EXPECT_EQ(Save(copy), FILE_RESULT_OK);
+    EXPECT_EQ(testing::ReadFileBytes(copy), testing::FileWithBody("CAT5", reversed)) << count;
+    return list.WalkSteps() - before;
+  };
+  const int64_t small = steps(1000), large = steps(2000);
+  EXPECT_LE(large, 2 * small + 2) << small << " " << large;
+  EXPECT_LE(large, 2001);
 }
 
 TEST_F(CatalogFileTest, ACutCatalogKeepsOnlyWholeEntries) {

@@ -48,31 +48,92 @@ void CatalogList::Clear() {
   folder[0] = 0;
   LoadResString(kUntitled, name);
   while (auto* entry = static_cast<CatalogEntry*>(head_.GetNext())) entry->Delete(1);
+  count_ = added_ = 0;
 }
 
 void CatalogList::Add(CatalogEntry* entry) {
   GlobalLockGuard lock;
   entry->InsertAfter(&head_);
+  ++count_;
+  ++added_;
+}
+
+void CatalogList::EntryLeft() {
+  if (relinking_) return;
+  --count_;
+  sortedKey_ = -1;
+  sorted_.clear();
+}
+
+bool CatalogList::Before(const CatalogEntry* a, const CatalogEntry* b, int32_t sortKey) {
+  ++sortWork_;
+  if (sortKey == CATALOG_SORT_NAME) return StrCompareNoCase(a->name, b->name) < 0;
+  return SortValue(a, sortKey) < SortValue(b, sortKey);
 }
 
 void CatalogList::Sort(int32_t sortKey) {
   // The scanner adds entries meanwhile: collect and relink under one lock.
   GlobalLockGuard lock;
+  if (sortKey == sortedKey_) {
+    PlaceAdded(sortKey);
+  } else {
+    FullSort(sortKey);
+  }
+  sortedKey_ = sortKey;
+  added_ = 0;
+}
+
+void CatalogList::FullSort(int32_t sortKey) {
   std::vector<CatalogEntry*> entries;
-  for (CatalogEntry* e = GetFirst(); e; e = static_cast<CatalogEntry*>(e->GetNext()))
-    entries.push_back(e);
+  for (CatalogEntry* e = GetFirst(); e; e = e->Next()) entries.push_back(e);
+  sortWork_ += int64_t(entries.size());
   std::stable_sort(entries.begin(), entries.end(),
-                   [sortKey](const CatalogEntry* a, const CatalogEntry* b) {
-                     if (sortKey == CATALOG_SORT_NAME)
-                       return StrCompareNoCase(a->name, b->name) < 0;
-                     return SortValue(a, sortKey) < SortValue(b, sortKey);
-                   });
+                   [&](const CatalogEntry* a, const CatalogEntry* b) { return Before(a, b, sortKey); });
+  relinking_ = true;
   ListNode* last = &head_;
   for (CatalogEntry* e : entries) {
     ListNode::Remove(e);
     e->InsertAfter(last);
     last = e;
   }
+  relinking_ = false;
+  sorted_ = std::move(entries);
+}
+
+// A stable sort of the whole list puts each added entry (they stand first)
+// before the sorted ones of an equal key.
+void CatalogList::PlaceAdded(int32_t sortKey) {
+  std::vector<CatalogEntry*> added;
+  CatalogEntry* e = GetFirst();
+  for (; e && int32_t(added.size()) < added_; e = e->Next()) added.push_back(e);
+  sortWork_ += int64_t(added.size());
+  const CatalogEntry* last = static_cast<const CatalogEntry*>(head_.GetLast());
+  const bool sortedBehind = sorted_.empty() ? e == nullptr && (added.empty() || last == added.back())
+                                            : e == sorted_.front() && last == sorted_.back();
+  if (!sortedBehind || count_ != int32_t(added.size() + sorted_.size())) {
+    FullSort(sortKey);
+    return;
+  }
+  if (added.empty()) return;
+  std::stable_sort(added.begin(), added.end(),
+                   [&](const CatalogEntry* a, const CatalogEntry* b) { return Before(a, b, sortKey); });
+  std::vector<CatalogEntry*> merged;
+  merged.reserve(sorted_.size() + added.size());
+  auto from = sorted_.begin();
+  relinking_ = true;
+  for (CatalogEntry* entry : added) {
+    const auto place = std::lower_bound(from, sorted_.end(), entry, [&](const CatalogEntry* s, const CatalogEntry* a) {
+      return Before(s, a, sortKey);
+    });
+    merged.insert(merged.end(), from, place);
+    from = place;
+    ListNode::Remove(entry);
+    entry->InsertAfter(merged.empty() ? static_cast<ListNode*>(&head_) : merged.back());
+    merged.push_back(entry);
+  }
+  relinking_ = false;
+  merged.insert(merged.end(), from, sorted_.end());
+  sorted_ = std::move(merged);
 }
 
 CatalogEntry* CatalogList::GetFirst() const {
@@ -81,9 +142,7 @@ CatalogEntry* CatalogList::GetFirst() const {
 
 int32_t CatalogList::GetCount() const {
   GlobalLockGuard lock;
-  int32_t count = 0;
-  for (ListNode* e = head_.GetNext(); e; e = e->GetNext()) ++count;
-  return count;
+  return count_;
 }
 
 const char* CurrentCatalogFolder() {
@@ -95,6 +154,8 @@ CatalogList::FormerPaths CatalogList::MoveToFolder(const char* newFolder) {
   GlobalLockGuard lock;
   FormerPaths former;
   if (std::strcmp(folder, newFolder) == 0) return former;
+  // Names come from the paths again.
+  sortedKey_ = -1;
   for (CatalogEntry* e = GetFirst(); e; e = e->Next()) {
     if (!e->relative) continue;
     former.emplace_back(e, e->path);
@@ -107,6 +168,7 @@ CatalogList::FormerPaths CatalogList::MoveToFolder(const char* newFolder) {
 
 void CatalogList::RestorePaths(const FormerPaths& former) {
   GlobalLockGuard lock;
+  sortedKey_ = -1;
   for (const auto& [entry, path] : former) {
     StrCopyBounded(entry->path, path.c_str(), kCatalogPathLength);
     entry->relative = 1;
@@ -138,9 +200,14 @@ void CatalogList::DeleteEntry(CatalogItem* entry) {
   static_cast<CatalogEntry*>(entry)->Delete(1);
 }
 
-CatalogItem* CatalogList::GetEntry(int32_t index) {
+CatalogItem* CatalogList::GetEntryAfter(CatalogItem* entry) {
+  ++walkSteps_;
+  return entry ? static_cast<CatalogEntry*>(entry)->Next() : GetFirst();
+}
+
+CatalogEntry* CatalogList::GetEntry(int32_t index) {
   CatalogEntry* e = GetFirst();
-  while (e && index-- > 0) e = static_cast<CatalogEntry*>(e->GetNext());
+  for (; e && index > 0; --index, ++walkSteps_) e = e->Next();
   return e;
 }
 

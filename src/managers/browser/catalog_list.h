@@ -30,10 +30,15 @@ class CatalogList : public CatalogBrowser {
 
   // No folder, the name "Untitled", no entries.
   void Clear();
-  // The entry goes first.
+  // The entry goes first. Entries go in only through here.
   void Add(CatalogEntry* entry);
-  // By the browse preferences' sort key; equal entries keep their order.
+  // By the browse preferences' sort key; equal entries keep their order. The
+  // entries added since the last sort by the same key are sorted alone and
+  // put in their places among the others.
   void Sort(int32_t sortKey);
+  // Comparisons and entries stepped over by Sort: the work the growth tests
+  // count.
+  int64_t SortWork() const { return sortWork_; }
   CatalogEntry* GetFirst() const;
   int32_t GetCount() const;
 
@@ -53,7 +58,12 @@ class CatalogList : public CatalogBrowser {
   CatalogItem* NewEntry() override;
   void AddEntry(CatalogItem* entry) override;
   void DeleteEntry(CatalogItem* entry) override;
-  CatalogItem* GetEntry(int32_t index) override;
+  CatalogItem* GetEntryAfter(CatalogItem* entry) override;
+  // The entry at index in list order; null past the end.
+  CatalogEntry* GetEntry(int32_t index);
+  // Entries stepped over by GetEntry and GetEntryAfter: the work the growth
+  // tests count.
+  int64_t WalkSteps() const { return walkSteps_; }
 
   using EventHook = void (*)(void* user, int32_t level);
   void SetEventHook(EventHook hook, void* user) {
@@ -65,11 +75,31 @@ class CatalogList : public CatalogBrowser {
   char name[kCatalogPathLength] = {};
 
  private:
-  class Head : public ListNode {
+  class Head : public CatalogEntryHead {
    public:
-    int32_t IsHead() override { return 1; }
+    explicit Head(CatalogList* list) : list_(list) {}
+    void EntryLeaving(CatalogEntry*) override { list_->EntryLeft(); }
+
+   private:
+    CatalogList* list_;
   };
-  Head head_;
+  void EntryLeft();
+  void FullSort(int32_t sortKey);
+  void PlaceAdded(int32_t sortKey);
+  // The order entries a and b take under the key, counting the comparison.
+  bool Before(const CatalogEntry* a, const CatalogEntry* b, int32_t sortKey);
+
+  Head head_{this};
+  int32_t count_ = 0;
+  // The entries behind the ones added since, in order, when they are sorted
+  // by sortedKey_ (-1 when not known to be sorted).
+  std::vector<CatalogEntry*> sorted_;
+  int32_t sortedKey_ = -1;
+  int32_t added_ = 0;
+  // Sort moves entries itself.
+  bool relinking_ = false;
+  int64_t sortWork_ = 0;
+  int64_t walkSteps_ = 0;
   EventHook eventHook_ = nullptr;
   void* eventUser_ = nullptr;
 };

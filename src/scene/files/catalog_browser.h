@@ -33,8 +33,9 @@ class CatalogBrowser {
   virtual void AddEntry(CatalogItem* entry) = 0;
   // Frees an entry from NewEntry that was not added.
   virtual void DeleteEntry(CatalogItem* entry) = 0;
-  // The entry at index in list order; null past the end.
-  virtual CatalogItem* GetEntry(int32_t index) = 0;
+  // The entry after the given one in list order, the first after null; null
+  // past the end.
+  virtual CatalogItem* GetEntryAfter(CatalogItem* entry) = 0;
 
  protected:
   ~CatalogBrowser() = default;

@@ -88,7 +88,7 @@ class RecordingBrowser : public CatalogBrowser {
   CatalogItem* NewEntry() override { return nullptr; }
   void AddEntry(CatalogItem*) override {}
   void DeleteEntry(CatalogItem*) override {}
-  CatalogItem* GetEntry(int32_t) override { return nullptr; }
+  CatalogItem* GetEntryAfter(CatalogItem*) override { return nullptr; }
   std::vector<std::string> calls;
 };
 

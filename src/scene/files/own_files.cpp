@@ -187,7 +187,8 @@ FileResult CatalogWriter(FileContext* context) {
   CatalogEntryChunk chunk;
   chunk.Bind(&stream, nullptr);
   if (CatalogBrowser* browser = GetCatalogBrowser()) {
-    for (int32_t i = 0; (chunk.entry = browser->GetEntry(i)) != nullptr; ++i) chunk.WriteChunk();
+    for (chunk.entry = browser->GetEntryAfter(nullptr); chunk.entry; chunk.entry = browser->GetEntryAfter(chunk.entry))
+      chunk.WriteChunk();
   }
   WriteEndChunk(&stream);
   return stream.FinishSave(1);

@@ -5,9 +5,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "filters/kit/kit_test_support.h"
 #include "filters/scene_formats.h"
@@ -169,6 +172,143 @@ TEST_F(Vrml2LoadTest, InlineFilesAreReadOnceAndBoundedInObjects) {
   std::unique_ptr<Vrml2Parser> parser = ParseAndConvert(Write(many, "many.wrl"), &wide);
   EXPECT_EQ(parser->Bounds().inlineReads, 1);
   EXPECT_EQ(CountObjects(wide.GetFirstObject()), 2000);
+}
+
+// Files inlined through different chains of files: each chain makes its own
+// objects, but a file whose read does not depend on the files above it is
+// read once, however many chains reach it.
+TEST_F(Vrml2LoadTest, AFileReachedThroughManyChainsIsReadOnce) {
+  Write(std::string(kVrml2Header) + "Shape { geometry Box { } }\nShape { geometry Sphere { } }\n", "part.wrl");
+  struct Reads {
+    int32_t reads, objects;
+  };
+  // N files of one Inline each, all naming part.wrl.
+  auto lines = [&](int32_t n) {
+    std::string world = kVrml2Header;
+    for (int32_t i = 0; i < n; ++i) {
+      const std::string name = "line" + std::to_string(i) + ".wrl";
+      Write(std::string(kVrml2Header) + "Inline { url \"part.wrl\" }\n", name.c_str());
+      world += "Inline { url \"" + name + "\" }\n";
+    }
+    Document into;
+    std::unique_ptr<Vrml2Parser> parser = ParseAndConvert(Write(world, "lines.wrl"), &into);
+    return Reads{parser->Bounds().inlineReads, CountObjects(into.GetFirstObject())};
+  };
+  // N floors, each inlining the same N rooms, each inlining part.wrl.
+  auto floors = [&](int32_t n) {
+    std::string world = kVrml2Header, floor = kVrml2Header;
+    for (int32_t i = 0; i < n; ++i) {
+      const std::string room = "room" + std::to_string(i) + ".wrl";
+      Write(std::string(kVrml2Header) + "Inline { url \"part.wrl\" }\n", room.c_str());
+      floor += "Inline { url \"" + room + "\" }\n";
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      const std::string name = "floor" + std::to_string(i) + ".wrl";
+      Write(floor, name.c_str());
+      world += "Inline { url \"" + name + "\" }\n";
+    }
+    Document into;
+    std::unique_ptr<Vrml2Parser> parser = ParseAndConvert(Write(world, "floors.wrl"), &into);
+    return Reads{parser->Bounds().inlineReads, CountObjects(into.GetFirstObject())};
+  };
+  for (const int32_t n : {40, 80}) {
+    const Reads read = lines(n);
+    EXPECT_EQ(read.reads, n + 1) << n;
+    // Per line its Inline's group, the part's Inline group and two shapes.
+    EXPECT_EQ(read.objects, 4 * n) << n;
+  }
+  for (const int32_t n : {5, 10}) {
+    const Reads read = floors(n);
+    EXPECT_EQ(read.reads, 2 * n + 1) << n;
+    EXPECT_EQ(read.objects, n + n * n * 4) << n;
+  }
+}
+
+namespace shared_inlines {
+
+// A file inlining others in order; it holds a box when it inlines nothing.
+struct File {
+  std::string name;
+  std::vector<std::string> inlines;
+};
+using Graph = std::vector<File>;
+
+const File& Named(const Graph& graph, const std::string& name) {
+  for (const File& file : graph) {
+    if (file.name == name) return file;
+  }
+  static const File none;
+  return none;
+}
+
+std::string Text(const File& file, const std::vector<std::string>& urls) {
+  std::string text = std::string(kVrml2Header) + "DEF " + file.name + " Transform { children [\n";
+  for (const std::string& url : urls) text += "Inline { url \"" + url + ".wrl\" }\n";
+  if (urls.empty()) text += "Shape { geometry Box { } }\n";
+  return text + "] }\n";
+}
+
+// Every name (and point count) of the tree, nested in brackets.
+std::string Dump(SceneObject* object) {
+  std::string out;
+  for (; object; object = object->GetNext()) {
+    out += std::string(object->GetName()) + ":" + std::to_string(object->GetPointCount());
+    if (object->GetDown()) out += "[" + Dump(object->GetDown()) + "]";
+    out += " ";
+  }
+  return out;
+}
+
+}  // namespace shared_inlines
+
+// What files inlined through many chains make equals what a copy of each file
+// for each chain makes (a file inlining one of the chain above it reads nothing
+// there, and nothing nests deeper than 16 files), including where files inline
+// each other and where a file read at one depth is reached again at another.
+TEST_F(Vrml2LoadTest, SharedInlineFilesMakeWhatSeparateCopiesMake) {
+  using shared_inlines::File;
+  using shared_inlines::Graph;
+  auto deep = [](const std::vector<std::string>& top) {
+    Graph graph{{"top", top}, {"x", {"y"}}, {"y", {"z"}}, {"z", {}}};
+    for (int32_t i = 0; i < 14; ++i)
+      graph.push_back({"a" + std::to_string(i), {i < 13 ? "a" + std::to_string(i + 1) : "x"}});
+    return graph;
+  };
+  struct Case {
+    const char* what;
+    Graph graph;
+    int32_t reads;
+  } cases[] = {
+      {"diamond", {{"top", {"a", "b"}}, {"a", {"c"}}, {"b", {"c", "a"}}, {"c", {"d"}}, {"d", {}}}, 4},
+      {"two inlining each other", {{"top", {"f", "g"}}, {"f", {"g"}}, {"g", {"f"}}}, 4},
+      {"both inlining the top", {{"top", {"l1", "l2"}}, {"l1", {"b"}}, {"l2", {"b"}}, {"b", {"top", "c"}}, {"c", {}}}, 4},
+      {"a file inlining itself", {{"top", {"s", "t"}}, {"t", {"s"}}, {"s", {"s", "c"}}, {"c", {}}}, 3},
+      {"shallow, then too deep", deep({"x", "a0"}), 19},
+      {"too deep, then shallow", deep({"a0", "x"}), 19},
+  };
+  for (const Case& c : cases) {
+    for (const File& file : c.graph) Write(shared_inlines::Text(file, file.inlines), (file.name + ".wrl").c_str());
+    // The copies: the tree of chains, a file of its own at each place.
+    int32_t copies = 0;
+    std::vector<std::string> chain;
+    std::function<std::string(const std::string&)> copy = [&](const std::string& name) {
+      if (std::find(chain.begin(), chain.end(), name) != chain.end() || chain.size() > 17) return std::string("none");
+      chain.push_back(name);
+      const File& file = shared_inlines::Named(c.graph, name);
+      std::vector<std::string> urls;
+      for (const std::string& inlined : file.inlines) urls.push_back(copy(inlined));
+      chain.pop_back();
+      const std::string own = "copy" + std::to_string(copies++);
+      Write(shared_inlines::Text(file, urls), (own + ".wrl").c_str());
+      return own;
+    };
+    const std::string top = copy("top");
+    Document shared, separate;
+    std::unique_ptr<Vrml2Parser> parser = ParseAndConvert(folder.Path("top.wrl"), &shared);
+    ParseAndConvert(folder.Path(top + ".wrl"), &separate);
+    EXPECT_EQ(shared_inlines::Dump(shared.GetFirstObject()), shared_inlines::Dump(separate.GetFirstObject())) << c.what;
+    EXPECT_EQ(parser->Bounds().inlineReads, c.reads) << c.what;
+  }
 }
 
 TEST_F(Vrml2LoadTest, AFailedLoadLeavesTheDocumentButActivatesAndFits) {

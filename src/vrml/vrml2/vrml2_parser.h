@@ -9,6 +9,7 @@
 
 #include "platform/os/file_table.h"
 #include "vrml/vrml2/vrml2_graph.h"
+#include "vrml/vrml2/vrml2_inline.h"
 
 namespace vorlan {
 
@@ -77,9 +78,9 @@ inline constexpr int64_t kVrml2MaxInlineBytes = 256ll << 20;
 // What a load has made through sharing; one record for the parser and the
 // parsers of its Inline files.
 struct Vrml2LoadBounds {
-  // The Inline that read each file, by the file and the files inlining it:
-  // later Inlines of the file share its nodes instead of reading it again.
-  std::unordered_map<std::string, Vrml2Inline*> inlineFiles;
+  // The reads of each file: later Inlines of the file share their nodes
+  // instead of reading it again.
+  Vrml2InlineFiles inlineFiles;
   int32_t inlineReads = 0;
   int64_t inlineBytes = 0;
   int64_t sharedObjects = 0;
@@ -180,8 +181,10 @@ class Vrml2Parser {
   // Takes over the other parser's PROTOs and dropped nodes, which the nodes it
   // read may still point at.
   void AdoptNodes(Vrml2Parser* other);
-  // The files being read through Inlines, outermost first.
-  std::vector<std::string> inlining;
+  // The files being read through Inlines (their numbers), outermost first,
+  // and what reading this parser's file depended on.
+  std::vector<int32_t> inlining;
+  Vrml2InlineTrace inlineTrace;
   // The file was written by our own writer (its header comment says so).
   bool ownFile = false;
   // The name the next inserted object takes (a Transform folding into the
