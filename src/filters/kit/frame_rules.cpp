@@ -133,6 +133,13 @@ bool IsTurnWithLengths(const Matrix& m, double tolerance) {
   return !IsFlatFrame(m) && FrameDeterminant(m) > 0.0 && IsSquareFrame(m, tolerance);
 }
 
+bool IsEvenTurn(const Matrix& m, double tolerance) {
+  if (!IsTurnWithLengths(m, tolerance)) return false;
+  const double a = Vector::Length(m.v1), b = Vector::Length(m.v2), c = Vector::Length(m.v3);
+  const double longest = std::max({a, b, c});
+  return longest - std::min({a, b, c}) <= tolerance * longest;
+}
+
 bool IsUnturned(const Matrix& m, double tolerance) {
   const Matrix identity;
   auto near = [tolerance](const Vector& a, const Vector& b) {

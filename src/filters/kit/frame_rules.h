@@ -38,6 +38,9 @@ bool IsMirroredFrame(const Matrix& m);
 bool IsSquareFrame(const Matrix& m, double tolerance = kSquareFrame);
 // A turn with axis lengths: not flat, not mirrored, square.
 bool IsTurnWithLengths(const Matrix& m, double tolerance = kSquareFrame);
+// A turn with axis lengths all within the tolerance of the longest's: under
+// such a frame any turn is a turn with lengths.
+bool IsEvenTurn(const Matrix& m, double tolerance = kSquareFrame);
 // Each axis within the tolerance of the identity's in every component (the
 // offset aside): no turn, no scale.
 bool IsUnturned(const Matrix& m, double tolerance = kUnturnedFrame);

@@ -86,6 +86,13 @@ bool IsAimed(SceneObject* object) {
   return data && WrittenAsSpot(*data);
 }
 
+bool HasAimedChild(SceneObject* object) {
+  for (SceneObject* child = object->GetDown(); child; child = child->GetNext()) {
+    if (IsAimed(child)) return true;
+  }
+  return false;
+}
+
 // Types written through a polygon copy of themselves.
 
 // Channel, colour chunk (0 for none) and map chunk of a standard material.
@@ -1006,11 +1013,17 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
     // What the children take into theirs: the written frame's difference.
     Matrix below;
     const bool mesh = (type == OBJECT_POLYGON && object->GetPointCount() > 0) || IsMeshSourceType(type);
-    if (mesh && Magnification(frame.chain) * (double(Vector::Length(frame.chain.offset)) + 1.0) *
-                        kFloatStep > kMostRounding) {
-      // A mesh matrix that would magnify the rounding of far points: the node
-      // takes the frame that makes the written chain a plain turn, and the
-      // meshes, and the children's placements, follow it.
+    // A camera or spot under a frame of uneven lengths: its children's frame,
+    // a turn, is no turn with lengths against it, which is all its node can
+    // hold for readers that compose the nodes.
+    const bool holdsAimed = (type == OBJECT_POLYGON || IsMeshSourceType(type)) && !IsEvenTurn(frame.chain) &&
+                            HasAimedChild(object);
+    if (holdsAimed || (mesh && Magnification(frame.chain) * (double(Vector::Length(frame.chain.offset)) + 1.0) *
+                                       kFloatStep > kMostRounding)) {
+      // A mesh matrix that would magnify the rounding of far points, or the
+      // holder of an aimed camera: the node takes the frame that makes the
+      // written chain a plain turn, and the meshes, and the children's
+      // placements, follow it.
       const Matrix plain = PlainUnder(chain, frame.local.offset);
       below = Reflected(Between(plain, frame.local), frame.fix);
       frame.local = plain;

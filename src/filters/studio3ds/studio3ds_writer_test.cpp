@@ -936,6 +936,18 @@ TEST_F(Studio3dsWriterTest, NestedMeshesKeepTheirWorldPoints) {
   children.push_back(box("UnderWatch", watcher, Vector(4, -2, 9)));
   children.back()->SetRotation(-0.2f, 0.4f, 0.6f);
   children.push_back(box("WatchChild", children.back(), Vector(1, 1, -2)));
+  // Under a holder of uneven lengths the children's turned frame is no turn
+  // against it: the holder's node takes a plain turn, as for far points.
+  SceneObject* stretched = box("Stretched", nullptr, Vector(60, -40, 20));
+  stretched->SetScale(2, 0.5f, 1.5f);
+  stretched->SetRotation(0.3f, 0.5f, -0.2f);
+  SceneObject* squeezed = AllocObject(OBJECT_CAMERA);
+  squeezed->SetName("Squeezed");
+  Place(&document, squeezed, stretched);
+  squeezed->SetPosition(4, 6, -8);
+  squeezed->SetRotation(-0.6f, 0.2f, 0.9f);
+  children.push_back(box("UnderSqz", squeezed, Vector(3, -5, 12)));
+  children.back()->SetRotation(0.5f, 0.1f, -0.3f);
   SceneObject* eyeSpot = AddLight("EyeSpot", Vector(3, 1, 2), 1, camera);
   eyeSpot->SetRotation(0.5f, -0.4f, 0);
   children.push_back(box("UnderESpot", eyeSpot, Vector(-2, 5, 1)));
