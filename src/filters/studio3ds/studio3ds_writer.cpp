@@ -566,10 +566,11 @@ void Studio3dsWriter::WriteMaterials() {
         EndChunk();
       } else if (k.color) {
         BeginChunk(k.color);
-        if (k.channel == CHANNEL_LUMINANCE) WriteBrightnessChunk(c, 255.0f);
-        else if (k.channel == CHANNEL_TRANSPARENCY) WriteBrightnessChunk(c, 100.0f);
+        const Vector under = UnderMap(*standard->channels[k.channel]);
+        if (k.channel == CHANNEL_LUMINANCE) WriteBrightnessChunk(under, 255.0f);
+        else if (k.channel == CHANNEL_TRANSPARENCY) WriteBrightnessChunk(under, 100.0f);
         else if (k.channel == CHANNEL_ENVIRONMENT) WriteColorChunk(c);
-        else WriteColorChunk(UnderMap(*standard->channels[k.channel]));
+        else WriteColorChunk(under);
         EndChunk();
       }
       WriteMap(material, k.channel);

@@ -1023,6 +1023,11 @@ TEST_F(Studio3dsWriterTest, AFileReadBackIsWrittenAgain) {
   mapped->highlight.width = 0.3f;
   mapped->highlight.height = 0.7f;
   mapped->highlightColor.col = Vector(0.2f, 0.4f, 0.6f);
+  mapped->used[CHANNEL_LUMINANCE] = 1;
+  mapped->luminance.col = Vector(0.3f, 0.3f, 0.3f);
+  mapped->luminance.col_s = 0.8f;
+  std::strcpy(mapped->luminance.tex, "glow.tga");
+  mapped->luminance.tex_s = 0.29f;
   SceneObject* holder = MakeBoxMesh("Holder", 2, 4, 6);
   holder->Update();
   Place(&document, holder, nullptr);
