@@ -16,6 +16,7 @@
 
 #include "objects/light_object.h"
 #include "render/convert/convert_test_support.h"
+#include "render/convert/render_light.h"
 #include "render/materials/material_test_support.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/texture_tag_data.h"
@@ -901,6 +902,102 @@ TEST_F(ColourEdgePictureTest, RegionShowsTheWholePicturesPixelsInEveryKind) {
     frame.params.y2 = 39;
   }
   frame.params.surfaceMode = 0;
+}
+
+// The checked scene with a glowing sphere and a light seen as a lit volume,
+// both well inside every region of the field test, so that the glow's spread
+// and the volume's rows are the whole picture's there.
+class FieldRegionPictureTest : public ColourEdgePictureTest {
+ protected:
+  void SetUp() override {
+    testing::ConvertFixture::SetUp();
+    settings.width = 64;
+    settings.height = 48;
+    settings.shadow = 1;
+    ASSERT_EQ(output.Init(64, 48, 24), 1);
+    auto* checked = new (testing::kScriptedMaterialTag) CheckedMaterial(VOL_SURFACE);
+    document.InsertMaterial(checked, nullptr, 0);
+    auto* glowing = new (testing::kScriptedMaterialTag) testing::ScriptedMaterial(VOL_SURFACE | VOL_GLOW);
+    glowing->color = Vector(0.9f, 0.3f, 0.1f);
+    glowing->glow.inner = 1.0f;
+    glowing->glow.outer = 3.0f;
+    glowing->glow.radius = 3.0f;
+    document.InsertMaterial(glowing, checked, 0);
+    for (int32_t i = 0; i < 10; ++i) {
+      AddSphere(4.0f + 2.0f * float(i % 3))
+          ->SetPosition(-45.0f + 10.0f * float(i), -25.0f + 12.0f * float(i % 5), 170.0f + 20.0f * float(i % 4));
+    }
+    SceneObject* glowingSphere = AddSphere(6.0f);
+    glowingSphere->SetPosition(0.0f, -6.0f, 150.0f);
+    AddType(OBJECT_FLOOR)->SetPosition(0.0f, -40.0f, 0.0f);
+    auto* light = static_cast<LightObject*>(AddType(OBJECT_LIGHT, nullptr, "Light"));
+    light->data.shadowmap = SHD_HARD;
+    light->SetPosition(-150.0f, 120.0f, 120.0f);
+    // A lit volume beside the glowing sphere.
+    auto* shown = static_cast<LightObject*>(AddType(OBJECT_LIGHT, nullptr, "Shown"));
+    shown->data.decay = VISIBLE_LIGHT_XYZ_DECREASING;
+    shown->data.rad = Vector(14.0f, 10.0f, 14.0f);
+    shown->data.dust = 0.3f;
+    shown->SetPosition(-14.0f, -6.0f, 160.0f);
+    for (SceneObject* o = document.GetFirstObject(); o; o = o->GetNext()) {
+      if (o == light || o == shown) continue;
+      Tag* tag = o->MakeTag(TAG_TEXTURE, 0, nullptr);
+      ASSERT_NE(tag, nullptr);
+      static_cast<TextureTagData*>(tag->GetData())->material = o == glowingSphere ? glowing : checked;
+    }
+    FinishScene();
+    ASSERT_EQ(frame.ConvertLights(), 1);
+    frame.params.glow = 1;
+  }
+};
+
+// A field is counted from the picture's line 0: a region of a field render
+// that starts on an odd or an even line shows the whole picture's rows there,
+// glow and lit volume included, on one worker or three.
+TEST_F(FieldRegionPictureTest, FieldRegionsShowTheWholePicturesRowsWhereverTheyStart) {
+  const struct {
+    int32_t kind, oversampling, narrow;
+  } kinds[] = {{0, 1, 0}, {1, 2, 0}, {2, 3, 1}, {3, 2, 0}, {4, 2, 0}};
+  // Odd first lines, even ones, and the first line 1 and 0.
+  const struct {
+    int32_t x1, y1, x2, y2;
+  } regions[] = {{4, 11, 60, 40}, {0, 1, 63, 38}, {8, 13, 50, 47}, {6, 10, 58, 41}, {0, 0, 63, 40}, {2, 17, 61, 44}};
+  // The glow and the volume are in the picture.
+  int32_t volumes = 0;
+  for (int32_t i = 0; i < frame.lightCount; ++i) volumes += frame.lights[i].visibleMode != VISIBLE_LIGHT_NONE;
+  ASSERT_EQ(volumes, 1);
+  ASSERT_EQ(Trace(1), RENDER_FINISHED);
+  const std::vector<uint8_t> glowing = PictureBytes();
+  frame.params.glow = 0;
+  ASSERT_EQ(Trace(1), RENDER_FINISHED);
+  ASSERT_NE(PictureBytes(), glowing);
+  frame.params.glow = 1;
+  for (const int32_t fields : {1, 2}) {
+    for (const auto& k : kinds) {
+      Antialiasing(k.kind, k.oversampling, k.narrow);
+      frame.params.fields = fields;
+      frame.params.x1 = frame.params.y1 = 0;
+      frame.params.x2 = 63;
+      frame.params.y2 = 47;
+      ASSERT_EQ(Trace(1), RENDER_FINISHED);
+      std::vector<std::vector<uint8_t>> whole;
+      for (const auto& r : regions) whole.push_back(Pixels(r.x1, r.y1, r.x2, r.y2));
+      for (size_t n = 0; n < std::size(regions); ++n) {
+        const auto& r = regions[n];
+        frame.params.x1 = r.x1;
+        frame.params.y1 = r.y1;
+        frame.params.x2 = r.x2;
+        frame.params.y2 = r.y2;
+        for (int32_t processors : {1, 3}) {
+          ASSERT_EQ(Trace(processors), RENDER_FINISHED);
+          EXPECT_EQ(Pixels(r.x1, r.y1, r.x2, r.y2), whole[n])
+              << "field " << fields << " kind " << k.kind << " x" << k.oversampling << " region " << r.x1 << ","
+              << r.y1 << "-" << r.x2 << "," << r.y2 << " by " << processors;
+        }
+      }
+    }
+  }
+  frame.params.fields = 0;
 }
 
 class PictureTailTracedTest : public TracedPictureTest {};
