@@ -11,6 +11,7 @@
 #include <mutex>
 #include <numeric>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -840,6 +841,35 @@ class ColourEdgePictureTest : public TracedPictureTest {
     }
     return out;
   }
+  struct Region {
+    int32_t x1, y1, x2, y2;
+  };
+  // Each region, rendered by one worker and by three, shows the pixels the
+  // whole picture shows there.
+  void ExpectRegionsShowTheWhole(const std::vector<Region>& regions, const std::string& what) {
+    RenderParams& p = frame.params;
+    p.x1 = p.y1 = 0;
+    p.x2 = output.width - 1;
+    p.y2 = output.height - 1;
+    ASSERT_EQ(Trace(1), RENDER_FINISHED);
+    std::vector<std::vector<uint8_t>> whole;
+    for (const Region& r : regions) whole.push_back(Pixels(r.x1, r.y1, r.x2, r.y2));
+    for (size_t n = 0; n < regions.size(); ++n) {
+      const Region& r = regions[n];
+      p.x1 = r.x1;
+      p.y1 = r.y1;
+      p.x2 = r.x2;
+      p.y2 = r.y2;
+      for (int32_t processors : {1, 3}) {
+        ASSERT_EQ(Trace(processors), RENDER_FINISHED);
+        EXPECT_EQ(Pixels(r.x1, r.y1, r.x2, r.y2), whole[n]) << what << " region " << r.x1 << "," << r.y1 << "-"
+                                                            << r.x2 << "," << r.y2 << " by " << processors;
+      }
+    }
+    p.x1 = p.y1 = 0;
+    p.x2 = output.width - 1;
+    p.y2 = output.height - 1;
+  }
 };
 
 // "Edge & Colour" compares each pixel row with the averages of the row above:
@@ -875,31 +905,13 @@ TEST_F(ColourEdgePictureTest, RegionShowsTheWholePicturesPixelsInEveryKind) {
     int32_t kind, oversampling, narrow, surface;
   } kinds[] = {{0, 1, 0, 0}, {1, 2, 0, 0}, {1, 4, 1, 0}, {2, 3, 0, 0}, {2, 3, 1, 0},
                {3, 2, 0, 0}, {4, 3, 0, 0}, {4, 2, 1, 0}, {4, 4, 0, 1}, {2, 4, 0, 2}};
-  const struct {
-    int32_t x1, y1, x2, y2;
-  } regions[] = {{5, 7, 40, 30}, {0, 1, 47, 12}, {10, 19, 30, 39}, {1, 2, 46, 38}, {23, 5, 24, 6}};
+  const std::vector<Region> regions = {{5, 7, 40, 30}, {0, 1, 47, 12}, {10, 19, 30, 39}, {1, 2, 46, 38}, {23, 5, 24, 6}};
   for (const auto& k : kinds) {
     Antialiasing(k.kind, k.oversampling, k.narrow);
     frame.params.surfaceMode = k.surface;
-    ASSERT_EQ(Trace(1), RENDER_FINISHED);
-    std::vector<std::vector<uint8_t>> whole;
-    for (const auto& r : regions) whole.push_back(Pixels(r.x1, r.y1, r.x2, r.y2));
-    for (size_t n = 0; n < std::size(regions); ++n) {
-      const auto& r = regions[n];
-      frame.params.x1 = r.x1;
-      frame.params.y1 = r.y1;
-      frame.params.x2 = r.x2;
-      frame.params.y2 = r.y2;
-      for (int32_t processors : {1, 3}) {
-        ASSERT_EQ(Trace(processors), RENDER_FINISHED);
-        EXPECT_EQ(Pixels(r.x1, r.y1, r.x2, r.y2), whole[n])
-            << "kind " << k.kind << " x" << k.oversampling << " narrow " << k.narrow << " surface " << k.surface
-            << " region " << n << " by " << processors;
-      }
-    }
-    frame.params.x1 = frame.params.y1 = 0;
-    frame.params.x2 = 47;
-    frame.params.y2 = 39;
+    ExpectRegionsShowTheWhole(regions, "kind " + std::to_string(k.kind) + " x" + std::to_string(k.oversampling) +
+                                           " narrow " + std::to_string(k.narrow) + " surface " +
+                                           std::to_string(k.surface));
   }
   frame.params.surfaceMode = 0;
 }
@@ -959,9 +971,8 @@ TEST_F(FieldRegionPictureTest, FieldRegionsShowTheWholePicturesRowsWhereverTheyS
     int32_t kind, oversampling, narrow;
   } kinds[] = {{0, 1, 0}, {1, 2, 0}, {2, 3, 1}, {3, 2, 0}, {4, 2, 0}};
   // Odd first lines, even ones, and the first line 1 and 0.
-  const struct {
-    int32_t x1, y1, x2, y2;
-  } regions[] = {{4, 11, 60, 40}, {0, 1, 63, 38}, {8, 13, 50, 47}, {6, 10, 58, 41}, {0, 0, 63, 40}, {2, 17, 61, 44}};
+  const std::vector<Region> regions = {{4, 11, 60, 40}, {0, 1, 63, 38}, {8, 13, 50, 47},
+                                       {6, 10, 58, 41}, {0, 0, 63, 40}, {2, 17, 61, 44}};
   // The glow and the volume are in the picture.
   int32_t volumes = 0;
   for (int32_t i = 0; i < frame.lightCount; ++i) volumes += frame.lights[i].visibleMode != VISIBLE_LIGHT_NONE;
@@ -976,25 +987,8 @@ TEST_F(FieldRegionPictureTest, FieldRegionsShowTheWholePicturesRowsWhereverTheyS
     for (const auto& k : kinds) {
       Antialiasing(k.kind, k.oversampling, k.narrow);
       frame.params.fields = fields;
-      frame.params.x1 = frame.params.y1 = 0;
-      frame.params.x2 = 63;
-      frame.params.y2 = 47;
-      ASSERT_EQ(Trace(1), RENDER_FINISHED);
-      std::vector<std::vector<uint8_t>> whole;
-      for (const auto& r : regions) whole.push_back(Pixels(r.x1, r.y1, r.x2, r.y2));
-      for (size_t n = 0; n < std::size(regions); ++n) {
-        const auto& r = regions[n];
-        frame.params.x1 = r.x1;
-        frame.params.y1 = r.y1;
-        frame.params.x2 = r.x2;
-        frame.params.y2 = r.y2;
-        for (int32_t processors : {1, 3}) {
-          ASSERT_EQ(Trace(processors), RENDER_FINISHED);
-          EXPECT_EQ(Pixels(r.x1, r.y1, r.x2, r.y2), whole[n])
-              << "field " << fields << " kind " << k.kind << " x" << k.oversampling << " region " << r.x1 << ","
-              << r.y1 << "-" << r.x2 << "," << r.y2 << " by " << processors;
-        }
-      }
+      ExpectRegionsShowTheWhole(regions, "field " + std::to_string(fields) + " kind " + std::to_string(k.kind) +
+                                             " x" + std::to_string(k.oversampling));
     }
   }
   frame.params.fields = 0;
