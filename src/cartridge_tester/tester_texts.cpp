@@ -119,7 +119,8 @@ std::string PasswordFailedText() {
 }
 
 std::string PasswordWrongText() {
-  return "The password is not correct. Enter the cartridge's password again, or Cancel to leave it protected.";
+  return "The password is not correct. Enter the cartridge's password again, or Cancel to leave "
+         "it protected.";
 }
 
 std::string UnmountFailedText(const std::string& volume) {

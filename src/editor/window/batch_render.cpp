@@ -102,7 +102,8 @@ BatchRenderThread::Skip BatchRenderThread::Render(Document* document) {
   return kRendered;
 }
 
-void BatchRenderThread::ReportSkipped(const char (*paths)[kMaxStoredString + 1], const Skip* skipped) {
+void BatchRenderThread::ReportSkipped(const char (*paths)[kMaxStoredString + 1],
+                                      const Skip* skipped) {
   std::string text = GetResString(kSkippedHeadingString);
   bool any = false;
   for (int32_t i = 0; i < kBatchPathCount; ++i) {
@@ -116,7 +117,8 @@ void BatchRenderThread::ReportSkipped(const char (*paths)[kMaxStoredString + 1],
   if (!any) return;
   // A batch runs unattended: why a picture is missing is told once, at its end.
   DialogWindow* window = window_;
-  WaitOnGuiThreadUnlessStopped(this, [&] { MessageBoxText(text.c_str(), PROMPT_OK | PROMPT_ICONINFORMATION, window); });
+  WaitOnGuiThreadUnlessStopped(
+      this, [&] { MessageBoxText(text.c_str(), PROMPT_OK | PROMPT_ICONINFORMATION, window); });
 }
 
 int32_t BatchRenderThread::Main() {
