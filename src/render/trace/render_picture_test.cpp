@@ -808,11 +808,7 @@ class CheckedMaterial : public testing::ScriptedMaterial {
 class ColourEdgePictureTest : public TracedPictureTest {
  protected:
   void SetUp() override {
-    testing::ConvertFixture::SetUp();
-    settings.width = 48;
-    settings.height = 40;
-    settings.shadow = 1;
-    ASSERT_EQ(output.Init(48, 40, 24), 1);
+    ShadowedPicture(48, 40);
     for (int32_t i = 0; i < 12; ++i) {
       AddSphere(5.0f + 3.0f * float(i % 3))
           ->SetPosition(-90.0f + 16.0f * float(i), -28.0f + 5.0f * float(i % 4), 160.0f + 30.0f * float(i % 5));
@@ -830,6 +826,14 @@ class ColourEdgePictureTest : public TracedPictureTest {
       static_cast<TextureTagData*>(tag->GetData())->material = checked;
     }
     FinishScene();
+  }
+  // The scene's set-up: a picture of that size with shadows.
+  void ShadowedPicture(int32_t width, int32_t height) {
+    testing::ConvertFixture::SetUp();
+    settings.width = width;
+    settings.height = height;
+    settings.shadow = 1;
+    ASSERT_EQ(output.Init(width, height, 24), 1);
   }
   // The picture's pixels in the rectangle, row by row.
   std::vector<uint8_t> Pixels(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
@@ -922,11 +926,7 @@ TEST_F(ColourEdgePictureTest, RegionShowsTheWholePicturesPixelsInEveryKind) {
 class FieldRegionPictureTest : public ColourEdgePictureTest {
  protected:
   void SetUp() override {
-    testing::ConvertFixture::SetUp();
-    settings.width = 64;
-    settings.height = 48;
-    settings.shadow = 1;
-    ASSERT_EQ(output.Init(64, 48, 24), 1);
+    ShadowedPicture(64, 48);
     auto* checked = new (testing::kScriptedMaterialTag) CheckedMaterial(VOL_SURFACE);
     document.InsertMaterial(checked, nullptr, 0);
     auto* glowing = new (testing::kScriptedMaterialTag) testing::ScriptedMaterial(VOL_SURFACE | VOL_GLOW);
