@@ -202,6 +202,8 @@ ScsiResult DriveMonitor::CartridgeStatus() {
   CartridgeData& c = state_.cartridge;
   int failedReads = 0;
   bool quietUnlockTried = false;
+  // An unlock with a typed password was sent: still protected means refused.
+  bool typedUnlockSent = false;
 
   auto locked = [&] {
     state_.driveState = kStateLocked;
@@ -274,9 +276,13 @@ ScsiResult DriveMonitor::CartridgeStatus() {
       if (quietUnlockTried) return locked();
       quietUnlockTried = true;
       TesterPrompt(PromptKind::WriteProtected, WriteProtectedText());
-    } else if (TesterPrompt(PromptKind::Password, std::string(), typed) == 0) {
-      Wipe(typed.data(), typed.size());
-      return locked();
+    } else {
+      if (typedUnlockSent) TesterPrompt(PromptKind::PasswordWrong, PasswordWrongText());
+      if (TesterPrompt(PromptKind::Password, std::string(), typed) == 0) {
+        Wipe(typed.data(), typed.size());
+        return locked();
+      }
+      typedUnlockSent = true;
     }
     std::memset(state_.password, 0, sizeof state_.password);
     std::memcpy(state_.password, typed.data(),

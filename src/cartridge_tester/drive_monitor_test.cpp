@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cartridge_tester/krt_test_rig.h"
+#include "cartridge_tester/tester_texts.h"
 
 namespace krt {
 namespace {
@@ -174,6 +175,13 @@ TEST(KrtDriveMonitor, RefusedPasswordAsksAgainAndCancelLocks) {
   rig.prompt.passwords = {"wrong", "also wrong"};  // then Cancel
   InsertAndPoll(rig, Zip(), c);
   EXPECT_EQ(rig.prompt.Count(PromptKind::Password), 3);
+  // Each refusal is told before the dialog comes back.
+  EXPECT_EQ(rig.prompt.Count(PromptKind::PasswordWrong), 2);
+  ASSERT_EQ(rig.prompt.asked.size(), 5u);
+  for (size_t n = 0; n < 5; ++n) {
+    EXPECT_EQ(rig.prompt.asked[n].kind, n % 2 ? PromptKind::PasswordWrong : PromptKind::Password) << n;
+  }
+  EXPECT_EQ(rig.prompt.asked[1].text, PasswordWrongText());
   EXPECT_EQ(rig.sim.Commands(kOpProtection).size(), 2u);
   EXPECT_EQ(rig.state.driveState, kStateLocked);
   EXPECT_EQ(rig.view.results, "locked");
@@ -181,6 +189,17 @@ TEST(KrtDriveMonitor, RefusedPasswordAsksAgainAndCancelLocks) {
   // The button ejects the locked cartridge.
   rig.monitor.StartStop();
   EXPECT_FALSE(rig.Drive(0, 1).cartridge);
+}
+
+TEST(KrtDriveMonitor, ARightPasswordAfterAWrongOneUnlocksAfterOneNotice) {
+  Rig rig;
+  SimCartridge c = Cartridge(100, 100, 3);
+  c.password = "right";
+  rig.prompt.passwords = {"wrong", "right"};
+  InsertAndPoll(rig, Zip(), c);
+  EXPECT_EQ(rig.prompt.Count(PromptKind::Password), 2);
+  EXPECT_EQ(rig.prompt.Count(PromptKind::PasswordWrong), 1);
+  EXPECT_EQ(rig.state.driveState, kStateReady);
 }
 
 TEST(KrtDriveMonitor, RefusedQuietUnlockLocksAfterOneTry) {

@@ -8,6 +8,7 @@ enum class PromptKind {
   Password,        // input: the typed password; answer 1 OK, 0 Cancel
   WriteProtected,  // notice before unlocking a write-protected cartridge
   PasswordFailed,  // the unlock request did not complete
+  PasswordWrong,   // the cartridge stayed protected after an unlock with the typed password
   UnmountFailed,   // text names the volume
   VolumeInUse,     // text names the device; input holds it for the caption
   NotRestored,     // text names the sectors that could not be written back

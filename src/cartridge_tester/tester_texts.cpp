@@ -118,6 +118,11 @@ std::string PasswordFailedText() {
   return "The drive did not answer the unlock request. The cartridge stays protected.";
 }
 
+std::string PasswordWrongText() {
+  return "The password is not correct. Enter the cartridge's password again, or Cancel to leave "
+         "it protected.";
+}
+
 std::string UnmountFailedText(const std::string& volume) {
   return "The volume " + volume +
          " is in use and could not be unmounted. Close the files on it and try again; "

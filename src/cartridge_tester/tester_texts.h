@@ -49,6 +49,7 @@ const char* FinishedTestName(bool complete);
 
 std::string WriteProtectedText();
 std::string PasswordFailedText();
+std::string PasswordWrongText();
 std::string UnmountFailedText(const std::string& volume);
 std::string VolumeInUseText(const std::string& device);
 // Names the sectors, "1234" or "1234 to 1240", joined by commas.

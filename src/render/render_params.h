@@ -20,6 +20,7 @@ struct RenderParams {
   int32_t rayDepth = 0;
   // 0 none, 1 edge, 2 edge and colour, 4 always.
   int32_t antialiasing = 0;
+  // 0 none, 1 the odd picture lines, 2 the even ones.
   int32_t fields = 0;
   int32_t filter = 0;
   // 0 raytracer, 1 surface black and white, 2 otherwise.
@@ -46,6 +47,17 @@ struct RenderParams {
   int32_t narrowFilter = 0;
   int32_t surfaceFlag = 0;
 };
+
+// The first and last line of the rendered field from a line on: a field is
+// counted from the picture's line 0, wherever a region or band starts.
+inline int32_t FirstLineOfField(int32_t fields, int32_t line) {
+  const bool odd = (line & 1) != 0;
+  return (fields == 1 && !odd) || (fields == 2 && odd) ? line + 1 : line;
+}
+inline int32_t LastLineOfField(int32_t fields, int32_t line) {
+  const bool odd = (line & 1) != 0;
+  return (fields == 1 && !odd) || (fields == 2 && odd) ? line - 1 : line;
+}
 
 // Samples per pixel side of an oversampling index; indices outside 0..5 are clamped.
 int32_t OversamplingFactor(int32_t index);

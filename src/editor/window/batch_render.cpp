@@ -1,14 +1,19 @@
 #include "editor/window/batch_render.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "editor/window/editor_window.h"
 #include "platform/gui/file_requester.h"
+#include "platform/gui/message_box.h"
 #include "platform/gui/value_dialog.h"
 #include "platform/os/gui_call.h"
 #include "platform/os/file_type_hook.h"
 #include "platform/os/path.h"
+#include "platform/os/prompt.h"
+#include "platform/os/res_string.h"
 #include "platform/os/text.h"
 #include "render/render_job.h"
 #include "scene/documents/document.h"
@@ -19,6 +24,10 @@ namespace vorlan {
 namespace {
 
 constexpr int32_t kBatchTemplate = 348;
+// The message after a batch that skipped entries: a heading, then a line for
+// each entry by its reason (BatchRenderThread::Skip).
+constexpr int32_t kSkippedHeadingString = 6971;
+constexpr int32_t kSkipReasonStrings[] = {0, 6972, 6973, 6974};
 // The path fields and, in the same order, the buttons that browse for them.
 constexpr int32_t kPathFields[kBatchPathCount] = {10, 28, 29, 30, 13};
 constexpr int32_t kPathButtons[kBatchPathCount] = {11, 12, 14, 16, 18};
@@ -64,32 +73,52 @@ void BatchRenderThread::SetJob(EditorWindow* window, BatchPathList* paths) {
   paths_ = paths;
 }
 
-int32_t BatchRenderThread::Load(Document* document, const char* path) {
+BatchRenderThread::Skip BatchRenderThread::Load(Document* document, const char* path) {
   FileTypeHook* hook = FindFileType(path, FILE_MASK_SCENE);
   // Catalogs are recognised under any mask; only scenes render.
-  if (!hook || hook->kind != FILE_KIND_SCENE) return 0;
+  if (!hook || hook->kind != FILE_KIND_SCENE) return kNotAScene;
   *document->GetRenderSettings() = RenderSettings();
-  if (!LoadThroughHook(path, hook, nullptr, document, 0)) return 0;
+  if (!LoadThroughHook(path, hook, nullptr, document, 0)) return kNotLoaded;
   char directory[kMaxPath];
   char name[kMaxPath];
   SplitPath(path, directory, name);
   StrCopyBounded(document->GetDirectory(), directory, kDocumentPathLength);
   StrCopyBounded(document->GetName(), name, kDocumentPathLength);
-  return 1;
+  return kRendered;
 }
 
-void BatchRenderThread::Render(Document* document) {
+BatchRenderThread::Skip BatchRenderThread::Render(Document* document) {
   RenderSettings settings = *document->GetRenderSettings();
   // Only documents that save their pictures are rendered, each logged.
-  if (!settings.picturePath[0]) return;
+  if (!settings.picturePath[0]) return kNoPicturePath;
   settings.protocolFile = 1;
   EditorWindow* window = window_;
   int32_t prepared = 0;
   if (!window || !WaitOnGuiThreadUnlessStopped(this, [&] { prepared = window->StartRender(document, settings, 1, 0, this); })) {
-    return;
+    return kRendered;
   }
   RenderJob* job = GetPictureRenderJob();
   if (prepared && job) job->Start(false, 1);
+  return kRendered;
+}
+
+void BatchRenderThread::ReportSkipped(const char (*paths)[kMaxStoredString + 1],
+                                      const Skip* skipped) {
+  std::string text = GetResString(kSkippedHeadingString);
+  bool any = false;
+  for (int32_t i = 0; i < kBatchPathCount; ++i) {
+    if (skipped[i] == kRendered) continue;
+    char line[2 * kMaxStoredString];
+    std::snprintf(line, sizeof line, GetResString(kSkipReasonStrings[skipped[i]]), paths[i]);
+    text += "|";
+    text += line;
+    any = true;
+  }
+  if (!any) return;
+  // A batch runs unattended: why a picture is missing is told once, at its end.
+  DialogWindow* window = window_;
+  WaitOnGuiThreadUnlessStopped(
+      this, [&] { MessageBoxText(text.c_str(), PROMPT_OK | PROMPT_ICONINFORMATION, window); });
 }
 
 int32_t BatchRenderThread::Main() {
@@ -102,21 +131,25 @@ int32_t BatchRenderThread::Main() {
   BatchPathList paths;
   std::memcpy(paths, *paths_, sizeof paths);
   int32_t result = 1;
+  Skip skipped[kBatchPathCount] = {};
+  bool stopped = false;
   for (int32_t i = 0; i < kBatchPathCount; ++i) {
-    if (TestBreak()) break;
+    if ((stopped = TestBreak() != 0)) break;
     char* path = paths[i];
     path[kMaxStoredString] = 0;
     if (!path[0]) continue;
-    int32_t loaded = 0;
-    const bool ran = WaitOnGuiThreadUnlessStopped(this, [&] { loaded = Load(document, path); });
+    Skip skip = kRendered;
+    const bool ran = WaitOnGuiThreadUnlessStopped(this, [&] { skip = Load(document, path); });
     if (!ran || TestBreak()) {
       result = 0;
+      stopped = true;
       break;
     }
-    if (loaded) Render(document);
+    skipped[i] = skip == kRendered ? Render(document) : skip;
     document->FreeContents();
   }
   document->Delete(1);
+  if (!stopped) ReportSkipped(paths, skipped);
   return result;
 }
 

@@ -32,10 +32,16 @@ class BatchRenderThread : public Thread {
   int32_t Main() override;
 
  private:
-  // A scene file into the document; 0 skips the path.
-  int32_t Load(Document* document, const char* path);
-  // The document through StartRender and the picture job, which runs here.
-  void Render(Document* document);
+  // Why an entry rendered nothing.
+  enum Skip : int32_t { kRendered = 0, kNotAScene, kNotLoaded, kNoPicturePath };
+
+  // A scene file into the document; otherwise why not.
+  Skip Load(Document* document, const char* path);
+  // The document through StartRender and the picture job, which runs here;
+  // kNoPicturePath when its settings save no picture.
+  Skip Render(Document* document);
+  // One message naming every entry skipped and why.
+  void ReportSkipped(const char (*paths)[kMaxStoredString + 1], const Skip* skipped);
 
   EditorWindow* window_ = nullptr;
   BatchPathList* paths_ = nullptr;

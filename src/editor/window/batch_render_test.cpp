@@ -95,6 +95,7 @@ class BatchRenderTest : public MainWindowCommandTest {
 
 TEST_F(BatchRenderTest, RendersTheScenesThatSaveTheirPicturesInOrderWithTheLog) {
   StagesScope scope(Stages());
+  PromptRecorder prompts;
   SetPath(0, Scene("first.vlx", folder + "/first.bmp"));
   SetPath(2, File("script.vsc", "class Main { main() { println(\"ran\"); } }\n"));
   SetPath(3, Scene("unsaved.vlx", ""));
@@ -119,10 +120,16 @@ TEST_F(BatchRenderTest, RendersTheScenesThatSaveTheirPicturesInOrderWithTheLog) 
   EXPECT_EQ(Output()->GetPicture()->height, 20);
   EXPECT_EQ(MemGetTagUsage(BatchRenderThread::kDocumentTag).blocks, 0);
   EXPECT_EQ(GetRenderThread(), GetPictureRenderJob());
+  // At the end one message names the two entries skipped and why, a line each.
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  EXPECT_EQ(prompts.shown[0].text, "These documents of the batch were not rendered:\r" + folder +
+                                       "/script.vsc: not a scene file\r" + folder +
+                                       "/unsaved.vlx: its render settings save no picture (no path on the Save page)");
 }
 
-TEST_F(BatchRenderTest, BadEntriesAreSkipped) {
+TEST_F(BatchRenderTest, BadEntriesAreSkippedAndNamed) {
   StagesScope scope(Stages());
+  PromptRecorder prompts;
   SetPath(0, File("garbage.vlx", std::string(300, '\x7f')));
   SetPath(1, folder + "/missing.vlx");
   SetPath(2, File("empty.vlx", ""));
@@ -136,10 +143,26 @@ TEST_F(BatchRenderTest, BadEntriesAreSkipped) {
   ASSERT_EQ(rendered.size(), 1u);
   EXPECT_EQ(rendered[0].picture, folder + "/good.bmp");
   EXPECT_EQ(MemGetTagUsage(BatchRenderThread::kDocumentTag).blocks, 0);
+  ASSERT_EQ(prompts.shown.size(), 1u);
+  const std::string& text = prompts.shown[0].text;
+  for (int32_t n = 0; n < 4; ++n) EXPECT_NE(text.find(std::string("\r") + paths[n] + ": "), std::string::npos) << n;
+  EXPECT_EQ(text.find("good.vlx"), std::string::npos);
+
+  // A batch that renders all says nothing.
+  prompts.shown.clear();
+  std::memset(paths, 0, sizeof paths);
+  SetPath(2, folder + "/good.vlx");
+  batch->SetJob(&window, &paths);
+  ASSERT_EQ(batch->Start(true, 1), 1);
+  ServeUntilEnded(batch);
+  EXPECT_EQ(rendered.size(), 2u);
+  EXPECT_TRUE(prompts.shown.empty());
 }
 
 TEST_F(BatchRenderTest, AStopEndsTheBatchWithItsDocumentFreed) {
   StagesScope scope(Stages());
+  // A stopped batch names no entry it did not reach.
+  PromptRecorder prompts;
   const std::string scene = Scene("scene.vlx", folder + "/scene.bmp");
   for (int32_t n = 0; n < kBatchPathCount; ++n) SetPath(n, scene);
 
@@ -176,6 +199,7 @@ TEST_F(BatchRenderTest, AStopEndsTheBatchWithItsDocumentFreed) {
     EXPECT_EQ(rendered.size(), 1u);
   }
   EXPECT_EQ(MemGetTagUsage(BatchRenderThread::kDocumentTag).blocks, 0);
+  EXPECT_TRUE(prompts.shown.empty());
 }
 
 TEST_F(BatchRenderTest, TheDialogEditsACopyAndShiftSkipsIt) {

@@ -11,6 +11,7 @@
 #include "editor/window/editor_window.h"
 #include "editor/window/manager_windows.h"
 #include "editor/window/project_save.h"
+#include "filters/scene_formats.h"
 #include "geometry/mesh/mesh_utilities.h"
 #include "managers/dialogs/key_dialog.h"
 #include "managers/lists/object_tree_edits.h"
@@ -144,7 +145,9 @@ struct ExportCommand {
   int32_t hook;
 };
 constexpr ExportCommand kExports[] = {
-    {command_ids::kSaveAsDirectX, 1014}, {command_ids::kSaveAsDxf, 1005}, {command_ids::kSaveAsQuickDraw3d, 1007}, {command_ids::kSaveAsVrml1, 1010}, {command_ids::kSaveAsVrml2, 1012}, {command_ids::kSaveAsStudio3ds, 1011},
+    {command_ids::kSaveAsDirectX, HOOK_DIRECTX},         {command_ids::kSaveAsDxf, HOOK_DXF},
+    {command_ids::kSaveAsQuickDraw3d, HOOK_QUICKDRAW_3D}, {command_ids::kSaveAsVrml1, HOOK_VRML1},
+    {command_ids::kSaveAsVrml2, HOOK_VRML2},             {command_ids::kSaveAsStudio3ds, HOOK_3D_STUDIO},
 };
 
 FileTypeHook* ExportHook(int32_t id) {

@@ -141,6 +141,54 @@ TEST_F(CoordinatesWindowTest, CameraModeEditsTheViewOrTheCameraByThePanes) {
   EXPECT_EQ(Text(CM::ITEM_CAPTION_3), "Direction");
 }
 
+// A top-level object turned in either frame shows the angles typed in World,
+// to the field's last digit, whatever its kind and turn; the camera also in
+// the camera mode.
+TEST_F(CoordinatesWindowTest, TopLevelObjectsShowTheirOwnAnglesInWorld) {
+  const int32_t kinds[] = {OBJECT_CAMERA,  OBJECT_LIGHT,   OBJECT_SPHERE,
+                           OBJECT_POLYGON, OBJECT_EMITTER, OBJECT_BONE};
+  const Vector turns[] = {{25, -25, 0},    {90, 0, 0},       {0, 0, 0},        {180, 45, 30},
+                          {300, -60, 170}, {10, 89.9f, 0},   {270, -89.9f, 5}, {45, -30, 0.01f},
+                          {0, 0, 359.99f}, {359.99f, 10, 90}};
+  document->GetViewState()->paneLayout = 3;
+  OpenWindow();
+  for (const int32_t kind : kinds) {
+    SceneObject* object = kind == OBJECT_POLYGON ? AddCube("Cube", 100) : AllocObject(kind);
+    ASSERT_NE(object, nullptr) << kind;
+    if (kind != OBJECT_POLYGON) document->InsertObject(object, nullptr, nullptr, 0);
+    if (kind == OBJECT_CAMERA) document->SetActiveCamera(object);
+    for (const int32_t tool : {CoordinatesTool::kObject, CoordinatesTool::kCamera}) {
+      if (tool == CoordinatesTool::kCamera && kind != OBJECT_CAMERA) continue;
+      for (const int32_t typedIn : {COORDINATES_OBJECT, COORDINATES_WORLD}) {
+        for (const Vector& turn : turns) {
+          Activate(object, tool);
+          layout.coordinateMode = typedIn;
+          window->Refresh();
+          char angles[3][32];
+          std::snprintf(angles[0], sizeof angles[0], "%.9g", turn.x);
+          std::snprintf(angles[1], sizeof angles[1], "%.9g", turn.y);
+          std::snprintf(angles[2], sizeof angles[2], "%.9g", turn.z);
+          TypeAndApply({{CM::ITEM_HEADING, angles[0]},
+                        {CM::ITEM_PITCH, angles[1]},
+                        {CM::ITEM_BANK, angles[2]}});
+          window->Refresh();
+          layout.coordinateMode = COORDINATES_WORLD;
+          window->Refresh();
+          const Vector world = Column(kColumn3);
+          const float typed[3] = {turn.x, turn.y, turn.z}, shown[3] = {world.x, world.y, world.z};
+          for (int i = 0; i < 3; ++i) {
+            // The same angle to the field's two decimals.
+            const double apart = std::fmod(double(shown[i]) - typed[i] + 540.0, 360.0) - 180.0;
+            EXPECT_LT(std::fabs(apart), 0.006)
+                << "kind " << kind << " tool " << tool << " typed in " << typedIn << " turn "
+                << turn.x << " " << turn.y << " " << turn.z << " shows " << Text(kColumn3[i]);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(CoordinatesWindowTest, SizesIncludeChildrenOnlyWithSizePlusAndFollowAScaledParent) {
   SceneObject* cube = AddCube("Cube", 200);
   SceneObject* child = AddCube("Child", 200, cube);

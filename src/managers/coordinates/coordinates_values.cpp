@@ -1,8 +1,9 @@
 #include "managers/coordinates/coordinates_values.h"
 
+#include <cmath>
+
 #include "managers/coordinates/coordinates_matrix.h"
 #include "platform/math/box.h"
-#include "platform/math/rotation.h"
 #include "scene/documents/document.h"
 #include "scene/scene_object.h"
 #include "scene/tags/element_sharing.h"
@@ -30,9 +31,44 @@ bool ForcesObjectCoordinates(int32_t tool) {
          tool == CoordinatesTool::kAnimationPath || tool == CoordinatesTool::kInverseKinematics;
 }
 
+constexpr double kHalfTurn = 3.14159265358979323846;
+constexpr double kTurn = 2.0 * kHalfTurn;
+// Below this horizontal share the z axis points straight up or down, as for
+// MatrixToHpb.
+constexpr double kVertical = 0.00001;
+
+DVec3 Unit(const DVec3& v) {
+  const double length = Length(v);
+  return {v.x / length, v.y / length, v.z / length};
+}
+
+// An angle in 0 .. 2 pi; a whole turn short by rounding alone is 0.
+float WholeTurns(double angle) {
+  if (!std::isfinite(angle)) return 0.0f;
+  if (angle < 0.0) angle += kTurn;
+  return kTurn - angle < 1e-6 ? 0.0f : float(angle);
+}
+
+// The angles MatrixToHpb gives (heading and bank in 0 .. 2 pi), taken in
+// double with atan2: the arc cosine of a float near 1 is up to a hundredth of
+// a degree off, which the fields show.
 Vector Hpb(const DMatrix& m) {
-  Vector out;
-  return MatrixToHpb(out, m.ToMatrix());
+  const DVec3 x = Unit(m.v1), z = Unit(m.v3);
+  const double f = std::sqrt(z.x * z.x + z.z * z.z);
+  double h = 0.0, p = 0.0, b = 0.0;
+  if (f >= kVertical) {
+    h = std::atan2(-z.x, z.z);
+    p = std::atan2(z.y, f);
+    // x = (ch cb - sh sp sb, -cp sb, sh cb + ch sp sb), and cp = f.
+    b = std::atan2(-x.y, f * (std::cos(h) * x.x + std::sin(h) * x.z));
+  } else if (z.y > 0.0) {
+    p = kHalfTurn / 2.0;
+    b = std::atan2(x.z, x.x);
+  } else {
+    p = -kHalfTurn / 2.0;
+    b = std::atan2(-x.z, x.x);
+  }
+  return Vector(WholeTurns(h), std::isfinite(p) ? float(p) : 0.0f, WholeTurns(b));
 }
 
 Vector Times(const Vector& a, const DVec3& b) {

@@ -65,7 +65,7 @@ int32_t RenderContext::TestBreak() {
 }
 
 void RenderContext::SetLineRange(int32_t first, int32_t last) {
-  firstLine = params.fields == 1 ? first + 1 : first;
+  firstLine = FirstLineOfField(params.fields, first);
   lastLine = last;
   currentLine = firstLine;
   pendingLimit = -1;

@@ -9,6 +9,7 @@
 #include "platform/bitmaps/render_image.h"
 #include "platform/gui/dialog_window.h"
 #include "render/effects/post_effects.h"
+#include "render/render_params.h"
 #include "render/render_progress.h"
 
 namespace vorlan {
@@ -31,13 +32,6 @@ struct GlowRun {
 
 // Ring entries add with wrap-around: only their running sums need to fit.
 void Add(int32_t* entry, int32_t value) { *entry = int32_t(uint32_t(*entry) + uint32_t(value)); }
-
-// Moves a row onto the rendered field.
-int32_t OnField(int32_t fields, int32_t row) {
-  if (fields == 1 && (row & 1) == 0) return row + 1;
-  if (fields == 2 && (row & 1) != 0) return row + 1;
-  return row;
-}
 
 class GlowSpreader {
  public:
@@ -127,7 +121,7 @@ class GlowSpreader {
     }
     const int32_t top = std::max(e - run.radius, r_.firstRow);
     const int32_t bottom = std::min(e + run.radius, r_.lastRow);
-    for (int32_t g = OnField(r_.fields, top); g <= bottom; g += r_.rowStep) {
+    for (int32_t g = FirstLineOfField(r_.fields, top); g <= bottom; g += r_.rowStep) {
       const double across = double(run.radius) * run.radius - double(g - e) * (g - e);
       if (across < 0.0) continue;
       const int32_t q = Truncate(std::sqrt(across) / r_.aspect);

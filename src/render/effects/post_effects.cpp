@@ -101,8 +101,8 @@ void FillPostEffectRecord(RenderContext* context, Thread* breakThread, PostEffec
   record->fields = p.fields;
   // Only the rendered field's rows.
   record->rowStep = p.fields != 0 ? 2 : 1;
-  record->firstRow = p.fields == 1 ? p.y1 + 1 : p.y1;
-  record->lastRow = p.fields == 2 ? p.y2 - 1 : p.y2;
+  record->firstRow = FirstLineOfField(p.fields, p.y1);
+  record->lastRow = LastLineOfField(p.fields, p.y2);
   const int32_t g = std::max(p.oversampling, 1);
   record->filmWidth = float(int32_t(context->filmWidth / float(g)));
   float aspect = 1.0f;

@@ -11,11 +11,13 @@
 #include <mutex>
 #include <numeric>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "objects/light_object.h"
 #include "render/convert/convert_test_support.h"
+#include "render/convert/render_light.h"
 #include "render/materials/material_test_support.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/texture_tag_data.h"
@@ -806,11 +808,7 @@ class CheckedMaterial : public testing::ScriptedMaterial {
 class ColourEdgePictureTest : public TracedPictureTest {
  protected:
   void SetUp() override {
-    testing::ConvertFixture::SetUp();
-    settings.width = 48;
-    settings.height = 40;
-    settings.shadow = 1;
-    ASSERT_EQ(output.Init(48, 40, 24), 1);
+    ShadowedPicture(48, 40);
     for (int32_t i = 0; i < 12; ++i) {
       AddSphere(5.0f + 3.0f * float(i % 3))
           ->SetPosition(-90.0f + 16.0f * float(i), -28.0f + 5.0f * float(i % 4), 160.0f + 30.0f * float(i % 5));
@@ -829,6 +827,14 @@ class ColourEdgePictureTest : public TracedPictureTest {
     }
     FinishScene();
   }
+  // The scene's set-up: a picture of that size with shadows.
+  void ShadowedPicture(int32_t width, int32_t height) {
+    testing::ConvertFixture::SetUp();
+    settings.width = width;
+    settings.height = height;
+    settings.shadow = 1;
+    ASSERT_EQ(output.Init(width, height, 24), 1);
+  }
   // The picture's pixels in the rectangle, row by row.
   std::vector<uint8_t> Pixels(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
     std::vector<uint8_t> out;
@@ -838,6 +844,35 @@ class ColourEdgePictureTest : public TracedPictureTest {
       out.insert(out.end(), row + x1 * 3, row + (x2 + 1) * 3);
     }
     return out;
+  }
+  struct Region {
+    int32_t x1, y1, x2, y2;
+  };
+  // Each region, rendered by one worker and by three, shows the pixels the
+  // whole picture shows there.
+  void ExpectRegionsShowTheWhole(const std::vector<Region>& regions, const std::string& what) {
+    RenderParams& p = frame.params;
+    p.x1 = p.y1 = 0;
+    p.x2 = output.width - 1;
+    p.y2 = output.height - 1;
+    ASSERT_EQ(Trace(1), RENDER_FINISHED);
+    std::vector<std::vector<uint8_t>> whole;
+    for (const Region& r : regions) whole.push_back(Pixels(r.x1, r.y1, r.x2, r.y2));
+    for (size_t n = 0; n < regions.size(); ++n) {
+      const Region& r = regions[n];
+      p.x1 = r.x1;
+      p.y1 = r.y1;
+      p.x2 = r.x2;
+      p.y2 = r.y2;
+      for (int32_t processors : {1, 3}) {
+        ASSERT_EQ(Trace(processors), RENDER_FINISHED);
+        EXPECT_EQ(Pixels(r.x1, r.y1, r.x2, r.y2), whole[n]) << what << " region " << r.x1 << "," << r.y1 << "-"
+                                                            << r.x2 << "," << r.y2 << " by " << processors;
+      }
+    }
+    p.x1 = p.y1 = 0;
+    p.x2 = output.width - 1;
+    p.y2 = output.height - 1;
   }
 };
 
@@ -874,33 +909,89 @@ TEST_F(ColourEdgePictureTest, RegionShowsTheWholePicturesPixelsInEveryKind) {
     int32_t kind, oversampling, narrow, surface;
   } kinds[] = {{0, 1, 0, 0}, {1, 2, 0, 0}, {1, 4, 1, 0}, {2, 3, 0, 0}, {2, 3, 1, 0},
                {3, 2, 0, 0}, {4, 3, 0, 0}, {4, 2, 1, 0}, {4, 4, 0, 1}, {2, 4, 0, 2}};
-  const struct {
-    int32_t x1, y1, x2, y2;
-  } regions[] = {{5, 7, 40, 30}, {0, 1, 47, 12}, {10, 19, 30, 39}, {1, 2, 46, 38}, {23, 5, 24, 6}};
+  const std::vector<Region> regions = {{5, 7, 40, 30}, {0, 1, 47, 12}, {10, 19, 30, 39}, {1, 2, 46, 38}, {23, 5, 24, 6}};
   for (const auto& k : kinds) {
     Antialiasing(k.kind, k.oversampling, k.narrow);
     frame.params.surfaceMode = k.surface;
-    ASSERT_EQ(Trace(1), RENDER_FINISHED);
-    std::vector<std::vector<uint8_t>> whole;
-    for (const auto& r : regions) whole.push_back(Pixels(r.x1, r.y1, r.x2, r.y2));
-    for (size_t n = 0; n < std::size(regions); ++n) {
-      const auto& r = regions[n];
-      frame.params.x1 = r.x1;
-      frame.params.y1 = r.y1;
-      frame.params.x2 = r.x2;
-      frame.params.y2 = r.y2;
-      for (int32_t processors : {1, 3}) {
-        ASSERT_EQ(Trace(processors), RENDER_FINISHED);
-        EXPECT_EQ(Pixels(r.x1, r.y1, r.x2, r.y2), whole[n])
-            << "kind " << k.kind << " x" << k.oversampling << " narrow " << k.narrow << " surface " << k.surface
-            << " region " << n << " by " << processors;
-      }
-    }
-    frame.params.x1 = frame.params.y1 = 0;
-    frame.params.x2 = 47;
-    frame.params.y2 = 39;
+    ExpectRegionsShowTheWhole(regions, "kind " + std::to_string(k.kind) + " x" + std::to_string(k.oversampling) +
+                                           " narrow " + std::to_string(k.narrow) + " surface " +
+                                           std::to_string(k.surface));
   }
   frame.params.surfaceMode = 0;
+}
+
+// The checked scene with a glowing sphere and a light seen as a lit volume,
+// both well inside every region of the field test, so that the glow's spread
+// and the volume's rows are the whole picture's there.
+class FieldRegionPictureTest : public ColourEdgePictureTest {
+ protected:
+  void SetUp() override {
+    ShadowedPicture(64, 48);
+    auto* checked = new (testing::kScriptedMaterialTag) CheckedMaterial(VOL_SURFACE);
+    document.InsertMaterial(checked, nullptr, 0);
+    auto* glowing = new (testing::kScriptedMaterialTag) testing::ScriptedMaterial(VOL_SURFACE | VOL_GLOW);
+    glowing->color = Vector(0.9f, 0.3f, 0.1f);
+    glowing->glow.inner = 1.0f;
+    glowing->glow.outer = 3.0f;
+    glowing->glow.radius = 3.0f;
+    document.InsertMaterial(glowing, checked, 0);
+    for (int32_t i = 0; i < 10; ++i) {
+      AddSphere(4.0f + 2.0f * float(i % 3))
+          ->SetPosition(-45.0f + 10.0f * float(i), -25.0f + 12.0f * float(i % 5), 170.0f + 20.0f * float(i % 4));
+    }
+    SceneObject* glowingSphere = AddSphere(6.0f);
+    glowingSphere->SetPosition(0.0f, -6.0f, 150.0f);
+    AddType(OBJECT_FLOOR)->SetPosition(0.0f, -40.0f, 0.0f);
+    auto* light = static_cast<LightObject*>(AddType(OBJECT_LIGHT, nullptr, "Light"));
+    light->data.shadowmap = SHD_HARD;
+    light->SetPosition(-150.0f, 120.0f, 120.0f);
+    // A lit volume beside the glowing sphere.
+    auto* shown = static_cast<LightObject*>(AddType(OBJECT_LIGHT, nullptr, "Shown"));
+    shown->data.decay = VISIBLE_LIGHT_XYZ_DECREASING;
+    shown->data.rad = Vector(14.0f, 10.0f, 14.0f);
+    shown->data.dust = 0.3f;
+    shown->SetPosition(-14.0f, -6.0f, 160.0f);
+    for (SceneObject* o = document.GetFirstObject(); o; o = o->GetNext()) {
+      if (o == light || o == shown) continue;
+      Tag* tag = o->MakeTag(TAG_TEXTURE, 0, nullptr);
+      ASSERT_NE(tag, nullptr);
+      static_cast<TextureTagData*>(tag->GetData())->material = o == glowingSphere ? glowing : checked;
+    }
+    FinishScene();
+    ASSERT_EQ(frame.ConvertLights(), 1);
+    frame.params.glow = 1;
+  }
+};
+
+// A field is counted from the picture's line 0: a region of a field render
+// that starts on an odd or an even line shows the whole picture's rows there,
+// glow and lit volume included, on one worker or three.
+TEST_F(FieldRegionPictureTest, FieldRegionsShowTheWholePicturesRowsWhereverTheyStart) {
+  const struct {
+    int32_t kind, oversampling, narrow;
+  } kinds[] = {{0, 1, 0}, {1, 2, 0}, {2, 3, 1}, {3, 2, 0}, {4, 2, 0}};
+  // Odd first lines, even ones, and the first line 1 and 0.
+  const std::vector<Region> regions = {{4, 11, 60, 40}, {0, 1, 63, 38}, {8, 13, 50, 47},
+                                       {6, 10, 58, 41}, {0, 0, 63, 40}, {2, 17, 61, 44}};
+  // The glow and the volume are in the picture.
+  int32_t volumes = 0;
+  for (int32_t i = 0; i < frame.lightCount; ++i) volumes += frame.lights[i].visibleMode != VISIBLE_LIGHT_NONE;
+  ASSERT_EQ(volumes, 1);
+  ASSERT_EQ(Trace(1), RENDER_FINISHED);
+  const std::vector<uint8_t> glowing = PictureBytes();
+  frame.params.glow = 0;
+  ASSERT_EQ(Trace(1), RENDER_FINISHED);
+  ASSERT_NE(PictureBytes(), glowing);
+  frame.params.glow = 1;
+  for (const int32_t fields : {1, 2}) {
+    for (const auto& k : kinds) {
+      Antialiasing(k.kind, k.oversampling, k.narrow);
+      frame.params.fields = fields;
+      ExpectRegionsShowTheWhole(regions, "field " + std::to_string(fields) + " kind " + std::to_string(k.kind) +
+                                             " x" + std::to_string(k.oversampling));
+    }
+  }
+  frame.params.fields = 0;
 }
 
 class PictureTailTracedTest : public TracedPictureTest {};

@@ -160,7 +160,8 @@ void RenderWorker::RenderLines() {
     if (c.currentLine > c.lastLine) return;
     for (;;) {
       const int32_t current = c.currentLine;
-      if (f == 2 && current >= c.lastLine) break;
+      // A last line of the other field is not needed for the field's own.
+      if (f == 2 && current >= c.lastLine && FirstLineOfField(f, current) != current) break;
       if (c.TestBreak() || c.failed) return;
       if (c.progress && c.sharedWord) c.progress->SetPercent(std::atomic_ref<int32_t>(*c.sharedWord).load() / total);
       const auto start = std::chrono::steady_clock::now();
