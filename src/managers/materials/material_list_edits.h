@@ -14,7 +14,8 @@ class Material;
 
 // A new standard material, first, named uniquely and active, its preview made.
 int32_t NewStandardMaterial(Document* document);
-// The active material goes (undo kind 22); with cut a copy goes to the clipboard first.
+// The active material goes, and with it every link to it, in one undo step;
+// with cut a copy goes to the clipboard first.
 int32_t DeleteActiveMaterial(Document* document, int32_t cut);
 // The active material's dialog (window: its parent); OK renders its preview.
 int32_t EditActiveMaterial(Document* document, DialogWindow* window);
