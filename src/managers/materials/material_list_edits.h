@@ -1,8 +1,8 @@
 #pragma once
 // The Material Manager's commands on the document's material list, apart from
 // the window: the window checks for an active material and runs the name
-// dialog; these record their undo steps as the commands always did and answer
-// 1 when the document changed. The window lays out and redraws afterwards.
+// dialog; these record each command's undo step and answer 1 when the
+// document changed. The window lays out and redraws afterwards.
 #include <cstdint>
 #include <functional>
 
