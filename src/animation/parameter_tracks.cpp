@@ -74,8 +74,9 @@ int32_t TextureKey::GetValue(float* out, const Time&, Key*, float) {
   return 1;
 }
 
+// A key without a material may still blend toward one: both links follow.
 void TextureKey::RemapLinks(RemapTable* table) {
-  if (table && data.material) data.RemapLinks(table);
+  if (table) data.RemapLinks(table);
 }
 
 void TextureKey::MarkUsedMaterials() {

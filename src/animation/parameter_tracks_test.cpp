@@ -200,6 +200,26 @@ TEST_F(ParameterTrackTest, EnviromentBlendsTheTimeOfDayAndStepsTheDate) {
   track->Animate(&document, object, Frames(50));  // the wrong kind: nothing happens
 }
 
+// A removed material leaves no key pointing at it, whether the key uses it or
+// blends toward it without a material of its own.
+TEST_F(ParameterTrackTest, ARemovedMaterialLeavesNoKeyLinkingIt) {
+  Material* a = AddMaterial();
+  Material* b = AddMaterial();
+  Track* track = AppendTextureTrack({{0, a}, {10, nullptr}});
+  auto* first = static_cast<TextureKey*>(track->GetFirstSequence()->GetFirstKey());
+  auto* second = static_cast<TextureKey*>(first->GetNext());
+  first->data.next_material = b;
+  second->data.next_material = b;
+  Material::Remove(b);
+  EXPECT_EQ(first->data.material, a);
+  EXPECT_EQ(first->data.next_material, nullptr);
+  EXPECT_EQ(second->data.next_material, nullptr);
+  Material::Remove(a);
+  EXPECT_EQ(first->data.material, nullptr);
+  a->Delete(1);
+  b->Delete(1);
+}
+
 TEST_F(ParameterTrackTest, VisibilityKeysRecordNothing) {
   Track* track = AddTrack(TRACK_VISIBILITY);
   auto* key = AddKeyOf<VisibilityKey>(track, AddSequence(track, 0, 10), 0, [](VisibilityKey* k) {
