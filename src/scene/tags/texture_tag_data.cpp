@@ -7,6 +7,7 @@
 #include "platform/math/rotation.h"
 #include "scene/files/data_stream.h"
 #include "scene/remap_table.h"
+#include "scene/residual_fit.h"
 
 namespace vorlan {
 
@@ -30,6 +31,14 @@ void ReadMatrixPart(DataStream* stream, Matrix& m) {
 void WriteVector(DataStream* stream, const Vector& v) {
   stream->WriteVector(v.x, v.y, v.z);
 }
+
+bool IsZero(const Vector& v) {
+  return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
+
+// Rounds of base fitting a placed matrix takes before it settles: one nearly
+// always; a fit that misses its matrix moves it by a unit in the last place.
+constexpr int32_t kSettleRounds = 4;
 
 }  // namespace
 
@@ -71,6 +80,40 @@ void TextureTagData::SetMatrix(Matrix m) {
   Matrix inverse;
   MatrixInvert(inverse, rotationMatrix);
   MatrixMul(baseMatrix, inverse, unit);
+  // The base a file gives back is fitted from the written matrix alone: fitted
+  // the same way here, the tag that wrote a file and the tag read from it agree
+  // in every bit, and so does whatever is computed from them later.
+  Matrix placed;
+  GetMatrix(placed);
+  for (int32_t round = 0; round < kSettleRounds; ++round) {
+    FitBase(placed);
+    Matrix again;
+    GetMatrix(again);
+    if (MatrixSameBits(again, placed)) break;
+    placed = again;
+  }
+}
+
+bool TextureTagData::FitBase(const Matrix& m) {
+  baseMatrix.SetIdentity();
+  const float scale[3] = {size.x, size.y, size.z};
+  const Vector* axes[3] = {&m.v1, &m.v2, &m.v3};
+  for (int32_t i = 0; i < 3; ++i) {
+    if (scale[i] == 0.0f && !IsZero(*axes[i])) return false;
+  }
+  Matrix plain;
+  GetMatrix(plain);
+  if (MatrixSameBits(plain, m)) return true;
+  Matrix inverse;
+  MatrixInvert(inverse, rotationMatrix);
+  Vector* base[3] = {&baseMatrix.v1, &baseMatrix.v2, &baseMatrix.v3};
+  for (int32_t i = 0; i < 3; ++i) {
+    if (scale[i] == 0.0f) continue;
+    const Vector unit(axes[i]->x / scale[i], axes[i]->y / scale[i], axes[i]->z / scale[i]);
+    Vector::MulMatrixDirection(*base[i], unit, inverse);
+    FitResidualAxis(rotationMatrix, scale[i], *axes[i], *base[i]);
+  }
+  return true;
 }
 
 void TextureTagData::GetValues(float* out) const {
@@ -163,11 +206,14 @@ int32_t TextureTagData::Read(DataStream* stream, int32_t level, RemapTable* tabl
   if (level > 0) {
     Matrix m;
     ReadMatrixPart(stream, m);
-    // Only a matrix the placement values cannot give (shear, mirroring) is taken
-    // apart again; doing so always would round the size at every load.
-    Matrix current;
-    GetMatrix(current);
-    if (!stream->GetError() && !MatrixSameBits(current, m)) SetMatrix(m);
+    // The placement values stay as they were written and the base takes up what
+    // they cannot give (shear, mirroring); decomposing the matrix again would
+    // round the size and angles at every load. Only a matrix no base can give
+    // (an axis against a zero size) is taken apart.
+    if (!stream->GetError()) {
+      position = m.offset;
+      if (!FitBase(m)) SetMatrix(m);
+    }
   }
   return 1;
 }

@@ -43,6 +43,9 @@ class TextureTagData {
   // The inverse of GetMatrix: GetMatrix afterwards gives m again, and the angles
   // stay nearest the previous ones.
   void SetMatrix(Matrix m);
+  // Fits the base matrix so that GetMatrix gives m, keeping position, size and
+  // angles; false when no base can (an axis against a zero size).
+  bool FitBase(const Matrix& m);
 
   static int32_t GetValueCount() { return kValueCount; }
   void GetValues(float* out) const;
