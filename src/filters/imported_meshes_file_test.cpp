@@ -131,6 +131,11 @@ void Dress(Document* document) {
   const TextureTagData before = *driven;
   for (const int32_t frame : {0, 30}) {
     driven->SetMatrix(ShearedFrame(frame));
+    // Turned and sized again by values, as the tag's dialog does.
+    if (frame) {
+      driven->SetRotation(driven->angles.x + 0.25f, driven->angles.y, -0.5f);
+      driven->SetScale(driven->size.x, 3.7f, driven->size.z * 1.37f);
+    }
     driven->len_x = frame ? 0.37f : 0.83f;
     Key* key = AllocKey(track);
     ASSERT_NE(key, nullptr);

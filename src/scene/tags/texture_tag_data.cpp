@@ -43,9 +43,19 @@ constexpr int32_t kSettleRounds = 4;
 }  // namespace
 
 Matrix TextureTagData::SetRotation(float h, float p, float b) {
+  TurnTo(h, p, b);
+  SettleBase();
+  return rotationMatrix;
+}
+
+void TextureTagData::SetScale(float x, float y, float z) {
+  size = Vector(x, y, z);
+  SettleBase();
+}
+
+void TextureTagData::TurnTo(float h, float p, float b) {
   angles = Vector(h, p, b);
   HpbToMatrix(rotationMatrix, h, p, b);
-  return rotationMatrix;
 }
 
 Matrix& TextureTagData::GetMatrix(Matrix& out) const {
@@ -76,13 +86,20 @@ void TextureTagData::SetMatrix(Matrix m) {
   MatrixToHpb(found, unit);
   Vector nearest;
   HpbNearest(nearest, angles, found);
-  SetRotation(nearest.x, nearest.y, nearest.z);
+  TurnTo(nearest.x, nearest.y, nearest.z);
   Matrix inverse;
   MatrixInvert(inverse, rotationMatrix);
   MatrixMul(baseMatrix, inverse, unit);
+  SettleBase();
+}
+
+void TextureTagData::SettleBase() {
   // The base a file gives back is fitted from the written matrix alone: fitted
   // the same way here, the tag that wrote a file and the tag read from it agree
-  // in every bit, and so does whatever is computed from them later.
+  // in every bit, and so does whatever is computed from them later (the values
+  // a texture track gives between its keys).
+  const Matrix identity;
+  if (MatrixSameBits(baseMatrix, identity)) return;
   Matrix placed;
   GetMatrix(placed);
   for (int32_t round = 0; round < kSettleRounds; ++round) {
@@ -191,7 +208,7 @@ int32_t TextureTagData::Read(DataStream* stream, int32_t level, RemapTable* tabl
   stream->ReadVector(&position);
   stream->ReadVector(&size);
   stream->ReadVector(&readAngles);
-  SetRotation(readAngles.x, readAngles.y, readAngles.z);
+  TurnTo(readAngles.x, readAngles.y, readAngles.z);
   for (float* real : {&off_x, &off_y, &len_x, &len_y}) stream->ReadReal(real);
   for (int32_t* flag : {&tile, &seamless, &mix}) stream->ReadBool(flag);
   stream->ReadLong(&projection);

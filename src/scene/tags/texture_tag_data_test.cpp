@@ -159,17 +159,16 @@ bool SameBits(const Matrix& a, const Matrix& b) {
 }
 
 // Tags placed through a matrix (turned, sheared, mirrored, unevenly scaled, as
-// the texture tools and transforms of their objects place them), then placed
-// again by values: the tag read from the file equals the tag that wrote it in
-// every bit, the base matrix too, so saving it again and everything computed
-// from it later (texture keys, transforms) give the same results.
+// the texture tools and transforms of their objects place them), some turned or
+// sized again by values: the tag read from the file equals the tag that wrote
+// it in every bit, the base matrix too, so saving it again and everything
+// computed from it later (texture keys, transforms) give the same results.
 TEST(TextureTagDataTest, TagsPlacedByMatrixReadBackBitForBit) {
   std::mt19937 random(4711);
   std::uniform_real_distribution<float> angle(-3.1f, 3.1f), shear(-0.6f, 0.6f), scale(0.01f, 300.0f),
       offset(-500.0f, 500.0f);
   constexpr int32_t kTags = 400;
   std::vector<TextureTagData> live(kTags);
-  std::vector<bool> placedLast(kTags);
   for (int32_t i = 0; i < kTags; ++i) {
     Matrix m;
     HpbToMatrix(m, angle(random), angle(random), angle(random));
@@ -187,7 +186,10 @@ TEST(TextureTagDataTest, TagsPlacedByMatrixReadBackBitForBit) {
     tag.SetMatrix(m);
     if (i % 3 == 0) tag.SetRotation(angle(random), tag.angles.y, tag.angles.z);
     if (i % 5 == 0) tag.SetScale(scale(random), tag.size.y, scale(random));
-    placedLast[size_t(i)] = i % 3 != 0 && i % 5 != 0;
+    if (i % 7 == 0) {
+      const float values[TextureTagData::kValueCount] = {1, 2, 3, scale(random), 4, 5, angle(random), 0.5f, -1, 0, 0, 1, 1};
+      tag.SetValues(values);
+    }
   }
   const Bytes written = WrittenBytes([&](DataStream* s) {
     for (const TextureTagData& tag : live) tag.Write(s, nullptr);
@@ -203,11 +205,8 @@ TEST(TextureTagDataTest, TagsPlacedByMatrixReadBackBitForBit) {
             written);
   for (size_t i = 0; i < live.size(); ++i) {
     SCOPED_TRACE("placement " + std::to_string(i));
-    // Placed through a matrix last, the whole state comes back.
-    if (placedLast[i]) {
-      EXPECT_TRUE(SameBits(read[i].baseMatrix, live[i].baseMatrix));
-      EXPECT_TRUE(SameBits(read[i].rotationMatrix, live[i].rotationMatrix));
-    }
+    EXPECT_TRUE(SameBits(read[i].baseMatrix, live[i].baseMatrix));
+    EXPECT_TRUE(SameBits(read[i].rotationMatrix, live[i].rotationMatrix));
     Matrix a, b;
     ExpectMatrix(read[i].GetMatrix(a), live[i].GetMatrix(b));
   }
