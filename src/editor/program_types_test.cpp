@@ -366,6 +366,29 @@ TEST_F(ProgramTypesTest, AnimatedObjectsSaveOpenAndSaveTheSameBytesAtAnyTime) {
   }
 }
 
+// Every object type as the active object, with tags added after the
+// activation made its selection tags: saved, opened and saved again it gives
+// the same file, the tags in their order.
+TEST_F(ProgramTypesTest, EveryObjectTypeActiveSavesOpensAndSavesTheSameBytes) {
+  for (const BuiltinType& type : kBuiltinTypes) {
+    if (type.kind != TYPE_OBJECT) continue;
+    SCOPED_TRACE("object " + std::to_string(type.id));
+    Document document;
+    document.CreateDefaultCamera();
+    SceneObject* object = AllocObject(type.id);
+    ASSERT_NE(object, nullptr);
+    document.InsertObject(object, nullptr, nullptr, 0);
+    document.SetActiveObject(object);
+    object->AddTextureTag();
+    object->SetSmoothing(1, 0.7f);
+    object->Update();
+    // Evaluated as the views show it: an emitter holds its particles.
+    Time now;
+    document.SetTime(now.Set(5, 25), 1, 0, 1, 0);
+    EXPECT_EQ(testing::SaveOpenSaveDifference(&document, 2), "");
+  }
+}
+
 // Splines of every type built point by point as a script builds them (a point
 // added, then the object updated), the active one carrying its selection
 // tags, some under a generator: the scene saved, opened and saved again is the
