@@ -45,9 +45,6 @@ class TextureTagData {
   // The inverse of GetMatrix: GetMatrix afterwards gives m again, and the angles
   // stay nearest the previous ones.
   void SetMatrix(Matrix m);
-  // Fits the base matrix so that GetMatrix gives m, keeping position, size and
-  // angles; false when no base can (an axis against a zero size).
-  bool FitBase(const Matrix& m);
 
   static int32_t GetValueCount() { return kValueCount; }
   void GetValues(float* out) const;
@@ -89,6 +86,9 @@ class TextureTagData {
   Stamp materialStamp;
 
  private:
+  // Fits the base matrix so that GetMatrix gives m, keeping position, size and
+  // angles; false when no base can (an axis against a zero size).
+  bool FitBase(const Matrix& m);
   // The angles and the rotation matrix, the base left as it is.
   void TurnTo(float h, float p, float b);
   // Refits a base other than the identity to the matrix the tag gives now.
