@@ -213,6 +213,46 @@ TEST_F(ObjectMatricesTest, SetMlKeepingRotationTakesAPlainTurnFromTheMatrix) {
   ExpectNear(object->GetLocalMatrix(back), turned, 1e-5f);
 }
 
+// Where the arc cosine and sine of MatrixToHpb lose part of a turn (a bank near
+// 0 or pi, a heading near a quarter turn, axes near vertical), the angles still
+// take all of it: no turn is left in the residual to ride along under a later
+// rotation, which a file read back would not have.
+TEST_F(ObjectMatricesTest, SetMlPutsTheWholeTurnIntoTheAngles) {
+  const struct {
+    const char* name;
+    Vector angles;
+  } turns[] = {
+      {"small bank", Vector(0.7f, -0.3f, 1e-4f)},
+      {"bank near pi", Vector(2.1f, 0.4f, 3.1415927f - 2e-4f)},
+      {"heading near a quarter turn", Vector(1.5707963f + 3e-4f, 0.2f, 0.5f)},
+      {"an aimed camera's child", Vector(1.60093486f, 0.00341100805f, -1.03e-4f)},
+      {"nearly vertical", Vector(0.3f, -1.5707963f, 2e-4f)},
+  };
+  const Vector scale(2.5f, 0.75f, 1), later(0.4f, -0.2f, 1.1f);
+  for (const auto& t : turns) {
+    SCOPED_TRACE(t.name);
+    Matrix m;
+    HpbToMatrix(m, t.angles.x, t.angles.y, t.angles.z);
+    m.v1.Scale(scale.x);
+    m.v2.Scale(scale.y);
+    m.offset = Vector(3, -4, 5);
+    TestObject* object = Make();
+    object->SetMl(m);
+    EXPECT_TRUE(MatrixSameBits(object->GetAxisResidual(), Matrix()));
+    Matrix back;
+    ExpectNear(object->GetLocalMatrix(back), m, 2e-6f * scale.x);
+
+    object->SetRotation(later.x, later.y, later.z);
+    Matrix expected;
+    HpbToMatrix(expected, later.x, later.y, later.z);
+    expected.v1.Scale(object->GetScale().x);
+    expected.v2.Scale(object->GetScale().y);
+    expected.v3.Scale(object->GetScale().z);
+    expected.offset = m.offset;
+    EXPECT_TRUE(MatrixSameBits(object->GetLocalMatrix(back), expected));
+  }
+}
+
 TEST_F(ObjectMatricesTest, UnscaledMatrixIsRotationAndPosition) {
   TestObject* object = Make();
   object->SetPosition(1, 2, 3);
