@@ -1,7 +1,11 @@
 #include "scene/undo/undo_buffer.h"
 
+#include <vector>
+
 #include "scene/documents/document.h"
 #include "scene/scene_object.h"
+#include "scene/tracks/track.h"
+#include "scene/tracks/track_type_ids.h"
 #include "scene/undo/undo_entry.h"
 
 namespace vorlan {
@@ -224,6 +228,59 @@ int32_t UndoBuffer::Undo() {
 int32_t UndoBuffer::Redo() {
   Step(redo_, redoTop_, 0);
   return 1;
+}
+
+namespace {
+
+// Tracks of position, scale and direction write only an object's base data;
+// the others write its tags or its own data as well.
+bool OnlyBaseDataTracks(const SceneObject* object) {
+  for (Track* track = object->GetFirstTrack(); track; track = track->GetNext()) {
+    const int32_t type = track->GetType();
+    if (type != TRACK_POSITION && type != TRACK_SCALE && type != TRACK_DIRECTION) return false;
+  }
+  return true;
+}
+
+// Every animated object as it is before the tracks write it.
+void CaptureAnimated(Document* document, SceneObject* object, std::vector<UndoEntry>& out) {
+  for (; object; object = object->GetNext()) {
+    UndoEntry entry;
+    const int32_t kind = OnlyBaseDataTracks(object) ? UNDO_OBJECT_DATA : UNDO_OBJECT_FULL;
+    if (object->GetFirstTrack() && CaptureUndoEntry(document, kind, object, entry)) {
+      out.push_back(entry);
+    } else {
+      FreeUndoEntry(entry);
+    }
+    CaptureAnimated(document, object->GetDown(), out);
+  }
+}
+
+bool SameVector(const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+bool Moved(const SceneObject* stored, const SceneObject* live) {
+  return !SameVector(stored->GetPosition(), live->GetPosition()) ||
+         !SameVector(stored->GetRotation(), live->GetRotation()) || !SameVector(stored->GetScale(), live->GetScale());
+}
+
+}  // namespace
+
+void UndoBuffer::AnimateAgain() {
+  if (!document_) return;
+  std::vector<UndoEntry> before;
+  if (undoTop_ >= 0 && document_->GetChangeSerial() == undo_[undoTop_].serialAfter) {
+    CaptureAnimated(document_, document_->GetFirstObject(), before);
+  }
+  document_->SetTime(document_->GetTime(), 1, 0, 0, 0);
+  for (UndoEntry& entry : before) {
+    const auto* stored = static_cast<const SceneObject*>(static_cast<NodeHeader*>(entry.copy));
+    const auto* live = static_cast<const SceneObject*>(FindUndoElement(document_, entry));
+    if (live && (entry.kind == UNDO_OBJECT_FULL || Moved(stored, live))) {
+      Join(entry);
+    } else {
+      FreeUndoEntry(entry);
+    }
+  }
 }
 
 UndoEntry* UndoBuffer::GetLastEntry() {

@@ -96,6 +96,10 @@ class UndoBuffer {
   int32_t DiscardLast();
   // Empties the redo list for good.
   void EmptyRedo();
+  // Animates the document again at its time. When nothing changed the document
+  // since the newest step was recorded, the objects this moves join that step:
+  // the animation a command's change of keys asks for is part of the command.
+  void AnimateAgain();
   int32_t CanUndo() const { return undoTop_ >= 0 ? 1 : 0; }
   int32_t CanRedo() const { return redoTop_ >= 0 ? 1 : 0; }
   int32_t GetDepth() const { return depth_; }
