@@ -69,12 +69,12 @@
 #include "managers/lists/object_manager.h"
 #include "managers/lists/object_tree_edits.h"
 #include "managers/space_control/space_control_edits.h"
+#include "objects/object_defaults.h"
 #include "platform/gui/menu_resource.h"
 #include "platform/gui/modal_stack.h"
+#include "platform/gui/system_file_requester.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/math/matrix.h"
-#include "platform/gui/system_file_requester.h"
-#include "objects/object_defaults.h"
 #include "platform/os/text.h"
 #include "resources/command_ids.h"
 #include "scene/builtin_type_table.h"
@@ -82,13 +82,13 @@
 #include "scene/documents/document_file.h"
 #include "scene/documents/tool_modes.h"
 #include "scene/element_factories.h"
-#include "scene/list_node.h"
 #include "scene/files/file_context.h"
+#include "scene/list_node.h"
 #include "scene/material.h"
 #include "scene/object_type_ids.h"
-#include "scene/tags/texture_tag_data.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/tag_type_ids.h"
+#include "scene/tags/texture_tag_data.h"
 #include "scene/tracks/key.h"
 #include "scene/tracks/psr_key_data.h"
 #include "scene/tracks/sequence.h"
@@ -134,7 +134,8 @@ const std::map<int32_t, const char*> kNotRun = {
     {command_ids::kQuit, "ends the program"},
     {command_ids::kHelp, "opens the manual outside the program"},
     {command_ids::kSavePreferences, "writes the preferences file, no document"},
-    {command_ids::kGroupObjects, "waits for a band dragged over the rows; the tree table groups rows"},
+    {command_ids::kGroupObjects,
+     "waits for a band dragged over the rows; the tree table groups rows"},
     {command_ids::kPreferencesGeneral, "program preferences, no document"},
     {command_ids::kPalettes, "program preferences, no document"},
     {command_ids::kPreferencesStudio3ds, "a file format's options, no document"},
@@ -156,8 +157,10 @@ const std::map<int32_t, const char*> kNotRun = {
     {command_ids::kNewWindow, "renders into a picture window, no document"},
     {command_ids::kBatchRendering, "runs the batch renderer, no document"},
     {command_ids::kVirtualWalkthrough, "moves the editor camera, which is view state"},
-    {command_ids::kRenderMaterial, "renders the preview picture the file keeps with a material, no edit"},
-    {command_ids::kRenderAllMaterials, "renders the preview pictures the file keeps with materials, no edit"},
+    {command_ids::kRenderMaterial,
+     "renders the preview picture the file keeps with a material, no edit"},
+    {command_ids::kRenderAllMaterials,
+     "renders the preview pictures the file keeps with materials, no edit"},
 };
 
 // Commands that fail the property, by menu and id, with the reason.
@@ -223,7 +226,9 @@ void AddTexture(SceneObject* object, Material* material, int32_t projection) {
   }
 }
 
-void AddSmoothing(SceneObject* object) { object->InsertTag(AllocTag(TAG_SMOOTHING, 0), nullptr); }
+void AddSmoothing(SceneObject* object) {
+  object->InsertTag(AllocTag(TAG_SMOOTHING, 0), nullptr);
+}
 
 // P1, turned and scaled, holds an animated C1 that holds C2; beside them one
 // object of every kind, each with a position track, and a material on P1.
@@ -266,7 +271,8 @@ void Append(Document* document, SceneObject* object, SceneObject* parent) {
   document->InsertObject(object, parent, first ? LastOfChain(first) : nullptr, 0);
 }
 
-SceneObject* AddKind(Document* document, int32_t type, const char* name, SceneObject* parent, float x) {
+SceneObject* AddKind(Document* document, int32_t type, const char* name, SceneObject* parent,
+                     float x) {
   SceneObject* object = AllocObject(type);
   object->SetName(name);
   object->SetPosition(x, 0, 0);
@@ -274,7 +280,8 @@ SceneObject* AddKind(Document* document, int32_t type, const char* name, SceneOb
   return object;
 }
 
-SceneObject* AddShape(Document* document, SplineShapeKind kind, const char* name, SceneObject* parent, float z) {
+SceneObject* AddShape(Document* document, SplineShapeKind kind, const char* name,
+                      SceneObject* parent, float z) {
   SceneObject* spline = BuildSplineShape(kind, *GetShapeDefaults(kind));
   spline->SetName(name);
   spline->SetPosition(0, 0, z);
@@ -310,7 +317,8 @@ Scene BuildGeneratorScene(Document* document) {
   for (int32_t force : {OBJECT_GRAVITY, OBJECT_WIND, OBJECT_DEFLECTOR}) {
     AddKind(document, force, ("Force " + std::to_string(force)).c_str(), nullptr, 950);
   }
-  for (SceneObject* animated : {loft, circle, block, arm, emitter}) AddPositionTrack(animated, 10, 90, fps);
+  for (SceneObject* animated : {loft, circle, block, arm, emitter})
+    AddPositionTrack(animated, 10, 90, fps);
   for (SceneObject* smooth : {block, arm}) AddSmoothing(smooth);
   Material* steel = AddMaterial(document, "Steel");
   Material* glass = AddMaterial(document, "Glass");
@@ -331,7 +339,8 @@ Scene BuildGeneratorScene(Document* document) {
 FileResult Import(Document* document, const char* file, FileResult (*load)(FileContext*)) {
   FileContext context;
   context.loadObjects = context.loadMaterials = 1;
-  StrCopyBounded(context.path, (std::string(VORLAN_FIXTURES_DIR "/") + file).c_str(), kFileContextPathLength);
+  StrCopyBounded(context.path, (std::string(VORLAN_FIXTURES_DIR "/") + file).c_str(),
+                 kFileContextPathLength);
   context.document = document;
   context.settings = &GetApplication()->preferences.filters;
   return load(&context);
@@ -344,9 +353,11 @@ Scene BuildImportedScene(Document* document) {
   const int32_t fps = document->GetFps();
   EXPECT_EQ(Import(document, "wavefront/cube_usemtl.obj", &LoadWavefront), FILE_RESULT_OK);
   EXPECT_EQ(Import(document, "wavefront/box.obj", &LoadWavefront), FILE_RESULT_OK);
-  EXPECT_EQ(Import(document, "studio3ds/cube_with_diffuse_texture.3DS", &LoadStudio3ds), FILE_RESULT_OK);
+  EXPECT_EQ(Import(document, "studio3ds/cube_with_diffuse_texture.3DS", &LoadStudio3ds),
+            FILE_RESULT_OK);
   std::vector<Material*> materials;
-  for (int32_t i = 1; i <= 12; ++i) materials.push_back(AddMaterial(document, ("M" + std::to_string(i)).c_str()));
+  for (int32_t i = 1; i <= 12; ++i)
+    materials.push_back(AddMaterial(document, ("M" + std::to_string(i)).c_str()));
   SceneObject* parent = nullptr;
   std::vector<SceneObject*> boxes;
   for (int32_t i = 0; i < 6; ++i) {
@@ -406,15 +417,18 @@ void ClearScene(Document* document) {
   }
 }
 
-// The selection state is not undo's business: open rows, active tags and
-// materials, picked keys and the element selections are cleared.
+// The selection state is not undo's business: open rows, the active object,
+// tags and materials and the element selections are cleared. (Making an
+// object active when none was records no step, as the entry would have no
+// element.)
 void ClearSelectionState(SceneObject* object) {
   for (; object; object = object->GetNext()) {
-    object->ClearFlag(NODE_EXPANDED_MANAGER | NODE_EXPANDED_TIMELINE);
+    object->ClearFlag(NODE_EXPANDED_MANAGER | NODE_EXPANDED_TIMELINE | NODE_ACTIVE_OBJECT);
     for (Tag* tag = object->GetFirstTag(); tag;) {
       Tag* next = static_cast<Tag*>(tag->GetNext());
       const int32_t type = tag->GetType();
-      if (type == TAG_POINT_SELECTION || type == TAG_SPLINE_ACTIVE_ELEMENT || type == TAG_ACTIVE_ELEMENT) {
+      if (type == TAG_POINT_SELECTION || type == TAG_SPLINE_ACTIVE_ELEMENT ||
+          type == TAG_ACTIVE_ELEMENT) {
         tag->Delete(1);
       } else {
         tag->SetFlags(tag->GetFlags() & ~NODE_ACTIVE_TAG);
@@ -437,7 +451,8 @@ std::string CanonicalBytes(const std::string& bytes) {
   context.document = &copy;
   if (DocumentReader(&context) != FILE_RESULT_OK) return "(not read)";
   ClearSelectionState(copy.GetFirstObject());
-  for (Material* m = copy.GetFirstMaterial(); m; m = m->GetNext()) m->SetFlags(m->GetFlags() & ~NODE_ACTIVE_MATERIAL);
+  for (Material* m = copy.GetFirstMaterial(); m; m = m->GetNext())
+    m->SetFlags(m->GetFlags() & ~NODE_ACTIVE_MATERIAL);
   return SceneBytes(&copy);
 }
 
@@ -446,21 +461,25 @@ std::string CanonicalBytes(const std::string& bytes) {
 void OutlineObjects(SceneObject* object, const std::string& indent, std::ostringstream& out) {
   for (; object; object = object->GetNext()) {
     const Vector &p = object->GetPosition(), &r = object->GetRotation(), &z = object->GetScale();
-    out << indent << object->GetName() << " type " << object->GetType() << " flags " << object->GetFlags() << " at "
-        << p.x << "," << p.y << "," << p.z << " turned " << r.x << "," << r.y << "," << r.z << " scaled " << z.x
-        << "," << z.y << "," << z.z << " points " << object->GetPointCount() << "\n";
+    out << indent << object->GetName() << " type " << object->GetType() << " flags "
+        << object->GetFlags() << " at " << p.x << "," << p.y << "," << p.z << " turned " << r.x
+        << "," << r.y << "," << r.z << " scaled " << z.x << "," << z.y << "," << z.z << " points "
+        << object->GetPointCount() << "\n";
     for (Tag* tag = object->GetFirstTag(); tag; tag = static_cast<Tag*>(tag->GetNext())) {
       out << indent << "  tag " << tag->GetType() << " flags " << tag->GetFlags();
       if (tag->GetType() == TAG_TEXTURE) {
         const TextureTagData* data = static_cast<const TextureTagData*>(tag->GetData());
-        out << " material " << (data->material ? data->material->GetName() : "-") << " projection " << data->projection;
+        out << " material " << (data->material ? data->material->GetName() : "-") << " projection "
+            << data->projection;
       }
       out << "\n";
     }
     for (Track* track = object->GetFirstTrack(); track; track = track->GetNext()) {
       out << indent << "  track " << track->GetType() << "\n";
-      for (Sequence* sequence = track->GetFirstSequence(); sequence; sequence = sequence->GetNext()) {
-        out << indent << "    sequence " << sequence->GetStart().Get() << ".." << sequence->GetEnd().Get() << " keys";
+      for (Sequence* sequence = track->GetFirstSequence(); sequence;
+           sequence = sequence->GetNext()) {
+        out << indent << "    sequence " << sequence->GetStart().Get() << ".."
+            << sequence->GetEnd().Get() << " keys";
         for (Key* key = sequence->GetFirstKey(); key; key = key->GetNext()) {
           out << " " << key->GetTime().Get();
           if (TextureTagData* data = GetTextureKeyData(key)) {
@@ -571,8 +590,9 @@ Scene PickRoles(Document* document, std::mt19937& random) {
 
 std::string RoleText(const Scene& s) {
   auto name = [](SceneObject* o) { return o ? std::string(o->GetName()) : std::string("-"); };
-  return "group " + name(s.group) + ", child " + name(s.child) + ", grandchild " + name(s.grandchild) + ", last " +
-         name(s.last) + ", material " + (s.material ? s.material->GetName() : "-");
+  return "group " + name(s.group) + ", child " + name(s.child) + ", grandchild " +
+         name(s.grandchild) + ", last " + name(s.last) + ", material " +
+         (s.material ? s.material->GetName() : "-");
 }
 
 // One edit of the tables: what it does, what it needs done first, and whether
@@ -589,15 +609,18 @@ struct EditCase {
 };
 using EditTable = std::vector<EditCase>;
 
-bool HasObjects(Document*, const Scene& s) { return s.group && s.child && s.grandchild && s.last; }
+bool HasObjects(Document*, const Scene& s) {
+  return s.group && s.child && s.grandchild && s.last;
+}
 
 // Where the object shows in the Front pane.
 void ScreenOf(Document* document, SceneObject* object, int32_t* x, int32_t* y) {
   Matrix global;
   object->GetGlobalMatrix(global);
   Vector s;
-  ViewPaneSet::Of(document->GetViewState())->GetPane(0).WorldToScreen(&s, global.offset.x, global.offset.y,
-                                                                      global.offset.z);
+  ViewPaneSet::Of(document->GetViewState())
+      ->GetPane(0)
+      .WorldToScreen(&s, global.offset.x, global.offset.y, global.offset.z);
   *x = int32_t(s.x + 0.5f);
   *y = int32_t(s.y + 0.5f);
 }
@@ -635,7 +658,8 @@ class Answering {
     if (qobject_cast<QDialog*>(modal)) candidates = {modal};
     for (QWidget* widget : candidates) {
       auto* dialog = qobject_cast<QDialog*>(widget);
-      auto* buttons = dialog && dialog->isVisible() ? dialog->findChild<QDialogButtonBox*>() : nullptr;
+      auto* buttons =
+          dialog && dialog->isVisible() ? dialog->findChild<QDialogButtonBox*>() : nullptr;
       QPushButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
       if (!ok) continue;
       if (dialog == lastSheet_ && ++sheetPresses_ > 3) {
@@ -675,7 +699,6 @@ class Answering {
   FileDialogAnswerer oldFiles_ = nullptr;
 };
 
-
 class UndoPropertyTest : public MainWindowCommandTest {
  protected:
   void SetUp() override {
@@ -684,13 +707,17 @@ class UndoPropertyTest : public MainWindowCommandTest {
     // Every command as the program registers them, in its order.
     ClearCommands();
     FillAllCommandDefaults();
-    for (auto registerCommands :
-         {&RegisterObjectCommands, &RegisterPrimitiveCommands, &RegisterSolidCommands, &RegisterCurveCommands,
-          &RegisterTextureCommands, &RegisterWavefrontCommands, &RegisterDxfCommands, &RegisterStudio3dsCommands,
-          &RegisterLightwaveCommands, &RegisterImagineCommands, &RegisterDirectXCommands, &RegisterSettingsCommands,
-          &RegisterGeneratorCommands, &RegisterBooleanCommands, &RegisterModellingCommands,
-          &RegisterIllustratorDemCommands, &RegisterEditorCommands, &RegisterPluginCommands, &RegisterTextCommands,
-          &RegisterMainWindowCommands, &RegisterQuickDraw3DCommands}) {
+    for (auto registerCommands : {&RegisterObjectCommands,     &RegisterPrimitiveCommands,
+                                  &RegisterSolidCommands,      &RegisterCurveCommands,
+                                  &RegisterTextureCommands,    &RegisterWavefrontCommands,
+                                  &RegisterDxfCommands,        &RegisterStudio3dsCommands,
+                                  &RegisterLightwaveCommands,  &RegisterImagineCommands,
+                                  &RegisterDirectXCommands,    &RegisterSettingsCommands,
+                                  &RegisterGeneratorCommands,  &RegisterBooleanCommands,
+                                  &RegisterModellingCommands,  &RegisterIllustratorDemCommands,
+                                  &RegisterEditorCommands,     &RegisterPluginCommands,
+                                  &RegisterTextCommands,       &RegisterMainWindowCommands,
+                                  &RegisterQuickDraw3DCommands}) {
       registerCommands();
     }
     InstallNameDialog();
@@ -699,8 +726,8 @@ class UndoPropertyTest : public MainWindowCommandTest {
     InstallKeyDialog();
     CreateTextToolState();
     GetApplication()->clipboard = &clipboard;
-    for (int32_t id : {command_ids::kObjectManager, command_ids::kMaterialManager, command_ids::kStructureManager,
-                       command_ids::kTimeLine}) {
+    for (int32_t id : {command_ids::kObjectManager, command_ids::kMaterialManager,
+                       command_ids::kStructureManager, command_ids::kTimeLine}) {
       managers->Show(id);
     }
   }
@@ -715,6 +742,7 @@ class UndoPropertyTest : public MainWindowCommandTest {
 
   // A fresh scene in the Object mode with nothing to undo.
   void Fresh(Scene (*build)(Document*) = &BuildScene) {
+    window.StopDrawing();
     ClearScene(document);
     scene = build(document);
     document->SetToolMode(TOOL_MODE_OBJECT);
@@ -729,9 +757,11 @@ class UndoPropertyTest : public MainWindowCommandTest {
   }
 
   // The scene's bytes once the events the last step posted reached the
-  // windows, as the main loop delivers them after every command.
+  // windows, as the main loop delivers them after every command. The drawing
+  // they start ends before the test changes the scene itself.
   std::string Settled() {
     DeliverEvents();
+    window.StopDrawing();
     return SceneBytes(document);
   }
 
@@ -747,7 +777,8 @@ class UndoPropertyTest : public MainWindowCommandTest {
     if (!undo->CanUndo()) return "no undo step";
     window.Command(command_ids::kUndo);
     const std::string undone = Settled();
-    if (undone != before) return "undo gives back another scene\n" + FirstDifference(before, undone);
+    if (undone != before)
+      return "undo gives back another scene\n" + FirstDifference(before, undone);
     if (undo->CanUndo()) {
       // More than one step, or an older one: a second undo must not be needed.
       window.Command(command_ids::kUndo);
@@ -801,7 +832,9 @@ class UndoPropertyTest : public MainWindowCommandTest {
         const MenuItemData& item = data->items[i];
         if (item.kind != MENU_ITEM || kNotRun.count(item.id)) continue;
         EditCase c{std::string(menu.name) + " " + item.text,
-                   [this, menu, id = item.id](Document*, const Scene& s) { SendToMenuOwner(menu, id, s); }};
+                   [this, menu, id = item.id](Document*, const Scene& s) {
+                     SendToMenuOwner(menu, id, s);
+                   }};
         c.mustChange = false;
         c.command = {menu.menu, item.id};
         cases.push_back(c);
@@ -826,7 +859,8 @@ class UndoPropertyTest : public MainWindowCommandTest {
       c.applies = [=](Document* d, const Scene& s) {
         SceneObject* into = parent ? s.*parent : nullptr;
         SceneObject* behind = after ? s.*after : nullptr;
-        return HasObjects(d, s) && (!into || !IsInSubtree(s.*dragged, into)) && (!behind || behind->GetUp() == into);
+        return HasObjects(d, s) && (!into || !IsInSubtree(s.*dragged, into)) &&
+               (!behind || behind->GetUp() == into);
       };
       return c;
     };
@@ -835,13 +869,15 @@ class UndoPropertyTest : public MainWindowCommandTest {
       return c;
     };
     auto distinct = [](Document* d, const Scene& s) {
-      return HasObjects(d, s) && s.child != s.last && s.child != s.grandchild && s.last != s.grandchild;
+      return HasObjects(d, s) && s.child != s.last && s.child != s.grandchild &&
+             s.last != s.grandchild;
     };
     auto moveTag = [](int32_t type, SceneObject* Scene::*to, int32_t copy) {
       EditCase c;
       c.run = [=](Document* d, const Scene& s) {
         Tag* tag = s.group->GetTag(type);
-        MoveTagToObject(d, {s.group, tag, s.group->GetStamp(), tag->GetStamp()}, s.*to, nullptr, copy);
+        MoveTagToObject(d, {s.group, tag, s.group->GetStamp(), tag->GetStamp()}, s.*to, nullptr,
+                        copy);
       };
       c.applies = [=](Document* d, const Scene& s) {
         return HasObjects(d, s) && s.group->GetTag(type) && s.*to != s.group &&
@@ -853,15 +889,23 @@ class UndoPropertyTest : public MainWindowCommandTest {
         named("move first at the top level", move(&Scene::last, nullptr, nullptr, 0)),
         named("move below a row", move(&Scene::last, nullptr, &Scene::group, 0)),
         named("move into a row", move(&Scene::last, &Scene::group, nullptr, 0)),
-        named("move a grandchild to the top level", move(&Scene::grandchild, nullptr, &Scene::last, 0)),
+        named("move a grandchild to the top level",
+              move(&Scene::grandchild, nullptr, &Scene::last, 0)),
         named("move into a folded row", move(&Scene::group, &Scene::last, nullptr, 0)),
         named("copy above its source", move(&Scene::group, nullptr, nullptr, 1)),
         named("copy below its source", move(&Scene::group, nullptr, &Scene::group, 1)),
         named("copy into another row", move(&Scene::child, &Scene::last, nullptr, 1)),
         named("copy beside itself below", move(&Scene::grandchild, nullptr, &Scene::grandchild, 1)),
-        {"group rows", [](Document* d, const Scene& s) { GroupObjects(d, {s.child, s.last, s.grandchild}); },
+        {"group rows",
+         [](Document* d, const Scene& s) {
+           GroupObjects(d, {s.child, s.last, s.grandchild});
+         },
          nullptr, distinct},
-        {"group the top level", [](Document* d, const Scene& s) { GroupObjects(d, {s.group, s.last}); }, nullptr,
+        {"group the top level",
+         [](Document* d, const Scene& s) {
+           GroupObjects(d, {s.group, s.last});
+         },
+         nullptr,
          [](Document* d, const Scene& s) { return HasObjects(d, s) && s.group != s.last; }},
         {"expand a group", [](Document* d, const Scene&) { ExpandObjectGroup(d); },
          [](Document* d, const Scene& s) { SelectObjectRow(d, s.group); },
@@ -891,7 +935,8 @@ class UndoPropertyTest : public MainWindowCommandTest {
         {"material on a row",
          [this](Document*, const Scene& s) {
            UndoStepScope step;  // as the list's drop opens it
-           managers->GetObjectManager()->ColumnDrop(DRAG_MATERIAL, s.material, s.child, -1000, 0, 0, 1);
+           managers->GetObjectManager()->ColumnDrop(DRAG_MATERIAL, s.material, s.child, -1000, 0, 0,
+                                                    1);
          },
          nullptr, withMaterial},
     };
@@ -917,26 +962,30 @@ class UndoPropertyTest : public MainWindowCommandTest {
   EditTable PasteEdits() {
     EditTable cases;
     for (const MenuUnderTest& menu : kMenus) {
-      if (menu.slot != -1 && menu.slot != LAYOUT_OBJECT_MANAGER && menu.slot != LAYOUT_MATERIAL_MANAGER &&
-          menu.slot != LAYOUT_TIME_LINE) {
+      if (menu.slot != -1 && menu.slot != LAYOUT_OBJECT_MANAGER &&
+          menu.slot != LAYOUT_MATERIAL_MANAGER && menu.slot != LAYOUT_TIME_LINE) {
         continue;
       }
       cases.push_back({std::string("paste after copy in the ") + menu.name,
-                       [this, menu](Document*, const Scene& s) { SendToMenuOwner(menu, command_ids::kPaste, s); },
+                       [this, menu](Document*, const Scene& s) {
+                         SendToMenuOwner(menu, command_ids::kPaste, s);
+                       },
                        [this, menu](Document* d, const Scene& s) {
                          d->SetActiveMaterial(s.material);
                          SendToMenuOwner(menu, command_ids::kCopy, s);
                        },
                        HasObjects});
     }
-    cases.push_back({"paste an object of another document",
-                     [this](Document*, const Scene&) { window.Command(command_ids::kPaste); },
-                     [this](Document*, const Scene&) { clipboard.CopyObject(Other()->GetFirstObject()); }});
-    cases.push_back({"paste a material of another document",
-                     [this](Document*, const Scene&) {
-                       managers->Window(LAYOUT_MATERIAL_MANAGER)->Command(command_ids::kPaste);
-                     },
-                     [this](Document*, const Scene&) { clipboard.CopyMaterial(Other()->GetFirstMaterial()); }});
+    cases.push_back(
+        {"paste an object of another document",
+         [this](Document*, const Scene&) { window.Command(command_ids::kPaste); },
+         [this](Document*, const Scene&) { clipboard.CopyObject(Other()->GetFirstObject()); }});
+    cases.push_back(
+        {"paste a material of another document",
+         [this](Document*, const Scene&) {
+           managers->Window(LAYOUT_MATERIAL_MANAGER)->Command(command_ids::kPaste);
+         },
+         [this](Document*, const Scene&) { clipboard.CopyMaterial(Other()->GetFirstMaterial()); }});
     return cases;
   }
 
@@ -981,19 +1030,23 @@ class UndoPropertyTest : public MainWindowCommandTest {
       });
     };
     auto onMaterials = [=, this](int32_t type, CatalogEntry* entry) {
-      return dropping(
-          [=, this](const Scene&) { managers->Window(LAYOUT_MATERIAL_MANAGER)->Drop(5, 5, type, entry); });
+      return dropping([=, this](const Scene&) {
+        managers->Window(LAYOUT_MATERIAL_MANAGER)->Drop(5, 5, type, entry);
+      });
     };
     return {
         {"picture on a view", onView(DRAG_PICTURE_FILE, &picture), nullptr, HasObjects},
-        {"material file on a view", onView(DRAG_MATERIAL_FILE, &materialEntry), nullptr, HasObjects},
+        {"material file on a view", onView(DRAG_MATERIAL_FILE, &materialEntry), nullptr,
+         HasObjects},
         {"picture on a row", onRow(LIST_DRAG_PICTURE_FILE, &picture), nullptr, HasObjects},
-        {"material file on a row", onRow(LIST_DRAG_MATERIAL_FILE, &materialEntry), nullptr, HasObjects},
+        {"material file on a row", onRow(LIST_DRAG_MATERIAL_FILE, &materialEntry), nullptr,
+         HasObjects},
         {"scene on the Object Manager", dropping([this](const Scene&) {
            managers->GetObjectManager()->Drop(5, 5, LIST_DRAG_SCENE_FILE, &sceneEntry);
          })},
         {"picture on the Material Manager", onMaterials(LIST_DRAG_PICTURE_FILE, &picture)},
-        {"material file on the Material Manager", onMaterials(LIST_DRAG_MATERIAL_FILE, &materialEntry)},
+        {"material file on the Material Manager",
+         onMaterials(LIST_DRAG_MATERIAL_FILE, &materialEntry)},
         {"scene on the Material Manager", onMaterials(LIST_DRAG_SCENE_FILE, &sceneEntry)},
     };
   }
@@ -1024,7 +1077,8 @@ class UndoPropertyTest : public MainWindowCommandTest {
     };
     EditTable cases;
     for (const ToolCase& t : tools) {
-      const bool onChild = t.mode == TOOL_MODE_INVERSE_KINEMATICS || t.mode == TOOL_MODE_ANIMATION_PATH;
+      const bool onChild =
+          t.mode == TOOL_MODE_INVERSE_KINEMATICS || t.mode == TOOL_MODE_ANIMATION_PATH;
       auto target = [onChild](const Scene& s) { return onChild ? s.child : s.group; };
       EditCase c{t.name,
                  [this, target](Document* d, const Scene& s) {
@@ -1041,7 +1095,8 @@ class UndoPropertyTest : public MainWindowCommandTest {
                    d->SetToolMode(t.mode);
                    d->SetEditAction(t.action);
                    // The element modes work on a selection.
-                   if (t.mode >= TOOL_MODE_POINTS && t.mode <= TOOL_MODE_QUADRANGLES) target(s)->SelectAll(t.mode);
+                   if (t.mode >= TOOL_MODE_POINTS && t.mode <= TOOL_MODE_QUADRANGLES)
+                     target(s)->SelectAll(t.mode);
                  },
                  HasObjects};
       // The editor's camera is view state, not the scene.
@@ -1058,11 +1113,15 @@ class UndoPropertyTest : public MainWindowCommandTest {
     input.column2 = Vector(1.5f, 1.0f, 1.25f);
     input.direction = Vector(0.3f, 0.1f, 0.0f);
     EditTable cases;
-    for (int32_t mode : {TOOL_MODE_OBJECT, TOOL_MODE_OBJECT_AXIS, TOOL_MODE_MODEL, TOOL_MODE_TEXTURE,
-                         TOOL_MODE_TEXTURE_AXIS, TOOL_MODE_POINTS, TOOL_MODE_ANIMATION_PATH}) {
+    for (int32_t mode :
+         {TOOL_MODE_OBJECT, TOOL_MODE_OBJECT_AXIS, TOOL_MODE_MODEL, TOOL_MODE_TEXTURE,
+          TOOL_MODE_TEXTURE_AXIS, TOOL_MODE_POINTS, TOOL_MODE_ANIMATION_PATH}) {
       for (int32_t frame : {COORDINATES_OBJECT, COORDINATES_WORLD}) {
-        cases.push_back({"Coordinates Manager in mode " + std::to_string(mode) + ", frame " + std::to_string(frame),
-                         [=](Document* d, const Scene&) { ApplyCoordinates(d, input, frame, SIZE_MODE_SCALE, 0); },
+        cases.push_back({"Coordinates Manager in mode " + std::to_string(mode) + ", frame " +
+                             std::to_string(frame),
+                         [=](Document* d, const Scene&) {
+                           ApplyCoordinates(d, input, frame, SIZE_MODE_SCALE, 0);
+                         },
                          [=](Document* d, const Scene& s) {
                            SelectObjectRow(d, mode == TOOL_MODE_ANIMATION_PATH ? s.child : s.group);
                            d->SetToolMode(mode);
@@ -1091,19 +1150,28 @@ class UndoPropertyTest : public MainWindowCommandTest {
       Time t;
       return t.Set(frame, d->GetFps());
     };
-    auto keyed = [](Document* d, const Scene& s) { return HasObjects(d, s) && FirstKeyOf(s.child); };
+    auto keyed = [](Document* d, const Scene& s) {
+      return HasObjects(d, s) && FirstKeyOf(s.child);
+    };
     return Reanimating({
         {"key to another time",
-         [=](Document* d, const Scene& s) { MoveAnimKeyTo(d, FirstKeyOf(s.child), at(d, 5), d->GetFps()); }, nullptr,
-         keyed},
+         [=](Document* d, const Scene& s) {
+           MoveAnimKeyTo(d, FirstKeyOf(s.child), at(d, 5), d->GetFps());
+         },
+         nullptr, keyed},
         {"key onto another key",
-         [=](Document* d, const Scene& s) { MoveAnimKeyTo(d, FirstKeyOf(s.child), at(d, 10), d->GetFps()); }, nullptr,
-         keyed},
+         [=](Document* d, const Scene& s) {
+           MoveAnimKeyTo(d, FirstKeyOf(s.child), at(d, 10), d->GetFps());
+         },
+         nullptr, keyed},
         {"key into another object's sequence",
-         [=](Document* d, const Scene& s) { DropAnimKey(d, FirstKeyOf(s.child), FirstSequenceOf(s.last), at(d, 4), 0, 0); },
+         [=](Document* d, const Scene& s) {
+           DropAnimKey(d, FirstKeyOf(s.child), FirstSequenceOf(s.last), at(d, 4), 0, 0);
+         },
          nullptr,
          [=](Document* d, const Scene& s) {
-           return keyed(d, s) && FirstSequenceOf(s.last) && KeyMayMoveInto(FirstKeyOf(s.child), FirstSequenceOf(s.last));
+           return keyed(d, s) && FirstSequenceOf(s.last) &&
+                  KeyMayMoveInto(FirstKeyOf(s.child), FirstSequenceOf(s.last));
          }},
         {"key copy",
          [=](Document* d, const Scene& s) {
@@ -1116,7 +1184,8 @@ class UndoPropertyTest : public MainWindowCommandTest {
          },
          nullptr,
          [=](Document* d, const Scene& s) {
-           return keyed(d, s) && SequenceMayMove(s.child->GetFirstTrack(), FirstSequenceOf(s.child), at(d, 30), 0);
+           return keyed(d, s) &&
+                  SequenceMayMove(s.child->GetFirstTrack(), FirstSequenceOf(s.child), at(d, 30), 0);
          }},
         {"sequence copy to another track",
          [=](Document* d, const Scene& s) {
@@ -1128,13 +1197,17 @@ class UndoPropertyTest : public MainWindowCommandTest {
                   SequenceMayMove(s.last->GetFirstTrack(), FirstSequenceOf(s.child), at(d, 40), 1);
          }},
         {"track to another object",
-         [](Document* d, const Scene& s) { DropAnimTrack(d, s.child->GetFirstTrack(), s.grandchild, nullptr, 0, 0); },
-         nullptr, [=](Document* d, const Scene& s) { return keyed(d, s) && s.grandchild != s.child; }},
+         [](Document* d, const Scene& s) {
+           DropAnimTrack(d, s.child->GetFirstTrack(), s.grandchild, nullptr, 0, 0);
+         },
+         nullptr,
+         [=](Document* d, const Scene& s) { return keyed(d, s) && s.grandchild != s.child; }},
         {"track copy",
          [](Document* d, const Scene& s) {
            DropAnimTrack(d, s.child->GetFirstTrack(), s.last, s.last->GetFirstTrack(), 1, 1);
          },
-         nullptr, [=](Document* d, const Scene& s) { return keyed(d, s) && s.last->GetFirstTrack(); }},
+         nullptr,
+         [=](Document* d, const Scene& s) { return keyed(d, s) && s.last->GetFirstTrack(); }},
     });
   }
 
@@ -1151,12 +1224,15 @@ class UndoPropertyTest : public MainWindowCommandTest {
     };
     return Reanimating({
         {"Space Control key deleted",
-         [](Document* d, const Scene& s) { DeleteSpaceKey(d, FirstKeyOf(s.child)); }, nullptr, shown},
+         [](Document* d, const Scene& s) { DeleteSpaceKey(d, FirstKeyOf(s.child)); }, nullptr,
+         shown},
         {"Space Control soft tangents",
-         [](Document* d, const Scene& s) { SetSpaceTangents(d, FirstSequenceOf(s.child), 1); }, nullptr, shown},
+         [](Document* d, const Scene& s) { SetSpaceTangents(d, FirstSequenceOf(s.child), 1); },
+         nullptr, shown},
         {"Space Control zero tangents",
          [](Document* d, const Scene& s) { SetSpaceTangents(d, FirstSequenceOf(s.child), 0); },
-         [](Document* d, const Scene& s) { SetSpaceTangents(d, FirstSequenceOf(s.child), 1); }, shown},
+         [](Document* d, const Scene& s) { SetSpaceTangents(d, FirstSequenceOf(s.child), 1); },
+         shown},
         {"Space Control keys made linear",
          [](Document* d, const Scene& s) { LineariseSpaceKeys(d, FirstSequenceOf(s.child)); },
          [](Document* d, const Scene& s) {
@@ -1165,26 +1241,30 @@ class UndoPropertyTest : public MainWindowCommandTest {
          },
          shown},
         {"Space Control key values",
-         [=](Document* d, const Scene& s) { EditSpaceKeyData(d, FirstKeyOf(s.child), nudge); }, nullptr, shown},
+         [=](Document* d, const Scene& s) { EditSpaceKeyData(d, FirstKeyOf(s.child), nudge); },
+         nullptr, shown},
         {"Space Control key time",
          [](Document* d, const Scene& s) {
            const int32_t fps = d->GetFps();
-           EditSpaceKeyTime(d, FirstKeyOf(s.child), [fps](Time* time, const Time& lower, const Time& upper) {
-             time->SetSeconds((lower.Get() + upper.Get()) / 2);
-             time->Quantize(fps);
-             return int32_t(1);
-           });
+           EditSpaceKeyTime(d, FirstKeyOf(s.child),
+                            [fps](Time* time, const Time& lower, const Time& upper) {
+                              time->SetSeconds((lower.Get() + upper.Get()) / 2);
+                              time->Quantize(fps);
+                              return int32_t(1);
+                            });
          },
          nullptr, shown},
         {"Space Control Ctrl-click between keys",
          [=](Document* d, const Scene& s) {
            Key* first = FirstKeyOf(s.child);
-           InsertSpaceKeyAt(d, FirstSequenceOf(s.child), first->GetTime().Get() + 4.0 / d->GetFps(), nudge);
+           InsertSpaceKeyAt(d, FirstSequenceOf(s.child), first->GetTime().Get() + 4.0 / d->GetFps(),
+                            nudge);
          },
          nullptr, shown},
         {"Space Control Ctrl-click onto a key",
          [=](Document* d, const Scene& s) {
-           InsertSpaceKeyAt(d, FirstSequenceOf(s.child), FirstKeyOf(s.child)->GetTime().Get(), nudge);
+           InsertSpaceKeyAt(d, FirstSequenceOf(s.child), FirstKeyOf(s.child)->GetTime().Get(),
+                            nudge);
          },
          nullptr, shown},
     });
@@ -1192,8 +1272,9 @@ class UndoPropertyTest : public MainWindowCommandTest {
 
   // Every table, for the sequences to draw from.
   std::vector<EditTable> AllEdits() {
-    return {MenuEdits(),      TreeEdits(),         MaterialDropEdits(), PasteEdits(),       BrowserEdits(),
-            ToolEdits(),      CoordinatesEdits(), TimeLineEdits(),     SpaceControlEdits()};
+    return {MenuEdits(),        TreeEdits(),     MaterialDropEdits(),
+            PasteEdits(),       BrowserEdits(),  ToolEdits(),
+            CoordinatesEdits(), TimeLineEdits(), SpaceControlEdits()};
   }
 
   // A sequence of 5 to 20 edits drawn by the seed on one of the scenes, each
@@ -1220,17 +1301,22 @@ class UndoPropertyTest : public MainWindowCommandTest {
     }
     auto keep = [&](int32_t edit) {
       const std::string bytes = Settled();
-      if (trace) std::cerr << "TRACE edit " << edit + 1 << ": " << FirstDifference(states.back().bytes, bytes) << "\n";
+      if (trace)
+        std::cerr << "TRACE edit " << edit + 1 << ": "
+                  << FirstDifference(states.back().bytes, bytes) << "\n";
       if (!SameState(states.back(), bytes)) states.push_back({bytes, "", edit});
     };
     auto report = [&](const std::string& what) {
-      std::string text = "seed " + std::to_string(seed) + " on the scene \"" + kind.name + "\": " + what + "\n";
-      for (size_t i = 0; i < log.size(); ++i) text += "  " + std::to_string(i + 1) + ". " + log[i] + "\n";
+      std::string text =
+          "seed " + std::to_string(seed) + " on the scene \"" + kind.name + "\": " + what + "\n";
+      for (size_t i = 0; i < log.size(); ++i)
+        text += "  " + std::to_string(i + 1) + ". " + log[i] + "\n";
       return text;
     };
     auto after = [&](size_t state) {
-      return states[state].edit < 0 ? std::string("the scene as built")
-                                    : "the state after edit " + std::to_string(states[state].edit + 1);
+      return states[state].edit < 0
+                 ? std::string("the scene as built")
+                 : "the state after edit " + std::to_string(states[state].edit + 1);
     };
     const int32_t length = 5 + int32_t(random() % 16);
     for (int32_t n = 0; n < length; ++n) {
@@ -1261,13 +1347,16 @@ class UndoPropertyTest : public MainWindowCommandTest {
       if (steps > 4 * UndoBuffer::kMaxDepth) return report("undo never ends");
       window.Command(command_ids::kUndo);
       const std::string bytes = Settled();
-      if (trace) std::cerr << "TRACE undo " << steps + 1 << " at " << at << ": " << FirstDifference(states[at].bytes, bytes) << "\n";
+      if (trace)
+        std::cerr << "TRACE undo " << steps + 1 << " at " << at << ": "
+                  << FirstDifference(states[at].bytes, bytes) << "\n";
       if (SameState(states[at], bytes)) continue;
       if (at > 0 && SameState(states[at - 1], bytes)) {
         --at;
         continue;
       }
-      return report("undo step " + std::to_string(steps + 1) + " from " + after(at) + " gives a scene never met\n" +
+      return report("undo step " + std::to_string(steps + 1) + " from " + after(at) +
+                    " gives a scene never met\n" +
                     FirstDifference(states[at > 0 ? at - 1 : 0].bytes, bytes));
     }
     if (at != 0) return report("undo all stops at " + after(at));
@@ -1280,7 +1369,8 @@ class UndoPropertyTest : public MainWindowCommandTest {
         ++at;
         continue;
       }
-      return report("redo step " + std::to_string(steps + 1) + " from " + after(at) + " gives a scene never met\n" +
+      return report("redo step " + std::to_string(steps + 1) + " from " + after(at) +
+                    " gives a scene never met\n" +
                     FirstDifference(states[std::min(at + 1, states.size() - 1)].bytes, bytes));
     }
     if (at != states.size() - 1) return report("redo all stops at " + after(at));
@@ -1313,12 +1403,14 @@ TEST_F(UndoPropertyTest, EveryMenuCommandIsTakenBackByOneUndoAndBroughtAgainByOn
   }
   EXPECT_EQ(unexpected, "");
   for (const auto& [command, why] : kPending) {
-    EXPECT_TRUE(failures.count(command)) << command.second << " holds now; take it off the pending table (" << why
-                                         << ")";
+    EXPECT_TRUE(failures.count(command))
+        << command.second << " holds now; take it off the pending table (" << why << ")";
   }
 }
 
-TEST_F(UndoPropertyTest, TreeMovesCopiesGroupsAndDropsAreTakenBackByOneUndo) { ExpectEachHolds(TreeEdits()); }
+TEST_F(UndoPropertyTest, TreeMovesCopiesGroupsAndDropsAreTakenBackByOneUndo) {
+  ExpectEachHolds(TreeEdits());
+}
 
 TEST_F(UndoPropertyTest, MaterialDropsAreTakenBackByOneUndo) {
   Answering answers;
@@ -1338,25 +1430,31 @@ TEST_F(UndoPropertyTest, BrowserDropsAreTakenBackByOneUndo) {
   ExpectEachHolds(BrowserEdits());
 }
 
-TEST_F(UndoPropertyTest, ToolDragsAreTakenBackByOneUndo) { ExpectEachHolds(ToolEdits()); }
+TEST_F(UndoPropertyTest, ToolDragsAreTakenBackByOneUndo) {
+  ExpectEachHolds(ToolEdits());
+}
 
 TEST_F(UndoPropertyTest, CoordinatesAndTimeLineEditsAreTakenBackByOneUndo) {
   ExpectEachHolds(CoordinatesEdits());
   ExpectEachHolds(TimeLineEdits());
 }
 
-TEST_F(UndoPropertyTest, SpaceControlEditsAreTakenBackByOneUndo) { ExpectEachHolds(SpaceControlEdits()); }
+TEST_F(UndoPropertyTest, SpaceControlEditsAreTakenBackByOneUndo) {
+  ExpectEachHolds(SpaceControlEdits());
+}
 
-// Seeds run by every build; VORLAN_UNDO_SEQUENCES=N runs seeds 1..N instead,
-// VORLAN_UNDO_SEED=S the one sequence S.
+// Seeds 1..40 run by every build; VORLAN_UNDO_SEQUENCES=N runs seeds 1..N,
+// VORLAN_UNDO_SEED=S the one sequence S. For a replay, VORLAN_UNDO_EDITS=3,5
+// runs only those edits of the sequence (the others are drawn, not run) and
+// VORLAN_UNDO_TRACE prints what each edit and undo step changed.
 std::vector<uint32_t> SequenceSeeds() {
-  if (const char* one = std::getenv("VORLAN_UNDO_SEED")) return {uint32_t(std::strtoul(one, nullptr, 10))};
-  if (const char* count = std::getenv("VORLAN_UNDO_SEQUENCES")) {
-    std::vector<uint32_t> seeds;
-    for (uint32_t s = 1; s <= uint32_t(std::strtoul(count, nullptr, 10)); ++s) seeds.push_back(s);
-    return seeds;
-  }
-  return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  if (const char* one = std::getenv("VORLAN_UNDO_SEED"))
+    return {uint32_t(std::strtoul(one, nullptr, 10))};
+  const char* count = std::getenv("VORLAN_UNDO_SEQUENCES");
+  std::vector<uint32_t> seeds;
+  for (uint32_t s = 1; s <= (count ? uint32_t(std::strtoul(count, nullptr, 10)) : 40u); ++s)
+    seeds.push_back(s);
+  return seeds;
 }
 
 TEST_F(UndoPropertyTest, UndoAllAndRedoAllPassThroughEveryStateOfRandomSequences) {
