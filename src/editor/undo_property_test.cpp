@@ -417,6 +417,18 @@ void ClearScene(Document* document) {
   }
 }
 
+// Saved bytes read into another document, as a file of them would be.
+FileResult ReadScene(const std::string& bytes, Document* into) {
+  static const test::TempFolder folder("undo-read");
+  const std::string path = folder.Path("scene.vlx");
+  std::ofstream(path, std::ios::binary) << bytes;
+  FileContext context;
+  context.loadObjects = context.loadMaterials = 1;
+  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+  context.document = into;
+  return DocumentReader(&context);
+}
+
 // The selection state is not undo's business: open rows, the active object,
 // tags and materials and the element selections are cleared. (Making an
 // object active when none was records no step, as the entry would have no
@@ -441,15 +453,8 @@ void ClearSelectionState(SceneObject* object) {
 
 // The scene's bytes with the selection state left out.
 std::string CanonicalBytes(const std::string& bytes) {
-  static const test::TempFolder folder("undo-canonical");
-  const std::string path = folder.Path("scene.vlx");
-  std::ofstream(path, std::ios::binary) << bytes;
   Document copy;
-  FileContext context;
-  context.loadObjects = context.loadMaterials = 1;
-  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-  context.document = &copy;
-  if (DocumentReader(&context) != FILE_RESULT_OK) return "(not read)";
+  if (ReadScene(bytes, &copy) != FILE_RESULT_OK) return "(not read)";
   ClearSelectionState(copy.GetFirstObject());
   for (Material* m = copy.GetFirstMaterial(); m; m = m->GetNext())
     m->SetFlags(m->GetFlags() & ~NODE_ACTIVE_MATERIAL);
@@ -494,15 +499,8 @@ void OutlineObjects(SceneObject* object, const std::string& indent, std::ostring
 }
 
 std::vector<std::string> Outline(const std::string& bytes) {
-  static const test::TempFolder folder("undo-outline");
-  const std::string path = folder.Path("scene.vlx");
-  std::ofstream(path, std::ios::binary) << bytes;
   Document copy;
-  FileContext context;
-  context.loadObjects = context.loadMaterials = 1;
-  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-  context.document = &copy;
-  DocumentReader(&context);
+  ReadScene(bytes, &copy);
   std::ostringstream out;
   for (Material* m = copy.GetFirstMaterial(); m; m = m->GetNext()) {
     out << "material " << m->GetName() << " flags " << m->GetFlags() << "\n";
