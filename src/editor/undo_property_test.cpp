@@ -841,8 +841,8 @@ class UndoPropertyTest : public MainWindowCommandTest {
     return cases;
   }
 
-  // The tree moves and copies of the Object Manager in every place, grouping,
-  // expanding, tag moves.
+  // The row selection, tree moves and copies of the Object Manager in every
+  // place, grouping, expanding, tag moves.
   static EditTable TreeEdits() {
     using Role = SceneObject* Scene::*;
     auto move = [](Role dragged, Role parent, Role after, int32_t copy) {
@@ -905,6 +905,11 @@ class UndoPropertyTest : public MainWindowCommandTest {
          },
          nullptr,
          [](Document* d, const Scene& s) { return HasObjects(d, s) && s.group != s.last; }},
+        {"select a row", [](Document* d, const Scene& s) { SelectObjectRow(d, s.grandchild); },
+         nullptr,
+         [](Document* d, const Scene& s) {
+           return HasObjects(d, s) && s.grandchild != d->GetActiveObject();
+         }},
         {"expand a group", [](Document* d, const Scene&) { ExpandObjectGroup(d); },
          [](Document* d, const Scene& s) { SelectObjectRow(d, s.group); },
          [](Document* d, const Scene& s) { return HasObjects(d, s) && s.group->GetDown(); }},
