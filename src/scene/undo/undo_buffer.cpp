@@ -21,6 +21,7 @@ void UndoBuffer::Clear() {
   undoTop_ = -1;
   redoTop_ = -1;
   topStep_ = 0;
+  animatePending_ = 0;
 }
 
 void UndoBuffer::ReleaseHeld() {
@@ -102,6 +103,10 @@ int32_t UndoBuffer::AddEntry(int32_t kind, NodeHeader* element, int32_t toRedo, 
     return 0;
   }
   const bool recorded = !toRedo && emptyRedo;
+  if (recorded && document_) {
+    animatePending_ = 1;
+    recordedTime_ = document_->GetTime().Get();
+  }
   if (recorded && JoinsTop()) {
     Join(captured);
     return 1;
@@ -197,6 +202,7 @@ void UndoBuffer::StepJoined(UndoEntry& entry, int32_t toRedo) {
 void UndoBuffer::Step(UndoEntry* list, int32_t& top, int32_t toRedo) {
   ReleaseHeld();
   topStep_ = 0;
+  animatePending_ = 0;
   if (top < 0) return;
   UndoEntry& entry = list[top];
   const uint64_t serial = toRedo ? entry.serialBefore : entry.serialAfter;
@@ -268,9 +274,11 @@ bool Moved(const SceneObject* stored, const SceneObject* live) {
 void UndoBuffer::AnimateAgain() {
   if (!document_) return;
   std::vector<UndoEntry> before;
-  if (undoTop_ >= 0 && document_->GetChangeSerial() == undo_[undoTop_].serialAfter) {
+  if (animatePending_ && undoTop_ >= 0 && document_->GetChangeSerial() == undo_[undoTop_].serialAfter &&
+      document_->GetTime().Get() == recordedTime_) {
     CaptureAnimated(document_, document_->GetFirstObject(), before);
   }
+  animatePending_ = 0;
   document_->SetTime(document_->GetTime(), 1, 0, 0, 0);
   for (UndoEntry& entry : before) {
     const auto* stored = static_cast<const SceneObject*>(static_cast<NodeHeader*>(entry.copy));
@@ -291,6 +299,7 @@ UndoEntry* UndoBuffer::GetLastEntry() {
 }
 
 int32_t UndoBuffer::DiscardLast() {
+  animatePending_ = 0;
   if (undoTop_ < 0) return undoTop_;
   if (undo_[undoTop_].kind == kUndoStep) {
     DiscardJoined();
