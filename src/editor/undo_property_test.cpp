@@ -527,7 +527,17 @@ std::string FirstDifference(const std::string& expected, const std::string& met)
   if (!text.empty()) return text;
   size_t at = 0;
   while (at < std::min(expected.size(), met.size()) && expected[at] == met[at]) ++at;
-  return "the outlines agree; the bytes differ from offset " + std::to_string(at);
+  auto hex = [at](const std::string& bytes) {
+    std::string text;
+    char two[4];
+    for (size_t i = at & ~size_t(15); i < std::min(bytes.size(), (at & ~size_t(15)) + 32); ++i) {
+      std::snprintf(two, sizeof two, "%02x", uint8_t(bytes[i]));
+      text += two;
+    }
+    return text;
+  };
+  return "the outlines agree; the bytes differ from offset " + std::to_string(at) +
+         "\nexpected: " + hex(expected) + "\n     met: " + hex(met);
 }
 
 // A state met in a sequence and the edit that led to it.
