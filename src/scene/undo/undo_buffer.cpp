@@ -274,8 +274,9 @@ bool Moved(const SceneObject* stored, const SceneObject* live) {
 void UndoBuffer::AnimateAgain() {
   if (!document_) return;
   std::vector<UndoEntry> before;
-  if (animatePending_ && undoTop_ >= 0 && document_->GetChangeSerial() == undo_[undoTop_].serialAfter &&
-      document_->GetTime().Get() == recordedTime_) {
+  // Commands mark the document changed after recording as well: the serial
+  // cannot tell whether the step was the last change.
+  if (animatePending_ && undoTop_ >= 0 && document_->GetTime().Get() == recordedTime_) {
     CaptureAnimated(document_, document_->GetFirstObject(), before);
   }
   animatePending_ = 0;

@@ -97,9 +97,9 @@ class UndoBuffer {
   // Empties the redo list for good.
   void EmptyRedo();
   // Animates the document again at its time. The first time after a step was
-  // recorded, when neither the document nor its time changed since, the
-  // objects this moves join that step: the animation a command's change of
-  // keys asks for is part of the command (a new time is not).
+  // recorded, when the time did not change since, the objects this moves join
+  // that step: the animation a command's change of keys asks for is part of
+  // the command (a new time is not).
   void AnimateAgain();
   int32_t CanUndo() const { return undoTop_ >= 0 ? 1 : 0; }
   int32_t CanRedo() const { return redoTop_ >= 0 ? 1 : 0; }

@@ -593,6 +593,7 @@ TEST_F(UndoBufferTest, AnimatingAgainJoinsTheStepThatAskedForIt) {
   moved->SetPosition(5, 0, 0);
   ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_DATA, edited), 1);
   edited->SetName("Renamed");
+  document.SetChanged();  // as many commands do after recording
   track->x = 7;
   undo->AnimateAgain();
   EXPECT_EQ(moved->GetPosition().x, 7);
