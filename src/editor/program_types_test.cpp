@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "geometry/spline/spline_eval.h"
 #include "geometry/spline/spline_length.h"
+#include "geometry/spline/spline_object.h"
 #include "geometry/spline/spline_tags.h"
 #include "geometry/spline/spline_test_support.h"
 #include "objects/nurbs/loft_object.h"
@@ -25,6 +27,7 @@
 #include "scene/tracks/key.h"
 #include "scene/scene_object.h"
 #include "scene/tags/tag.h"
+#include "scene/tags/tangent_tag.h"
 #include "scene/time.h"
 #include "scene/tags/tag_type_ids.h"
 #include "scene/tracks/track.h"
@@ -359,6 +362,67 @@ TEST_F(ProgramTypesTest, AnimatedObjectsSaveOpenAndSaveTheSameBytesAtAnyTime) {
         if (first[i] != again[i]) where += " " + std::to_string(i) + ":" + std::to_string(int(first[i])) + "/" + std::to_string(int(again[i]));
       EXPECT_TRUE(differ.first == first.end())
           << "cycle " << cycle << ": first difference at byte " << (differ.first - first.begin()) << where;
+    }
+  }
+}
+
+// Every object type as the active object, with tags added after the
+// activation made its selection tags: saved, opened and saved again it gives
+// the same file, the tags in their order.
+TEST_F(ProgramTypesTest, EveryObjectTypeActiveSavesOpensAndSavesTheSameBytes) {
+  for (const BuiltinType& type : kBuiltinTypes) {
+    if (type.kind != TYPE_OBJECT) continue;
+    SCOPED_TRACE("object " + std::to_string(type.id));
+    Document document;
+    document.CreateDefaultCamera();
+    SceneObject* object = AllocObject(type.id);
+    ASSERT_NE(object, nullptr);
+    document.InsertObject(object, nullptr, nullptr, 0);
+    document.SetActiveObject(object);
+    object->AddTextureTag();
+    object->SetSmoothing(1, 0.7f);
+    object->Update();
+    // Evaluated as the views show it: an emitter holds its particles.
+    Time now;
+    document.SetTime(now.Set(5, 25), 1, 0, 1, 0);
+    EXPECT_EQ(testing::SaveOpenSaveDifference(&document, 2), "");
+  }
+}
+
+// Splines of every type built point by point as a script builds them (a point
+// added, then the object updated), the active one carrying its selection
+// tags, some under a generator: the scene saved, opened and saved again is the
+// same file, and so is the file opened and saved once more.
+TEST_F(ProgramTypesTest, SplinesBuiltPointByPointSaveOpenAndSaveTheSameBytes) {
+  const Vector points[] = {{-13.1f, 40.7f, 2}, {-2.3f, 17.9f, -5.5f}, {9.7f, -6.1f, 0}, {17.3f, 9.1f, 3.3f}};
+  for (const int32_t type : {SPL_LINEAR, SPL_CUBIC, SPL_AKIMA, SPL_BSPLINE, SPL_HERMITE}) {
+    for (const int32_t active : {0, 1}) {
+      SCOPED_TRACE("type " + std::to_string(type) + (active ? ", active" : ""));
+      Document document;
+      document.CreateDefaultCamera();
+      SceneObject* extrude = AllocObject(OBJECT_EXTRUDE_NURBS);
+      ASSERT_NE(extrude, nullptr);
+      document.InsertObject(extrude, nullptr, nullptr, 0);
+      for (const int32_t closed : {0, 1}) {
+        SplineObject* spline = CreateSplineObject(closed ? "Closed" : "Open", 0);
+        ASSERT_NE(spline, nullptr);
+        SplineData data;
+        data.type = type;
+        data.closed = closed;
+        ASSERT_EQ(SetSplineData(spline, data), 1);
+        document.InsertObject(spline, closed ? extrude : nullptr, nullptr, 0);
+        if (active && closed) document.SetActiveObject(spline);
+        for (const Vector& p : points) {
+          ASSERT_EQ(AddSplinePoint(spline, -1, p.x, p.y, p.z), 1);
+          if (auto* tangents = static_cast<Tangent*>(spline->GetTagData(TAG_TANGENT, 0))) {
+            tangents[spline->GetPointCount() - 1] = Tangent{Vector(-1.7f, 0.3f, 0), Vector(2.9f, -0.1f, 0.7f)};
+          }
+          spline->Update();
+        }
+      }
+      Time now;
+      document.SetTime(now.Set(0, 25), 1, 0, 1, 0);
+      EXPECT_EQ(testing::SaveOpenSaveDifference(&document, 2), "");
     }
   }
 }

@@ -161,9 +161,11 @@ int32_t TextureAdaptToObject(Document* document, DialogWindow* window) {
   if (!IsFinite(position) || !IsFinite(half)) return 0;
 
   data->position = position;
-  if (half.x >= kThinSize) data->size.x = half.x;
-  if (half.y >= kThinSize) data->size.y = half.y;
-  if (half.z >= kThinSize) data->size.z = half.z;
+  Vector size = data->size;
+  if (half.x >= kThinSize) size.x = half.x;
+  if (half.y >= kThinSize) size.y = half.y;
+  if (half.z >= kThinSize) size.z = half.z;
+  data->SetScale(size.x, size.y, size.z);
   ResetTiling(data);
   return 1;
 }
@@ -217,7 +219,7 @@ int32_t TextureAdaptToRegion(Document* document, float ax, float ay, float bx, f
   data->projection = PROJECTION_FLAT;
   data->position = centre;
   data->SetRotation(angles.x, angles.y, angles.z);
-  data->size = size;
+  data->SetScale(size.x, size.y, size.z);
   return 1;
 }
 

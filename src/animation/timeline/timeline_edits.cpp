@@ -25,6 +25,15 @@ int32_t Record(Document* document, int32_t kind, NodeHeader* element) {
 // Drops the step of an edit that changed nothing after all.
 void Discard(Document* document) { document->GetUndoBuffer()->DiscardLast(); }
 
+// 1 when a key of the sequence other than except lies at the time: a key put
+// in there would replace it.
+bool OtherKeyAt(Sequence* sequence, const Time& time, const Key* except) {
+  for (Key* k = sequence->FindKeyAt(time); k && Time::Equal(k->GetTime(), time); k = k->GetNext()) {
+    if (k != except) return true;
+  }
+  return false;
+}
+
 // The first track of the type on the object, or null.
 Track* FirstTrackOfType(SceneObject* object, int32_t type) {
   for (Track* track = object->GetFirstTrack(); track; track = track->GetNext()) {
@@ -486,9 +495,8 @@ int32_t MoveAnimKeyTo(Document* document, Key* key, const Time& time, int32_t fp
   t.Quantize(fps);
   // The key keeps its place in time order; one it lands on comes back only
   // with a copy of the sequence.
-  Key* other = sequence->FindKeyAt(t);
-  const int32_t recorded = other && other != key ? Record(document, UNDO_SEQUENCE_DATA, sequence)
-                                                 : Record(document, UNDO_KEY_DATA, key);
+  const int32_t recorded = OtherKeyAt(sequence, t, key) ? Record(document, UNDO_SEQUENCE_DATA, sequence)
+                                                         : Record(document, UNDO_KEY_DATA, key);
   if (!recorded) return kEditUnchanged;
   ListNode::Remove(key);
   key->SetTime(t);
@@ -596,30 +604,34 @@ bool SequenceMayMove(Track* track, Sequence* sequence, const Time& dt, int32_t c
 
 int32_t DropAnimKey(Document* document, Key* key, Sequence* target, const Time& time, int32_t copy, int32_t added) {
   if (!KeyMayMoveInto(key, target)) return kEditUnchanged;
+  if (!copy && !key->GetSequence()) return kEditUnchanged;
+  Key* made = copy ? key->Clone(nullptr, 0) : nullptr;
+  if (copy && !made) return kEditUnchanged;
+  // A key at the time is replaced: only a copy of the target brings it back.
+  // It is recorded first, so that undo takes a moved key home before the
+  // copy returns without it.
+  UndoStepScope step;
   UndoBuffer* undo = document->GetUndoBuffer();
+  const bool replaces = OtherKeyAt(target, time, copy ? nullptr : key);
+  if (replaces && !undo->AddUndo(UNDO_SEQUENCE_DATA, target)) {
+    if (made) made->Delete(1);
+    return kEditUnchanged;
+  }
+  // The target's copy takes a copy that replaces a key away again.
+  const int32_t kind = copy ? (replaces ? 0 : UNDO_KEY_NEW) : UNDO_KEY_DATA;
+  if (kind && !undo->AddUndo(kind, copy ? made : key)) {
+    if (made) made->Delete(1);
+    if (replaces) undo->DiscardLast();
+    return kEditUnchanged;
+  }
   if (copy) {
-    Key* made = key->Clone(nullptr, 0);
-    if (!made) return kEditUnchanged;
-    made->SetTime(time);
-    if (!target->InsertKey(made)) {
-      made->Delete(1);
-      return kEditUnchanged;
-    }
-    undo->AddUndo(UNDO_KEY_NEW, made);
     key = made;
   } else {
-    Sequence* home = key->GetSequence();
-    const Time old = key->GetTime();
-    if (!home || !undo->AddUndo(UNDO_KEY_DATA, key)) return kEditUnchanged;
     ListNode::Remove(key);
-    key->SetTime(time);
-    if (!target->InsertKey(key)) {
-      key->SetTime(old);
-      home->InsertKey(key);
-      undo->DiscardLast();
-      return kEditUnchanged;
-    }
   }
+  key->SetTime(time);
+  // The type was checked, and it is all that InsertKey refuses.
+  target->InsertKey(key);
   SelectAnimKey(key, added);
   return kEditDone;
 }

@@ -17,6 +17,7 @@
 #include "animation/timeline/timeline_test_support.h"
 #include "platform/os/type_registry.h"
 #include "scene/documents/document.h"
+#include "scene/documents/document_bytes_test_support.h"
 #include "scene/element_factories.h"
 #include "scene/list_node.h"
 #include "scene/scene_object.h"
@@ -756,6 +757,65 @@ TEST_F(TimeLineEditsTest, KeysDropIntoSequencesOfTheirTrackType) {
     EXPECT_TRUE(Selected(stays)) << row.what << ": added to the selection";
     if (row.copy) {
       EXPECT_EQ(StampEqual(dropped->GetStamp(), key->GetStamp()), 0) << "a copy is a new element";
+    }
+  }
+}
+
+// A key that lands on another's frame replaces it in the step of the edit,
+// whichever way it got there: one undo gives back the saved scene from
+// before, one redo the one from after, and again.
+TEST_F(TimeLineEditsTest, AKeyLandingOnAnotherComesBackWithTheSameUndo) {
+  using Edit = std::function<int32_t(Key* dragged, Sequence* home, Sequence* away)>;
+  auto drop = [&](int32_t onAway, int32_t frame, int32_t copy) -> Edit {
+    return [=, this](Key* dragged, Sequence* home, Sequence* away) {
+      return DropAnimKey(document, dragged, onAway ? away : home, F(frame), copy, 0);
+    };
+  };
+  const std::pair<const char*, Edit> rows[] = {
+      {"move onto a key of its sequence", drop(0, 20, 0)},
+      {"move onto a key of another object's sequence", drop(1, 20, 0)},
+      {"copy onto a key of its sequence", drop(0, 30, 1)},
+      {"copy onto a key of another object's sequence", drop(1, 40, 1)},
+      {"move to a free frame elsewhere", drop(1, 25, 0)},
+      {"copy to a free frame elsewhere", drop(1, 25, 1)},
+      {"edit time onto a key", [&](Key* dragged, Sequence*, Sequence*) {
+         return MoveAnimKeyTo(document, dragged, F(30), kFps);
+       }},
+      {"new key onto a key", [&](Key*, Sequence* home, Sequence*) {
+         return InsertNewAnimKey(document, home, AllocKey(home->GetTrack()), F(20), kFps, 0);
+       }},
+      {"Ctrl-click onto a key", [&](Key*, Sequence* home, Sequence*) {
+         return NewAnimKeyAt(document, home, F(20), [](Key*) { return 1; }) ? kEditDone : kEditUnchanged;
+       }},
+  };
+  auto bytes = [&] {
+    DeselectAnimElements();
+    return testing::SavedDocumentBytes(document);
+  };
+  for (const auto& [what, edit] : rows) {
+    SCOPED_TRACE(what);
+    while (SceneObject* o = document->GetFirstObject()) o->Delete(1);
+    Undo()->SetDepth(Undo()->GetDepth());  // empties both lists
+    SceneObject* a = Add();
+    a->SetPosition(5.0f, 6.0f, 7.0f);
+    Sequence* home = AddSequence(AddTrack(a), 0, 60);
+    Sequence* away = AddSequence(AddTrack(Add()), 0, 60);
+    float value = 1.0f;
+    for (auto [sequence, frame] : {std::pair{home, 10}, {home, 20}, {home, 30}, {away, 20}, {away, 40}}) {
+      PSRKeyData::Of(AddKey(sequence, frame))->value = Vector(value, -value, 2 * value);
+      value += 1.0f;
+    }
+    const std::string before = bytes();
+    ASSERT_EQ(edit(home->GetFirstKey(), home, away), kEditDone);
+    ExpectConsistent(document->GetFirstObject());
+    const std::string after = bytes();
+    EXPECT_FALSE(after == before);
+    for (int32_t round = 0; round < 2; ++round) {
+      Undo()->Undo();
+      EXPECT_TRUE(bytes() == before) << "round " << round;
+      EXPECT_FALSE(Undo()->CanUndo()) << "one step";
+      Undo()->Redo();
+      EXPECT_TRUE(bytes() == after) << "round " << round;
     }
   }
 }

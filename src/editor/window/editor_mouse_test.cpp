@@ -13,6 +13,8 @@
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/spline/spline_object.h"
 #include "managers/browser/catalog_entry.h"
+#include "geometry/spline/spline_eval.h"
+#include "scene/documents/document_file_test_support.h"
 #include "scene/documents/editor_view_state.h"
 #include "scene/element_factories.h"
 #include "scene/index_selection.h"
@@ -535,6 +537,39 @@ TEST_F(EditorMouseTest, SplinePointsArePickedAddedAndEditedInThePanes) {
   window.StopDrawing();
   EXPECT_EQ(spline->GetPoints()[2].y, 5.0f);
   EXPECT_EQ(document.GetActiveObject(), spline);
+}
+
+// Every spline type drawn point by point in the Points mode, as a new user does
+// (Empty Spline, then Ctrl+clicks): the scene saved, opened and saved again is
+// the same file. The active spline's selection tags stand among its other tags.
+TEST_F(EditorMouseTest, SplinesDrawnWithCtrlClicksSaveOpenAndSaveTheSameBytes) {
+  document.SetToolMode(TOOL_MODE_POINTS);
+  document.SetEditAction(EDIT_MOVE);
+  const Vector clicks[] = {{-130, 40, 0}, {-20, 170, 0}, {90, -60, 0}, {170, 90, 0}};
+  for (const int32_t type : {SPL_LINEAR, SPL_CUBIC, SPL_AKIMA, SPL_BSPLINE, SPL_HERMITE}) {
+    for (const int32_t closed : {0, 1}) {
+      for (const int32_t count : {3, 4}) {
+        SCOPED_TRACE("type " + std::to_string(type) + (closed ? " closed, " : " open, ") + std::to_string(count) +
+                     " clicks");
+        // What Empty Spline makes with the type chosen in its dialog.
+        SplineObject* spline = CreateSplineObject("Drawn", 0);
+        ASSERT_NE(spline, nullptr);
+        SplineData data;
+        data.type = type;
+        data.closed = closed;
+        ASSERT_EQ(SetSplineData(spline, data), 1);
+        ASSERT_EQ(InsertCreatedObject(&document, spline, 0), 1);
+        for (int32_t i = 0; i < count; ++i) Press(clicks[i], 1, 1);
+        SceneObject* drawn = document.GetActiveObject();
+        ASSERT_EQ(drawn->GetPointCount(), count);
+        ASSERT_NE(drawn->GetTag(TAG_POINT_SELECTION), nullptr);
+        EXPECT_EQ(testing::SaveOpenSaveDifference(&document), "");
+        document.SetActiveObject(nullptr);
+        drawn->Unlink();
+        drawn->Delete(1);
+      }
+    }
+  }
 }
 
 }  // namespace editor_mouse_test

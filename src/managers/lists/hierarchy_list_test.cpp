@@ -5,11 +5,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "geometry/spline/spline_object.h"
+#include "geometry/spline/spline_shapes.h"
 #include "managers/lists/object_manager_test_support.h"
+#include "managers/lists/object_tree_edits.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/math/matrix.h"
 #include "platform/pictures/outside_tool_support.h"
 #include "resources/command_ids.h"
+#include "scene/documents/document_bytes_test_support.h"
 
 namespace vorlan {
 namespace {
@@ -268,6 +272,143 @@ TEST_F(HierarchyListTest, DropsPlaceBeforeAfterAndUnderTheRow) {
     if (SceneObject* up = m->GetUp()) {
       EXPECT_TRUE(window->IsOpen(up));
     }
+  }
+}
+
+// A Loft NURBS over three splines, the loft open and the splines closed, the
+// last spline with a child, and an active object beside the loft; objects
+// dropped on the rows' thirds as the user drops them.
+class TreeMoveUndoTest : public ObjectManagerTest {
+ protected:
+  static constexpr const char* kStart = "Loft(Circle Square Flower(Stem)) Lamp";
+
+  struct Move {
+    const char* dragged;
+    const char* target;  // "" is below the last row
+    int32_t third;       // -1 upper, 0 middle, 1 lower
+    bool copy;
+    const char* tree;
+  };
+
+  void Build() {
+    while (SceneObject* o = document->GetFirstObject()) o->Delete(1);
+    document->GetUndoBuffer()->SetDepth(UndoBuffer::kMaxDepth);  // empties both lists
+    RegisterSplineTypes();
+    FillShapeDefaults();
+    SceneObject* loft = AllocObject(OBJECT_LOFT_NURBS);
+    ASSERT_NE(loft, nullptr);
+    loft->SetName("Loft");
+    document->InsertObject(loft, nullptr, nullptr, 0);
+    SceneObject* previous = nullptr;
+    for (auto [kind, name] : {std::pair{SHAPE_CIRCLE, "Circle"}, {SHAPE_SQUARE, "Square"}, {SHAPE_FLOWER, "Flower"}}) {
+      SceneObject* spline = BuildSplineShape(kind, *GetShapeDefaults(kind));
+      ASSERT_NE(spline, nullptr);
+      spline->SetName(name);
+      document->InsertObject(spline, previous ? nullptr : loft, previous, 0);
+      previous = spline;
+    }
+    Add("Stem", previous);
+    SceneObject* lamp = Add("Lamp");
+    lamp->SetPosition(0, 50, 0);
+    document->SetActiveObject(lamp);
+    Open(loft);
+    if (!window->IsOpen()) OpenWindow();
+    ASSERT_EQ(Tree(), kStart);
+  }
+
+  // The drag's start makes the dragged object active, as a step of its own.
+  bool StartDrag(const Move& move) {
+    SceneObject* dragged = document->FindObject(move.dragged);
+    EXPECT_NE(dragged, nullptr);
+    return dragged && ActivateObject(document, dragged);
+  }
+
+  // True when the drop changed the document (and so made an undo step).
+  bool Drop(const Move& move) {
+    window->Refresh();
+    SceneObject* dragged = document->GetActiveObject();
+    SceneObject* row = move.target[0] ? document->FindObject(move.target) : nullptr;
+    const int32_t top = row ? window->RowY(row) : window->GetContentHeight();
+    const int32_t y = move.third < 0 ? top + 2 : move.third > 0 ? top + Rh() - 2 : top + Rh() / 2;
+    const uint64_t serial = document->GetChangeSerial();
+    Hold(Qt::Key_Control, move.copy);
+    window->Drop(20, y, LIST_DRAG_OBJECT, dragged);
+    Hold(Qt::Key_Control, false);
+    return document->GetChangeSerial() != serial;
+  }
+
+  std::string Bytes() { return testing::SavedDocumentBytes(document); }
+
+  // Moves beside, into and under the loft's closed splines and out of it.
+  static constexpr Move kMoves[] = {
+      {"Square", "Flower", 0, false, "Loft(Circle Flower(Square Stem)) Lamp"},
+      {"Square", "Circle", 0, false, "Loft(Circle(Square) Flower(Stem)) Lamp"},
+      {"Circle", "Flower", 0, false, "Loft(Square Flower(Circle Stem)) Lamp"},
+      {"Square", "Loft", 0, false, "Loft(Square Circle Flower(Stem)) Lamp"},
+      {"Square", "Flower", 1, false, "Loft(Circle Flower(Stem) Square) Lamp"},
+      {"Square", "Circle", -1, false, "Loft(Square Circle Flower(Stem)) Lamp"},
+      {"Circle", "Lamp", 0, false, "Loft(Square Flower(Stem)) Lamp(Circle)"},
+      {"Lamp", "Square", 0, false, "Loft(Circle Square(Lamp) Flower(Stem))"},
+      {"Flower", "", 0, false, "Loft(Circle Square) Lamp Flower(Stem)"},
+      {"Square", "Flower", 0, true, "Loft(Circle Square Flower(Square Stem)) Lamp"},
+      {"Circle", "Square", 0, true, "Loft(Circle Square(Circle) Flower(Stem)) Lamp"},
+      {"Stem", "Circle", 0, true, "Loft(Circle(Stem) Square Flower(Stem)) Lamp"},
+  };
+};
+
+// One undo of each move gives back the saved scene with its order and fold
+// states, one redo the scene after it.
+TEST_F(TreeMoveUndoTest, AMoveUnderAClosedSiblingComesBackInItsOrder) {
+  for (const Move& move : kMoves) {
+    SCOPED_TRACE(std::string(move.dragged) + " onto " + move.target + " " + std::to_string(move.third) +
+                 (move.copy ? " copied" : ""));
+    Build();
+    StartDrag(move);
+    document->GetUndoBuffer()->SetDepth(UndoBuffer::kMaxDepth);  // empties both lists
+    const std::string before = Bytes();
+    ASSERT_TRUE(Drop(move));
+    EXPECT_EQ(Tree(), move.tree);
+    const std::string after = Bytes();
+    document->GetUndoBuffer()->Undo();
+    EXPECT_EQ(Tree(), kStart);
+    EXPECT_TRUE(Bytes() == before);
+    EXPECT_FALSE(document->GetUndoBuffer()->CanUndo()) << "one step";
+    document->GetUndoBuffer()->Redo();
+    EXPECT_EQ(Tree(), move.tree);
+    EXPECT_TRUE(Bytes() == after);
+  }
+}
+
+// The same moves one after another: undo all passes back through the saved
+// bytes of every state met, redo all forward again.
+TEST_F(TreeMoveUndoTest, UndoAllAndRedoAllPassThroughEveryState) {
+  Build();
+  std::vector<std::string> states = {Bytes()};
+  for (const Move& move : kMoves) {
+    // Names a copy made ambiguous find the first of them, which is what the
+    // sequence means.
+    if (StartDrag(move)) states.push_back(Bytes());
+    if (Drop(move)) states.push_back(Bytes());
+  }
+  // Expanding a group and grouping are tree edits of the same kind.
+  if (ActivateObject(document, document->FindObject("Flower"))) states.push_back(Bytes());
+  ASSERT_EQ(ExpandObjectGroup(document), 1);
+  states.push_back(Bytes());
+  ASSERT_EQ(GroupObjects(document, {document->FindObject("Circle"), document->FindObject("Lamp")}), 1);
+  states.push_back(Bytes());
+  ASSERT_GT(states.size(), 10u);
+  UndoBuffer* undo = document->GetUndoBuffer();
+  for (size_t i = states.size() - 1; i > 0; --i) {
+    ASSERT_TRUE(undo->CanUndo()) << i;
+    undo->Undo();
+    EXPECT_TRUE(Bytes() == states[i - 1]) << "undo to state " << i - 1;
+  }
+  EXPECT_FALSE(undo->CanUndo());
+  EXPECT_EQ(Tree(), kStart);
+  for (size_t i = 1; i < states.size(); ++i) {
+    ASSERT_TRUE(undo->CanRedo()) << i;
+    undo->Redo();
+    EXPECT_TRUE(Bytes() == states[i]) << "redo to state " << i;
   }
 }
 

@@ -50,7 +50,10 @@ void MoveKeepingWorld(SceneObject* object, Place place) {
 int32_t FollowsPoints(int32_t type) { return type == TAG_UV || type == TAG_UVW; }
 
 // A new parent shows its children, or the moved object would seem to vanish;
-// its fold state goes into the step so that undo folds it again.
+// its fold state goes into the step so that undo folds it again. Recorded
+// after the object came in: the entry puts the parent back where it is now,
+// which is where it lies when undo reaches it (a dragged object that was its
+// previous sibling is still inside it then).
 void UnfoldRecorded(UndoBuffer* undo, SceneObject* parent) {
   if (!parent || (parent->GetFlags() & NODE_EXPANDED_MANAGER)) return;
   undo->AddUndo(UNDO_OBJECT_DATA, parent);
@@ -105,12 +108,12 @@ int32_t MoveObjectInTree(Document* document, SceneObject* dragged, const TreePla
   } else if (!undo->AddUndo(UNDO_OBJECT_DATA, dragged)) {
     return 0;
   }
+  if (!copy) dragged->Unlink();
+  document->InsertObject(placed, place.parent, place.after, 0);
   UnfoldRecorded(undo, place.parent);
   // The drag's start made the object active as a step of its own; a move that
   // makes it active takes the former active object along.
   if (!copy) RecordActiveChange(undo, active, dragged);
-  if (!copy) dragged->Unlink();
-  document->InsertObject(placed, place.parent, place.after, 0);
   placed->SetMg(global);
   document->SetActiveObject(placed);
   document->SetActiveCamera(camera);

@@ -137,6 +137,7 @@ int32_t MoveMaterial(Document* document, Material* material, Material* target, i
     ListNode::Remove(material);
   }
   document->InsertMaterial(placed, target, copy);
+  if (copy) document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_NEW, placed);
   return 1;
 }
 
@@ -150,18 +151,16 @@ int32_t RemoveUnusedMaterials(Document* document) {
     if (!m->IsUsed()) ++removed;
   }
   if (removed == 0) return 0;
-  // A material taken out where it stands walks back to its list head: the
-  // list is taken apart from the front, the used ones go back in order and
-  // the others are freed outside it.
-  while (Material* first = document->GetFirstMaterial()) ListNode::Remove(first);
-  Material* after = nullptr;
+  // One undo gives all back: each is recorded with the one before it as it
+  // is taken out, so that undoing them newest first puts each in its place.
+  UndoStepScope step;
+  MaterialListHead* head = document->GetMaterialList();
   for (Material* m : all) {
-    if (m->IsUsed()) {
-      document->InsertMaterial(m, after, 0);
-      after = m;
-    } else {
-      m->Delete(1);
-    }
+    if (m->IsUsed()) continue;
+    document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_KILL, m);
+    // Taken out where it stands it would walk back to the list head.
+    m->RemoveFrom(head);
+    m->Delete(1);
   }
   return removed;
 }
@@ -218,9 +217,15 @@ int32_t RemoveDuplicateMaterials(Document* document, int64_t* work) {
   for (const Duplicate& d : duplicates) {
     if (!table.Add(d.material, d.kept)) return 0;
   }
+  if (duplicates.empty()) return 0;
+  // One undo gives back the duplicates and their links.
+  UndoStepScope step;
+  std::vector<Material*> moved;
+  for (const Duplicate& d : duplicates) moved.push_back(d.material);
+  document->GetUndoBuffer()->AddMaterialLinksUndo(moved);
   // Tags and texture keys alike: deleting a duplicate would drop what still links it.
-  if (!duplicates.empty()) document->RemapLinks(&table);
-  // One step for each, grouped by the material they now share.
+  document->RemapLinks(&table);
+  // Grouped by the material they now share.
   std::stable_sort(duplicates.begin(), duplicates.end(),
                    [](const Duplicate& a, const Duplicate& b) { return a.keptOrder < b.keptOrder; });
   for (const Duplicate& d : duplicates) {

@@ -44,12 +44,15 @@ int32_t IsMaterialUsedByActiveObject(Document* document, Material* material);
 // Ascending by name, byte-wise (so "B" comes before "a"); links are kept.
 void SortMaterials(Document* document);
 // Moves (or with copy inserts a uniquely named clone of) material behind
-// target; links to a moved material are kept. 0 when nothing changed.
+// target; links to a moved material are kept. A copy is an undo step, a move
+// none. 0 when nothing changed.
 int32_t MoveMaterial(Document* document, Material* material, Material* target, int32_t copy);
-// Deletes every material no tag or key links; the number deleted.
+// Deletes every material no tag or key links, in one undo step; the number
+// deleted.
 int32_t RemoveUnusedMaterials(Document* document);
 // Deletes each material equal to an earlier one after moving its tags' and
-// keys' links to that one; each deletion is one undo step. The number deleted.
+// keys' links to that one; one undo step gives back the materials and their
+// links. The number deleted.
 // Cells looked into and materials compared are added to work, for the tests.
 int32_t RemoveDuplicateMaterials(Document* document, int64_t* work = nullptr);
 

@@ -33,7 +33,11 @@ int32_t DeleteActiveMaterial(Document* document, int32_t cut) {
   if (!material) return 0;
   Application* application = GetApplication();
   if (cut && application && application->clipboard) application->clipboard->CopyMaterial(material);
-  document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_KILL, material);
+  // Deleting drops every link to the material: one undo gives back both.
+  UndoStepScope step;
+  UndoBuffer* undo = document->GetUndoBuffer();
+  undo->AddMaterialLinksUndo({material});
+  undo->AddUndo(UNDO_MATERIAL_KILL, material);
   material->Delete(1);
   PostEvent(DOCUMENT_CHANGED, 0, 0);
   return 1;

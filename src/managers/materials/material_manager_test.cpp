@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@
 #include "scene/documents/document.h"
 #include "scene/documents/document_file.h"
 #include "scene/element_factories.h"
+#include "scene/files/file_context.h"
 #include "scene/files/file_loading.h"
 #include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
@@ -304,13 +306,16 @@ TEST_F(MaterialManagerTest, MovingAMaterialKeepsLinksAndCopyingNamesUniquely) {
 
   EXPECT_EQ(MoveMaterial(document, wood, stone, 1), 1);
   EXPECT_EQ(Names(), (std::vector<std::string>{"Wood", "Stone", "Wood.1", "Glass"}));
-  EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
+  EXPECT_EQ(UndoKind(), UNDO_MATERIAL_NEW);
+  document->GetUndoBuffer()->SetDepth(UndoBuffer::kDefaultDepth);
 
   EXPECT_EQ(MoveMaterial(document, wood, nullptr, 0), 1);
   EXPECT_EQ(document->GetFirstMaterial(), wood);
   EXPECT_EQ(MoveMaterial(document, wood, stone, 0), 1);
   EXPECT_EQ(Names(), (std::vector<std::string>{"Stone", "Wood", "Wood.1", "Glass"}));
   EXPECT_EQ(data->material, wood);
+  // A move adds nothing and moves no link: no undo step.
+  EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
 }
 
 TEST_F(MaterialManagerTest, RemoveUnusedKeepsMaterialsOfTagsAndKeys) {
@@ -365,7 +370,10 @@ TEST_F(MaterialManagerTest, RemoveDuplicatesMovesTagAndKeyLinksToTheFirst) {
   EXPECT_EQ(UndoKind(), UNDO_MATERIAL_KILL);
 
   document->GetUndoBuffer()->Undo();
-  EXPECT_EQ(Names().size(), 3u);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"First", "Other", "First"}));
+  Material* back = document->GetFirstMaterial()->GetNext()->GetNext();
+  EXPECT_EQ(tag->material, back);
+  EXPECT_EQ(GetTextureKeyData(key)->material, back);
 }
 
 // Many materials with twins: each is compared with the few of like content
@@ -606,7 +614,7 @@ TEST_F(MaterialManagerTest, DroppingAMaterialOnItselfChangesNothingAndCtrlCopies
   Hold(Qt::Key_Control, true);
   EXPECT_EQ(window->Drop(80, 10, kMaterialDragType, wood), 1);
   EXPECT_EQ(Names(), (std::vector<std::string>{"Wood", "Stone", "Wood.1"}));
-  EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
+  EXPECT_EQ(UndoKind(), UNDO_MATERIAL_NEW);
 }
 
 TEST_F(MaterialManagerTest, APictureFromOutsideIsCopiedIntoTheDocumentOnYes) {
@@ -888,6 +896,140 @@ TEST_F(MaterialManagerTest, SceneAndMaterialEntriesBringTheFilesMaterials) {
   bool posted = false;
   for (int32_t i = 0; i < GetEventList().Count(); ++i) posted |= GetEventList().Pending(i).level == DOCUMENT_CHANGED;
   EXPECT_TRUE(posted);
+}
+
+// Commands that delete materials, move links or add materials, on a scene
+// whose materials are linked from several texture tags and texture keys: one
+// undo gives back the saved bytes of the scene before, one redo those after,
+// and another undo those before again.
+TEST_F(MaterialManagerTest, MaterialCommandsUndoWithEveryLinkAndRedoAgain) {
+  ASSERT_EQ(RegisterDocumentFileType(), 1);
+  ASSERT_TRUE(document->CreateDefaultCamera());
+  const test::TempFolder temp("matlinks");
+  ASSERT_TRUE(temp.Made());
+  const std::string file = temp.Path("scene.vlx");
+  auto bytes = [&] {
+    FileContext context;
+    context.loadObjects = context.loadMaterials = 1;
+    StrCopyBounded(context.path, file.c_str(), kFileContextPathLength);
+    context.document = document;
+    if (DocumentWriter(&context) != FILE_RESULT_OK) return std::string("(not saved)");
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  struct Scene {
+    Material *wood, *stone, *glass, *twin, *marble;
+  };
+  auto build = [&] {
+    while (SceneObject* o = document->GetFirstObject()) o->Delete(1);
+    while (Material* m = document->GetFirstMaterial()) m->Delete(1);
+    Scene s;
+    float red = 0.1f;
+    auto paint = [&](const char* name, float* colour = nullptr) {
+      Material* m = Add(name);
+      static_cast<StandardMaterial*>(m)->channels[CHANNEL_COLOR]->col.x = colour ? *colour : (red += 0.1f);
+      return m;
+    };
+    s.wood = paint("Wood");
+    s.stone = paint("Stone");
+    float stoneRed = red;
+    paint("Spare");
+    paint("Spare");
+    s.glass = paint("Glass");
+    s.marble = paint("Marble");
+    s.twin = paint("Stone", &stoneRed);
+    paint("Last");
+    SceneObject* cube = AddObject("Cube");
+    Link(cube, s.stone);
+    Link(cube, s.wood);
+    Link(cube, s.twin);
+    // A second key in the sequence of the first.
+    auto addKey = [](Key* first, double seconds, Material* material) {
+      Key* key = AllocKey(first->GetTrack());
+      key->SetTime(testing::Seconds(seconds));
+      GetTextureKeyData(key)->material = material;
+      EXPECT_EQ(first->GetSequence()->InsertKey(key), 1);
+    };
+    addKey(LinkByKey(cube, s.stone), 0.5, s.twin);
+    SceneObject* ball = AllocObject(OBJECT_POLYGON);
+    ball->SetName("Ball");
+    document->InsertObject(ball, cube, nullptr, 0);
+    Link(ball, s.twin);
+    Link(ball, s.glass);
+    Link(ball, s.stone);
+    addKey(LinkByKey(ball, s.twin), 0.25, s.marble);
+    document->GetUndoBuffer()->SetDepth(UndoBuffer::kDefaultDepth);
+    return s;
+  };
+  // A file of three materials, for the drops.
+  const std::string materialFile = temp.Path("materials.vlx");
+  {
+    Document source;
+    ASSERT_TRUE(source.CreateDefaultCamera());
+    for (float red : {0.7f, 0.8f, 0.2f}) {
+      Material* m = AllocMaterial(MATERIAL_STANDARD);
+      ASSERT_TRUE(m->InitNew());
+      m->SetName("Loaded");
+      static_cast<StandardMaterial*>(m)->channels[CHANNEL_COLOR]->col.x = red;
+      source.InsertMaterial(m, nullptr, 0);
+    }
+    ASSERT_EQ(SaveThroughHook(materialFile.c_str(), static_cast<FileTypeHook*>(GetDocumentFileHook()), nullptr,
+                              &source, 0),
+              1);
+  }
+  Clipboard clipboard;
+  GetApplication()->clipboard = &clipboard;
+  OpenWindow();
+  struct Case {
+    const char* name;
+    std::function<void(const Scene&)> run;
+  };
+  auto dropFile = [&](int32_t type, int32_t kind) {
+    return [this, type, kind, &materialFile](const Scene&) {
+      CatalogEntry entry;
+      entry.SetPath(materialFile.c_str(), 0, nullptr);
+      entry.kind = kind;
+      window->Drop(80, 10, type, &entry);
+    };
+  };
+  auto command = [&](int32_t id, Material* Scene::*active) {
+    return [this, id, active](const Scene& s) {
+      if (active) document->SetActiveMaterial(s.*active);
+      window->Command(id);
+    };
+  };
+  const Case cases[] = {
+      {"Delete", command(command_ids::kDelete, &Scene::stone)},
+      {"Delete of a material only a key links", command(command_ids::kDelete, &Scene::marble)},
+      {"Cut", command(command_ids::kCut, &Scene::twin)},
+      {"Remove Duplicate Materials", command(command_ids::kRemoveDuplicateMaterials, nullptr)},
+      {"Remove Unused Materials", command(command_ids::kRemoveUnusedMaterials, nullptr)},
+      {"Ctrl-drop copy",
+       [&](const Scene& s) {
+         Hold(Qt::Key_Control, true);
+         window->Drop(80, 10, kMaterialDragType, s.glass);
+         Hold(Qt::Key_Control, false);
+       }},
+      {"scene file dropped", dropFile(LIST_DRAG_SCENE_FILE, CATALOG_KIND_SCENE)},
+      {"material file dropped", dropFile(LIST_DRAG_MATERIAL_FILE, CATALOG_KIND_MATERIAL)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Scene s = build();
+    const std::string before = bytes();
+    c.run(s);
+    const std::string after = bytes();
+    ASSERT_NE(after, before);
+    UndoBuffer* undo = document->GetUndoBuffer();
+    undo->Undo();
+    EXPECT_EQ(bytes(), before);
+    EXPECT_FALSE(undo->CanUndo()) << "more than one step";
+    undo->Redo();
+    EXPECT_EQ(bytes(), after);
+    undo->Undo();
+    EXPECT_EQ(bytes(), before);
+  }
+  GetApplication()->clipboard = nullptr;
 }
 
 TEST_F(MaterialManagerTest, AShaderFileThatCannotBeBoundIsReportedAndNotInserted) {

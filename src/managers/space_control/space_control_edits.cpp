@@ -6,8 +6,6 @@
 #include "animation/timeline/timeline_edits.h"
 #include "animation/timeline/timeline_selection.h"
 #include "scene/documents/document.h"
-#include "scene/element_factories.h"
-#include "scene/list_node.h"
 #include "scene/tracks/key.h"
 #include "scene/tracks/psr_key_data.h"
 #include "scene/tracks/sequence.h"
@@ -115,36 +113,7 @@ Key* InsertSpaceKeyAt(Document* document, Sequence* sequence, double seconds, co
   time.SetSeconds(seconds);
   if (Time::Less(time, sequence->GetStart()) || Time::Greater(time, sequence->GetEnd())) return nullptr;
   time.Quantize(document->GetFps());
-  Key* key = AllocKey(track);
-  if (!key) return nullptr;
-  key->SetTime(time);
-  // The dialog edits the key in place with nothing recorded and the key it
-  // replaces set aside, so a cancelled one leaves the keys and both undo lists
-  // as they were.
-  Key* replaced = sequence->FindKeyAt(time);
-  if (replaced) ListNode::Remove(replaced);
-  const bool placed = sequence->InsertKey(key);
-  if (placed) key->SetFromObject();
-  const bool confirmed = placed && edit(key);
-  ListNode::Remove(key);
-  if (replaced) sequence->InsertKey(replaced);
-  if (!confirmed || (replaced && !Record(document, UNDO_KEY_KILL, replaced))) {
-    key->Delete(1);
-    return nullptr;
-  }
-  // Recorded as made now: the old key's removal, then the new key.
-  if (replaced) ListNode::Remove(replaced);
-  sequence->InsertKey(key);
-  if (!Record(document, UNDO_KEY_NEW, key)) {
-    key->Delete(1);
-    if (replaced) {
-      sequence->InsertKey(replaced);
-      document->GetUndoBuffer()->DiscardLast();
-    }
-    return nullptr;
-  }
-  if (replaced) replaced->Delete(1);
-  return key;
+  return NewAnimKeyAt(document, sequence, time, edit);
 }
 
 // --- Mouse ---

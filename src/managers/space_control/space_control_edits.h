@@ -46,9 +46,9 @@ int32_t EditSpaceKeyData(Document* document, Key* key, const SpaceKeyDialog& edi
 // in time order again.
 int32_t EditSpaceKeyTime(Document* document, Key* key, const SpaceTimeDialog& dialog);
 // Ctrl-click: a new key at the frame of seconds (within the span) takes the
-// object's values, then its dialog. Recorded only when confirmed (a key it
-// replaces as a step of its own before it); Cancel leaves the keys, Undo and
-// Redo as they were. The confirmed key, or null.
+// object's values, then its dialog. Recorded only when confirmed, with a key
+// it replaces in the same step; Cancel leaves the keys, Undo and Redo as they
+// were. The confirmed key, or null.
 Key* InsertSpaceKeyAt(Document* document, Sequence* sequence, double seconds, const SpaceKeyDialog& edit);
 
 // --- Mouse ---

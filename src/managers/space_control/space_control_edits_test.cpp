@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "managers/space_control/space_control_test_support.h"
+#include "scene/documents/document_bytes_test_support.h"
 
 namespace vorlan {
 namespace {
@@ -120,15 +125,49 @@ TEST_F(SpaceEditsTest, CancelledCtrlClickOnAKeyKeepsTheOldKey) {
   }
   Undo()->SetDepth(UndoBuffer::kDefaultDepth);
 
-  // Confirmed, the new key takes the object's values; two undos give the old one back.
+  // Confirmed, the new key takes the object's values.
   Key* made = InsertSpaceKeyAt(document, sequence, 0.4, [](Key*) { return 1; });
   ASSERT_NE(made, nullptr);
   ASSERT_EQ(sequence->GetKeyCount(), 1);
   EXPECT_EQ(PSRKeyData::Of(made)->value.x, 100.0f);
-  Undo()->Undo();
-  Undo()->Undo();
-  ASSERT_EQ(sequence->GetKeyCount(), 1);
-  EXPECT_EQ(PSRKeyData::Of(sequence->GetFirstKey())->value.x, 7.0f);
+}
+
+// A key made or set at another key's time replaces it in the step of the
+// edit: one undo gives back the saved scene from before, one redo the one
+// from after, and again.
+TEST_F(SpaceEditsTest, AKeyReplacedByCtrlClickOrEditTimeComesBackWithOneUndo) {
+  const std::pair<const char*, std::function<int32_t(Sequence*)>> rows[] = {
+      {"Ctrl-click at a key's time",
+       [&](Sequence* s) { return InsertSpaceKeyAt(document, s, 0.4, [](Key*) { return 1; }) ? 1 : 0; }},
+      {"edit time onto a key",
+       [&](Sequence* s) {
+         return EditSpaceKeyTime(document, s->GetFirstKey(), [](Time* time, const Time&, const Time&) {
+           time->Set(10, kFps);
+           return 1;
+         });
+       }},
+  };
+  object->SetPosition(100, 200, 300);
+  for (const auto& [what, edit] : rows) {
+    SCOPED_TRACE(what);
+    object->KillAllTracks();
+    Undo()->SetDepth(UndoBuffer::kDefaultDepth);  // empties both lists
+    Sequence* sequence = AddSequence(TRACK_POSITION, 0, 50);
+    AddKey(sequence, 5, Vector(1, 2, 3));
+    AddKey(sequence, 10, Vector(7, 8, 9), Vector(1, 1, 1), Vector(2, 2, 2));
+    AddKey(sequence, 20, Vector(4, 5, 6));
+    const std::string before = testing::SavedDocumentBytes(document);
+    ASSERT_EQ(edit(sequence), 1);
+    const std::string after = testing::SavedDocumentBytes(document);
+    EXPECT_FALSE(after == before);
+    for (int32_t round = 0; round < 2; ++round) {
+      Undo()->Undo();
+      EXPECT_TRUE(testing::SavedDocumentBytes(document) == before) << "round " << round;
+      EXPECT_FALSE(Undo()->CanUndo()) << "one step";
+      Undo()->Redo();
+      EXPECT_TRUE(testing::SavedDocumentBytes(document) == after) << "round " << round;
+    }
+  }
 }
 
 TEST_F(SpaceEditsTest, HitTestPrefersPointsOverHandlesAndLaterComponents) {

@@ -7,6 +7,7 @@
 #include "scene/documents/document.h"
 #include "scene/object_walk.h"
 #include "scene/remap_table.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 
@@ -101,6 +102,9 @@ SceneObject* Clipboard::PasteObject(Document* document) {
   SceneObject* held = holder->objects.GetFirst();
   if (!held) return nullptr;
 
+  // The materials added are recorded as one undo step; the caller's step,
+  // open around this, joins its entry for the object to them.
+  UndoStepScope step;
   RemapTable table;
   for (Material* m = holder->materials.GetFirst(); m; m = m->GetNext()) {
     // The first equal in content is mostly the one of the same name too;
@@ -116,6 +120,7 @@ SceneObject* Clipboard::PasteObject(Document* document) {
       target = m->Clone(0, 0);
       if (!target) return nullptr;
       document->InsertMaterial(target, nullptr, 0);
+      document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_NEW, target);
     }
     if (!table.Add(m, target)) return nullptr;
   }

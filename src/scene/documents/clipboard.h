@@ -48,7 +48,9 @@ class Clipboard {
   // the object is in no document or memory runs out.
   void CopyObject(SceneObject* object);
   // A copy of the held tree as the first object of the document, named uniquely;
-  // materials equal in content and name are reused. Null on failure.
+  // materials equal in content and name are reused, the others inserted and
+  // recorded for undo. The caller records the object in the same undo step.
+  // Null on failure.
   SceneObject* PasteObject(Document* document);
   void CopyMaterial(Material* material);
   // A copy of the held material, first in the document and active; null on failure.

@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/math/rotation.h"
 #include "platform/os/memory.h"
+#include "platform/os/text.h"
 #include "scene/documents/document.h"
+#include "scene/documents/document_file.h"
 #include "scene/documents/document_test_support.h"
 #include "scene/element_factories.h"
+#include "scene/files/file_context.h"
 #include "scene/object_type_ids.h"
+#include "scene/tags/texture_tag_data.h"
+#include "scene/undo/undo_buffer.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -136,6 +144,60 @@ TEST_F(ClipboardTest, ACopyFromUnderATurnedParentKeepsItsWorldPlace) {
     EXPECT_NEAR((after.*part).y, (before.*part).y, 1e-4f);
     EXPECT_NEAR((after.*part).z, (before.*part).z, 1e-4f);
   }
+}
+
+// The saved bytes of the document's materials and objects.
+std::string SavedBytes(Document& document) {
+  static const test::TempFolder folder("clipboard-undo");
+  const std::string path = folder.Path("scene.vlx");
+  FileContext context;
+  context.loadObjects = context.loadMaterials = 1;
+  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+  context.document = &document;
+  if (DocumentWriter(&context) != FILE_RESULT_OK) return "(not saved)";
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A paste from another document as the Paste command makes it: the materials
+// it adds and the object are one undo step, which takes both back and brings
+// both again, byte for byte.
+TEST_F(ClipboardTest, UndoOfAPasteTakesBackTheMaterialsItAdded) {
+  TestMaterial* wood = AddMaterial(document, "Wood", 1);
+  TestMaterial* stone = AddMaterial(document, "Stone", 2);
+  TestMaterial* slate = AddMaterial(document, "Slate", 3);
+  SceneObject* cube = Add(document, "Cube");
+  SceneObject* part = Add(document, "Part", cube);
+  for (auto [object, material] : {std::pair<SceneObject*, Material*>{cube, wood}, {cube, stone}, {part, stone},
+                                  {part, slate}, {part, wood}}) {
+    object->AddTextureTag()->material = material;
+  }
+  clipboard.CopyObject(cube);
+
+  Document other;
+  ASSERT_TRUE(other.CreateDefaultCamera());
+  AddMaterial(other, "Glass", 4);
+  AddMaterial(other, "Wood", 1);
+  Add(other, "Floor")->SetTextureMaterial(other.GetFirstMaterial());
+  const std::string before = SavedBytes(other);
+  {
+    UndoStepScope step;
+    SceneObject* pasted = clipboard.PasteObject(&other);
+    ASSERT_NE(pasted, nullptr);
+    other.GetUndoBuffer()->AddUndo(UNDO_OBJECT_NEW, pasted);
+  }
+  // Wood is reused; Stone and Slate are added.
+  EXPECT_EQ(MaterialCount(other), 4);
+  const std::string after = SavedBytes(other);
+  UndoBuffer* undo = other.GetUndoBuffer();
+  undo->Undo();
+  EXPECT_EQ(SavedBytes(other), before);
+  EXPECT_FALSE(undo->CanUndo());
+  undo->Redo();
+  EXPECT_EQ(SavedBytes(other), after);
+  undo->Undo();
+  EXPECT_EQ(SavedBytes(other), before);
+  EXPECT_EQ(MaterialCount(other), 2);
 }
 
 TEST_F(ClipboardTest, MaterialsAndFailures) {

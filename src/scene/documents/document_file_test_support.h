@@ -1,7 +1,9 @@
 #pragma once
 // Shared by the document file tests: hand-built object chunks, loading bytes
 // into a document, and a prompt answerer that records what was asked.
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "scene/documents/document_file.h"
 #include "scene/files/file_context.h"
 #include "scene/files/file_format_test_support.h"
+#include "scene/files/file_loading.h"
+#include "scene/files/file_type_hook.h"
 
 namespace vorlan::testing {
 
@@ -114,6 +118,59 @@ inline FileResult LoadBytes(const Bytes& file, Document* document, int32_t mode 
   StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
   context.document = document;
   return DocumentReader(&context);
+}
+
+// Saves the whole document; the writer's result.
+inline FileResult SaveDocumentFile(Document* document, const std::string& path) {
+  FileContext context;
+  context.loadObjects = context.loadMaterials = context.loadEnvironment = 1;
+  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+  context.document = document;
+  return DocumentWriter(&context);
+}
+
+// Where two files differ: their sizes, or the first few differing 32-bit words
+// with their offsets; "" when they are the same.
+inline std::string FileDifference(const Bytes& first, const Bytes& again) {
+  if (first.size() != again.size()) {
+    return std::to_string(first.size()) + " bytes became " + std::to_string(again.size());
+  }
+  std::string text;
+  int32_t shown = 0, words = 0;
+  for (size_t at = 0; at < first.size(); at += 4) {
+    const size_t n = std::min<size_t>(4, first.size() - at);
+    if (std::memcmp(&first[at], &again[at], n) == 0) continue;
+    ++words;
+    if (shown++ >= 8) continue;
+    char word[64];
+    uint32_t a = 0, b = 0;
+    for (size_t i = 0; i < n; ++i) a = (a << 8) | first[at + i], b = (b << 8) | again[at + i];
+    std::snprintf(word, sizeof word, " %zu:%08x/%08x", at, a, b);
+    text += word;
+  }
+  return words ? std::to_string(words) + " words differ:" + text : "";
+}
+
+// Saves the document, then opens the file into a new document as the user does
+// (read, then evaluated at the current time) and saves that, cycle after cycle:
+// "" when every file is the first one, else what differs, cycle by cycle.
+inline std::string SaveOpenSaveDifference(Document* document, int32_t cycles = 2) {
+  TempFolder folder;
+  if (SaveDocumentFile(document, folder.Path("0.vlx")) != FILE_RESULT_OK) return "the first save failed";
+  const Bytes first = ReadFileBytes(folder.Path("0.vlx"));
+  auto* hook = static_cast<FileTypeHook*>(GetDocumentFileHook());
+  std::string text;
+  for (int32_t cycle = 1; cycle <= cycles; ++cycle) {
+    const std::string before = folder.Path(std::to_string(cycle - 1) + ".vlx");
+    const std::string after = folder.Path(std::to_string(cycle) + ".vlx");
+    Document opened;
+    opened.CreateDefaultCamera();
+    if (!LoadThroughHook(before.c_str(), hook, nullptr, &opened, 0)) return text + " cycle " + std::to_string(cycle) + ": open failed";
+    if (SaveDocumentFile(&opened, after) != FILE_RESULT_OK) return text + " cycle " + std::to_string(cycle) + ": save failed";
+    const std::string difference = FileDifference(first, ReadFileBytes(after));
+    if (!difference.empty()) text += " cycle " + std::to_string(cycle) + ": " + difference;
+  }
+  return text;
 }
 
 }  // namespace vorlan::testing

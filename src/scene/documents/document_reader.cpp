@@ -1,5 +1,6 @@
 #include <initializer_list>
 #include <cstdint>
+#include <vector>
 
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/message_box.h"
@@ -15,6 +16,7 @@
 #include "scene/files/file_reader.h"
 #include "scene/remap_table.h"
 #include "scene/scene_object.h"
+#include "scene/tags/tag.h"
 
 namespace vorlan {
 
@@ -28,6 +30,44 @@ constexpr int32_t kEnvironmentName = 6263;
 constexpr float kOldDiffuseStrength = 0.1f;
 
 class DocumentLoader;
+
+std::vector<int32_t> TagTypes(const SceneObject* object) {
+  std::vector<int32_t> types;
+  for (Tag* tag = object->GetFirstTag(); tag; tag = tag->GetNext()) types.push_back(tag->GetType());
+  return types;
+}
+
+// Updating and activating a read object remake its caches and selection tags in
+// front of the others. The tags go back into the order the file gave, so that a
+// scene opened and saved again is the same file; tags the file did not hold stay
+// in front, as they were made.
+void KeepTagOrder(SceneObject* object, const std::vector<int32_t>& fileOrder) {
+  std::vector<Tag*> tags;
+  for (Tag* tag = object->GetFirstTag(); tag; tag = tag->GetNext()) tags.push_back(tag);
+  std::vector<Tag*> placed;
+  std::vector<bool> taken(tags.size(), false);
+  for (const int32_t type : fileOrder) {
+    for (size_t i = 0; i < tags.size(); ++i) {
+      if (taken[i] || tags[i]->GetType() != type) continue;
+      taken[i] = true;
+      placed.push_back(tags[i]);
+      break;
+    }
+  }
+  std::vector<Tag*> order;
+  for (size_t i = 0; i < tags.size(); ++i) {
+    if (!taken[i]) order.push_back(tags[i]);
+  }
+  order.insert(order.end(), placed.begin(), placed.end());
+  if (order == tags) return;
+  for (Tag* tag : tags) ListNode::Remove(tag);
+  Tag* previous = nullptr;
+  for (Tag* tag : order) {
+    if (previous) tag->InsertAfter(previous);
+    else object->GetTagList()->InsertFirst(tag);
+    previous = tag;
+  }
+}
 
 // The top-level handlers hand what they made to the loader.
 class LoadedObjectChunk : public ObjectChunk {
@@ -89,6 +129,7 @@ class DocumentLoader : public ChunkDispatcher {
       return;
     }
     if (object->CheckLoadedElements()) MarkNotConverted(stream_);
+    const std::vector<int32_t> fileOrder = TagTypes(object);
     object->Update();
     if (!InsertByDepth(object, depth)) {
       object->Delete(1);
@@ -99,6 +140,7 @@ class DocumentLoader : public ChunkDispatcher {
       object->ClearFlag(NODE_ACTIVE_OBJECT);
       document_->SetActiveObject(object);
     }
+    KeepTagOrder(object, fileOrder);
     previousDepth_ = depth;
     previous_ = object;
   }

@@ -7,6 +7,7 @@
 #include "platform/math/rotation.h"
 #include "scene/files/data_stream.h"
 #include "scene/remap_table.h"
+#include "scene/residual_fit.h"
 
 namespace vorlan {
 
@@ -31,12 +32,30 @@ void WriteVector(DataStream* stream, const Vector& v) {
   stream->WriteVector(v.x, v.y, v.z);
 }
 
+bool IsZero(const Vector& v) {
+  return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
+
+// Rounds of base fitting a placed matrix takes before it settles: one nearly
+// always; a fit that misses its matrix moves it by a unit in the last place.
+constexpr int32_t kSettleRounds = 4;
+
 }  // namespace
 
 Matrix TextureTagData::SetRotation(float h, float p, float b) {
+  TurnTo(h, p, b);
+  SettleBase();
+  return rotationMatrix;
+}
+
+void TextureTagData::SetScale(float x, float y, float z) {
+  size = Vector(x, y, z);
+  SettleBase();
+}
+
+void TextureTagData::TurnTo(float h, float p, float b) {
   angles = Vector(h, p, b);
   HpbToMatrix(rotationMatrix, h, p, b);
-  return rotationMatrix;
 }
 
 Matrix& TextureTagData::GetMatrix(Matrix& out) const {
@@ -67,10 +86,51 @@ void TextureTagData::SetMatrix(Matrix m) {
   MatrixToHpb(found, unit);
   Vector nearest;
   HpbNearest(nearest, angles, found);
-  SetRotation(nearest.x, nearest.y, nearest.z);
+  TurnTo(nearest.x, nearest.y, nearest.z);
   Matrix inverse;
   MatrixInvert(inverse, rotationMatrix);
   MatrixMul(baseMatrix, inverse, unit);
+  SettleBase();
+}
+
+void TextureTagData::SettleBase() {
+  // The base a file gives back is fitted from the written matrix alone: fitted
+  // the same way here, the tag that wrote a file and the tag read from it agree
+  // in every bit, and so does whatever is computed from them later (the values
+  // a texture track gives between its keys).
+  const Matrix identity;
+  if (MatrixSameBits(baseMatrix, identity)) return;
+  Matrix placed;
+  GetMatrix(placed);
+  for (int32_t round = 0; round < kSettleRounds; ++round) {
+    FitBase(placed);
+    Matrix again;
+    GetMatrix(again);
+    if (MatrixSameBits(again, placed)) break;
+    placed = again;
+  }
+}
+
+bool TextureTagData::FitBase(const Matrix& m) {
+  baseMatrix.SetIdentity();
+  const float scale[3] = {size.x, size.y, size.z};
+  const Vector* axes[3] = {&m.v1, &m.v2, &m.v3};
+  for (int32_t i = 0; i < 3; ++i) {
+    if (scale[i] == 0.0f && !IsZero(*axes[i])) return false;
+  }
+  Matrix plain;
+  GetMatrix(plain);
+  if (MatrixSameBits(plain, m)) return true;
+  Matrix inverse;
+  MatrixInvert(inverse, rotationMatrix);
+  Vector* base[3] = {&baseMatrix.v1, &baseMatrix.v2, &baseMatrix.v3};
+  for (int32_t i = 0; i < 3; ++i) {
+    if (scale[i] == 0.0f) continue;
+    const Vector unit(axes[i]->x / scale[i], axes[i]->y / scale[i], axes[i]->z / scale[i]);
+    Vector::MulMatrixDirection(*base[i], unit, inverse);
+    FitResidualAxis(rotationMatrix, scale[i], *axes[i], *base[i]);
+  }
+  return true;
 }
 
 void TextureTagData::GetValues(float* out) const {
@@ -148,7 +208,7 @@ int32_t TextureTagData::Read(DataStream* stream, int32_t level, RemapTable* tabl
   stream->ReadVector(&position);
   stream->ReadVector(&size);
   stream->ReadVector(&readAngles);
-  SetRotation(readAngles.x, readAngles.y, readAngles.z);
+  TurnTo(readAngles.x, readAngles.y, readAngles.z);
   for (float* real : {&off_x, &off_y, &len_x, &len_y}) stream->ReadReal(real);
   for (int32_t* flag : {&tile, &seamless, &mix}) stream->ReadBool(flag);
   stream->ReadLong(&projection);
@@ -163,11 +223,14 @@ int32_t TextureTagData::Read(DataStream* stream, int32_t level, RemapTable* tabl
   if (level > 0) {
     Matrix m;
     ReadMatrixPart(stream, m);
-    // Only a matrix the placement values cannot give (shear, mirroring) is taken
-    // apart again; doing so always would round the size at every load.
-    Matrix current;
-    GetMatrix(current);
-    if (!stream->GetError() && !MatrixSameBits(current, m)) SetMatrix(m);
+    // The placement values stay as they were written and the base takes up what
+    // they cannot give (shear, mirroring); decomposing the matrix again would
+    // round the size and angles at every load. Only a matrix no base can give
+    // (an axis against a zero size) is taken apart.
+    if (!stream->GetError()) {
+      position = m.offset;
+      if (!FitBase(m)) SetMatrix(m);
+    }
   }
   return 1;
 }

@@ -33,7 +33,9 @@ class TextureTagData {
   TextureTagData() = default;
 
   void SetPosition(float x, float y, float z) { position = Vector(x, y, z); }
-  void SetScale(float x, float y, float z) { size = Vector(x, y, z); }
+  // Setting the size or the angles keeps the base matrix fitted to the matrix
+  // they give, as a file would read it back.
+  void SetScale(float x, float y, float z);
   // Stores the angles and rebuilds the rotation matrix, which it answers.
   Matrix SetRotation(float h, float p, float b);
   // Axes of rotation x base, scaled by the size; offset the position.
@@ -82,6 +84,15 @@ class TextureTagData {
   float material_blend = 0.0f;
   // Set only while an undo entry holds the record; not copied.
   Stamp materialStamp;
+
+ private:
+  // Fits the base matrix so that GetMatrix gives m, keeping position, size and
+  // angles; false when no base can (an axis against a zero size).
+  bool FitBase(const Matrix& m);
+  // The angles and the rotation matrix, the base left as it is.
+  void TurnTo(float h, float p, float b);
+  // Refits a base other than the identity to the matrix the tag gives now.
+  void SettleBase();
 };
 
 }  // namespace vorlan

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "platform/math/rotation.h"
 #include "scene/files/data_stream.h"
 #include "scene/remap_table.h"
@@ -147,6 +152,74 @@ TEST(TextureTagDataTest, RereadTagsWriteTheSameBytes) {
   Matrix a;
   Matrix b;
   ExpectMatrix(shearedRead.GetMatrix(a), shearedTag.GetMatrix(b));
+}
+
+bool SameBits(const Matrix& a, const Matrix& b) {
+  return std::memcmp(&a, &b, sizeof(Matrix)) == 0;
+}
+
+// Tags placed through a matrix (turned, sheared, mirrored, unevenly scaled, as
+// the texture tools and transforms of their objects place them), some turned or
+// sized again by values: the tag read from the file equals the tag that wrote
+// it in every bit, the base matrix too, so saving it again and everything
+// computed from it later (texture keys, transforms) give the same results.
+TEST(TextureTagDataTest, TagsPlacedByMatrixReadBackBitForBit) {
+  std::mt19937 random(4711);
+  std::uniform_real_distribution<float> angle(-3.1f, 3.1f), shear(-0.6f, 0.6f), scale(0.01f, 300.0f),
+      offset(-500.0f, 500.0f);
+  constexpr int32_t kTags = 400;
+  std::vector<TextureTagData> live(kTags);
+  for (int32_t i = 0; i < kTags; ++i) {
+    Matrix m;
+    HpbToMatrix(m, angle(random), angle(random), angle(random));
+    if (i % 4 != 0) {
+      const Matrix lean(Vector(), Vector(1, shear(random), 0), Vector(shear(random), 1, shear(random)),
+                        Vector(0, shear(random), i % 8 == 1 ? -1.0f : 1.0f));
+      MatrixMul(m, m, lean);
+    }
+    m.v1.Scale(scale(random));
+    m.v2.Scale(scale(random));
+    m.v3.Scale(scale(random));
+    m.offset = Vector(offset(random), offset(random), offset(random));
+    TextureTagData& tag = live[size_t(i)];
+    tag.projection = i % 8;
+    tag.SetMatrix(m);
+    if (i % 3 == 0) tag.SetRotation(angle(random), tag.angles.y, tag.angles.z);
+    if (i % 5 == 0) tag.SetScale(scale(random), tag.size.y, scale(random));
+    if (i % 7 == 0) {
+      const float values[TextureTagData::kValueCount] = {1, 2, 3, scale(random), 4, 5, angle(random), 0.5f, -1, 0, 0, 1, 1};
+      tag.SetValues(values);
+    }
+  }
+  const Bytes written = WrittenBytes([&](DataStream* s) {
+    for (const TextureTagData& tag : live) tag.Write(s, nullptr);
+  });
+  std::vector<TextureTagData> read(kTags);
+  ASSERT_EQ(ReadFromBytes(written, [&](DataStream* s) {
+              for (TextureTagData& tag : read) tag.Read(s, 1, nullptr);
+            }),
+            FILE_RESULT_OK);
+  EXPECT_EQ(WrittenBytes([&](DataStream* s) {
+              for (const TextureTagData& tag : read) tag.Write(s, nullptr);
+            }),
+            written);
+  for (size_t i = 0; i < live.size(); ++i) {
+    SCOPED_TRACE("placement " + std::to_string(i));
+    EXPECT_TRUE(SameBits(read[i].baseMatrix, live[i].baseMatrix));
+    EXPECT_TRUE(SameBits(read[i].rotationMatrix, live[i].rotationMatrix));
+    Matrix a, b;
+    ExpectMatrix(read[i].GetMatrix(a), live[i].GetMatrix(b));
+  }
+
+  // A matrix no base can give (an axis against a zero size) is taken apart.
+  TextureTagData flat;
+  flat.size = Vector(0, 50, 50);
+  Bytes bytes = WrittenBytes([&](DataStream* s) { flat.Write(s, nullptr); });
+  const size_t axis1 = bytes.size() - 36;  // offset, then the first axis
+  bytes[axis1] = 0x40;                       // x of the first axis becomes 2
+  TextureTagData taken;
+  ASSERT_EQ(ReadFromBytes(bytes, [&](DataStream* s) { taken.Read(s, 1, nullptr); }), FILE_RESULT_OK);
+  EXPECT_EQ(taken.size.x, 2.0f);
 }
 
 TEST(TextureTagDataTest, CopyRepointsBothLinks) {

@@ -9,6 +9,7 @@
 #include "scene/tracks/track.h"
 #include "scene/undo/undo_buffer.h"
 #include "scene/undo/undo_entry.h"
+#include "scene/undo/undo_material_links.h"
 #include "scene/undo/undo_texture_links.h"
 #include "scene/undo/view_undo_data.h"
 
@@ -246,6 +247,9 @@ void ApplyUndoEntry(Document* document, UndoEntry& entry, KnownActive* known) {
     case UNDO_TRACK_NEW:
     case UNDO_MATERIAL_NEW:
       ApplyInsertion(document, entry, known);
+      break;
+    case kUndoMaterialLinks:
+      ApplyMaterialLinks(document, entry);
       break;
     case kUndoView:
       static_cast<const ViewUndoData*>(entry.copy)->Restore(document);

@@ -7,6 +7,7 @@
 #include "scene/tracks/track.h"
 #include "scene/tracks/track_type_ids.h"
 #include "scene/undo/undo_entry.h"
+#include "scene/undo/undo_material_links.h"
 
 namespace vorlan {
 
@@ -102,6 +103,16 @@ int32_t UndoBuffer::AddEntry(int32_t kind, NodeHeader* element, int32_t toRedo, 
     FreeUndoEntry(captured);
     return 0;
   }
+  return Record(captured, toRedo, emptyRedo);
+}
+
+int32_t UndoBuffer::AddMaterialLinksUndo(const std::vector<Material*>& materials) {
+  UndoEntry captured;
+  if (!CaptureMaterialLinks(document_, materials, captured)) return 1;
+  return Record(captured, 0, 1);
+}
+
+int32_t UndoBuffer::Record(UndoEntry& captured, int32_t toRedo, int32_t emptyRedo) {
   const bool recorded = !toRedo && emptyRedo;
   if (recorded && document_) {
     animatePending_ = 1;
@@ -141,6 +152,7 @@ void UndoBuffer::EmptyRedo() {
 }
 
 int32_t UndoBuffer::CaptureCounterpart(const UndoEntry& entry, UndoEntry& counterpart, const Stamp* active) {
+  if (entry.kind == kUndoMaterialLinks) return CaptureMaterialLinksCounterpart(document_, entry, counterpart);
   NodeHeader* live = FindUndoElement(document_, entry);
   NodeHeader* copy = entry.kind == kUndoView ? nullptr : static_cast<NodeHeader*>(entry.copy);
   int32_t kind = entry.kind;

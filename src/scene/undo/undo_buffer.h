@@ -7,12 +7,14 @@
 // of elements; texture tags and keys find their materials by stamp as well.
 // Copies are whole: memory grows with the depth times the size of what changed.
 #include <cstdint>
+#include <vector>
 
 #include "platform/os/type_registry.h"
 
 namespace vorlan {
 
 class Document;
+class Material;
 class NodeHeader;
 class SceneObject;
 
@@ -47,6 +49,9 @@ inline constexpr int32_t kUndoView = 16;
 // The entries of one command, undone and redone together; its copy holds them
 // (UndoStepEntries). Scripts have no name for it.
 inline constexpr int32_t kUndoStep = 24;
+// The material links of texture tags and keys (UndoMaterialLinks), recorded
+// before a command drops or moves them. Scripts have no name for it.
+inline constexpr int32_t kUndoMaterialLinks = 25;
 
 struct UndoEntry {
   int32_t kind = 0;  // 0: empty
@@ -82,6 +87,9 @@ class UndoBuffer {
   // to be the one given (null: none), so that a command putting in many objects
   // does not search the tree for it once per object.
   int32_t AddNewObjectUndo(SceneObject* object, SceneObject* active);
+  // Records what every texture tag and texture key linking one of the materials
+  // links, before the links are dropped or moved; 1 also when none links them.
+  int32_t AddMaterialLinksUndo(const std::vector<Material*>& materials);
   // A given active stamp stands in for the document's active object (new objects).
   int32_t AddEntry(int32_t kind, NodeHeader* element, int32_t toRedo, int32_t emptyRedo,
                    const Stamp* active = nullptr);
@@ -115,6 +123,8 @@ class UndoBuffer {
   static void EndStep();
 
  private:
+  // Stores a captured entry into a list as AddEntry does.
+  int32_t Record(UndoEntry& captured, int32_t toRedo, int32_t emptyRedo);
   // Runs one entry of the list through its counterpart and application.
   void Step(UndoEntry* list, int32_t& top, int32_t toRedo);
   void RecordCounterpart(const UndoEntry& entry, int32_t toRedo);

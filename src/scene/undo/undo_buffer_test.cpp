@@ -32,6 +32,7 @@ class TestTextureKey : public TextureKeyBase {
   void CopyData(Key* destination, RemapTable* table) override {
     data.CopyTo(&static_cast<TestTextureKey*>(destination)->data, table);
   }
+  void RemapLinks(RemapTable* table) override { data.RemapLinks(table); }
 };
 
 void RegisterTextureKeyTypes() {
@@ -384,6 +385,58 @@ TEST_F(UndoBufferTest, KilledMaterialAndTrackReturnWithTheirLinks) {
 
   undo->Redo();
   EXPECT_EQ(FindTrackByStamp(&document, trackStamp), nullptr);
+}
+
+// A links entry recorded before a material goes: undo points every tag and
+// key that linked it (also as the material a key blends towards) at the
+// material again, redo drops the links again; what never linked it stays.
+TEST_F(UndoBufferTest, LinksEntryGivesBackTheLinksOfADeletedMaterial) {
+  TestMaterial* wood = AddMaterial("Wood", 1);
+  TestMaterial* stone = AddMaterial("Stone", 2);
+  SceneObject* x = Add("X");
+  SceneObject* y = Add("Y", x);
+  TextureTagData* onX = x->AddTextureTag();
+  TextureTagData* other = x->AddTextureTag();
+  TextureTagData* onY = y->AddTextureTag();
+  onX->material = onY->material = wood;
+  other->material = stone;
+  TextureTagData* key = GetTextureKeyData(AddTextureTrack(y, stone)->GetFirstSequence()->GetFirstKey());
+  key->next_material = wood;
+
+  // Nothing links Glass: no entry.
+  TestMaterial* glass = AddMaterial("Glass", 3);
+  EXPECT_EQ(undo->AddMaterialLinksUndo({glass}), 1);
+  EXPECT_FALSE(undo->CanUndo());
+
+  const Stamp woodStamp = wood->GetStamp();
+  {
+    UndoStepScope step;
+    ASSERT_EQ(undo->AddMaterialLinksUndo({wood}), 1);
+    ASSERT_EQ(undo->AddUndo(UNDO_MATERIAL_KILL, wood), 1);
+    Material::Remove(wood);
+    wood->Delete(1);
+  }
+  ASSERT_EQ(onX->material, nullptr);
+  ASSERT_EQ(key->next_material, nullptr);
+  auto linkedBack = [&] {
+    Material* back = FindMaterialByStamp(&document, woodStamp);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(onX->material, back);
+    EXPECT_EQ(onY->material, back);
+    EXPECT_EQ(key->next_material, back);
+    EXPECT_EQ(key->material, stone);
+    EXPECT_EQ(other->material, stone);
+    EXPECT_FALSE(undo->CanUndo());
+  };
+  undo->Undo();
+  linkedBack();
+  undo->Redo();
+  EXPECT_EQ(FindMaterialByStamp(&document, woodStamp), nullptr);
+  EXPECT_EQ(onY->material, nullptr);
+  EXPECT_EQ(key->next_material, nullptr);
+  EXPECT_EQ(other->material, stone);
+  undo->Undo();
+  linkedBack();
 }
 
 TEST_F(UndoBufferTest, ChangedMarkKeepsTheSavePoint) {

@@ -10,6 +10,7 @@
 #include "scene/tags/tag.h"
 #include "scene/tracks/track.h"
 #include "scene/undo/undo_buffer.h"
+#include "scene/undo/undo_material_links.h"
 #include "scene/undo/undo_texture_links.h"
 #include "scene/undo/view_undo_data.h"
 
@@ -168,6 +169,9 @@ void FreeUndoEntry(UndoEntry& entry) {
     switch (entry.kind) {
       case kUndoView:
         MemFree(entry.copy);
+        break;
+      case kUndoMaterialLinks:
+        delete static_cast<UndoMaterialLinks*>(entry.copy);
         break;
       case kUndoStep: {
         auto* step = static_cast<UndoStepEntries*>(entry.copy);
