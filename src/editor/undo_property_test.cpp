@@ -1,9 +1,12 @@
 // Undo as a property of the program rather than of a list of commands: every
 // command of the main window's and the managers' menus, the tree moves and
-// copies, grouping, tool drags, the Coordinates Manager and the Time Line's key
-// and sequence moves run on a scene holding every object kind with tracks; one
-// Undo must give back the saved bytes of the scene from before, one Redo those
-// from after.
+// copies, grouping, drops, pastes, tool drags, the Coordinates Manager, the
+// Time Line's key and sequence moves and the Space Control's edits run on a
+// scene holding every object kind with tracks; one Undo must give back the
+// saved bytes of the scene from before, one Redo those from after. Then the
+// same edits in seeded random sequences on scenes of generators, deformers and
+// imported meshes: undo all must pass back through every state met and redo
+// all forward again.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,9 +14,17 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,8 +53,12 @@
 #include "editor/tools/tool_action.h"
 #include "editor/window/editor_commands.h"
 #include "editor/window/main_window_commands_test_support.h"
+#include "filters/studio3ds/studio3ds_reader.h"
+#include "filters/wavefront/wavefront_reader.h"
 #include "geometry/fonts/text_tool_state.h"
 #include "geometry/primitives/primitive_meshes.h"
+#include "geometry/spline/spline_object.h"
+#include "geometry/spline/spline_shapes.h"
 #include "managers/browser/catalog_entry.h"
 #include "managers/coordinates/coordinates_apply.h"
 #include "managers/coordinates/coordinates_values.h"
@@ -53,12 +68,13 @@
 #include "managers/dialogs/values_tangents_dialog.h"
 #include "managers/lists/object_manager.h"
 #include "managers/lists/object_tree_edits.h"
+#include "managers/space_control/space_control_edits.h"
+#include "objects/object_defaults.h"
 #include "platform/gui/menu_resource.h"
 #include "platform/gui/modal_stack.h"
+#include "platform/gui/system_file_requester.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/math/matrix.h"
-#include "platform/gui/system_file_requester.h"
-#include "objects/object_defaults.h"
 #include "platform/os/text.h"
 #include "resources/command_ids.h"
 #include "scene/builtin_type_table.h"
@@ -67,14 +83,16 @@
 #include "scene/documents/tool_modes.h"
 #include "scene/element_factories.h"
 #include "scene/files/file_context.h"
+#include "scene/list_node.h"
 #include "scene/material.h"
 #include "scene/object_type_ids.h"
-#include "scene/tags/texture_tag_data.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/tag_type_ids.h"
+#include "scene/tags/texture_tag_data.h"
 #include "scene/tracks/key.h"
 #include "scene/tracks/psr_key_data.h"
 #include "scene/tracks/sequence.h"
+#include "scene/tracks/texture_key_base.h"
 #include "scene/tracks/track.h"
 #include "scene/tracks/track_type_ids.h"
 #include "scene/undo/undo_buffer.h"
@@ -116,7 +134,8 @@ const std::map<int32_t, const char*> kNotRun = {
     {command_ids::kQuit, "ends the program"},
     {command_ids::kHelp, "opens the manual outside the program"},
     {command_ids::kSavePreferences, "writes the preferences file, no document"},
-    {command_ids::kGroupObjects, "waits for a band dragged over the rows; the tree table groups rows"},
+    {command_ids::kGroupObjects,
+     "waits for a band dragged over the rows; the tree table groups rows"},
     {command_ids::kPreferencesGeneral, "program preferences, no document"},
     {command_ids::kPalettes, "program preferences, no document"},
     {command_ids::kPreferencesStudio3ds, "a file format's options, no document"},
@@ -138,8 +157,10 @@ const std::map<int32_t, const char*> kNotRun = {
     {command_ids::kNewWindow, "renders into a picture window, no document"},
     {command_ids::kBatchRendering, "runs the batch renderer, no document"},
     {command_ids::kVirtualWalkthrough, "moves the editor camera, which is view state"},
-    {command_ids::kRenderMaterial, "renders the preview picture the file keeps with a material, no edit"},
-    {command_ids::kRenderAllMaterials, "renders the preview pictures the file keeps with materials, no edit"},
+    {command_ids::kRenderMaterial,
+     "renders the preview picture the file keeps with a material, no edit"},
+    {command_ids::kRenderAllMaterials,
+     "renders the preview pictures the file keeps with materials, no edit"},
 };
 
 // Commands that fail the property, by menu and id, with the reason.
@@ -179,8 +200,9 @@ void AddPositionTrack(SceneObject* object, float from, float to, int32_t fps) {
   }
 }
 
-// P1, turned and scaled, holds an animated C1 that holds C2; beside them one
-// object of every kind, each with a position track, and a material on P1.
+// The roles the edits play on: P1 holds C1 (animated) which holds C2; last is
+// the last top-level object; material is one the scene uses. A sequence picks
+// them anew from the live scene before each edit.
 struct Scene {
   SceneObject* group = nullptr;
   SceneObject* child = nullptr;
@@ -189,6 +211,27 @@ struct Scene {
   Material* material = nullptr;
 };
 
+Material* AddMaterial(Document* document, const char* name) {
+  Material* material = AllocMaterial(MATERIAL_STANDARD);
+  material->InitNew();
+  material->SetName(name);
+  document->InsertMaterial(material, nullptr, 0);
+  return material;
+}
+
+void AddTexture(SceneObject* object, Material* material, int32_t projection) {
+  if (TextureTagData* texture = object->AddTextureTag()) {
+    texture->material = material;
+    texture->projection = projection;
+  }
+}
+
+void AddSmoothing(SceneObject* object) {
+  object->InsertTag(AllocTag(TAG_SMOOTHING, 0), nullptr);
+}
+
+// P1, turned and scaled, holds an animated C1 that holds C2; beside them one
+// object of every kind, each with a position track, and a material on P1.
 Scene BuildScene(Document* document) {
   Scene scene;
   const int32_t fps = document->GetFps();
@@ -202,6 +245,7 @@ Scene BuildScene(Document* document) {
   AddPositionTrack(scene.child, 30, 154, fps);
   scene.grandchild = MakeBoxMesh("C2", 20, 20, 20);
   document->InsertObject(scene.grandchild, scene.child, nullptr, 0);
+  for (SceneObject* object : {scene.group, scene.child}) AddSmoothing(object);
   scene.last = scene.group;
   float x = -300;
   for (const BuiltinType& type : kBuiltinTypes) {
@@ -215,14 +259,154 @@ Scene BuildScene(Document* document) {
     document->InsertObject(object, nullptr, scene.last, 0);
     scene.last = object;
   }
-  scene.material = AllocMaterial(MATERIAL_STANDARD);
-  scene.material->InitNew();
-  scene.material->SetName("Wood");
-  document->InsertMaterial(scene.material, nullptr, 0);
-  if (TextureTagData* texture = scene.group->AddTextureTag()) texture->material = scene.material;
+  scene.material = AddMaterial(document, "Wood");
+  AddTexture(scene.group, scene.material, PROJECTION_SPHERICAL);
   document->SetActiveObject(scene.group);
   return scene;
 }
+
+// Appended as the last child of the parent, or last at the top level.
+void Append(Document* document, SceneObject* object, SceneObject* parent) {
+  SceneObject* first = parent ? parent->GetDown() : document->GetFirstObject();
+  document->InsertObject(object, parent, first ? LastOfChain(first) : nullptr, 0);
+}
+
+SceneObject* AddKind(Document* document, int32_t type, const char* name, SceneObject* parent,
+                     float x) {
+  SceneObject* object = AllocObject(type);
+  object->SetName(name);
+  object->SetPosition(x, 0, 0);
+  Append(document, object, parent);
+  return object;
+}
+
+SceneObject* AddShape(Document* document, SplineShapeKind kind, const char* name,
+                      SceneObject* parent, float z) {
+  SceneObject* spline = BuildSplineShape(kind, *GetShapeDefaults(kind));
+  spline->SetName(name);
+  spline->SetPosition(0, 0, z);
+  Append(document, spline, parent);
+  return spline;
+}
+
+// Every generator with its splines (a loft over three), deformers with what
+// they bend, particles with forces, animated at the same frames.
+Scene BuildGeneratorScene(Document* document) {
+  Scene scene;
+  const int32_t fps = document->GetFps();
+  SceneObject* loft = AddKind(document, OBJECT_LOFT_NURBS, "Loft", nullptr, 0);
+  SceneObject* circle = AddShape(document, SHAPE_CIRCLE, "Circle", loft, 0);
+  AddShape(document, SHAPE_SQUARE, "Square", loft, 100);
+  AddShape(document, SHAPE_FLOWER, "Flower", loft, 200);
+  SceneObject* lathe = AddKind(document, OBJECT_LATHE_NURBS, "Lathe", nullptr, 300);
+  AddShape(document, SHAPE_L_PROFILE, "Profile", lathe, 0);
+  SceneObject* extrude = AddKind(document, OBJECT_EXTRUDE_NURBS, "Extrude", nullptr, -300);
+  AddShape(document, SHAPE_STAR, "Star", extrude, 0);
+  SceneObject* sweep = AddKind(document, OBJECT_SWEEP_NURBS, "Sweep", nullptr, 600);
+  AddShape(document, SHAPE_RING, "Ring", sweep, 0);
+  AddShape(document, SHAPE_HELIX, "Helix", sweep, 0);
+  AddKind(document, OBJECT_BEZIER_NURBS, "Patch", nullptr, -600);
+  SceneObject* block = MakeBoxMesh("Block", 80, 160, 80);
+  Append(document, block, nullptr);
+  AddKind(document, OBJECT_FFD, "Lattice", block, 0);
+  SceneObject* arm = MakeBoxMesh("Arm", 40, 200, 40);
+  Append(document, arm, nullptr);
+  SceneObject* bone = AddKind(document, OBJECT_BONE, "Upper", arm, 0);
+  AddKind(document, OBJECT_BONE, "Lower", bone, 0);
+  SceneObject* emitter = AddKind(document, OBJECT_EMITTER, "Emitter", nullptr, 900);
+  for (int32_t force : {OBJECT_GRAVITY, OBJECT_WIND, OBJECT_DEFLECTOR}) {
+    AddKind(document, force, ("Force " + std::to_string(force)).c_str(), nullptr, 950);
+  }
+  for (SceneObject* animated : {loft, circle, block, arm, emitter})
+    AddPositionTrack(animated, 10, 90, fps);
+  for (SceneObject* smooth : {block, arm}) AddSmoothing(smooth);
+  Material* steel = AddMaterial(document, "Steel");
+  Material* glass = AddMaterial(document, "Glass");
+  Material* rust = AddMaterial(document, "Rust");
+  AddTexture(loft, steel, PROJECTION_UV);
+  AddTexture(loft, rust, PROJECTION_CUBIC);
+  AddTexture(lathe, glass, PROJECTION_CYLINDRICAL);
+  AddTexture(block, rust, PROJECTION_FLAT);
+  scene.group = loft;
+  scene.child = circle;
+  scene.grandchild = circle->GetNext();
+  scene.last = LastOfChain(document->GetFirstObject());
+  scene.material = steel;
+  document->SetActiveObject(loft);
+  return scene;
+}
+
+FileResult Import(Document* document, const char* file, FileResult (*load)(FileContext*)) {
+  FileContext context;
+  context.loadObjects = context.loadMaterials = 1;
+  StrCopyBounded(context.path, (std::string(VORLAN_FIXTURES_DIR "/") + file).c_str(),
+                 kFileContextPathLength);
+  context.document = document;
+  context.settings = &GetApplication()->preferences.filters;
+  return load(&context);
+}
+
+// Meshes through the Wavefront and 3D Studio readers, six boxes in pairs
+// with twelve materials on three texture tags each and a texture track.
+Scene BuildImportedScene(Document* document) {
+  Scene scene;
+  const int32_t fps = document->GetFps();
+  EXPECT_EQ(Import(document, "wavefront/cube_usemtl.obj", &LoadWavefront), FILE_RESULT_OK);
+  EXPECT_EQ(Import(document, "wavefront/box.obj", &LoadWavefront), FILE_RESULT_OK);
+  EXPECT_EQ(Import(document, "studio3ds/cube_with_diffuse_texture.3DS", &LoadStudio3ds),
+            FILE_RESULT_OK);
+  std::vector<Material*> materials;
+  for (int32_t i = 1; i <= 12; ++i)
+    materials.push_back(AddMaterial(document, ("M" + std::to_string(i)).c_str()));
+  SceneObject* parent = nullptr;
+  std::vector<SceneObject*> boxes;
+  for (int32_t i = 0; i < 6; ++i) {
+    SceneObject* box = MakeBoxMesh(("Box " + std::to_string(i + 1)).c_str(), 60, 60, 60);
+    box->SetPosition(50.0f * i, 20, 0);
+    box->SetRotation(0.1f * i, 0, 0);
+    document->InsertObject(box, i % 2 ? parent : nullptr, nullptr, 0);
+    if (i % 2 == 0) parent = box;
+    for (int32_t t = 0; t < 3; ++t) AddTexture(box, materials[(2 * i + t) % 12], (i + t) % 8);
+    boxes.push_back(box);
+  }
+  int32_t n = 0;
+  for (SceneObject* o = document->GetFirstObject(); o; o = o->GetNext(), ++n) {
+    if (n % 2 == 0) AddPositionTrack(o, float(n), float(40 + n), fps);
+  }
+  if (Track* track = AllocTrack(TRACK_TEXTURE)) {
+    boxes[0]->InsertTrack(track, 0);
+    Sequence* sequence = AllocSequence(track);
+    Time t;
+    sequence->SetStart(t.Set(0, fps));
+    sequence->SetEnd(t.Set(20, fps));
+    track->InsertSequence(sequence);
+    for (int32_t frame : {0, 10}) {
+      Key* key = AllocKey(track);
+      if (TextureTagData* data = GetTextureKeyData(key)) data->material = materials[frame / 10 + 4];
+      key->SetTime(t.Set(frame, fps));
+      sequence->InsertKey(key);
+    }
+  }
+  AddSmoothing(boxes[0]);
+  AddSmoothing(boxes[1]);
+  scene.group = boxes[0];
+  scene.child = boxes[1];
+  scene.grandchild = document->GetFirstObject();
+  scene.last = LastOfChain(document->GetFirstObject());
+  scene.material = materials[0];
+  document->SetActiveObject(boxes[0]);
+  return scene;
+}
+
+struct SceneKind {
+  const char* name;
+  Scene (*build)(Document*);
+};
+const SceneKind kScenes[] = {
+    {"every kind", &BuildScene},
+    {"generators", &BuildGeneratorScene},
+    {"imported", &BuildImportedScene},
+};
 
 void ClearScene(Document* document) {
   document->GetUndoBuffer()->SetDepth(UndoBuffer::kDefaultDepth);
@@ -231,6 +415,222 @@ void ClearScene(Document* document) {
     Material::Remove(material);
     material->Delete(1);
   }
+}
+
+// Saved bytes read into another document, as a file of them would be.
+FileResult ReadScene(const std::string& bytes, Document* into) {
+  static const test::TempFolder folder("undo-read");
+  const std::string path = folder.Path("scene.vlx");
+  std::ofstream(path, std::ios::binary) << bytes;
+  FileContext context;
+  context.loadObjects = context.loadMaterials = 1;
+  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+  context.document = into;
+  return DocumentReader(&context);
+}
+
+// The selection state is not undo's business: open rows, the active object,
+// tags and materials and the element selections are cleared. (Making an
+// object active when none was records no step, as the entry would have no
+// element.)
+void ClearSelectionState(SceneObject* object) {
+  for (; object; object = object->GetNext()) {
+    object->ClearFlag(NODE_EXPANDED_MANAGER | NODE_EXPANDED_TIMELINE | NODE_ACTIVE_OBJECT);
+    for (Tag* tag = object->GetFirstTag(); tag;) {
+      Tag* next = static_cast<Tag*>(tag->GetNext());
+      const int32_t type = tag->GetType();
+      if (type == TAG_POINT_SELECTION || type == TAG_SPLINE_ACTIVE_ELEMENT ||
+          type == TAG_ACTIVE_ELEMENT) {
+        tag->Delete(1);
+      } else {
+        tag->SetFlags(tag->GetFlags() & ~NODE_ACTIVE_TAG);
+      }
+      tag = next;
+    }
+    ClearSelectionState(object->GetDown());
+  }
+}
+
+// The scene's bytes with the selection state left out.
+std::string CanonicalBytes(const std::string& bytes) {
+  Document copy;
+  if (ReadScene(bytes, &copy) != FILE_RESULT_OK) return "(not read)";
+  ClearSelectionState(copy.GetFirstObject());
+  for (Material* m = copy.GetFirstMaterial(); m; m = m->GetNext())
+    m->SetFlags(m->GetFlags() & ~NODE_ACTIVE_MATERIAL);
+  return SceneBytes(&copy);
+}
+
+// A line per object, tag, track, sequence and key, and per material: what a
+// failed sequence shows of the first place two states differ.
+void OutlineObjects(SceneObject* object, const std::string& indent, std::ostringstream& out) {
+  for (; object; object = object->GetNext()) {
+    const Vector &p = object->GetPosition(), &r = object->GetRotation(), &z = object->GetScale();
+    out << indent << object->GetName() << " type " << object->GetType() << " flags "
+        << object->GetFlags() << " at " << p.x << "," << p.y << "," << p.z << " turned " << r.x
+        << "," << r.y << "," << r.z << " scaled " << z.x << "," << z.y << "," << z.z << " points "
+        << object->GetPointCount() << "\n";
+    for (Tag* tag = object->GetFirstTag(); tag; tag = static_cast<Tag*>(tag->GetNext())) {
+      out << indent << "  tag " << tag->GetType() << " flags " << tag->GetFlags();
+      if (tag->GetType() == TAG_TEXTURE) {
+        const TextureTagData* data = static_cast<const TextureTagData*>(tag->GetData());
+        out << " material " << (data->material ? data->material->GetName() : "-") << " projection "
+            << data->projection;
+      }
+      out << "\n";
+    }
+    for (Track* track = object->GetFirstTrack(); track; track = track->GetNext()) {
+      out << indent << "  track " << track->GetType() << "\n";
+      for (Sequence* sequence = track->GetFirstSequence(); sequence;
+           sequence = sequence->GetNext()) {
+        out << indent << "    sequence " << sequence->GetStart().Get() << ".."
+            << sequence->GetEnd().Get() << " keys";
+        for (Key* key = sequence->GetFirstKey(); key; key = key->GetNext()) {
+          out << " " << key->GetTime().Get();
+          if (TextureTagData* data = GetTextureKeyData(key)) {
+            out << "[" << (data->material ? data->material->GetName() : "-") << "]";
+          }
+        }
+        out << "\n";
+      }
+    }
+    OutlineObjects(object->GetDown(), indent + "  ", out);
+  }
+}
+
+std::vector<std::string> Outline(const std::string& bytes) {
+  Document copy;
+  ReadScene(bytes, &copy);
+  std::ostringstream out;
+  for (Material* m = copy.GetFirstMaterial(); m; m = m->GetNext()) {
+    out << "material " << m->GetName() << " flags " << m->GetFlags() << "\n";
+  }
+  OutlineObjects(copy.GetFirstObject(), "", out);
+  std::vector<std::string> lines;
+  std::istringstream in(out.str());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The first line where the outlines of two states differ.
+std::string FirstDifference(const std::string& expected, const std::string& met) {
+  const std::vector<std::string> a = Outline(expected), b = Outline(met);
+  std::string text;
+  int32_t shown = 0;
+  for (size_t i = 0; i < std::max(a.size(), b.size()) && shown < 6; ++i) {
+    const std::string x = i < a.size() ? a[i] : "(nothing)", y = i < b.size() ? b[i] : "(nothing)";
+    if (x != y) {
+      text += "expected: " + x + "\n     met: " + y + "\n";
+      ++shown;
+    }
+  }
+  if (!text.empty()) return text;
+  size_t at = 0;
+  while (at < std::min(expected.size(), met.size()) && expected[at] == met[at]) ++at;
+  auto hex = [at](const std::string& bytes) {
+    std::string text;
+    char two[4];
+    for (size_t i = at & ~size_t(15); i < std::min(bytes.size(), (at & ~size_t(15)) + 32); ++i) {
+      std::snprintf(two, sizeof two, "%02x", uint8_t(bytes[i]));
+      text += two;
+    }
+    return text;
+  };
+  return "the outlines agree; the bytes differ from offset " + std::to_string(at) +
+         "\nexpected: " + hex(expected) + "\n     met: " + hex(met);
+}
+
+// A state met in a sequence and the edit that led to it.
+struct SeenState {
+  std::string bytes;
+  std::string canonical;  // made when first needed
+  int32_t edit = -1;      // -1: the scene as built
+};
+
+bool SameState(SeenState& seen, const std::string& bytes) {
+  if (seen.bytes == bytes) return true;
+  if (seen.canonical.empty()) seen.canonical = CanonicalBytes(seen.bytes);
+  return seen.canonical == CanonicalBytes(bytes);
+}
+
+void CollectObjects(SceneObject* object, std::vector<SceneObject*>& out) {
+  for (; object; object = object->GetNext()) {
+    out.push_back(object);
+    CollectObjects(object->GetDown(), out);
+  }
+}
+
+Key* FirstKeyOf(SceneObject* object) {
+  Track* track = object ? object->GetFirstTrack() : nullptr;
+  Sequence* sequence = track ? track->GetFirstSequence() : nullptr;
+  return sequence ? sequence->GetFirstKey() : nullptr;
+}
+
+Sequence* FirstSequenceOf(SceneObject* object) {
+  Track* track = object ? object->GetFirstTrack() : nullptr;
+  return track ? track->GetFirstSequence() : nullptr;
+}
+
+// Roles drawn from the live scene: the group among objects with a texture tag,
+// the child among objects with a key, where there are such.
+Scene PickRoles(Document* document, std::mt19937& random) {
+  std::vector<SceneObject*> all;
+  CollectObjects(document->GetFirstObject(), all);
+  Scene roles;
+  if (all.empty()) return roles;
+  auto pick = [&](const std::function<bool(SceneObject*)>& wanted) {
+    std::vector<SceneObject*> some;
+    for (SceneObject* o : all) {
+      if (wanted(o)) some.push_back(o);
+    }
+    const std::vector<SceneObject*>& from = some.empty() ? all : some;
+    return from[random() % from.size()];
+  };
+  roles.group = pick([](SceneObject* o) { return o->GetTag(TAG_TEXTURE) != nullptr; });
+  roles.child = pick([](SceneObject* o) { return FirstKeyOf(o) != nullptr; });
+  roles.grandchild = pick([](SceneObject*) { return true; });
+  roles.last = pick([](SceneObject* o) { return o->GetUp() == nullptr; });
+  std::vector<Material*> materials;
+  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) materials.push_back(m);
+  if (!materials.empty()) roles.material = materials[random() % materials.size()];
+  return roles;
+}
+
+std::string RoleText(const Scene& s) {
+  auto name = [](SceneObject* o) { return o ? std::string(o->GetName()) : std::string("-"); };
+  return "group " + name(s.group) + ", child " + name(s.child) + ", grandchild " +
+         name(s.grandchild) + ", last " + name(s.last) + ", material " +
+         (s.material ? s.material->GetName() : "-");
+}
+
+// One edit of the tables: what it does, what it needs done first, and whether
+// it can play on the roles it is given.
+struct EditCase {
+  std::string name;
+  std::function<void(Document*, const Scene&)> run;
+  // Steps before the edit (a selection, a mode, a copy); in the single tests
+  // they are not part of the step under test.
+  std::function<void(Document*, const Scene&)> prepare = nullptr;
+  std::function<bool(Document*, const Scene&)> applies = nullptr;
+  bool mustChange = true;
+  MenuCommand command{0, 0};
+};
+using EditTable = std::vector<EditCase>;
+
+bool HasObjects(Document*, const Scene& s) {
+  return s.group && s.child && s.grandchild && s.last;
+}
+
+// Where the object shows in the Front pane.
+void ScreenOf(Document* document, SceneObject* object, int32_t* x, int32_t* y) {
+  Matrix global;
+  object->GetGlobalMatrix(global);
+  Vector s;
+  ViewPaneSet::Of(document->GetViewState())
+      ->GetPane(0)
+      .WorldToScreen(&s, global.offset.x, global.offset.y, global.offset.z);
+  *x = int32_t(s.x + 0.5f);
+  *y = int32_t(s.y + 0.5f);
 }
 
 // Every dialog a command opens is answered OK (Cancel when it stays open), any
@@ -266,7 +666,8 @@ class Answering {
     if (qobject_cast<QDialog*>(modal)) candidates = {modal};
     for (QWidget* widget : candidates) {
       auto* dialog = qobject_cast<QDialog*>(widget);
-      auto* buttons = dialog && dialog->isVisible() ? dialog->findChild<QDialogButtonBox*>() : nullptr;
+      auto* buttons =
+          dialog && dialog->isVisible() ? dialog->findChild<QDialogButtonBox*>() : nullptr;
       QPushButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
       if (!ok) continue;
       if (dialog == lastSheet_ && ++sheetPresses_ > 3) {
@@ -314,13 +715,17 @@ class UndoPropertyTest : public MainWindowCommandTest {
     // Every command as the program registers them, in its order.
     ClearCommands();
     FillAllCommandDefaults();
-    for (auto registerCommands :
-         {&RegisterObjectCommands, &RegisterPrimitiveCommands, &RegisterSolidCommands, &RegisterCurveCommands,
-          &RegisterTextureCommands, &RegisterWavefrontCommands, &RegisterDxfCommands, &RegisterStudio3dsCommands,
-          &RegisterLightwaveCommands, &RegisterImagineCommands, &RegisterDirectXCommands, &RegisterSettingsCommands,
-          &RegisterGeneratorCommands, &RegisterBooleanCommands, &RegisterModellingCommands,
-          &RegisterIllustratorDemCommands, &RegisterEditorCommands, &RegisterPluginCommands, &RegisterTextCommands,
-          &RegisterMainWindowCommands, &RegisterQuickDraw3DCommands}) {
+    for (auto registerCommands : {&RegisterObjectCommands,     &RegisterPrimitiveCommands,
+                                  &RegisterSolidCommands,      &RegisterCurveCommands,
+                                  &RegisterTextureCommands,    &RegisterWavefrontCommands,
+                                  &RegisterDxfCommands,        &RegisterStudio3dsCommands,
+                                  &RegisterLightwaveCommands,  &RegisterImagineCommands,
+                                  &RegisterDirectXCommands,    &RegisterSettingsCommands,
+                                  &RegisterGeneratorCommands,  &RegisterBooleanCommands,
+                                  &RegisterModellingCommands,  &RegisterIllustratorDemCommands,
+                                  &RegisterEditorCommands,     &RegisterPluginCommands,
+                                  &RegisterTextCommands,       &RegisterMainWindowCommands,
+                                  &RegisterQuickDraw3DCommands}) {
       registerCommands();
     }
     InstallNameDialog();
@@ -329,22 +734,25 @@ class UndoPropertyTest : public MainWindowCommandTest {
     InstallKeyDialog();
     CreateTextToolState();
     GetApplication()->clipboard = &clipboard;
-    for (int32_t id : {command_ids::kObjectManager, command_ids::kMaterialManager, command_ids::kStructureManager,
-                       command_ids::kTimeLine}) {
+    for (int32_t id : {command_ids::kObjectManager, command_ids::kMaterialManager,
+                       command_ids::kStructureManager, command_ids::kTimeLine}) {
       managers->Show(id);
     }
   }
 
   void TearDown() override {
+    clipboard.Free();
+    other.reset();
     if (Application* application = GetApplication()) application->clipboard = nullptr;
     DestroyTextToolState();
     MainWindowCommandTest::TearDown();
   }
 
   // A fresh scene in the Object mode with nothing to undo.
-  void Fresh() {
+  void Fresh(Scene (*build)(Document*) = &BuildScene) {
+    window.StopDrawing();
     ClearScene(document);
-    scene = BuildScene(document);
+    scene = build(document);
     document->SetToolMode(TOOL_MODE_OBJECT);
     document->SetEditAction(EDIT_MOVE);
     document->SetTime(Time(), 0, 1, 0, 0);
@@ -356,359 +764,719 @@ class UndoPropertyTest : public MainWindowCommandTest {
     InitEventList();
   }
 
+  // The scene's bytes once the events the last step posted reached the
+  // windows, as the main loop delivers them after every command. The drawing
+  // they start ends before the test changes the scene itself.
+  std::string Settled() {
+    DeliverEvents();
+    window.StopDrawing();
+    return SceneBytes(document);
+  }
+
   // Runs the change and checks the property; "" when it holds, else what failed.
   std::string Check(const std::function<void()>& change) {
-    const std::string before = SceneBytes(document);
+    const std::string before = Settled();
     change();
     if (ActiveDocument() != document) return "the document changed";
-    const std::string after = SceneBytes(document);
+    const std::string after = Settled();
     changed = after != before;
     if (!changed) return "";
     UndoBuffer* undo = document->GetUndoBuffer();
     if (!undo->CanUndo()) return "no undo step";
     window.Command(command_ids::kUndo);
-    if (SceneBytes(document) != before) return "undo gives back another scene";
+    const std::string undone = Settled();
+    if (undone != before)
+      return "undo gives back another scene\n" + FirstDifference(before, undone);
     if (undo->CanUndo()) {
       // More than one step, or an older one: a second undo must not be needed.
       window.Command(command_ids::kUndo);
-      const bool older = SceneBytes(document) != before;
+      const bool older = Settled() != before;
       window.Command(command_ids::kRedo);
       if (older) return "undo of more than one step";
     }
     window.Command(command_ids::kRedo);
-    if (SceneBytes(document) != after) return "redo gives back another scene";
+    const std::string redone = Settled();
+    if (redone != after) return "redo gives back another scene\n" + FirstDifference(after, redone);
     return "";
   }
 
-  void SendToMenuOwner(const MenuUnderTest& menu, int32_t id) {
+  // One case on a fresh scene: what it needs first is done and forgotten.
+  std::string CheckSingle(const EditCase& c) {
+    Fresh();
+    if (c.prepare) {
+      c.prepare(document, scene);
+      document->GetUndoBuffer()->SetDepth(UndoBuffer::kDefaultDepth);
+    }
+    return Check([&] { c.run(document, scene); });
+  }
+
+  void ExpectEachHolds(const EditTable& cases) {
+    for (const EditCase& c : cases) {
+      EXPECT_EQ(CheckSingle(c), "") << c.name;
+      if (c.mustChange) {
+        EXPECT_TRUE(changed) << c.name;
+      }
+    }
+  }
+
+  void SendToMenuOwner(const MenuUnderTest& menu, int32_t id, const Scene& s) {
     if (menu.slot < 0) {
       window.Command(id);
       return;
     }
     DialogWindow* owner = managers->Window(menu.slot);
-    if (menu.slot == LAYOUT_TIME_LINE) SelectAnimKey(FirstKeyOf(scene.child));
+    if (menu.slot == LAYOUT_TIME_LINE && FirstKeyOf(s.child)) SelectAnimKey(FirstKeyOf(s.child));
     owner->Command(id);
   }
 
-  static Key* FirstKeyOf(SceneObject* object) {
-    Track* track = object->GetFirstTrack();
-    Sequence* sequence = track ? track->GetFirstSequence() : nullptr;
-    return sequence ? sequence->GetFirstKey() : nullptr;
+  // --- The tables, shared by the single tests and the sequences ---
+
+  EditTable MenuEdits() {
+    EditTable cases;
+    for (const MenuUnderTest& menu : kMenus) {
+      const MenuData* data = FindMenu(menu.menu);
+      EXPECT_NE(data, nullptr) << menu.name;
+      for (int32_t i = 0; data && i < data->count; ++i) {
+        const MenuItemData& item = data->items[i];
+        if (item.kind != MENU_ITEM || kNotRun.count(item.id)) continue;
+        EditCase c{std::string(menu.name) + " " + item.text,
+                   [this, menu, id = item.id](Document*, const Scene& s) {
+                     SendToMenuOwner(menu, id, s);
+                   }};
+        c.mustChange = false;
+        c.command = {menu.menu, item.id};
+        cases.push_back(c);
+      }
+    }
+    return cases;
+  }
+
+  // The row selection, tree moves and copies of the Object Manager in every
+  // place, grouping, expanding, tag moves.
+  static EditTable TreeEdits() {
+    using Role = SceneObject* Scene::*;
+    auto move = [](Role dragged, Role parent, Role after, int32_t copy) {
+      EditCase c;
+      c.run = [=](Document* d, const Scene& s) {
+        TreePlace place;
+        place.parent = parent ? s.*parent : nullptr;
+        place.after = after ? s.*after : nullptr;
+        MoveObjectInTree(d, s.*dragged, place, copy);
+      };
+      // The Object Manager drops nothing into the dragged row's own subtree.
+      c.applies = [=](Document* d, const Scene& s) {
+        SceneObject* into = parent ? s.*parent : nullptr;
+        SceneObject* behind = after ? s.*after : nullptr;
+        return HasObjects(d, s) && (!into || !IsInSubtree(s.*dragged, into)) &&
+               (!behind || behind->GetUp() == into);
+      };
+      return c;
+    };
+    auto named = [](const char* name, EditCase c) {
+      c.name = name;
+      return c;
+    };
+    auto distinct = [](Document* d, const Scene& s) {
+      return HasObjects(d, s) && s.child != s.last && s.child != s.grandchild &&
+             s.last != s.grandchild;
+    };
+    auto moveTag = [](int32_t type, SceneObject* Scene::*to, int32_t copy) {
+      EditCase c;
+      c.run = [=](Document* d, const Scene& s) {
+        Tag* tag = s.group->GetTag(type);
+        MoveTagToObject(d, {s.group, tag, s.group->GetStamp(), tag->GetStamp()}, s.*to, nullptr,
+                        copy);
+      };
+      c.applies = [=](Document* d, const Scene& s) {
+        return HasObjects(d, s) && s.group->GetTag(type) && s.*to != s.group &&
+               (type == TAG_TEXTURE || (s.*to)->GetTag(type));
+      };
+      return c;
+    };
+    return {
+        named("move first at the top level", move(&Scene::last, nullptr, nullptr, 0)),
+        named("move below a row", move(&Scene::last, nullptr, &Scene::group, 0)),
+        named("move into a row", move(&Scene::last, &Scene::group, nullptr, 0)),
+        named("move a grandchild to the top level",
+              move(&Scene::grandchild, nullptr, &Scene::last, 0)),
+        named("move into a folded row", move(&Scene::group, &Scene::last, nullptr, 0)),
+        named("copy above its source", move(&Scene::group, nullptr, nullptr, 1)),
+        named("copy below its source", move(&Scene::group, nullptr, &Scene::group, 1)),
+        named("copy into another row", move(&Scene::child, &Scene::last, nullptr, 1)),
+        named("copy beside itself below", move(&Scene::grandchild, nullptr, &Scene::grandchild, 1)),
+        {"group rows",
+         [](Document* d, const Scene& s) {
+           GroupObjects(d, {s.child, s.last, s.grandchild});
+         },
+         nullptr, distinct},
+        {"group the top level",
+         [](Document* d, const Scene& s) {
+           GroupObjects(d, {s.group, s.last});
+         },
+         nullptr,
+         [](Document* d, const Scene& s) { return HasObjects(d, s) && s.group != s.last; }},
+        {"select a row", [](Document* d, const Scene& s) { SelectObjectRow(d, s.grandchild); },
+         nullptr,
+         [](Document* d, const Scene& s) {
+           return HasObjects(d, s) && s.grandchild != d->GetActiveObject();
+         }},
+        {"expand a group", [](Document* d, const Scene&) { ExpandObjectGroup(d); },
+         [](Document* d, const Scene& s) { SelectObjectRow(d, s.group); },
+         [](Document* d, const Scene& s) { return HasObjects(d, s) && s.group->GetDown(); }},
+        {"expand a child group", [](Document* d, const Scene&) { ExpandObjectGroup(d); },
+         [](Document* d, const Scene& s) { SelectObjectRow(d, s.child); },
+         [](Document* d, const Scene& s) { return HasObjects(d, s) && s.child->GetDown(); }},
+        named("move a tag", moveTag(TAG_TEXTURE, &Scene::last, 0)),
+        named("copy a tag", moveTag(TAG_TEXTURE, &Scene::child, 1)),
+        named("move a single tag onto its kind", moveTag(TAG_SMOOTHING, &Scene::child, 0)),
+    };
+  }
+
+  // Materials dropped on the views and on the Object Manager's rows.
+  EditTable MaterialDropEdits() {
+    auto withMaterial = [](Document* d, const Scene& s) { return HasObjects(d, s) && s.material; };
+    return {
+        {"material on a view",
+         [this](Document* d, const Scene& s) {
+           int32_t x = 0, y = 0;
+           ScreenOf(d, s.last, &x, &y);
+           window.held = {VK_SHIFT};  // no texture dialog
+           window.Drop(x, y, DRAG_MATERIAL, s.material);
+           window.held.clear();
+         },
+         nullptr, withMaterial},
+        {"material on a row",
+         [this](Document*, const Scene& s) {
+           UndoStepScope step;  // as the list's drop opens it
+           managers->GetObjectManager()->ColumnDrop(DRAG_MATERIAL, s.material, s.child, -1000, 0, 0,
+                                                    1);
+         },
+         nullptr, withMaterial},
+    };
+  }
+
+  // A second document whose objects and materials are pasted into the first.
+  Document* Other() {
+    if (!other) {
+      other.emplace();
+      SceneObject* box = MakeBoxMesh("Visitor", 70, 70, 70);
+      other->InsertObject(box, nullptr, nullptr, 0);
+      SceneObject* inner = MakeBoxMesh("Guest", 30, 30, 30);
+      other->InsertObject(inner, box, nullptr, 0);
+      AddPositionTrack(inner, 5, 25, other->GetFps());
+      AddTexture(box, AddMaterial(&*other, "Marble"), PROJECTION_CUBIC);
+      AddTexture(inner, AddMaterial(&*other, "Brass"), PROJECTION_FLAT);
+      AddTexture(inner, AddMaterial(&*other, "Wood"), PROJECTION_UV);
+    }
+    return &*other;
+  }
+
+  // Paste after Copy in every window that has both, and from a second document.
+  EditTable PasteEdits() {
+    EditTable cases;
+    for (const MenuUnderTest& menu : kMenus) {
+      if (menu.slot != -1 && menu.slot != LAYOUT_OBJECT_MANAGER &&
+          menu.slot != LAYOUT_MATERIAL_MANAGER && menu.slot != LAYOUT_TIME_LINE) {
+        continue;
+      }
+      cases.push_back({std::string("paste after copy in the ") + menu.name,
+                       [this, menu](Document*, const Scene& s) {
+                         SendToMenuOwner(menu, command_ids::kPaste, s);
+                       },
+                       [this, menu](Document* d, const Scene& s) {
+                         d->SetActiveMaterial(s.material);
+                         SendToMenuOwner(menu, command_ids::kCopy, s);
+                       },
+                       HasObjects});
+    }
+    cases.push_back(
+        {"paste an object of another document",
+         [this](Document*, const Scene&) { window.Command(command_ids::kPaste); },
+         [this](Document*, const Scene&) { clipboard.CopyObject(Other()->GetFirstObject()); }});
+    cases.push_back(
+        {"paste a material of another document",
+         [this](Document*, const Scene&) {
+           managers->Window(LAYOUT_MATERIAL_MANAGER)->Command(command_ids::kPaste);
+         },
+         [this](Document*, const Scene&) { clipboard.CopyMaterial(Other()->GetFirstMaterial()); }});
+    return cases;
+  }
+
+  // Pictures, material files and scenes dragged from the Browser onto the
+  // views, the Object Manager's rows and the Material Manager.
+  EditTable BrowserEdits() {
+    if (!browserFolder) {
+      browserFolder = std::make_unique<test::TempFolder>("undo-browser");
+      const std::string picturePath = browserFolder->Path("grain.bmp");
+      std::ofstream(picturePath) << "picture";
+      // A scene file with materials and objects of its own.
+      const std::string sceneFile = browserFolder->Path("other.vlx");
+      std::ofstream(sceneFile, std::ios::binary) << SceneBytes(Other());
+      picture.SetPath(picturePath.c_str(), 0, nullptr);
+      picture.kind = CATALOG_KIND_PICTURE;
+      sceneEntry.SetPath(sceneFile.c_str(), 0, nullptr);
+      sceneEntry.kind = CATALOG_KIND_SCENE;
+      materialEntry.SetPath(sceneFile.c_str(), 0, nullptr);
+      materialEntry.kind = CATALOG_KIND_MATERIAL;
+    }
+    // No texture dialog, no copy of the picture.
+    auto dropping = [this](const std::function<void(const Scene&)>& drop) {
+      return [this, drop](Document*, const Scene& s) {
+        window.held = {VK_SHIFT};
+        if (answering) answering->prompts.answers = {ANSWER_NO};
+        drop(s);
+        if (answering) answering->prompts.answers = {ANSWER_YES};
+        window.held.clear();
+      };
+    };
+    auto onView = [=, this](int32_t type, CatalogEntry* entry) {
+      return dropping([=, this](const Scene& s) {
+        int32_t x = 0, y = 0;
+        ScreenOf(document, s.last, &x, &y);
+        window.Drop(x, y, type, entry);
+      });
+    };
+    auto onRow = [=, this](int32_t type, CatalogEntry* entry) {
+      return dropping([=, this](const Scene& s) {
+        UndoStepScope step;  // as the list's drop opens it
+        managers->GetObjectManager()->ColumnDrop(type, entry, s.child, -1000, 0, 0, 1);
+      });
+    };
+    auto onMaterials = [=, this](int32_t type, CatalogEntry* entry) {
+      return dropping([=, this](const Scene&) {
+        managers->Window(LAYOUT_MATERIAL_MANAGER)->Drop(5, 5, type, entry);
+      });
+    };
+    return {
+        {"picture on a view", onView(DRAG_PICTURE_FILE, &picture), nullptr, HasObjects},
+        {"material file on a view", onView(DRAG_MATERIAL_FILE, &materialEntry), nullptr,
+         HasObjects},
+        {"picture on a row", onRow(LIST_DRAG_PICTURE_FILE, &picture), nullptr, HasObjects},
+        {"material file on a row", onRow(LIST_DRAG_MATERIAL_FILE, &materialEntry), nullptr,
+         HasObjects},
+        {"scene on the Object Manager", dropping([this](const Scene&) {
+           managers->GetObjectManager()->Drop(5, 5, LIST_DRAG_SCENE_FILE, &sceneEntry);
+         })},
+        {"picture on the Material Manager", onMaterials(LIST_DRAG_PICTURE_FILE, &picture)},
+        {"material file on the Material Manager",
+         onMaterials(LIST_DRAG_MATERIAL_FILE, &materialEntry)},
+        {"scene on the Material Manager", onMaterials(LIST_DRAG_SCENE_FILE, &sceneEntry)},
+    };
+  }
+
+  // A drag or two of every tool mode on the main window.
+  EditTable ToolEdits() {
+    struct ToolCase {
+      int32_t mode;
+      int32_t action;
+      const char* name;
+    };
+    const ToolCase tools[] = {
+        {TOOL_MODE_OBJECT, EDIT_MOVE, "object move"},
+        {TOOL_MODE_OBJECT, EDIT_SCALE, "object scale"},
+        {TOOL_MODE_OBJECT, EDIT_ROTATE, "object rotate"},
+        {TOOL_MODE_OBJECT_AXIS, EDIT_MOVE, "object axis move"},
+        {TOOL_MODE_OBJECT_AXIS, EDIT_ROTATE, "object axis rotate"},
+        {TOOL_MODE_MODEL, EDIT_SCALE, "model scale"},
+        {TOOL_MODE_TEXTURE, EDIT_MOVE, "texture move"},
+        {TOOL_MODE_TEXTURE_AXIS, EDIT_ROTATE, "texture axis rotate"},
+        {TOOL_MODE_POINTS, EDIT_MOVE, "points move"},
+        {TOOL_MODE_EDGES, EDIT_SCALE, "edges scale"},
+        {TOOL_MODE_QUADRANGLES, EDIT_ROTATE, "quadrangles rotate"},
+        {TOOL_MODE_MAGNET, EDIT_MOVE, "magnet move"},
+        {TOOL_MODE_ANIMATION_PATH, EDIT_MOVE, "animation path move"},
+        {TOOL_MODE_INVERSE_KINEMATICS, EDIT_MOVE, "inverse kinematics move"},
+        {TOOL_MODE_CAMERA, EDIT_MOVE, "camera move"},
+    };
+    EditTable cases;
+    for (const ToolCase& t : tools) {
+      const bool onChild =
+          t.mode == TOOL_MODE_INVERSE_KINEMATICS || t.mode == TOOL_MODE_ANIMATION_PATH;
+      auto target = [onChild](const Scene& s) { return onChild ? s.child : s.group; };
+      EditCase c{t.name,
+                 [this, target](Document* d, const Scene& s) {
+                   int32_t x = 0, y = 0;
+                   ScreenOf(d, target(s), &x, &y);
+                   window.steps = {WalkStep{12, 0, {1}}, WalkStep{0, 9, {1}}, WalkStep{7, 4, {1}}};
+                   window.next = 0;
+                   window.held = {1};
+                   window.OnMouseDown(x, y, 1);
+                   window.held.clear();
+                 },
+                 [t, target](Document* d, const Scene& s) {
+                   SelectObjectRow(d, target(s));
+                   d->SetToolMode(t.mode);
+                   d->SetEditAction(t.action);
+                   // The element modes work on a selection.
+                   if (t.mode >= TOOL_MODE_POINTS && t.mode <= TOOL_MODE_QUADRANGLES)
+                     target(s)->SelectAll(t.mode);
+                 },
+                 HasObjects};
+      // The editor's camera is view state, not the scene.
+      c.mustChange = t.mode != TOOL_MODE_CAMERA;
+      cases.push_back(c);
+    }
+    return cases;
+  }
+
+  // Apply of the Coordinates Manager in each mode and both frames.
+  static EditTable CoordinatesEdits() {
+    CoordinatesInput input;
+    input.position = Vector(25, 5, -10);
+    input.column2 = Vector(1.5f, 1.0f, 1.25f);
+    input.direction = Vector(0.3f, 0.1f, 0.0f);
+    EditTable cases;
+    for (int32_t mode :
+         {TOOL_MODE_OBJECT, TOOL_MODE_OBJECT_AXIS, TOOL_MODE_MODEL, TOOL_MODE_TEXTURE,
+          TOOL_MODE_TEXTURE_AXIS, TOOL_MODE_POINTS, TOOL_MODE_ANIMATION_PATH}) {
+      for (int32_t frame : {COORDINATES_OBJECT, COORDINATES_WORLD}) {
+        cases.push_back({"Coordinates Manager in mode " + std::to_string(mode) + ", frame " +
+                             std::to_string(frame),
+                         [=](Document* d, const Scene&) {
+                           ApplyCoordinates(d, input, frame, SIZE_MODE_SCALE, 0);
+                         },
+                         [=](Document* d, const Scene& s) {
+                           SelectObjectRow(d, mode == TOOL_MODE_ANIMATION_PATH ? s.child : s.group);
+                           d->SetToolMode(mode);
+                           if (mode == TOOL_MODE_POINTS) s.group->SelectAll(mode);
+                         },
+                         HasObjects});
+      }
+    }
+    return cases;
+  }
+
+  // The windows animate the scene again after an edit of its keys.
+  static EditTable Reanimating(EditTable cases) {
+    for (EditCase& c : cases) {
+      c.run = [run = c.run](Document* d, const Scene& s) {
+        run(d, s);
+        PostEvent(DOCUMENT_CHANGED, 2, 0);
+      };
+    }
+    return cases;
+  }
+
+  // The Time Line's moves and copies of keys, sequences and tracks.
+  static EditTable TimeLineEdits() {
+    auto at = [](Document* d, int32_t frame) {
+      Time t;
+      return t.Set(frame, d->GetFps());
+    };
+    auto keyed = [](Document* d, const Scene& s) {
+      return HasObjects(d, s) && FirstKeyOf(s.child);
+    };
+    return Reanimating({
+        {"key to another time",
+         [=](Document* d, const Scene& s) {
+           MoveAnimKeyTo(d, FirstKeyOf(s.child), at(d, 5), d->GetFps());
+         },
+         nullptr, keyed},
+        {"key onto another key",
+         [=](Document* d, const Scene& s) {
+           MoveAnimKeyTo(d, FirstKeyOf(s.child), at(d, 10), d->GetFps());
+         },
+         nullptr, keyed},
+        {"key into another object's sequence",
+         [=](Document* d, const Scene& s) {
+           DropAnimKey(d, FirstKeyOf(s.child), FirstSequenceOf(s.last), at(d, 4), 0, 0);
+         },
+         nullptr,
+         [=](Document* d, const Scene& s) {
+           return keyed(d, s) && FirstSequenceOf(s.last) &&
+                  KeyMayMoveInto(FirstKeyOf(s.child), FirstSequenceOf(s.last));
+         }},
+        {"key copy",
+         [=](Document* d, const Scene& s) {
+           DropAnimKey(d, FirstKeyOf(s.child), FirstSequenceOf(s.child), at(d, 15), 1, 0);
+         },
+         nullptr, keyed},
+        {"sequence later",
+         [=](Document* d, const Scene& s) {
+           DropAnimSequence(d, FirstSequenceOf(s.child), s.child->GetFirstTrack(), at(d, 30), 0);
+         },
+         nullptr,
+         [=](Document* d, const Scene& s) {
+           return keyed(d, s) &&
+                  SequenceMayMove(s.child->GetFirstTrack(), FirstSequenceOf(s.child), at(d, 30), 0);
+         }},
+        {"sequence copy to another track",
+         [=](Document* d, const Scene& s) {
+           DropAnimSequence(d, FirstSequenceOf(s.child), s.last->GetFirstTrack(), at(d, 40), 1);
+         },
+         nullptr,
+         [=](Document* d, const Scene& s) {
+           return keyed(d, s) && s.last->GetFirstTrack() &&
+                  SequenceMayMove(s.last->GetFirstTrack(), FirstSequenceOf(s.child), at(d, 40), 1);
+         }},
+        {"track to another object",
+         [](Document* d, const Scene& s) {
+           DropAnimTrack(d, s.child->GetFirstTrack(), s.grandchild, nullptr, 0, 0);
+         },
+         nullptr,
+         [=](Document* d, const Scene& s) { return keyed(d, s) && s.grandchild != s.child; }},
+        {"track copy",
+         [](Document* d, const Scene& s) {
+           DropAnimTrack(d, s.child->GetFirstTrack(), s.last, s.last->GetFirstTrack(), 1, 1);
+         },
+         nullptr,
+         [=](Document* d, const Scene& s) { return keyed(d, s) && s.last->GetFirstTrack(); }},
+    });
+  }
+
+  // The Space Control's edits of the child's first sequence.
+  static EditTable SpaceControlEdits() {
+    auto shown = [](Document* d, const Scene& s) {
+      return HasObjects(d, s) && FirstKeyOf(s.child) &&
+             s.child->GetFirstTrack()->GetType() == TRACK_POSITION;
+    };
+    auto nudge = [](Key* key) {
+      PSRKeyData* data = PSRKeyData::Of(key);
+      if (data) data->value.y += 17.0f;
+      return int32_t(data ? 1 : 0);
+    };
+    return Reanimating({
+        {"Space Control key deleted",
+         [](Document* d, const Scene& s) { DeleteSpaceKey(d, FirstKeyOf(s.child)); }, nullptr,
+         shown},
+        {"Space Control soft tangents",
+         [](Document* d, const Scene& s) { SetSpaceTangents(d, FirstSequenceOf(s.child), 1); },
+         nullptr, shown},
+        {"Space Control zero tangents",
+         [](Document* d, const Scene& s) { SetSpaceTangents(d, FirstSequenceOf(s.child), 0); },
+         [](Document* d, const Scene& s) { SetSpaceTangents(d, FirstSequenceOf(s.child), 1); },
+         shown},
+        {"Space Control keys made linear",
+         [](Document* d, const Scene& s) { LineariseSpaceKeys(d, FirstSequenceOf(s.child)); },
+         [](Document* d, const Scene& s) {
+           Time t;
+           MoveAnimKeyTo(d, FirstKeyOf(s.child), t.Set(3, d->GetFps()), d->GetFps());
+         },
+         shown},
+        {"Space Control key values",
+         [=](Document* d, const Scene& s) { EditSpaceKeyData(d, FirstKeyOf(s.child), nudge); },
+         nullptr, shown},
+        {"Space Control key time",
+         [](Document* d, const Scene& s) {
+           const int32_t fps = d->GetFps();
+           EditSpaceKeyTime(d, FirstKeyOf(s.child),
+                            [fps](Time* time, const Time& lower, const Time& upper) {
+                              time->SetSeconds((lower.Get() + upper.Get()) / 2);
+                              time->Quantize(fps);
+                              return int32_t(1);
+                            });
+         },
+         nullptr, shown},
+        {"Space Control Ctrl-click between keys",
+         [=](Document* d, const Scene& s) {
+           Key* first = FirstKeyOf(s.child);
+           InsertSpaceKeyAt(d, FirstSequenceOf(s.child), first->GetTime().Get() + 4.0 / d->GetFps(),
+                            nudge);
+         },
+         nullptr, shown},
+        {"Space Control Ctrl-click onto a key",
+         [=](Document* d, const Scene& s) {
+           InsertSpaceKeyAt(d, FirstSequenceOf(s.child), FirstKeyOf(s.child)->GetTime().Get(),
+                            nudge);
+         },
+         nullptr, shown},
+    });
+  }
+
+  // Every table, for the sequences to draw from.
+  std::vector<EditTable> AllEdits() {
+    return {MenuEdits(),        TreeEdits(),     MaterialDropEdits(),
+            PasteEdits(),       BrowserEdits(),  ToolEdits(),
+            CoordinatesEdits(), TimeLineEdits(), SpaceControlEdits()};
+  }
+
+  // A sequence of 5 to 20 edits drawn by the seed on one of the scenes, each
+  // state's bytes kept; then undo all must pass back through every state met
+  // and redo all forward again. "" when the property holds, else what failed
+  // with the seed and the edits, for a replay.
+  std::string RunSequence(uint32_t seed, const std::vector<EditTable>& tables) {
+    std::mt19937 random(seed);
+    const SceneKind& kind = kScenes[seed % std::size(kScenes)];
+    Fresh(kind.build);
+    // What earlier sequences left outside the document.
+    clipboard.Free();
+    window.Command(command_ids::kCameraEditor);
+    window.Command(command_ids::kFitDefault);
+    UndoBuffer* undo = document->GetUndoBuffer();
+    undo->SetDepth(UndoBuffer::kMaxDepth);
+    std::vector<SeenState> states{{Settled(), "", -1}};
+    std::vector<std::string> log;
+    const bool trace = std::getenv("VORLAN_UNDO_TRACE") != nullptr;
+    std::set<int32_t> only;
+    if (const char* edits = std::getenv("VORLAN_UNDO_EDITS")) {
+      std::istringstream in(edits);
+      for (std::string n; std::getline(in, n, ',');) only.insert(std::atoi(n.c_str()));
+    }
+    auto keep = [&](int32_t edit) {
+      const std::string bytes = Settled();
+      if (trace)
+        std::cerr << "TRACE edit " << edit + 1 << ": "
+                  << FirstDifference(states.back().bytes, bytes) << "\n";
+      if (!SameState(states.back(), bytes)) states.push_back({bytes, "", edit});
+    };
+    auto report = [&](const std::string& what) {
+      std::string text =
+          "seed " + std::to_string(seed) + " on the scene \"" + kind.name + "\": " + what + "\n";
+      for (size_t i = 0; i < log.size(); ++i)
+        text += "  " + std::to_string(i + 1) + ". " + log[i] + "\n";
+      return text;
+    };
+    auto after = [&](size_t state) {
+      return states[state].edit < 0
+                 ? std::string("the scene as built")
+                 : "the state after edit " + std::to_string(states[state].edit + 1);
+    };
+    const int32_t length = 5 + int32_t(random() % 16);
+    for (int32_t n = 0; n < length; ++n) {
+      const EditTable& table = tables[random() % tables.size()];
+      const EditCase* chosen = nullptr;
+      for (int32_t tries = 0; tries < 100 && !chosen; ++tries) {
+        scene = PickRoles(document, random);
+        const EditCase& c = table[random() % table.size()];
+        if (!c.applies || c.applies(document, scene)) chosen = &c;
+      }
+      if (!chosen) continue;
+      log.push_back(chosen->name + " (" + RoleText(scene) + ")");
+      if (!only.empty() && !only.count(int32_t(log.size()))) {
+        log.back() += " skipped";
+        continue;
+      }
+      if (chosen->prepare) {
+        chosen->prepare(document, scene);
+        keep(int32_t(log.size()) - 1);
+      }
+      chosen->run(document, scene);
+      if (ActiveDocument() != document) return report("the document changed");
+      keep(int32_t(log.size()) - 1);
+    }
+    // Undo all: each step gives back the state it left or the one before.
+    size_t at = states.size() - 1;
+    for (int32_t steps = 0; undo->CanUndo(); ++steps) {
+      if (steps > 4 * UndoBuffer::kMaxDepth) return report("undo never ends");
+      window.Command(command_ids::kUndo);
+      const std::string bytes = Settled();
+      if (trace)
+        std::cerr << "TRACE undo " << steps + 1 << " at " << at << ": "
+                  << FirstDifference(states[at].bytes, bytes) << "\n";
+      if (SameState(states[at], bytes)) continue;
+      if (at > 0 && SameState(states[at - 1], bytes)) {
+        --at;
+        continue;
+      }
+      return report("undo step " + std::to_string(steps + 1) + " from " + after(at) +
+                    " gives a scene never met\n" +
+                    FirstDifference(states[at > 0 ? at - 1 : 0].bytes, bytes));
+    }
+    if (at != 0) return report("undo all stops at " + after(at));
+    for (int32_t steps = 0; undo->CanRedo(); ++steps) {
+      if (steps > 4 * UndoBuffer::kMaxDepth) return report("redo never ends");
+      window.Command(command_ids::kRedo);
+      const std::string bytes = Settled();
+      if (SameState(states[at], bytes)) continue;
+      if (at + 1 < states.size() && SameState(states[at + 1], bytes)) {
+        ++at;
+        continue;
+      }
+      return report("redo step " + std::to_string(steps + 1) + " from " + after(at) +
+                    " gives a scene never met\n" +
+                    FirstDifference(states[std::min(at + 1, states.size() - 1)].bytes, bytes));
+    }
+    if (at != states.size() - 1) return report("redo all stops at " + after(at));
+    return "";
   }
 
   Clipboard clipboard;
+  std::optional<Document> other;
+  std::unique_ptr<test::TempFolder> browserFolder;
+  CatalogEntry picture, sceneEntry, materialEntry;
+  Answering* answering = nullptr;
   // Whether the last Check's change changed the scene.
   bool changed = false;
-  // Every failure as "menu text: what".
-  std::map<MenuCommand, std::string> failures;
   Scene scene;
 };
 
 TEST_F(UndoPropertyTest, EveryMenuCommandIsTakenBackByOneUndoAndBroughtAgainByOneRedo) {
-  Answering answering;
-  int32_t run = 0;
-  for (const MenuUnderTest& menu : kMenus) {
-    const MenuData* data = FindMenu(menu.menu);
-    ASSERT_NE(data, nullptr) << menu.name;
-    for (int32_t i = 0; i < data->count; ++i) {
-      const MenuItemData& item = data->items[i];
-      if (item.kind != MENU_ITEM || kNotRun.count(item.id)) continue;
-      Fresh();
-      const std::string failed = Check([&] { SendToMenuOwner(menu, item.id); });
-      ++run;
-      if (!failed.empty()) failures[{menu.menu, item.id}] = std::string(menu.name) + " " + item.text + ": " + failed;
-    }
+  Answering answers;
+  answering = &answers;
+  std::map<MenuCommand, std::string> failures;
+  const EditTable cases = MenuEdits();
+  for (const EditCase& c : cases) {
+    const std::string failed = CheckSingle(c);
+    if (!failed.empty()) failures[c.command] = c.name + ": " + failed;
   }
-  EXPECT_GT(run, 200);
+  EXPECT_GT(cases.size(), 200u);
   std::string unexpected;
   for (const auto& [command, what] : failures) {
     if (!kPending.count(command)) unexpected += std::to_string(command.second) + " " + what + "\n";
   }
   EXPECT_EQ(unexpected, "");
   for (const auto& [command, why] : kPending) {
-    EXPECT_TRUE(failures.count(command)) << command.second << " holds now; take it off the pending table (" << why
-                                         << ")";
+    EXPECT_TRUE(failures.count(command))
+        << command.second << " holds now; take it off the pending table (" << why << ")";
   }
 }
 
-// Where the object shows in the Front pane.
-void ScreenOf(Document* document, SceneObject* object, int32_t* x, int32_t* y) {
-  Matrix global;
-  object->GetGlobalMatrix(global);
-  Vector s;
-  ViewPaneSet::Of(document->GetViewState())->GetPane(0).WorldToScreen(&s, global.offset.x, global.offset.y,
-                                                                      global.offset.z);
-  *x = int32_t(s.x + 0.5f);
-  *y = int32_t(s.y + 0.5f);
-}
-
-struct EditCase {
-  const char* name;
-  std::function<void(Document*, const Scene&)> run;
-  // What the case needs that is not its change.
-  std::function<void(Document*, const Scene&)> prepare = nullptr;
-};
-
-// The tree moves and copies of the Object Manager in every place, grouping,
-// expanding, tag and material drops.
 TEST_F(UndoPropertyTest, TreeMovesCopiesGroupsAndDropsAreTakenBackByOneUndo) {
-  auto move = [](SceneObject* Scene::*dragged, SceneObject* Scene::*parent, SceneObject* Scene::*after,
-                 int32_t copy) {
-    return [=](Document* d, const Scene& s) {
-      TreePlace place;
-      place.parent = parent ? s.*parent : nullptr;
-      place.after = after ? s.*after : nullptr;
-      MoveObjectInTree(d, s.*dragged, place, copy);
-    };
-  };
-  const EditCase cases[] = {
-      {"move first at the top level", move(&Scene::last, nullptr, nullptr, 0)},
-      {"move below a row", move(&Scene::last, nullptr, &Scene::group, 0)},
-      {"move into a row", move(&Scene::last, &Scene::group, nullptr, 0)},
-      {"move a grandchild to the top level", move(&Scene::grandchild, nullptr, &Scene::last, 0)},
-      {"move into a folded row", move(&Scene::group, &Scene::last, nullptr, 0)},
-      {"copy above its source", move(&Scene::group, nullptr, nullptr, 1)},
-      {"copy below its source", move(&Scene::group, nullptr, &Scene::group, 1)},
-      {"copy into another row", move(&Scene::child, &Scene::last, nullptr, 1)},
-      {"copy beside itself below", move(&Scene::grandchild, nullptr, &Scene::grandchild, 1)},
-      {"group rows", [](Document* d, const Scene& s) { GroupObjects(d, {s.child, s.last, s.grandchild}); }},
-      {"group the top level", [](Document* d, const Scene& s) { GroupObjects(d, {s.group, s.last}); }},
-      {"expand a group", [](Document* d, const Scene&) { ExpandObjectGroup(d); }},
-      {"expand a child group", [](Document* d, const Scene&) { ExpandObjectGroup(d); },
-       [](Document* d, const Scene& s) { d->SetActiveObject(s.child); }},
-      {"move a tag",
-       [](Document* d, const Scene& s) {
-         Tag* tag = s.group->GetTag(TAG_TEXTURE);
-         MoveTagToObject(d, {s.group, tag, s.group->GetStamp(), tag->GetStamp()}, s.last, nullptr, 0);
-       }},
-      {"copy a tag",
-       [](Document* d, const Scene& s) {
-         Tag* tag = s.group->GetTag(TAG_TEXTURE);
-         MoveTagToObject(d, {s.group, tag, s.group->GetStamp(), tag->GetStamp()}, s.child, nullptr, 1);
-       }},
-      {"move a single tag onto its kind",
-       [](Document* d, const Scene& s) {
-         Tag* tag = s.group->GetTag(TAG_SMOOTHING);
-         ASSERT_NE(tag, nullptr);
-         MoveTagToObject(d, {s.group, tag, s.group->GetStamp(), tag->GetStamp()}, s.child, nullptr, 0);
-       },
-       [](Document*, const Scene& s) {
-         for (SceneObject* o : {s.group, s.child}) o->InsertTag(AllocTag(TAG_SMOOTHING, 0), nullptr);
-       }},
-  };
-  for (const EditCase& c : cases) {
-    Fresh();
-    if (c.prepare) c.prepare(document, scene);
-    EXPECT_EQ(Check([&] { c.run(document, scene); }), "") << c.name;
-    EXPECT_TRUE(changed) << c.name;
-  }
+  ExpectEachHolds(TreeEdits());
 }
 
-// Materials dropped on the views and on the Object Manager's rows.
 TEST_F(UndoPropertyTest, MaterialDropsAreTakenBackByOneUndo) {
-  Answering answering;
-  Fresh();
-  int32_t x = 0, y = 0;
-  ScreenOf(document, scene.last, &x, &y);
-  window.held = {VK_SHIFT};  // no texture dialog
-  EXPECT_EQ(Check([&] { window.Drop(x, y, DRAG_MATERIAL, scene.material); }), "") << "on a view";
-  EXPECT_TRUE(changed) << "on a view";
-  Fresh();
-  EXPECT_EQ(Check([&] {
-              UndoStepScope step;
-              managers->GetObjectManager()->ColumnDrop(DRAG_MATERIAL, scene.material, scene.child, -1000, 0, 0, 1);
-            }),
-            "")
-      << "on a row";
-  EXPECT_TRUE(changed) << "on a row";
-  window.held.clear();
+  Answering answers;
+  answering = &answers;
+  ExpectEachHolds(MaterialDropEdits());
 }
 
-// Paste after Copy in every window that has both: the copy is what is pasted.
 TEST_F(UndoPropertyTest, PasteAfterCopyIsTakenBackByOneUndo) {
-  Answering answering;
-  for (const MenuUnderTest& menu : kMenus) {
-    if (menu.slot != -1 && menu.slot != LAYOUT_OBJECT_MANAGER && menu.slot != LAYOUT_MATERIAL_MANAGER &&
-        menu.slot != LAYOUT_TIME_LINE) {
-      continue;
-    }
-    Fresh();
-    document->SetActiveMaterial(scene.material);
-    SendToMenuOwner(menu, command_ids::kCopy);
-    EXPECT_EQ(Check([&] { SendToMenuOwner(menu, command_ids::kPaste); }), "") << menu.name;
-    EXPECT_TRUE(changed) << menu.name;
-  }
+  Answering answers;
+  answering = &answers;
+  ExpectEachHolds(PasteEdits());
 }
 
-// Pictures, material files and scenes dragged from the Browser onto the
-// views, the Object Manager's rows and the Material Manager.
 TEST_F(UndoPropertyTest, BrowserDropsAreTakenBackByOneUndo) {
-  Answering answering;
-  answering.prompts.answers = {ANSWER_NO};  // no copy of the picture
-  const test::TempFolder folder("undo-browser");
-  const std::string picturePath = folder.Path("grain.bmp");
-  std::ofstream(picturePath) << "picture";
-  // A scene file with materials and objects of its own.
-  Fresh();
-  const std::string sceneFile = folder.Path("other.vlx");
-  std::ofstream(sceneFile, std::ios::binary) << SceneBytes(document);
-  CatalogEntry picture, scene_, material;
-  picture.SetPath(picturePath.c_str(), 0, nullptr);
-  picture.kind = CATALOG_KIND_PICTURE;
-  scene_.SetPath(sceneFile.c_str(), 0, nullptr);
-  scene_.kind = CATALOG_KIND_SCENE;
-  material.SetPath(sceneFile.c_str(), 0, nullptr);
-  material.kind = CATALOG_KIND_MATERIAL;
-  auto onView = [&](int32_t type, CatalogEntry* entry) {
-    return [=, this](Document* d, const Scene& s) {
-      int32_t x = 0, y = 0;
-      ScreenOf(d, s.last, &x, &y);
-      window.Drop(x, y, type, entry);
-    };
-  };
-  auto onRow = [&](int32_t type, CatalogEntry* entry) {
-    return [=, this](Document*, const Scene& s) {
-      UndoStepScope step;  // as the list's drop opens it
-      managers->GetObjectManager()->ColumnDrop(type, entry, s.child, -1000, 0, 0, 1);
-    };
-  };
-  auto onMaterials = [&](int32_t type, CatalogEntry* entry) {
-    return [=, this](Document*, const Scene&) { managers->Window(LAYOUT_MATERIAL_MANAGER)->Drop(5, 5, type, entry); };
-  };
-  const EditCase cases[] = {
-      {"picture on a view", onView(DRAG_PICTURE_FILE, &picture)},
-      {"material file on a view", onView(DRAG_MATERIAL_FILE, &material)},
-      {"picture on a row", onRow(LIST_DRAG_PICTURE_FILE, &picture)},
-      {"material file on a row", onRow(LIST_DRAG_MATERIAL_FILE, &material)},
-      {"scene on the Object Manager",
-       [&](Document*, const Scene&) { managers->GetObjectManager()->Drop(5, 5, LIST_DRAG_SCENE_FILE, &scene_); }},
-      {"picture on the Material Manager", onMaterials(LIST_DRAG_PICTURE_FILE, &picture)},
-      {"material file on the Material Manager", onMaterials(LIST_DRAG_MATERIAL_FILE, &material)},
-      {"scene on the Material Manager", onMaterials(LIST_DRAG_SCENE_FILE, &scene_)},
-  };
-  window.held = {VK_SHIFT};  // no texture dialog
-  for (const EditCase& c : cases) {
-    Fresh();
-    EXPECT_EQ(Check([&] { c.run(document, scene); }), "") << c.name;
-    EXPECT_TRUE(changed) << c.name;
-  }
-  window.held.clear();
+  Answering answers;
+  answering = &answers;
+  ExpectEachHolds(BrowserEdits());
 }
 
-// A drag or two of every tool mode on the main window.
 TEST_F(UndoPropertyTest, ToolDragsAreTakenBackByOneUndo) {
-  struct ToolCase {
-    int32_t mode;
-    int32_t action;
-    const char* name;
-  };
-  const ToolCase cases[] = {
-      {TOOL_MODE_OBJECT, EDIT_MOVE, "object move"},
-      {TOOL_MODE_OBJECT, EDIT_SCALE, "object scale"},
-      {TOOL_MODE_OBJECT, EDIT_ROTATE, "object rotate"},
-      {TOOL_MODE_OBJECT_AXIS, EDIT_MOVE, "object axis move"},
-      {TOOL_MODE_OBJECT_AXIS, EDIT_ROTATE, "object axis rotate"},
-      {TOOL_MODE_MODEL, EDIT_SCALE, "model scale"},
-      {TOOL_MODE_TEXTURE, EDIT_MOVE, "texture move"},
-      {TOOL_MODE_TEXTURE_AXIS, EDIT_ROTATE, "texture axis rotate"},
-      {TOOL_MODE_POINTS, EDIT_MOVE, "points move"},
-      {TOOL_MODE_EDGES, EDIT_SCALE, "edges scale"},
-      {TOOL_MODE_QUADRANGLES, EDIT_ROTATE, "quadrangles rotate"},
-      {TOOL_MODE_MAGNET, EDIT_MOVE, "magnet move"},
-      {TOOL_MODE_ANIMATION_PATH, EDIT_MOVE, "animation path move"},
-      {TOOL_MODE_INVERSE_KINEMATICS, EDIT_MOVE, "inverse kinematics move"},
-      {TOOL_MODE_CAMERA, EDIT_MOVE, "camera move"},
-  };
-  for (const ToolCase& c : cases) {
-    Fresh();
-    SceneObject* target = c.mode == TOOL_MODE_INVERSE_KINEMATICS || c.mode == TOOL_MODE_ANIMATION_PATH
-                              ? scene.child
-                              : scene.group;
-    document->SetActiveObject(target);
-    document->SetToolMode(c.mode);
-    document->SetEditAction(c.action);
-    // The element modes work on a selection.
-    if (c.mode >= TOOL_MODE_POINTS && c.mode <= TOOL_MODE_QUADRANGLES) target->SelectAll(c.mode);
-    int32_t x = 0, y = 0;
-    ScreenOf(document, target, &x, &y);
-    EXPECT_EQ(Check([&] {
-                window.steps = {WalkStep{12, 0, {1}}, WalkStep{0, 9, {1}}, WalkStep{7, 4, {1}}};
-                window.next = 0;
-                window.held = {1};
-                window.OnMouseDown(x, y, 1);
-                window.held.clear();
-              }),
-              "")
-        << c.name;
-    // The editor's camera is view state, not the scene.
-    if (c.mode != TOOL_MODE_CAMERA) {
-      EXPECT_TRUE(changed) << c.name;
-    }
-  }
+  ExpectEachHolds(ToolEdits());
 }
 
-// Apply of the Coordinates Manager in each mode, and the Time Line's moves
-// and copies of keys, sequences and tracks.
 TEST_F(UndoPropertyTest, CoordinatesAndTimeLineEditsAreTakenBackByOneUndo) {
-  CoordinatesInput input;
-  input.position = Vector(25, 5, -10);
-  input.column2 = Vector(1.5f, 1.0f, 1.25f);
-  input.direction = Vector(0.3f, 0.1f, 0.0f);
-  for (int32_t mode : {TOOL_MODE_OBJECT, TOOL_MODE_OBJECT_AXIS, TOOL_MODE_MODEL, TOOL_MODE_TEXTURE,
-                       TOOL_MODE_TEXTURE_AXIS, TOOL_MODE_POINTS, TOOL_MODE_ANIMATION_PATH}) {
-    for (int32_t frame : {COORDINATES_OBJECT, COORDINATES_WORLD}) {
-      Fresh();
-      if (mode == TOOL_MODE_ANIMATION_PATH) document->SetActiveObject(scene.child);
-      document->SetToolMode(mode);
-      if (mode == TOOL_MODE_POINTS) scene.group->SelectAll(mode);
-      EXPECT_EQ(Check([&] { ApplyCoordinates(document, input, frame, SIZE_MODE_SCALE, 0); }), "")
-          << "Coordinates Manager in mode " << mode << ", frame " << frame;
-      EXPECT_TRUE(changed) << "Coordinates Manager in mode " << mode << ", frame " << frame;
-    }
-  }
-  auto firstSequence = [](SceneObject* object) { return object->GetFirstTrack()->GetFirstSequence(); };
-  const EditCase cases[] = {
-      {"key to another time",
-       [&](Document* d, const Scene& s) {
-         Time t;
-         MoveAnimKeyTo(d, FirstKeyOf(s.child), t.Set(5, d->GetFps()), d->GetFps());
-       }},
-      {"key onto another key",
-       [&](Document* d, const Scene& s) {
-         Time t;
-         MoveAnimKeyTo(d, FirstKeyOf(s.child), t.Set(10, d->GetFps()), d->GetFps());
-       }},
-      {"key into another object's sequence",
-       [&](Document* d, const Scene& s) {
-         Time t;
-         DropAnimKey(d, FirstKeyOf(s.child), firstSequence(s.last), t.Set(4, d->GetFps()), 0, 0);
-       }},
-      {"key copy",
-       [&](Document* d, const Scene& s) {
-         Time t;
-         DropAnimKey(d, FirstKeyOf(s.child), firstSequence(s.child), t.Set(15, d->GetFps()), 1, 0);
-       }},
-      {"sequence later",
-       [&](Document* d, const Scene& s) {
-         Time t;
-         DropAnimSequence(d, firstSequence(s.child), s.child->GetFirstTrack(), t.Set(30, d->GetFps()), 0);
-       }},
-      {"sequence copy to another track",
-       [&](Document* d, const Scene& s) {
-         Time t;
-         DropAnimSequence(d, firstSequence(s.child), s.last->GetFirstTrack(), t.Set(40, d->GetFps()), 1);
-       }},
-      {"track to another object",
-       [&](Document* d, const Scene& s) { DropAnimTrack(d, s.child->GetFirstTrack(), s.grandchild, nullptr, 0, 0); }},
-      {"track copy",
-       [&](Document* d, const Scene& s) {
-         DropAnimTrack(d, s.child->GetFirstTrack(), s.last, s.last->GetFirstTrack(), 1, 1);
-       }},
-  };
-  for (const EditCase& c : cases) {
-    Fresh();
-    EXPECT_EQ(Check([&] { c.run(document, scene); }), "") << c.name;
-    EXPECT_TRUE(changed) << c.name;
+  ExpectEachHolds(CoordinatesEdits());
+  ExpectEachHolds(TimeLineEdits());
+}
+
+TEST_F(UndoPropertyTest, SpaceControlEditsAreTakenBackByOneUndo) {
+  ExpectEachHolds(SpaceControlEdits());
+}
+
+// Seeds 1..40 run by every build; VORLAN_UNDO_SEQUENCES=N runs seeds 1..N,
+// VORLAN_UNDO_SEED=S the one sequence S. For a replay, VORLAN_UNDO_EDITS=3,5
+// runs only those edits of the sequence (the others are drawn, not run) and
+// VORLAN_UNDO_TRACE prints what each edit and undo step changed.
+std::vector<uint32_t> SequenceSeeds() {
+  if (const char* one = std::getenv("VORLAN_UNDO_SEED"))
+    return {uint32_t(std::strtoul(one, nullptr, 10))};
+  const char* count = std::getenv("VORLAN_UNDO_SEQUENCES");
+  std::vector<uint32_t> seeds;
+  for (uint32_t s = 1; s <= (count ? uint32_t(std::strtoul(count, nullptr, 10)) : 40u); ++s)
+    seeds.push_back(s);
+  return seeds;
+}
+
+TEST_F(UndoPropertyTest, UndoAllAndRedoAllPassThroughEveryStateOfRandomSequences) {
+  Answering answers;
+  answering = &answers;
+  const std::vector<EditTable> tables = AllEdits();
+  for (uint32_t seed : SequenceSeeds()) {
+    const std::string failed = RunSequence(seed, tables);
+    if (!failed.empty()) ADD_FAILURE() << failed;
   }
 }
 

@@ -21,6 +21,7 @@
 #include "scene/documents/editor_view_state.h"
 #include "scene/object_walk.h"
 #include "scene/scene_object.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 
@@ -242,8 +243,9 @@ int32_t EditorWindow::OnEvent(int32_t event, int32_t p1, int32_t) {
   // Stopping the draw lets timers run, and one may have closed the document.
   document = GetActiveDocument();
   if (!document) return 0;
-  // Level 2 asks for the scene to be animated again at its time.
-  if (p1 == 2) document->SetTime(document->GetTime(), 1, 0, 0, 0);
+  // Level 2 asks for the scene to be animated again at its time; what that
+  // moves is undone with the edit that asked.
+  if (p1 == 2) document->GetUndoBuffer()->AnimateAgain();
   if (event == ACTIVE_OBJECT_CHANGED) {
     RedrawEdited(1, 0, 0);
   } else {

@@ -105,6 +105,15 @@ void SortMaterials(Document* document) {
   for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) sorted.push_back(m);
   auto before = [](Material* a, Material* b) { return StrCompare(a->GetName(), b->GetName()) < 0; };
   if (std::is_sorted(sorted.begin(), sorted.end(), before)) return;
+  // One undo step gives the order back: recorded last first, the materials
+  // are put back by the undo from the first on, each behind the one before it.
+  {
+    UndoStepScope step;
+    UndoBuffer* undo = document->GetUndoBuffer();
+    for (auto m = sorted.rbegin(); m != sorted.rend(); ++m) {
+      if (!undo->AddUndo(UNDO_MATERIAL_DATA, *m)) return;
+    }
+  }
   // Stable, as swapping neighbours out of order would be: equal names keep
   // their order. The list is taken apart from the front, where a material
   // finds its list head at once, and put together again.

@@ -253,6 +253,17 @@ TEST_F(MaterialManagerTest, SortIsByteWiseAndKeepsLinks) {
   SortMaterials(document);
   EXPECT_EQ(Names(), (std::vector<std::string>{"B", "a", "c"}));
   EXPECT_EQ(data->material, a);
+  // One undo gives the order back, the link still on "a"; redo sorts again.
+  UndoBuffer* undo = document->GetUndoBuffer();
+  undo->Undo();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a", "c", "B"}));
+  EXPECT_FALSE(undo->CanUndo());
+  ASSERT_NE(data->material, nullptr);
+  EXPECT_STREQ(data->material->GetName(), "a");
+  EXPECT_EQ(data->material, document->GetFirstMaterial());
+  undo->Redo();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"B", "a", "c"}));
+  EXPECT_EQ(data->material, document->GetFirstMaterial()->GetNext());
 }
 
 // Many materials in falling order with repeated names: the sort moves each

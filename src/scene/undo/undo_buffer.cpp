@@ -1,7 +1,11 @@
 #include "scene/undo/undo_buffer.h"
 
+#include <vector>
+
 #include "scene/documents/document.h"
 #include "scene/scene_object.h"
+#include "scene/tracks/track.h"
+#include "scene/tracks/track_type_ids.h"
 #include "scene/undo/undo_entry.h"
 #include "scene/undo/undo_material_links.h"
 
@@ -18,6 +22,7 @@ void UndoBuffer::Clear() {
   undoTop_ = -1;
   redoTop_ = -1;
   topStep_ = 0;
+  animatePending_ = 0;
 }
 
 void UndoBuffer::ReleaseHeld() {
@@ -109,6 +114,10 @@ int32_t UndoBuffer::AddMaterialLinksUndo(const std::vector<Material*>& materials
 
 int32_t UndoBuffer::Record(UndoEntry& captured, int32_t toRedo, int32_t emptyRedo) {
   const bool recorded = !toRedo && emptyRedo;
+  if (recorded && document_) {
+    animatePending_ = 1;
+    recordedTime_ = document_->GetTime().Get();
+  }
   if (recorded && JoinsTop()) {
     Join(captured);
     return 1;
@@ -205,6 +214,7 @@ void UndoBuffer::StepJoined(UndoEntry& entry, int32_t toRedo) {
 void UndoBuffer::Step(UndoEntry* list, int32_t& top, int32_t toRedo) {
   ReleaseHeld();
   topStep_ = 0;
+  animatePending_ = 0;
   if (top < 0) return;
   UndoEntry& entry = list[top];
   const uint64_t serial = toRedo ? entry.serialBefore : entry.serialAfter;
@@ -238,6 +248,62 @@ int32_t UndoBuffer::Redo() {
   return 1;
 }
 
+namespace {
+
+// Tracks of position, scale and direction write only an object's base data;
+// the others write its tags or its own data as well.
+bool OnlyBaseDataTracks(const SceneObject* object) {
+  for (Track* track = object->GetFirstTrack(); track; track = track->GetNext()) {
+    const int32_t type = track->GetType();
+    if (type != TRACK_POSITION && type != TRACK_SCALE && type != TRACK_DIRECTION) return false;
+  }
+  return true;
+}
+
+// Every animated object as it is before the tracks write it.
+void CaptureAnimated(Document* document, SceneObject* object, std::vector<UndoEntry>& out) {
+  for (; object; object = object->GetNext()) {
+    UndoEntry entry;
+    const int32_t kind = OnlyBaseDataTracks(object) ? UNDO_OBJECT_DATA : UNDO_OBJECT_FULL;
+    if (object->GetFirstTrack() && CaptureUndoEntry(document, kind, object, entry)) {
+      out.push_back(entry);
+    } else {
+      FreeUndoEntry(entry);
+    }
+    CaptureAnimated(document, object->GetDown(), out);
+  }
+}
+
+bool SameVector(const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+bool Moved(const SceneObject* stored, const SceneObject* live) {
+  return !SameVector(stored->GetPosition(), live->GetPosition()) ||
+         !SameVector(stored->GetRotation(), live->GetRotation()) || !SameVector(stored->GetScale(), live->GetScale());
+}
+
+}  // namespace
+
+void UndoBuffer::AnimateAgain() {
+  if (!document_) return;
+  std::vector<UndoEntry> before;
+  // Commands mark the document changed after recording as well: the serial
+  // cannot tell whether the step was the last change.
+  if (animatePending_ && undoTop_ >= 0 && document_->GetTime().Get() == recordedTime_) {
+    CaptureAnimated(document_, document_->GetFirstObject(), before);
+  }
+  animatePending_ = 0;
+  document_->SetTime(document_->GetTime(), 1, 0, 0, 0);
+  for (UndoEntry& entry : before) {
+    const auto* stored = static_cast<const SceneObject*>(static_cast<NodeHeader*>(entry.copy));
+    const auto* live = static_cast<const SceneObject*>(FindUndoElement(document_, entry));
+    if (live && (entry.kind == UNDO_OBJECT_FULL || Moved(stored, live))) {
+      Join(entry);
+    } else {
+      FreeUndoEntry(entry);
+    }
+  }
+}
+
 UndoEntry* UndoBuffer::GetLastEntry() {
   if (undoTop_ < 0) return nullptr;
   UndoEntry& top = undo_[undoTop_];
@@ -246,6 +312,7 @@ UndoEntry* UndoBuffer::GetLastEntry() {
 }
 
 int32_t UndoBuffer::DiscardLast() {
+  animatePending_ = 0;
   if (undoTop_ < 0) return undoTop_;
   if (undo_[undoTop_].kind == kUndoStep) {
     DiscardJoined();

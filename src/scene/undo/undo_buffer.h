@@ -104,6 +104,11 @@ class UndoBuffer {
   int32_t DiscardLast();
   // Empties the redo list for good.
   void EmptyRedo();
+  // Animates the document again at its time. The first time after a step was
+  // recorded, when the time did not change since, the objects this moves join
+  // that step: the animation a command's change of keys asks for is part of
+  // the command (a new time is not).
+  void AnimateAgain();
   int32_t CanUndo() const { return undoTop_ >= 0 ? 1 : 0; }
   int32_t CanRedo() const { return redoTop_ >= 0 ? 1 : 0; }
   int32_t GetDepth() const { return depth_; }
@@ -149,6 +154,10 @@ class UndoBuffer {
   UndoEntry heldRedo_[kMaxDepth];
   int32_t heldRedoTop_ = -1;
   uint64_t heldSerial_ = 0;
+  // Whether the newest step may still take what animating it again moves, and
+  // the document's time (seconds) when it was recorded.
+  int32_t animatePending_ = 0;
+  float recordedTime_ = 0.0f;
   // The step the newest undo entry was recorded in while it can take more; 0: none.
   uint64_t topStep_ = 0;
   static int32_t stepDepth_;

@@ -49,6 +49,14 @@ void RegisterTextureKeyTypes() {
   (void)done;
 }
 
+// A track that puts its object at x whenever the scene is animated.
+class FollowTrack : public Track {
+ public:
+  int32_t GetType() override { return TRACK_POSITION; }
+  void Animate(Document*, SceneObject* object, const Time&) override { object->SetPosition(x, 0, 0); }
+  float x = 0;
+};
+
 class UndoBufferTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -626,6 +634,39 @@ TEST_F(UndoBufferTest, StepsOfManyObjectsUndoInLookupWorkGrowingWithThem) {
   const int64_t small = work(1000), large = work(2000);
   EXPECT_LE(large, 64 * 2000);
   EXPECT_LE(large, 2 * small + 256) << small << " " << large;
+}
+
+// What animating again after an edit moves joins the edit's step, so undo gives
+// back a place set by hand; at a new time nothing joins.
+TEST_F(UndoBufferTest, AnimatingAgainJoinsTheStepThatAskedForIt) {
+  SceneObject* moved = Add("Moved");
+  SceneObject* edited = Add("Edited");
+  auto* track = new (0) FollowTrack();
+  moved->InsertTrack(track, 0);
+  moved->SetPosition(5, 0, 0);
+  ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_DATA, edited), 1);
+  edited->SetName("Renamed");
+  document.SetChanged();  // as many commands do after recording
+  track->x = 7;
+  undo->AnimateAgain();
+  EXPECT_EQ(moved->GetPosition().x, 7);
+  undo->Undo();
+  EXPECT_EQ(moved->GetPosition().x, 5);
+  EXPECT_STREQ(edited->GetName(), "Edited");
+  EXPECT_FALSE(undo->CanUndo());
+  undo->Redo();
+  EXPECT_EQ(moved->GetPosition().x, 7);
+  EXPECT_STREQ(edited->GetName(), "Renamed");
+
+  // An animation at another time than the edit's takes nothing into its step.
+  ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_DATA, edited), 1);
+  edited->SetName("Again");
+  document.SetTime(testing::Seconds(1.0), 0, 0, 0, 0);
+  track->x = 9;
+  undo->AnimateAgain();
+  undo->Undo();
+  EXPECT_EQ(moved->GetPosition().x, 9);
+  EXPECT_STREQ(edited->GetName(), "Renamed");
 }
 
 }  // namespace undo_buffer_test
