@@ -17,9 +17,11 @@
 #include <tuple>
 #include <vector>
 
+#include "materials/standard_material.h"
 #include "objects/nurbs/extrude_object.h"
 #include "objects/nurbs/lathe_object.h"
 #include "objects/sphere_object.h"
+#include "scene/light_data.h"
 #include "scene/tags/texture_tag_data.h"
 #include "vrml/round_trip_support.h"
 
@@ -129,7 +131,7 @@ class SceneMaker {
   // Without far places, far objects stand within 500: VRML 1 writes matrices
   // with three decimals, units off at thousands.
   SceneMaker(uint64_t seed, Document* document, bool spheres = true, bool far = true)
-      : random_(seed), document_(document), spheres_(spheres), far_(far) {}
+      : random_(seed), extra_(seed ^ 0x5EEDF00Dull), document_(document), spheres_(spheres), far_(far) {}
 
   void Build() {
     const int32_t materials = random_.Below(5);
@@ -138,6 +140,7 @@ class SceneMaker {
       const float r = float(i % 3) * 0.4f + 0.1f, g = float((i + 1) % 2) * 0.8f,
                   b = float(i) * 0.2f;
       materials_.push_back(AddMaterial(document_, random_.Pick(kMaterialNames), r, g, b));
+      Channels(static_cast<StandardMaterial*>(materials_.back()));
     }
     const int32_t roots = 1 + random_.Below(4);
     for (int32_t i = 0; i < roots && count_ < kMostObjects; ++i) Grow(nullptr, 0);
@@ -211,6 +214,50 @@ class SceneMaker {
         break;
     }
     object->SetScale(scale.x, scale.y, scale.z);
+  }
+
+  // Channels beside the colour: highlights of any width and strength, some
+  // tinted, transparency, glow and ambient, faint ones too. The second
+  // generator leaves the first one's scenes as they were.
+  void Channels(StandardMaterial* m) {
+    if (extra_.Chance(40)) {
+      m->used[CHANNEL_HIGHLIGHT] = 1;
+      m->highlight.width = extra_.Between(0, 1);
+      m->highlight.height = extra_.Chance(20) ? extra_.Between(0, 0.12f) : extra_.Between(0, 1);
+      if (extra_.Chance(50)) {
+        m->used[CHANNEL_HIGHLIGHT_COLOR] = 1;
+        m->highlightColor.col = Vector(extra_.Between(0, 1), extra_.Between(0, 1), extra_.Between(0, 1));
+      }
+    }
+    if (extra_.Chance(25)) {
+      m->used[CHANNEL_TRANSPARENCY] = 1;
+      m->transparency.col_s = extra_.Chance(30) ? extra_.Between(0, 0.06f) : extra_.Between(0, 0.8f);
+    }
+    if (extra_.Chance(20)) {
+      m->used[CHANNEL_LUMINANCE] = 1;
+      m->luminance.col = Vector(extra_.Between(0, 0.5f), extra_.Between(0, 0.5f), extra_.Between(0, 0.01f));
+    }
+    if (extra_.Chance(20)) {
+      m->used[CHANNEL_ENVIRONMENT] = 1;
+      m->environment.col_s = extra_.Between(0, 1);
+    }
+  }
+
+  // Lights of every kind and cameras and lights looking straight or nearly
+  // straight up or down, rolled.
+  void Aim(SceneObject* object) {
+    if (object->GetType() == OBJECT_LIGHT) {
+      auto* data = static_cast<LightData*>(object->GetData());
+      data->spot = extra_.Chance(50);
+      data->parallel = extra_.Chance(40);
+      data->angle = extra_.Between(0.1f, 2.5f);
+      data->nolight = extra_.Chance(10);
+    }
+    if (!extra_.Chance(40)) return;
+    constexpr float kQuarter = 1.5707964f;
+    const float off = extra_.Chance(50) ? 0 : extra_.Between(1e-5f, 3e-3f);
+    const float pitch = extra_.Chance(50) ? kQuarter - off : off - kQuarter;
+    object->SetRotation(extra_.Between(-3, 3), pitch, extra_.Between(-3, 3));
   }
 
   Material* AnyMaterial() {
@@ -323,6 +370,7 @@ class SceneMaker {
       if (kind == kLathe) outline->SetPosition(size * 0.2f, 0, 0);
     }
     Placement(object);
+    if (kind == kLight || kind == kCamera) Aim(object);
     if (kind != kSpline && kind != kLight && kind != kCamera && kind != kBone) Dress(object);
     if (random_.Chance(25)) Animate(object);
     // Deeper levels get fewer children.
@@ -352,6 +400,7 @@ class SceneMaker {
   }
 
   Random random_;
+  Random extra_;
   Document* document_;
   bool spheres_;
   bool far_;
