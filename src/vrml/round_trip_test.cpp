@@ -623,9 +623,9 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 // placements only).
 // What a light both spot and parallel (lighting a cylinder) reads back as.
 enum class Cylinder {
-  kKept,      // as it is
-  kParallel,  // a parallel light along its direction
-  kPending,   // not checked until its writer's mend arrives
+  kKept,        // as it is
+  kAsParallel,  // as the format's parallel light
+  kPending,     // not checked until its writer's mend arrives
 };
 
 struct Holds {
@@ -634,7 +634,7 @@ struct Holds {
   bool parallel;  // a parallel light as one; else as a spot along its direction
   bool cameras;   // place, direction, roll and focal length
   bool uvs;       // each point's (u, v)
-  Cylinder cylinder = Cylinder::kParallel;
+  Cylinder cylinder = Cylinder::kAsParallel;
 };
 const Holds kHolds[] = {
     {"Document", true, true, true, true, Cylinder::kKept},
@@ -735,13 +735,14 @@ void CompareEyes(const Holds& holds, const Format& format, const std::vector<Eye
     const LightData &a = w.light, &b = r.light;
     const bool cylinder = a.spot && a.parallel;
     const bool asIs = cylinder && holds.cylinder == Cylinder::kKept;
-    const bool parallel = asIs || (a.parallel && holds.parallel && (!a.spot || holds.cylinder == Cylinder::kParallel));
-    const bool spot = asIs || (a.spot && !cylinder) || (a.parallel && !a.spot && !holds.parallel);
+    const bool likeParallel = a.parallel && (!a.spot || holds.cylinder == Cylinder::kAsParallel);
+    const bool parallel = asIs || (likeParallel && holds.parallel);
+    const bool spot = asIs || (a.spot && !a.parallel) || (likeParallel && !holds.parallel);
     if (!cylinder || holds.cylinder != Cylinder::kPending) {
       EXPECT_EQ(b.parallel != 0, parallel) << what << ": parallel";
       EXPECT_EQ(b.spot != 0, spot) << what << ": spot";
       if (spot) {
-        EXPECT_NEAR(b.angle, a.spot ? a.angle : 175.0f * 0.017453292f, 1e-3f) << what << ": cone";
+        EXPECT_NEAR(b.angle, likeParallel ? 175.0f * 0.017453292f : a.angle, 1e-3f) << what << ": cone";
       }
     }
     if (a.spot || a.parallel) {
