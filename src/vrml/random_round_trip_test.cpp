@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -423,9 +424,21 @@ struct Pending {
 // (ROUND_TRIP_PENDING=1 runs them).
 const std::vector<Pending> kPending = {};
 
-const char* PendingReason(const char* format, int32_t seed) {
+// Seeds whose second trip (export, import, export, import) does not yet give
+// what the first gave.
+const std::vector<Pending> kPendingSecond = {
+    {"Wavefront", {1, 3, 10, 13, 17, 18, 19, 27, 37},
+     "joined group names cut at 31 characters meet on the second trip, and an object or faces are lost"},
+    // Mended on the branch "studio" in part.
+    {"Studio3ds", {1, 3, 4, 6, 7, 8, 10, 12, 13, 14, 16, 17, 18, 19, 21, 22, 25, 26, 28, 31, 33, 34, 36, 38, 40},
+     "3D Studio: percentages (transparency, glow, highlight) and camera and spot target names change"},
+    {"Vrml1", {4, 7, 9, 13, 15, 20, 24, 36, 39, 40}, "VRML 1: a second trip loses an object without faces"},
+    {"Vrml2", {39}, "VRML 2: a mesh of 1,682 triangles comes back with other faces or points on the second trip"},
+};
+
+const char* PendingReason(const char* format, int32_t seed, const std::vector<Pending>& list = kPending) {
   if (std::getenv("ROUND_TRIP_PENDING")) return nullptr;
-  for (const Pending& p : kPending) {
+  for (const Pending& p : list) {
     if (std::strcmp(p.format, format) == 0 &&
         std::find(p.seeds.begin(), p.seeds.end(), seed) != p.seeds.end())
       return p.reason;
@@ -460,6 +473,12 @@ TEST_P(RandomRoundTripTest, WorldPointsObjectsNamesAndMaterialsComeBack) {
   FirstTrip(format, build, animated, "seed" + std::to_string(seed));
   // Our VRML files mean the same to a reader that knows nothing of our marker.
   if (std::strncmp(format.name, "Vrml", 4) == 0) MarkerFreeTrip(format, build, animated, "seed" + std::to_string(seed));
+  if (!format.load) return;
+  if (const char* reason = PendingReason(format.name, seed, kPendingSecond)) {
+    std::printf("%s seed %d: no second trip (%s)\n", format.name, seed, reason);
+    return;
+  }
+  SecondTrip(format, build, "seed" + std::to_string(seed));
 }
 
 int32_t EnvNumber(const char* name, int32_t otherwise) {

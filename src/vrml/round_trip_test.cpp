@@ -547,30 +547,6 @@ TEST_P(RoundTripTest, WorldPointsObjectsNamesAndMaterialsComeBack) {
   FirstTrip(format, scene.build, scene.animated, scene.name);
 }
 
-// The tree as names, types and depths (siblings in name order where the format
-// does not keep their order), and the materials' names: what a second round
-// trip must give back unchanged.
-std::string Outline(SceneObject* first, bool ordered) {
-  std::vector<std::string> siblings;
-  for (SceneObject* o = first; o; o = o->GetNext()) {
-    siblings.push_back(std::string(o->GetName()) + " [" + std::to_string(o->GetType()) + "]" +
-                       (o->GetDown() ? " {" + Outline(o->GetDown(), ordered) + "}" : ""));
-  }
-  if (!ordered) std::sort(siblings.begin(), siblings.end());
-  std::string out;
-  for (const std::string& s : siblings) out += s + "; ";
-  return out;
-}
-std::string Outline(Document* document, bool ordered) {
-  std::vector<std::string> names;
-  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext())
-    names.push_back(m->GetName());
-  std::sort(names.begin(), names.end());
-  std::string out = Outline(document->GetFirstObject(), ordered) + "materials:";
-  for (const std::string& n : names) out += " " + n;
-  return out;
-}
-
 // Where two files part, or nothing when they hold the same: text token by
 // token, numbers within four units of their last written digit (a float's
 // rounding can tip a digit; a drift moves it further on every trip);
@@ -821,37 +797,6 @@ TEST_P(RoundTripTest, LightsCamerasAndTextureCoordinatesComeBack) {
       })) << where << " through assimp: no vt " << w.uv.u << " " << 1.0f - w.uv.v;
     }
   }
-}
-
-// Each material's values that a file can hold, by name: the channels used,
-// the colours they show, the highlight's shape and the texture.
-std::string MaterialValues(Document* document) {
-  std::vector<std::string> all;
-  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) {
-    std::string text = m->GetName();
-    char number[64];
-    for (int32_t channel : {CHANNEL_COLOR, CHANNEL_LUMINANCE, CHANNEL_TRANSPARENCY, CHANNEL_ENVIRONMENT,
-                            CHANNEL_HIGHLIGHT, CHANNEL_HIGHLIGHT_COLOR}) {
-      Vector c;
-      m->GetChannelColor(&c, channel);
-      std::snprintf(number, sizeof number, " %d:%d %.3f %.3f %.3f", channel, m->HasChannel(channel), c.x, c.y, c.z);
-      text += number;
-    }
-    if (m->GetType() == MATERIAL_STANDARD) {
-      auto* standard = static_cast<StandardMaterial*>(m);
-      if (standard->used[CHANNEL_HIGHLIGHT]) {
-        std::snprintf(number, sizeof number, " highlight %.3f %.3f", standard->highlight.width,
-                      standard->highlight.height);
-        text += number;
-      }
-      text += std::string(" texture \"") + standard->color.tex + "\"";
-    }
-    all.push_back(text);
-  }
-  std::sort(all.begin(), all.end());
-  std::string out;
-  for (const std::string& text : all) out += text + "\n";
-  return out;
 }
 
 // Export, import, export, import gives what the first export and import gave:
