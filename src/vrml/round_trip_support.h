@@ -1070,9 +1070,13 @@ class RoundTripKit : public ::testing::Test {
     build(&document);
     const std::string path = folder.Path((std::string("again.") + format.suffix).c_str());
     ASSERT_EQ(Save(format, &document, path), 0);
+    const char* keep = std::getenv("ROUND_TRIP_KEEP");
+    const std::string stem = keep ? std::string(keep) + "/" + format.name + "_" + scene : "";
+    if (keep) RunTool("cp '" + path + "' '" + stem + "_first." + format.suffix + "'");
     Document once, twice;
     ASSERT_EQ(Load(format.load, &once, path), 0);
     ASSERT_EQ(Save(format, &once, path), 0);
+    if (keep) RunTool("cp '" + path + "' '" + stem + "_second." + format.suffix + "'");
     ASSERT_EQ(Load(format.load, &twice, path), 0);
     const std::string where = std::string(format.name) + " " + scene + ", second trip";
     EXPECT_EQ(Outline(&twice, format.order), Outline(&once, format.order)) << where;
