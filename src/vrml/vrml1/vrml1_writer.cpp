@@ -206,9 +206,11 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
         CopyStringBounded(text, url->info, kURLTextBytes);
         quoted("description", text);
       }
-    } else if (object->GetDown() || flat || (level_ == 0 && TextureName(GetInheritedMaterial(object)))) {
+    } else if (object->GetDown() || flat || (level_ == 0 && TextureName(GetInheritedMaterial(object))) ||
+               !WritesNamedNode(object)) {
       // A Texture2 (or its USE) belongs in a Separator: other readers refuse
-      // one at the top level of the file.
+      // one at the top level of the file. An object without a shape, light or
+      // camera of its own keeps its name and place in an empty one.
       BeginNode("Separator", name);
       begun = true;
     }
@@ -244,6 +246,13 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
       materialSet_ = savedMaterial;
     }
   }
+}
+
+bool Vrml1Writer::WritesNamedNode(SceneObject* object) {
+  const int32_t type = object->GetType();
+  if (type == OBJECT_POLYGON)
+    return object->GetPointCount() > 1 && object->GetTriangleCount() + object->GetQuadrangleCount() > 0;
+  return type == OBJECT_LIGHT || type == OBJECT_CAMERA || type == OBJECT_SPHERE || IsMeshSourceType(type);
 }
 
 void Vrml1Writer::WriteObject(SceneObject* object) {
