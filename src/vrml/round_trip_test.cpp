@@ -817,6 +817,8 @@ TEST_P(RoundTripTest, SecondTripKeepsWhatTheFirstGave) {
   // One file name for all, as readers name a root after the file.
   const std::string path = folder.Path((std::string("scene.") + format.suffix).c_str());
   ASSERT_EQ(Save(format, &document, path), 0);
+  if (const char* keep = std::getenv("ROUND_TRIP_KEEP"))
+    RunTool("cp '" + path + "' '" + std::string(keep) + "/" + format.name + "_" + scene.name + "_first." + format.suffix + "'");
   Document once, twice, thrice;
   // Read as the program opens a file: the document stands in the file's
   // folder, where the names of its textures lead.
