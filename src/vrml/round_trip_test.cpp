@@ -492,13 +492,13 @@ const std::vector<Pending> kPendingSecond = kPending;
 // ("*": every scene); what the trip keeps is still compared.
 const std::vector<Pending> kPendingSameFile = {
     // Matrices in three decimals, each against the sibling before it, and
-    // siblings read back reversed: every trip rounds them anew.
-    {"Vrml1", "*", "VRML 1 rounds relative matrices anew on each trip"},
-    {"Vrml2", "Rolled", "a turn of about 1e-6 rad is written or not as its float rounds"},
-    {"Vrml2", "ShearedTurning", "a shear's turn and stretch split anew from a read-back frame"},
-    {"Document", "Rolled", "turned keys differ in the last bit after a trip"},
-    {"Document", "ShearedTurning", "turned keys differ in the last bit after a trip"},
-    {"QuickDraw3D", "Pieces", "a big mesh's parts are cut anew"},
+    // siblings read back reversed: turned objects' matrices are rounded anew.
+    {"Vrml1", "Placements", "VRML 1 rounds relative matrices anew on each trip"},
+    {"Vrml1", "Holders", "VRML 1 rounds relative matrices anew on each trip"},
+    {"Vrml1", "Lights", "VRML 1 rounds relative matrices anew on each trip"},
+    {"Vrml1", "Cameras", "VRML 1 rounds relative matrices anew on each trip"},
+    {"Vrml1", "Frames", "VRML 1 rounds relative matrices anew on each trip"},
+    {"Vrml1", "Aims", "VRML 1 rounds relative matrices anew on each trip"},
     {"Studio3ds", "*", "3D Studio's file differs after a trip (its writer and reader are the branch studio's)"},
 };
 
@@ -833,18 +833,8 @@ TEST_P(RoundTripTest, SecondTripKeepsWhatTheFirstGave) {
   const std::string second = ReadFileText(path);
   const std::string where = std::string(format.name) + " " + scene.name + ", second trip";
   ASSERT_EQ(read(&twice), 0);
-  EXPECT_EQ(Outline(&twice, format.order), Outline(&once, format.order)) << where;
-  Format same = format;
-  same.names = Names::kSame;
-  Compare(same, Take(&once, 0), Take(&twice, 0), format.objects, where);
-  EXPECT_EQ(MaterialValues(&twice), MaterialValues(&once)) << where;
-  std::vector<Eye> eyesOnce, eyesTwice;
-  TakeEyes(once.GetFirstObject(), &eyesOnce);
-  TakeEyes(twice.GetFirstObject(), &eyesTwice);
-  const Holds all{format.name, true, true, true, true, Cylinder::kKept};
-  CompareEyes(all, format, eyesOnce, eyesTwice, where);
-
-  // Where siblings come back reversed, after the trip that turns them round again.
+  // Where siblings come back reversed, after the trip that turns them round
+  // again; written before anything sets the documents' time, as the first was.
   ASSERT_EQ(Save(format, &twice, path), 0);
   if (!format.order) {
     ASSERT_EQ(read(&thrice), 0);
@@ -857,9 +847,20 @@ TEST_P(RoundTripTest, SecondTripKeepsWhatTheFirstGave) {
   }
   if (const char* reason = PendingReason(format.name, scene.name, kPendingSameFile)) {
     std::printf("%s: the file is not compared (%s)\n", where.c_str(), reason);
-    return;
+  } else {
+    EXPECT_EQ(FirstDifference(second, ReadFileText(path)), "") << where;
   }
-  EXPECT_EQ(FirstDifference(second, ReadFileText(path)), "") << where;
+
+  EXPECT_EQ(Outline(&twice, format.order), Outline(&once, format.order)) << where;
+  Format same = format;
+  same.names = Names::kSame;
+  Compare(same, Take(&once, 0), Take(&twice, 0), format.objects, where);
+  EXPECT_EQ(MaterialValues(&twice), MaterialValues(&once)) << where;
+  std::vector<Eye> eyesOnce, eyesTwice;
+  TakeEyes(once.GetFirstObject(), &eyesOnce);
+  TakeEyes(twice.GetFirstObject(), &eyesTwice);
+  const Holds all{format.name, true, true, true, true, Cylinder::kKept};
+  CompareEyes(all, format, eyesOnce, eyesTwice, where);
 }
 
 // A camera rolling with a child, as another program animated it (assimp's
