@@ -432,7 +432,6 @@ const std::vector<Pending> kPendingSecond = {
     // Mended on the branch "studio" in part.
     {"Studio3ds", {1, 3, 4, 6, 7, 8, 10, 12, 13, 14, 16, 17, 18, 19, 21, 22, 25, 26, 28, 31, 33, 34, 36, 38, 40},
      "3D Studio: percentages (transparency, glow, highlight) and camera and spot target names change"},
-    {"Vrml2", {39}, "VRML 2: an object with two negative scale lengths is written with another turn on the second trip"},
 };
 
 const char* PendingReason(const char* format, int32_t seed, const std::vector<Pending>& list = kPending) {

@@ -246,6 +246,9 @@ Vrml2Placement Vrml2Placement::Of(const SceneObject* object) {
     // A mirror: a proper rotation times a scale whose second length is negative.
     Vector::Negated(u[1], u[1]);
     p.scale = Vector(axisLengths.x, -axisLengths.y, axisLengths.z);
+  } else if (p.scale.x < 0.0f || p.scale.y < 0.0f || p.scale.z < 0.0f) {
+    // Two mirrors are a half turn, which the axes' turn holds already.
+    p.scale = axisLengths;
   }
   p.turn = Matrix(Vector(), u[0], u[1], u[2]);
   // Axes that lean (a shear, or a flat frame whose remaining axes do): a
