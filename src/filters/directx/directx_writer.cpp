@@ -241,7 +241,8 @@ void XFileWriter::WriteMaterial(ExportMaterialEntry* entry) {
     return;
   }
   Material* material = entry->material;
-  Vector color(1.0f, 1.0f, 1.0f), emissive, specular(1.0f, 1.0f, 1.0f);
+  // The colour the material shows: black with its Color channel off.
+  Vector color, emissive, specular(1.0f, 1.0f, 1.0f);
   float power = 0.0f;
   char texture[kMaxPath] = {};
   if (material->GetType() == MATERIAL_STANDARD) {

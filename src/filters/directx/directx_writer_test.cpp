@@ -187,6 +187,36 @@ TEST_F(DirectXWriterTest, TexturesAreExportedAndAdapted) {
   }
 }
 
+// The face colour is the colour a material shows: black with its Color
+// channel off, the colour times its brightness; as assimp reads it.
+TEST_F(DirectXWriterTest, MaterialsWriteTheColourTheyShow) {
+  const struct {
+    const char* name;
+    int used;
+    Vector color;
+    float brightness;
+    Vector shows;
+  } cases[] = {{"Off", 0, {1, 1, 1}, 1.0f, {0, 0, 0}}, {"Dim", 1, {1, 0.5f, 0}, 0.5f, {0.5f, 0.25f, 0}}};
+  for (const auto& c : cases) {
+    StandardMaterial* m = AddMaterial(c.name);
+    m->used[CHANNEL_COLOR] = c.used;
+    m->color.col = c.color;
+    m->color.col_s = c.brightness;
+    AddCube(c.name, m);
+  }
+  const std::string text = Save();
+  EXPECT_NE(text.find("Material VLXMAT_Off {\n  0.0;0.0;0.0;1.0;;"), std::string::npos) << text;
+  if (!HaveTool("assimp")) GTEST_SKIP() << "assimp missing";
+  const auto diffuse = testing::AssimpDiffuseColors(saved, folder.Path("assimp.obj"));
+  for (const auto& c : cases) {
+    const auto found = diffuse.find(std::string("VLXMAT_") + c.name);
+    ASSERT_NE(found, diffuse.end()) << c.name;
+    EXPECT_NEAR(found->second.x, c.shows.x, 1e-5) << c.name;
+    EXPECT_NEAR(found->second.y, c.shows.y, 1e-5) << c.name;
+    EXPECT_NEAR(found->second.z, c.shows.z, 1e-5) << c.name;
+  }
+}
+
 TEST_F(DirectXWriterTest, AMaterialOfTwoMeshesIsWrittenOnceAndReferencedTwice) {
   Material* red = AddMaterial("Red");
   AddCube("A", red);

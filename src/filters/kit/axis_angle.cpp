@@ -108,14 +108,6 @@ void AxesToAxisAngle(Matrix m, Vector* axis, float* angle) {
   Vector::Normalized(*axis, Vector(differences.x / s2, differences.y / s2, differences.z / s2));
 }
 
-bool IsUnturned(const Matrix& m, float tolerance) {
-  const Matrix identity;
-  auto near = [tolerance](const Vector& a, const Vector& b) {
-    return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance && std::fabs(a.z - b.z) < tolerance;
-  };
-  return near(m.v1, identity.v1) && near(m.v2, identity.v2) && near(m.v3, identity.v3);
-}
-
 Matrix AxisAngleToAxes(Vector axis, float angle) {
   Matrix m;
   if (angle == 0.0f) return m;

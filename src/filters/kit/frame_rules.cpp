@@ -133,6 +133,22 @@ bool IsTurnWithLengths(const Matrix& m, double tolerance) {
   return !IsFlatFrame(m) && FrameDeterminant(m) > 0.0 && IsSquareFrame(m, tolerance);
 }
 
+bool IsEvenTurn(const Matrix& m, double tolerance) {
+  if (!IsTurnWithLengths(m, tolerance)) return false;
+  const double a = Vector::Length(m.v1), b = Vector::Length(m.v2), c = Vector::Length(m.v3);
+  const double longest = std::max({a, b, c});
+  return longest - std::min({a, b, c}) <= tolerance * longest;
+}
+
+bool IsUnturned(const Matrix& m, double tolerance) {
+  const Matrix identity;
+  auto near = [tolerance](const Vector& a, const Vector& b) {
+    return std::fabs(double(a.x) - b.x) < tolerance && std::fabs(double(a.y) - b.y) < tolerance &&
+           std::fabs(double(a.z) - b.z) < tolerance;
+  };
+  return near(m.v1, identity.v1) && near(m.v2, identity.v2) && near(m.v3, identity.v3);
+}
+
 bool CompleteFrame(Vector& u1, Vector& u2, Vector& u3) {
   Vector* u[3] = {&u1, &u2, &u3};
   int32_t present = 0, first = -1;

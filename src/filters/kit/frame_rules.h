@@ -15,6 +15,13 @@ constexpr double kSquareFrame = 2e-6;
 // The same for frames read from files in three decimals: rounding each
 // component by 0.0005 leans unit axes by up to about 0.0015.
 constexpr double kThreeDecimalSquare = 0.002;
+// Largest difference of an axis component from the identity's in a frame with
+// no turn and no scale, computed in floats (what is left of a matrix once its
+// own turn and scale are taken out).
+constexpr double kUnturnedFrame = 1e-5;
+// The same for a frame composed from numbers read from a file (an axis and
+// angle in six decimals, other programs' in fewer).
+constexpr double kReadUnturnedFrame = 1e-4;
 
 // Determinant of the axes, in doubles.
 double FrameDeterminant(const Matrix& m);
@@ -31,6 +38,12 @@ bool IsMirroredFrame(const Matrix& m);
 bool IsSquareFrame(const Matrix& m, double tolerance = kSquareFrame);
 // A turn with axis lengths: not flat, not mirrored, square.
 bool IsTurnWithLengths(const Matrix& m, double tolerance = kSquareFrame);
+// A turn with axis lengths all within the tolerance of the longest's: under
+// such a frame any turn is a turn with lengths.
+bool IsEvenTurn(const Matrix& m, double tolerance = kSquareFrame);
+// Each axis within the tolerance of the identity's in every component (the
+// offset aside): no turn, no scale.
+bool IsUnturned(const Matrix& m, double tolerance = kUnturnedFrame);
 
 // Makes unit axes u1, u2, u3 a right-handed frame when some of them are no
 // unit vectors (an axis of length 0): a missing axis is the cross product of

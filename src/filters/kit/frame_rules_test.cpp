@@ -85,6 +85,17 @@ TEST(FrameRulesTest, EveryKindOfFrameGetsOneAnswer) {
   // Read from three decimals, a frame that leans by their rounding is a turn.
   EXPECT_TRUE(IsTurnWithLengths(kKinds[9].m, kThreeDecimalSquare));
   EXPECT_FALSE(IsTurnWithLengths(kKinds[7].m, kThreeDecimalSquare));
+  // Of the kinds only the identity is a turn of even lengths; a turned frame
+  // scaled evenly is one too.
+  for (const Kind& k : kKinds) EXPECT_EQ(IsEvenTurn(k.m), &k == &kKinds[0]) << k.what;
+  EXPECT_TRUE(IsEvenTurn(TurnedAndScaled({0.7f, -0.4f, 0.1f}, {2.5f, 2.5f, 2.5f})));
+  // Only the identity is unturned; float rounding leaves it so, and the
+  // rounding of six decimals does where the frame was read from a file.
+  for (const Kind& k : kKinds) EXPECT_EQ(IsUnturned(k.m), &k == &kKinds[0]) << k.what;
+  EXPECT_TRUE(IsUnturned(Columns({1, 4e-6f, 0}, {0, 1, -3e-6f}, {0, 0, 1.000005f})));
+  const Matrix sixDecimals = Columns({1, 5e-5f, 0}, {0, 0.99995f, 0}, {0, 0, 1});
+  EXPECT_FALSE(IsUnturned(sixDecimals));
+  EXPECT_TRUE(IsUnturned(sixDecimals, kReadUnturnedFrame));
 }
 
 // What a format holds in a frame's place: a turn with lengths (tracks), a

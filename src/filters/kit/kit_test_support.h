@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <map>
+#include <sstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -16,6 +18,7 @@
 #include "materials/standard_material.h"
 #include "platform/math/matrix.h"
 #include "platform/os/text.h"
+#include "platform/pictures/outside_tool_support.h"
 #include "scene/files/file_context.h"
 #include "scene/object_type_ids.h"
 #include "scene/polygon_elements.h"
@@ -87,6 +90,25 @@ inline void ExpectEverySideHasAnEdge(SceneObject* object) {
     const Quadrangle& q = object->GetQuadrangles()[i];
     side(q.a, q.b), side(q.b, q.c), side(q.c, q.d), side(q.d, q.a);
   }
+}
+
+// The diffuse colour (Kd) of every material as assimp reads a file, through
+// its Wavefront export (obj names the export, its .mtl lies beside it);
+// empty when assimp cannot read the file.
+inline std::map<std::string, Vector> AssimpDiffuseColors(const std::string& file, const std::string& obj) {
+  std::map<std::string, Vector> colors;
+  if (RunTool("assimp export '" + file + "' '" + obj + "' > /dev/null 2>&1") != 0) return colors;
+  std::istringstream lines(ReadFileText(obj.substr(0, obj.rfind('.')) + ".mtl"));
+  std::string line, name;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    if (key == "newmtl") words >> name;
+    Vector c;
+    if (key == "Kd" && words >> c.x >> c.y >> c.z) colors[name] = c;
+  }
+  return colors;
 }
 
 }  // namespace vorlan::testing

@@ -55,13 +55,6 @@ Vector Unit(const Vector& v) {
   return Vector::Normalized(out, v);
 }
 
-// The axes are left-handed.
-bool MirrorsAxes(const Matrix& m) {
-  Vector cross;
-  VectorCross(cross, m.v1, m.v2);
-  return double(cross.x) * m.v3.x + double(cross.y) * m.v3.y + double(cross.z) * m.v3.z < 0.0;
-}
-
 }  // namespace
 
 Matrix& Studio3dsRotationMatrix(Matrix& out, const Vector& axis, float angle) {
@@ -74,15 +67,24 @@ Matrix& Studio3dsRotationMatrix(Matrix& out, const Vector& axis, float angle) {
   return out;
 }
 
-int32_t Studio3dsIsOrthonormal(const Matrix& m) {
-  const Vector u1 = Unit(m.v1), u2 = Unit(m.v2), u3 = Unit(m.v3);
-  auto near = [](const Vector& a, const Vector& b, const Vector& c) {
-    Vector cross;
-    VectorCross(cross, a, b);
-    return std::fabs(cross.x - c.x) <= 0.002f && std::fabs(cross.y - c.y) <= 0.002f &&
-           std::fabs(cross.z - c.z) <= 0.002f;
-  };
-  return near(u1, u2, u3) && near(u2, u3, u1) && near(u3, u1, u2) ? 1 : 0;
+Matrix Studio3dsAimedMatrix(const Vector& position, const Vector& target, float bank) {
+  Vector direction, hpb;
+  VectorSub(direction, target, position);
+  VectorToHpb(hpb, direction.x, direction.y, direction.z);
+  Matrix m;
+  HpbToMatrix(m, hpb.x, hpb.y, bank);
+  m.offset = position;
+  return m;
+}
+
+Matrix Studio3dsHolderFrame(const Matrix& aimed) {
+  // The file's (x, y, z) is our (x, z, y), and its view looks down -z with y
+  // up where ours looks down z: its y axis is our third, its z our second
+  // turned round.
+  Matrix out = aimed;
+  out.v2 = Vector(-aimed.v3.x, -aimed.v3.y, -aimed.v3.z);
+  out.v3 = aimed.v2;
+  return out;
 }
 
 void Studio3dsReader::ReadNode(int32_t nodeKind, int32_t contentLength) {
@@ -411,33 +413,6 @@ void Studio3dsReader::PlaceMesh(SceneObject* object, const Matrix& m, const Matr
   }
 }
 
-// A light's or camera's node stands at its position, its turn being the
-// direction to its target: the tracks of its children hold their place in that
-// frame, not in the turned one the light or camera gets. The frame's axes are
-// those of the nearest node above that is no light or camera.
-void Studio3dsReader::TakeHolderFrame(SceneObject* object) {
-  auto holds = [](SceneObject* o) {
-    return o && (o->GetType() == OBJECT_LIGHT || o->GetType() == OBJECT_CAMERA);
-  };
-  auto* up = static_cast<SceneObject*>(object->GetUp());
-  if (!holds(up)) return;
-  Matrix upGlobal, axes, position, fileFrame, undo, frame, local;
-  up->GetGlobalMatrix(upGlobal);
-  for (auto* above = static_cast<SceneObject*>(up->GetUp()); above;
-       above = static_cast<SceneObject*>(above->GetUp())) {
-    if (holds(above)) continue;
-    above->GetGlobalMatrix(axes);
-    axes.offset = Vector();
-    break;
-  }
-  MatrixTranslation(position, upGlobal.offset);
-  MatrixMul(fileFrame, position, axes);
-  MatrixMul(frame, MatrixInvert(undo, upGlobal), fileFrame);
-  object->GetLocalMatrix(local);
-  object->SetMl(MatrixMul(upGlobal, frame, local));
-  object->Update();
-}
-
 void Studio3dsReader::PostProcess(SceneObject* first) {
   objectRecords_.clear();
   try {
@@ -452,23 +427,60 @@ void Studio3dsReader::PostProcess(SceneObject* first) {
     if (auto* parent = static_cast<SceneObject*>(first->GetUp())) parent->GetGlobalMatrix(parentGlobal);
   }
   PlaceObjects(first, parentGlobal);
+  AimHolders(first, AimedTarget(first ? static_cast<SceneObject*>(first->GetUp()) : nullptr) >= 0);
   objectRecords_.clear();
+}
+
+int32_t Studio3dsReader::RecordOf(const SceneObject* object) {
+  if (!objectRecords_.empty()) {
+    const auto found = objectRecords_.find(object);
+    return found != objectRecords_.end() ? found->second : -1;
+  }
+  Studio3dsNodeRecord* r = FindNodeByObject(object);
+  return r ? NodeIndex(r) : -1;
+}
+
+int32_t Studio3dsReader::AimedTarget(SceneObject* object) {
+  if (!object || (object->GetType() != OBJECT_LIGHT && object->GetType() != OBJECT_CAMERA)) return -1;
+  const int32_t index = RecordOf(object);
+  if (index < 0) return -1;
+  const Studio3dsNodeRecord* r = GetNode(index);
+  if (r->target || r->partner < 0 || r->partner >= GetNodeCount() || !GetNode(r->partner)->object) return -1;
+  return r->partner;
+}
+
+void Studio3dsReader::AimHolders(SceneObject* first, bool held) {
+  for (SceneObject* object = first; object; object = object->GetNext()) {
+    const int32_t index = RecordOf(object);
+    const int32_t targetIndex = AimedTarget(object);
+    if (index >= 0 && held) {
+      // Its keys hold its place in the frame of the aimed holder above.
+      Matrix local, framed;
+      object->GetLocalMatrix(local);
+      const Matrix turn = Studio3dsHolderFrame(Matrix());
+      object->SetMl(MatrixMul(framed, turn, local));
+      object->Update();
+    }
+    if (targetIndex >= 0) {
+      // Turned to the target, then rolled by the camera's bank.
+      Matrix gt, gc;
+      GetNode(targetIndex)->object->GetGlobalMatrix(gt);
+      object->GetGlobalMatrix(gc);
+      object->SetMg(Studio3dsAimedMatrix(gc.offset, gt.offset, GetNode(index)->bank));
+      object->Update();
+    }
+    if (object->GetDown()) AimHolders(object->GetDown(), targetIndex >= 0);
+  }
 }
 
 void Studio3dsReader::PlaceObjects(SceneObject* first, const Matrix& parentGlobal) {
   for (SceneObject* object = first; object; object = object->GetNext()) {
-    int32_t recordIndex = -1;
-    if (!objectRecords_.empty()) {
-      const auto found = objectRecords_.find(object);
-      if (found != objectRecords_.end()) recordIndex = found->second;
-    } else if (Studio3dsNodeRecord* r = FindNodeByObject(object)) {
-      recordIndex = NodeIndex(r);
-    }
+    const int32_t recordIndex = RecordOf(object);
     const int32_t type = object->GetType();
     if (recordIndex >= 0 && !GetNode(recordIndex)->target && type == OBJECT_POLYGON) {
       const Studio3dsNodeRecord r = *GetNode(recordIndex);
       Matrix m = r.meshMatrix;
-      if (!Studio3dsIsOrthonormal(m) && MirrorsAxes(m) && std::min({r.scale.x, r.scale.y, r.scale.z}) >= 0.001f) {
+      if (IsMirroredFrame(m) && std::min({r.scale.x, r.scale.y, r.scale.z}) >= 0.001f) {
         // A mirrored mesh matrix: the first axis is rebuilt from the other two.
         // A sheared one (a turned child of an unevenly scaled parent) is kept,
         // as the tracks of the chain above give that shear back.
@@ -492,7 +504,6 @@ void Studio3dsReader::PlaceObjects(SceneObject* first, const Matrix& parentGloba
       }
       object->Update();
     }
-    bool framed = false;
     const bool target = recordIndex >= 0 && GetNode(recordIndex)->target;
     if (recordIndex >= 0 && (target || type == OBJECT_LIGHT || type == OBJECT_CAMERA)) {
       const Studio3dsNodeRecord r = *GetNode(recordIndex);
@@ -500,42 +511,12 @@ void Studio3dsReader::PlaceObjects(SceneObject* first, const Matrix& parentGloba
       MatrixTranslation(translation, r.position);
       Studio3dsRotationMatrix(rotation, r.rotationAxis, r.rotationAngle);
       object->SetMl(MatrixMul(local, translation, rotation));
-      // Under a light or camera the aim below needs the place the file meant.
-      TakeHolderFrame(object);
-      framed = true;
-      if (r.partner >= 0 && r.partner < GetNodeCount()) {
-        const int32_t ownerIndex = r.target ? r.partner : recordIndex;
-        const int32_t targetIndex = r.target ? recordIndex : r.partner;
-        SceneObject* owner = GetNode(ownerIndex)->object;
-        SceneObject* aim = GetNode(targetIndex)->object;
-        if (owner && aim) {
-          if (r.target && latestKeyTime_ > 0.0f) AddAlignTrack(owner, aim);
-          Matrix gt, gc;
-          aim->GetGlobalMatrix(gt);
-          owner->GetGlobalMatrix(gc);
-          Vector direction, hpb;
-          VectorSub(direction, gt.offset, gc.offset);
-          VectorToHpb(hpb, direction.x, direction.y, direction.z);
-          // Turned to the target, then rolled by the camera's bank.
-          Matrix look, moved;
-          HpbToMatrix(look, hpb.x, hpb.y, GetNode(ownerIndex)->bank);
-          MatrixTranslation(translation, gc.offset);
-          Matrix before, after;
-          owner->GetLocalMatrix(before);
-          owner->SetMg(MatrixMul(moved, translation, look));
-          // Its children keep their place: the file placed them by its position.
-          owner->GetLocalMatrix(after);
-          Matrix undo, change;
-          MatrixMul(change, MatrixInvert(undo, after), before);
-          for (SceneObject* child = owner->GetDown(); child; child = child->GetNext()) {
-            Matrix childLocal, kept;
-            child->GetLocalMatrix(childLocal);
-            child->SetMl(MatrixMul(kept, change, childLocal));
-          }
-        }
+      // The aim waits for AimHolders, when every frame above is in place.
+      if (target && r.partner >= 0 && r.partner < GetNodeCount() && latestKeyTime_ > 0.0f) {
+        SceneObject* owner = GetNode(r.partner)->object;
+        if (owner) AddAlignTrack(owner, object);
       }
     }
-    if (recordIndex >= 0 && !framed) TakeHolderFrame(object);
     FitTextureToObject(object, nullptr);
     if (object->GetDown()) {
       Matrix local, global;

@@ -307,9 +307,6 @@ TEST_F(KeyframerTest, MeshMatrixAndPivotKeepThePointsInPlace) {
   }
 
   // A mirrored mesh matrix with scale 1 has its first axis rebuilt from the others.
-  Matrix mirrored(Vector(), Vector(-1, 0, 0), Vector(0, 1, 0), Vector(0, 0, 1));
-  EXPECT_EQ(Studio3dsIsOrthonormal(mirrored), 0);
-  EXPECT_EQ(Studio3dsIsOrthonormal(Matrix()), 1);
   const std::string flipped = Chunk(0x4160, Floats({-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
   Document other;
   const std::string path = Path("mirror.3ds");
@@ -388,6 +385,99 @@ TEST_F(KeyframerTest, CamerasAndSpotsLookAtTargetsAndKeepEditorPositions) {
   std::ofstream(path, std::ios::binary) << FileWith(camera, Keyframer(rolling));
   ASSERT_EQ(LoadFile(path, &rolled), FILE_RESULT_OK);
   EXPECT_NEAR(FindIn(rolled.GetFirstObject(), "Cam")->GetRotation().z, 30.0f * 0.017453292f, 1e-5);
+}
+
+// The keys of a child of a camera or spot light hold its place in the frame of
+// its holder turned to the target (the file's view: -z ahead, y up); of an omni
+// light, at the light's place with the axes above it. The mesh section, in
+// world space, agrees: the child's points stay where it has them.
+TEST_F(KeyframerTest, ChildrenOfAimedHoldersTakeTheirKeysInTheTurnedFrame) {
+  // Holder at file (1, 1, 1); an aimed one looks along the file's x to
+  // (11, 1, 1): its right is the file's -y, its up the file's z. The child's
+  // key (3, 2, -5) is 3 right, 2 up and 5 ahead.
+  const struct {
+    const char* holder;
+    std::string editor;
+    std::string nodes;
+    float axes[9];  // the child's frame in file axes: right, up, back
+    float at[3];
+  } cases[] = {
+      {"camera", testing::Named("Hold", Chunk(0x4700, Floats({1, 1, 1, 11, 1, 1, 0, 35}))),
+       Node(0xB003, 0, "Hold", -1, Track3ds(0xB020, {{0, Vec(1, 1, 1)}})) +
+           Node(0xB004, 1, "Hold", -1, Track3ds(0xB020, {{0, Vec(11, 1, 1)}})),
+       {0, -1, 0, 0, 0, 1, -1, 0, 0},
+       {6, -2, 3}},
+      {"spot", testing::Named("Hold", Chunk(0x4600, Floats({1, 1, 1}) + Chunk(0x4610, Floats({11, 1, 1, 20, 30})))),
+       Node(0xB007, 0, "Hold", -1, Track3ds(0xB020, {{0, Vec(1, 1, 1)}})) +
+           Node(0xB006, 1, "Hold", -1, Track3ds(0xB020, {{0, Vec(11, 1, 1)}})),
+       {0, -1, 0, 0, 0, 1, -1, 0, 0},
+       {6, -2, 3}},
+      {"omni", testing::Named("Hold", Chunk(0x4600, Floats({1, 1, 1}))),
+       Node(0xB005, 0, "Hold", -1, Track3ds(0xB020, {{0, Vec(1, 1, 1)}})),
+       {1, 0, 0, 0, 1, 0, 0, 0, 1},
+       {4, 3, -4}},
+  };
+  for (const auto& c : cases) {
+    // The mesh section: a triangle at the child's frame, in world space.
+    const float* a = c.axes;
+    std::vector<float> points;
+    for (const Vector& q : {Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)}) {
+      for (int k = 0; k < 3; ++k) points.push_back(c.at[k] + q.x * a[k] + q.y * a[3 + k] + q.z * a[6 + k]);
+    }
+    const std::string matrix = Chunk(0x4160, Floats({a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], c.at[0],
+                                                      c.at[1], c.at[2]}));
+    const std::string kid = testing::Named(
+        "Kid", Chunk(0x4100, testing::Points({points[0], points[1], points[2], points[3], points[4], points[5],
+                                              points[6], points[7], points[8]}) +
+                                 testing::Faces({0, 1, 2}) + matrix));
+    Document into;
+    const std::string path = Path("held.3ds");
+    std::ofstream(path, std::ios::binary)
+        << FileWith(c.editor + kid, Keyframer(c.nodes + Node(0xB002, 2, "Kid", 0,
+                                                             Track3ds(0xB020, {{0, Vec(3, 2, -5)}}))));
+    ASSERT_EQ(LoadFile(path, &into), FILE_RESULT_OK) << c.holder;
+    SceneObject* child = FindIn(into.GetFirstObject(), "Kid");
+    ASSERT_NE(child, nullptr) << c.holder;
+    EXPECT_STREQ(child->GetUp() ? static_cast<SceneObject*>(child->GetUp())->GetName() : "", "Hold") << c.holder;
+    ASSERT_EQ(child->GetPointCount(), 3) << c.holder;
+    for (int i = 0; i < 3; ++i) {
+      // File (x, y, z) is scene (x, z, y).
+      const Vector w = World(child, child->GetPoints()[i]);
+      EXPECT_NEAR(w.x, points[3 * i], 1e-4) << c.holder << " point " << i;
+      EXPECT_NEAR(w.y, points[3 * i + 2], 1e-4) << c.holder << " point " << i;
+      EXPECT_NEAR(w.z, points[3 * i + 1], 1e-4) << c.holder << " point " << i;
+    }
+  }
+}
+
+// assimp's sample of a mesh under a camera: at the file's current frame the
+// keys, taken in the camera's turned frame, place Box02 where its mesh
+// section has it (assimp itself takes them at the camera's place unturned).
+TEST_F(KeyframerTest, TheMeshUnderTheSampleCameraStandsWhereItsMeshSectionHasIt) {
+  const std::string file = std::string(testing::kAssimpModels) + "/3DS/CameraRollAnimWithChildObject.3ds";
+  const std::string bytes = ReadFileText(file);
+  if (bytes.empty()) GTEST_SKIP() << "assimp-testmodels missing";
+  // The points of Box02's mesh section (world space), in scene axes.
+  const size_t named = bytes.find(std::string("Box02\0", 6));
+  ASSERT_NE(named, std::string::npos);
+  // The name, then the mesh chunk, whose first child is the point list.
+  ASSERT_EQ(LE(bytes, named + 6, 2), 0x4100u);
+  const size_t list = named + 12;
+  ASSERT_EQ(LE(bytes, list, 2), 0x4110u);
+  const uint32_t count = LE(bytes, list + 6, 2);
+  Document into;
+  ASSERT_EQ(LoadFile(file, &into), FILE_RESULT_OK);
+  SceneObject* box = FindIn(into.GetFirstObject(), "Box02");
+  ASSERT_NE(box, nullptr);
+  EXPECT_STREQ(static_cast<SceneObject*>(box->GetUp())->GetName(), "Camera01");
+  ASSERT_EQ(uint32_t(box->GetPointCount()), count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t at = list + 8 + 12 * i;
+    const Vector w = World(box, box->GetPoints()[i]);
+    EXPECT_NEAR(w.x, LEFloat(bytes, at), 1e-3) << "point " << i;
+    EXPECT_NEAR(w.y, LEFloat(bytes, at + 8), 1e-3) << "point " << i;
+    EXPECT_NEAR(w.z, LEFloat(bytes, at + 4), 1e-3) << "point " << i;
+  }
 }
 
 // The chunks of the keyframer section as ids in order, with node ids and names.

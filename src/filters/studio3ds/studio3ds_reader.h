@@ -52,8 +52,13 @@ struct Studio3dsNodeRecord {
 // The rotation of the angle about the axis as the files give it (each axis of
 // the matrix normalised; a zero axis with angle 0 gives the identity).
 Matrix& Studio3dsRotationMatrix(Matrix& out, const Vector& axis, float angle);
-// 1 when the normalised axes form a right-handed frame within 0.002.
-int32_t Studio3dsIsOrthonormal(const Matrix& m);
+// A camera or spot light as the reader turns it: at its place, looking at its
+// target (HpbToMatrix of the direction) and rolled by its bank (radians).
+Matrix Studio3dsAimedMatrix(const Vector& position, const Vector& target, float bank);
+// The frame the keys of an aimed camera's or spot light's children hold: its
+// aimed matrix with the file's axes for a view (the file's -z ahead, y up),
+// taken into our order of axes.
+Matrix Studio3dsHolderFrame(const Matrix& aimed);
 
 // 1 when the head's first 16-bit little-endian value is one of the six file
 // chunk ids (4D4D, 3D3D, C23D, 3DAA, 3DC2, 3DFF).
@@ -189,7 +194,14 @@ class Studio3dsReader {
   // (asking a deep object for its parent walks its siblings).
   void PlaceObjects(SceneObject* first, const Matrix& parentGlobal);
   void PlaceMesh(SceneObject* object, const Matrix& m, const Matrix& parentGlobal);
-  void TakeHolderFrame(SceneObject* object);
+  // After PlaceObjects, from the top down: each aimed camera or light turns
+  // to its target, and the children of one (held) take their keys in its
+  // holder frame.
+  void AimHolders(SceneObject* first, bool held);
+  // The record index of an object made by this load, -1 for any other.
+  int32_t RecordOf(const SceneObject* object);
+  // The partner record of an aimed camera or light (not a target), else -1.
+  int32_t AimedTarget(SceneObject* object);
   // The camera or light follows its animated target.
   void AddAlignTrack(SceneObject* owner, SceneObject* aim);
 

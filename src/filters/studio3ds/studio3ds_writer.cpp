@@ -14,6 +14,7 @@
 #include "filters/kit/progress_percent.h"
 #include "scene/documents/tree_levels.h"
 #include "filters/studio3ds/studio3ds_chunks.h"
+#include "filters/studio3ds/studio3ds_reader.h"
 #include "filters/studio3ds/studio3ds_settings.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
@@ -62,8 +63,35 @@ constexpr float kTargetDistance = 100.0f;
 // lights nearly the half space in front of it, as a parallel light does.
 constexpr float kParallelFalloff = 175.0f, kParallelHotspot = 174.0f;
 
+// A cone angle in degrees to a thousandth, so that an angle read back writes
+// the same number again.
+float FalloffDegrees(double radians) { return float(std::round(radians * 57295.77951308232) / 1000.0); }
+
 // A spot in the file: a spot light, or a parallel light written as one.
 bool WrittenAsSpot(const LightData& data) { return data.spot || data.parallel; }
+
+// The bank a camera chunk holds, in degrees: the roll about the line of sight
+// of the world matrix.
+float WrittenBank(const Matrix& global) {
+  Vector hpb;
+  MatrixToHpb(hpb, global);
+  return (hpb.z > 3.14159265f ? hpb.z - 6.28318531f : hpb.z) * kRadianDegrees;
+}
+
+// Readers turn a camera, and a light written as a spot, to its target.
+bool IsAimed(SceneObject* object) {
+  if (object->GetType() == OBJECT_CAMERA) return true;
+  if (object->GetType() != OBJECT_LIGHT) return false;
+  const auto* data = static_cast<const LightData*>(object->GetData());
+  return data && WrittenAsSpot(*data);
+}
+
+bool HasAimedChild(SceneObject* object) {
+  for (SceneObject* child = object->GetDown(); child; child = child->GetNext()) {
+    if (IsAimed(child)) return true;
+  }
+  return false;
+}
 
 // Types written through a polygon copy of themselves.
 
@@ -82,6 +110,42 @@ constexpr ChannelChunks kMapChunks[] = {
     {CHANNEL_HIGHLIGHT, 0, CHUNK_3DS_SPECULAR_MAP},
     {CHANNEL_HIGHLIGHT_COLOR, CHUNK_3DS_SPECULAR, CHUNK_3DS_SHININESS_MAP},
 };
+
+// The whole number a percentage chunk holds: the nearest, so that a value
+// read back writes the same number again.
+int16_t PercentWord(float value, float scale) {
+  return int16_t(std::clamp(std::lround(double(value) * scale), -32768L, 32767L));
+}
+
+// The shininess percentage whose highlight width readers take back as this
+// one: their width (36.552^-s + 0.007 s^2 - 1.308 s + 63.448) / 100 falls
+// from 0.64448 at 0 to its least, about 0.0234, near 93.4, and is inverted
+// there; widths outside take the nearer end.
+float ShininessPercent(float width) {
+  auto read = [](double s) { return (std::pow(36.552, -s) + 0.007 * s * s - 1.308 * s + 63.448) * 0.01; };
+  double low = 0.0, high = 93.4;
+  if (!(width < read(low))) return 0.0f;
+  if (!(width > read(high))) return float(high);
+  for (int32_t step = 0; step < 60; ++step) {
+    const double middle = 0.5 * (low + high);
+    (read(middle) > width ? low : high) = middle;
+  }
+  return float(0.5 * (low + high));
+}
+
+// The colour chunk of a mapped channel holds the colour under the map, which
+// readers mix with the map's amount: colour x (1 - amount) + texture x
+// amount. What the channel shows without its texture's share, divided by the
+// share the reader leaves it; without a map, what it shows.
+Vector UnderMap(const MaterialChannel& c) {
+  const Vector own(c.col.x * c.col_s, c.col.y * c.col_s, c.col.z * c.col_s);
+  if (!c.tex[0]) return own;
+  const float keep = 1.0f - float(uint16_t(PercentWord(c.tex_s, 100.0f))) * 0.01f;
+  // A colour read from a file comes back as it was read.
+  if (c.col_s == keep || !(keep > 0.0f)) return c.col;
+  const double k = double(c.col_s) / keep;
+  return Vector(float(c.col.x * k), float(c.col.y * k), float(c.col.z * k));
+}
 
 void FreeFrame(intptr_t value) {
   void* frame = reinterpret_cast<void*>(value);
@@ -256,7 +320,7 @@ FileResult Studio3dsWriter::Write() {
   }
   CollectPieceLikeNames(document_->GetFirstObject());
   try {
-    PlanNodes(document_->GetFirstObject(), -1, Matrix(), Matrix(), false);
+    PlanNodes(document_->GetFirstObject(), -1, Matrix(), Matrix(), false, Matrix());
   } catch (const std::bad_alloc&) {
     Fail(FILE_RESULT_MEMORY);
   }
@@ -371,7 +435,7 @@ void Studio3dsWriter::WriteColorChunk(const Vector& rgb) {
 
 void Studio3dsWriter::WritePercentChunk(float value, float scale) {
   BeginChunk(CHUNK_3DS_PERCENT_INT);
-  WriteWord(uint32_t(int16_t(value * scale)));
+  WriteWord(uint32_t(PercentWord(value, scale)) & 0xFFFF);
   EndChunk();
 }
 
@@ -468,9 +532,13 @@ void Studio3dsWriter::WriteMaterials() {
     Vector c;
     if (material->GetType() != MATERIAL_STANDARD) {
       for (const ChannelChunks& k : kMapChunks) {
-        if (!k.color || !material->HasChannel(k.channel)) continue;
+        // The colour shows black with the Color channel off; readers take a
+        // material without a diffuse colour as some grey or white.
+        const bool active = material->HasChannel(k.channel);
+        if (!k.color || (!active && k.channel != CHANNEL_COLOR)) continue;
         BeginChunk(k.color);
-        material->GetChannelColor(&c, k.channel);
+        c = Vector();
+        if (active) material->GetChannelColor(&c, k.channel);
         if (k.channel == CHANNEL_LUMINANCE) WriteBrightnessChunk(c, 255.0f);
         else if (k.channel == CHANNEL_TRANSPARENCY) WriteBrightnessChunk(c, 100.0f);
         else WriteColorChunk(c);
@@ -480,23 +548,29 @@ void Studio3dsWriter::WriteMaterials() {
       continue;
     }
     auto* standard = static_cast<StandardMaterial*>(material);
+    if (!standard->used[CHANNEL_COLOR]) {
+      BeginChunk(CHUNK_3DS_DIFFUSE);
+      WriteColorChunk(Vector());
+      EndChunk();
+    }
     for (const ChannelChunks& k : kMapChunks) {
       if (!standard->used[k.channel]) continue;
       standard->GetChannelColor(&c, k.channel);
       if (k.channel == CHANNEL_HIGHLIGHT) {
-        const double w = standard->highlight.width * 100.0;
-        const double v = (std::pow(53.974, -w) + 0.014 * w * w - 2.198 * w + 83.724) * 0.01;
         BeginChunk(CHUNK_3DS_SHININESS);
-        WritePercentChunk(float(v), 100.0f);
+        WritePercentChunk(ShininessPercent(standard->highlight.width), 1.0f);
         EndChunk();
+        // Readers take half the strength's fraction as the height.
         BeginChunk(CHUNK_3DS_SHININESS_STRENGTH);
-        WritePercentChunk(standard->highlight.height, 100.0f);
+        WritePercentChunk(std::min(standard->highlight.height * 200.0f, 100.0f), 1.0f);
         EndChunk();
       } else if (k.color) {
         BeginChunk(k.color);
-        if (k.channel == CHANNEL_LUMINANCE) WriteBrightnessChunk(c, 255.0f);
-        else if (k.channel == CHANNEL_TRANSPARENCY) WriteBrightnessChunk(c, 100.0f);
-        else WriteColorChunk(c);
+        const Vector under = UnderMap(*standard->channels[k.channel]);
+        if (k.channel == CHANNEL_LUMINANCE) WriteBrightnessChunk(under, 255.0f);
+        else if (k.channel == CHANNEL_TRANSPARENCY) WriteBrightnessChunk(under, 100.0f);
+        else if (k.channel == CHANNEL_ENVIRONMENT) WriteColorChunk(c);
+        else WriteColorChunk(under);
         EndChunk();
       }
       WriteMap(material, k.channel);
@@ -712,17 +786,15 @@ void Studio3dsWriter::WriteFaces(SceneObject* polygon, SceneObject* source, int3
 void Studio3dsWriter::WriteCamera(SceneObject* camera) {
   Matrix global;
   GlobalOf(camera, &global);
-  // The bank a reader applies after turning the camera to its target, which
-  // it does in world space; degrees, as the format has them.
-  Vector hpb;
-  MatrixToHpb(hpb, global);
   BeginChunk(CHUNK_3DS_NAMED_OBJECT);
   WriteString(GetExportName(camera));
   BeginChunk(CHUNK_3DS_CAMERA);
   // Global, as the target is: a local position under a moved parent lands elsewhere.
   WritePosition(global.offset);
   WritePosition(TargetPoint(document_, camera, global));
-  WriteFloat((hpb.z > 3.14159265f ? hpb.z - 6.28318531f : hpb.z) * kRadianDegrees);
+  // The bank a reader applies after turning the camera to its target, which
+  // it does in world space.
+  WriteFloat(WrittenBank(global));
   const auto* info = static_cast<const CameraInfo*>(camera->GetData());
   WriteFloat(info ? info->GetFocal() : 0.0f);
   EndChunk();
@@ -743,11 +815,15 @@ void Studio3dsWriter::WriteLight(SceneObject* light) {
   WriteFloat(data->strength);
   EndChunk();
   if (WrittenAsSpot(*data)) {
-    const float falloff = data->spot ? float(data->angle * 57.29577951308232) : kParallelFalloff;
+    // A parallel light, a parallel spot (a cylinder of the light's radius)
+    // too, goes out as the wide spot: the format holds no cylinder.
+    const float falloff = data->parallel ? kParallelFalloff : FalloffDegrees(data->angle);
     BeginChunk(CHUNK_3DS_SPOT_LIGHT);
     WritePosition(TargetPoint(document_, light, global));
-    // A hotspot wider than the falloff would light outside the cone.
-    WriteFloat(data->spot ? std::min(kRadianDegrees, falloff) : kParallelHotspot);
+    // A hotspot wider than the falloff would light outside the cone; the
+    // wide spot is lit evenly nearly to its edge, and reads back as a cone
+    // that writes it again.
+    WriteFloat(falloff >= kParallelFalloff ? kParallelHotspot : std::min(kRadianDegrees, falloff));
     WriteFloat(falloff);
     EndChunk();
   }
@@ -833,6 +909,12 @@ void Studio3dsWriter::WriteScaleTrack(const Matrix& local) {
   EndChunk();
 }
 
+void Studio3dsWriter::WriteHeldTracks(const Studio3dsNodeFrame& frame) {
+  if (!frame.aimed) return;
+  WriteRotationTrack(frame.held);
+  WriteScaleTrack(frame.held);
+}
+
 void Studio3dsWriter::WriteColorTrack(const Vector& color) {
   BeginChunk(CHUNK_3DS_COLOR_TRACK);
   WriteTrackHeader();
@@ -890,11 +972,31 @@ void Studio3dsWriter::CollectPieceLikeNames(SceneObject* first) {
   }
 }
 
+Matrix Studio3dsWriter::HolderFrameOf(SceneObject* object, const Vector& at, const Matrix& chain,
+                                      const Matrix& local, const Matrix& global) const {
+  Vector target;
+  Matrix m;
+  if (SceneObject* aim = Studio3dsFindTarget(document_, object)) {
+    target = aim->GetGlobalMatrix(m).offset;
+  } else {
+    // The target node written 100 units ahead, under the same parent.
+    Vector ahead;
+    VectorAdd(ahead, local.offset, VectorMulReal(ahead, local.v3, kTargetDistance));
+    MatrixMulVector(target, chain, ahead);
+  }
+  // The bank as a reader takes it back from the camera chunk's degrees.
+  float bank = 0.0f;
+  if (object->GetType() == OBJECT_CAMERA) bank = WrittenBank(global) * 0.017453292519943295f;
+  return Studio3dsHolderFrame(Studio3dsAimedMatrix(at, target, bank));
+}
+
 void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Matrix& carried, const Matrix& chain,
-                                bool flattened) {
+                                bool flattened, const Matrix& parentGlobal) {
   for (SceneObject* object = first; object; object = object->GetNext()) {
-    Matrix own, objectLocal;
-    MatrixMul(objectLocal, carried, object->GetLocalMatrix(own));
+    Matrix own, objectLocal, global;
+    object->GetLocalMatrix(own);
+    MatrixMul(global, parentGlobal, own);
+    MatrixMul(objectLocal, carried, own);
     Studio3dsNodeFrame frame;
     frame.fix = MirrorAxis(object, objectLocal, parentFix);
     const Matrix fileLocal = FileLocal(objectLocal, parentFix, frame.fix);
@@ -912,11 +1014,17 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
     // What the children take into theirs: the written frame's difference.
     Matrix below;
     const bool mesh = (type == OBJECT_POLYGON && object->GetPointCount() > 0) || IsMeshSourceType(type);
-    if (mesh && Magnification(frame.chain) * (double(Vector::Length(frame.chain.offset)) + 1.0) *
-                        kFloatStep > kMostRounding) {
-      // A mesh matrix that would magnify the rounding of far points: the node
-      // takes the frame that makes the written chain a plain turn, and the
-      // meshes, and the children's placements, follow it.
+    // A camera or spot under a frame of uneven lengths: its children's frame,
+    // a turn, is no turn with lengths against it, which is all its node can
+    // hold for readers that compose the nodes.
+    const bool holdsAimed = (type == OBJECT_POLYGON || IsMeshSourceType(type)) && !IsEvenTurn(frame.chain) &&
+                            HasAimedChild(object);
+    if (holdsAimed || (mesh && Magnification(frame.chain) * (double(Vector::Length(frame.chain.offset)) + 1.0) *
+                                       kFloatStep > kMostRounding)) {
+      // A mesh matrix that would magnify the rounding of far points, or the
+      // holder of an aimed camera: the node takes the frame that makes the
+      // written chain a plain turn, and the meshes, and the children's
+      // placements, follow it.
       const Matrix plain = PlainUnder(chain, frame.local.offset);
       below = Reflected(Between(plain, frame.local), frame.fix);
       frame.local = plain;
@@ -926,19 +1034,34 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
     frames_[object] = frame;
     if (!object->GetDown()) continue;
     if (type == OBJECT_LIGHT || type == OBJECT_CAMERA) {
-      // Readers place a light's or camera's node by its position alone (its
-      // turn is the direction to its target): its children take its turn and
-      // axis lengths into theirs, in its parent's frame.
+      // Readers place a light's or camera's node at its position, turned to
+      // its target when it has one (its children's keys are in that frame),
+      // else keeping its parent's axes: its children take its placement into
+      // theirs, against that frame.
       Matrix turn = objectLocal, position, at;
       turn.offset = Vector();
       MatrixTranslation(position, frame.local.offset);
-      PlanNodes(object->GetDown(), parentFix, turn, MatrixMul(at, chain, position), frame.chained);
+      MatrixMul(at, chain, position);
+      if (!IsAimed(object)) {
+        PlanNodes(object->GetDown(), parentFix, turn, at, frame.chained, global);
+        continue;
+      }
+      const Matrix held = HolderFrameOf(object, at.offset, chain, frame.local, global);
+      Matrix inverse, toChild, relative;
+      MatrixMul(toChild, MatrixInvert(inverse, held), global);
+      // Its own tracks carry that turn for readers that compose the nodes
+      // as they stand (assimp), where the turn to the target is ours.
+      MatrixMul(relative, MatrixInvert(inverse, RegularAxes(chain)), held);
+      frames_[object].aimed = true;
+      frames_[object].held = NearestTurnWithLengths(RegularAxes(relative));
+      frames_[object].held.offset = frame.local.offset;
+      PlanNodes(object->GetDown(), -1, toChild, held, frame.chained, global);
     } else if (type == OBJECT_POLYGON || IsMeshSourceType(type)) {
-      PlanNodes(object->GetDown(), frame.fix, below, frame.chain, frame.chained);
+      PlanNodes(object->GetDown(), frame.fix, below, frame.chain, frame.chained, global);
     } else {
       // An object that writes no node (a spline, a bone): its children hang
       // under its parent's node and take its placement into theirs.
-      PlanNodes(object->GetDown(), parentFix, objectLocal, chain, flattened);
+      PlanNodes(object->GetDown(), parentFix, objectLocal, chain, flattened, global);
     }
   }
 }
@@ -986,6 +1109,7 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
       WriteNodeId();
       WriteNodeHeader(name, parentId);
       WritePositionTrack(local);
+      WriteHeldTracks(FrameOf(object));
       WriteColorTrack(data->color);
       EndChunk();
       // Its children hang under it, not under the target written next.
@@ -997,6 +1121,7 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
       WriteNodeHeader(name, parentId);
       WritePivot();
       WritePositionTrack(local);
+      WriteHeldTracks(FrameOf(object));
       EndChunk();
       childParent = nodeId_;
       if (!Studio3dsFindTarget(document_, object)) WriteAheadTarget(name, parentId, local);

@@ -66,6 +66,8 @@ struct Studio3dsNodeFrame {
   Matrix local;          // what the tracks hold
   bool chained = false;  // at or below a flattened or re-framed node: the mesh matrix is chain
   Matrix chain;          // the written nodes composed, from the top
+  bool aimed = false;    // a camera or spot light: its tracks turn it as readers aim it
+  Matrix held;           // then its turn and axis lengths in the tracks
 };
 
 class Studio3dsWriter {
@@ -127,6 +129,9 @@ class Studio3dsWriter {
   void WritePositionTrack(const Matrix& local);
   void WriteRotationTrack(const Matrix& local);
   void WriteScaleTrack(const Matrix& local);
+  // An aimed camera's or light's turn as its children's frame, for readers that
+  // compose the nodes as they stand.
+  void WriteHeldTracks(const Studio3dsNodeFrame& frame);
   void WriteColorTrack(const Vector& color);
 
   int32_t GetStatus() const { return status_; }
@@ -147,8 +152,15 @@ class Studio3dsWriter {
   // round, or -1; carried: the placement of ancestors that wrote no node, since
   // the parent's node, or what a re-framed parent's node does not hold; chain:
   // the parent's frame as readers compose the nodes; flattened: an ancestor was
-  // written regular in place of flat.
-  void PlanNodes(SceneObject* first, int32_t parentFix, const Matrix& carried, const Matrix& chain, bool flattened);
+  // written regular in place of flat; parentGlobal: the parent's global
+  // matrix in the scene.
+  void PlanNodes(SceneObject* first, int32_t parentFix, const Matrix& carried, const Matrix& chain, bool flattened,
+                 const Matrix& parentGlobal);
+  // The frame readers give the children of an aimed camera or light (global
+  // matrix given) that stands at `at` under its parent's written chain, its
+  // tracks holding `local`.
+  Matrix HolderFrameOf(SceneObject* object, const Vector& at, const Matrix& chain, const Matrix& local,
+                       const Matrix& global) const;
   const Studio3dsNodeFrame& FrameOf(const SceneObject* object) const;
   // The global matrix and the (inherited) material of an object of the walk.
   void GlobalOf(SceneObject* object, Matrix* out) const;

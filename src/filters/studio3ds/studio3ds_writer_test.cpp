@@ -5,11 +5,13 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,6 +129,95 @@ AssimpCounts AssimpInfo(const std::string& file, const std::string& scratch) {
   }
   counts.ok = counts.faces >= 0;
   return counts;
+}
+
+// A file's content without its order: every material (its bytes), named
+// object and keyframer node (ids, names, whole numbers, a node's parent by
+// name) as a key, with the floats it holds, which a trip may round.
+using Content = std::map<std::string, std::vector<float>>;
+
+// Chunks of floats, and the bytes before their floats.
+bool FloatChunk(uint16_t id, size_t* skip) {
+  for (const auto& [chunk, before] : {std::pair<uint16_t, size_t>{0x4110, 2}, {0x4140, 2}, {0x4160, 0}, {0x4600, 0},
+                                      {0x4610, 0}, {0x4700, 0}, {0x0010, 0}, {0x465B, 0}}) {
+    if (chunk == id) return *skip = before, true;
+  }
+  return false;
+}
+
+void Describe(const std::string& b, const Chunk3ds& c, std::string* key, std::vector<float>* floats) {
+  const size_t own = c.children.empty() ? c.end : c.data + DataBefore(b, c.id, c.data);
+  *key += std::to_string(c.id) + "(";
+  size_t skip = 0;
+  if (FloatChunk(c.id, &skip)) {
+    *key += b.substr(c.data, skip);
+    for (size_t at = c.data + skip; at + 4 <= own; at += 4) floats->push_back(LEFloat(b, at));
+  } else {
+    *key += b.substr(c.data, own - c.data);
+  }
+  for (const Chunk3ds& child : c.children) Describe(b, child, key, floats);
+  *key += ")";
+}
+
+Content ContentOf(const std::string& b) {
+  Content content;
+  std::vector<const Chunk3ds*> found;
+  const auto tree = Walk(b, 0, b.size());
+  for (uint16_t id : {0xAFFF, 0x4000}) Collect(tree, id, &found);
+  for (const Chunk3ds* c : found) {
+    std::string key;
+    std::vector<float> floats;
+    Describe(b, *c, &key, &floats);
+    EXPECT_EQ(content.count(key), 0u) << "one entry per key";
+    content[key] = floats;
+  }
+  // Keyframer nodes: names by node id, then each node with its parent's name.
+  std::vector<const Chunk3ds*> keyframers;
+  Collect(tree, 0xB000, &keyframers);
+  if (keyframers.size() != 1) return content;
+  std::map<uint32_t, std::string> names;
+  for (int round = 0; round < 2; ++round) {
+    for (const Chunk3ds& node : keyframers[0]->children) {
+      if (node.id == 0xB00A) continue;
+      uint32_t id = 0;
+      std::string key = std::to_string(node.id), name;
+      std::vector<float> floats;
+      for (size_t at = node.data; at + 6 <= node.end; at += LE(b, at + 2, 4)) {
+        const uint16_t chunk = uint16_t(LE(b, at, 2));
+        const size_t data = at + 6, end = at + LE(b, at + 2, 4);
+        if (chunk == 0xB030) {
+          id = LE(b, data, 2);
+        } else if (chunk == 0xB010) {
+          name = b.c_str() + data;
+          const int16_t parent = int16_t(LE(b, data + name.size() + 5, 2));
+          key += " " + name + " under " + (parent < 0 ? std::string("-") : names[uint32_t(parent)]);
+        } else if (chunk == 0xB011) {
+          key += " as " + std::string(b.c_str() + data);
+        } else {
+          // Tracks of one key: its header, then the key's frame and flags.
+          key += " " + std::to_string(chunk);
+          for (size_t f = data + (chunk >= 0xB020 && chunk <= 0xB025 ? 20 : 0); f + 4 <= end; f += 4)
+            floats.push_back(LEFloat(b, f));
+        }
+      }
+      if (round == 0) names[id] = name + (node.id == 0xB004 || node.id == 0xB006 ? ".t" : "");
+      else content[key] = floats;
+    }
+  }
+  return content;
+}
+
+// Two contents hold the same keys, and floats within a trip's rounding.
+void ExpectSameContent(const Content& a, const Content& b, const char* what) {
+  ASSERT_EQ(a.size(), b.size()) << what;
+  for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+    ASSERT_EQ(i->first, j->first) << what;
+    ASSERT_EQ(i->second.size(), j->second.size()) << what;
+    for (size_t k = 0; k < i->second.size(); ++k) {
+      EXPECT_NEAR(i->second[k], j->second[k], 1e-4f * std::max(1.0f, std::fabs(i->second[k])))
+          << what << ": float " << k << " of " << i->first.substr(0, 40);
+    }
+  }
 }
 
 class Studio3dsWriterTest : public Studio3dsTest {
@@ -361,16 +452,87 @@ TEST_F(Studio3dsWriterTest, MaterialChunksFollowTheUsedChannels) {
   (void)plain;
 }
 
+// A colour chunk holds the colour under the channel's map, which readers mix
+// with the map's amount; a material with its Color channel off shows black
+// and says so. Each reads back showing what it showed, and assimp, which
+// takes the colour chunk as the diffuse colour, sees black for the one off.
+TEST_F(Studio3dsWriterTest, MaterialsReadBackShowingTheirColours) {
+  const struct {
+    const char* name;
+    int used;
+    Vector color;
+    float brightness;
+    const char* map;
+    float amount;
+    Vector shows;
+    Vector diffuse;  // the colour chunk: what assimp sees
+  } cases[] = {
+      {"Off", 0, {1, 1, 1}, 1.0f, "", 0.0f, {0, 0, 0}, {0, 0, 0}},
+      {"Dim", 1, {1, 0, 0}, 0.5f, "", 0.0f, {0.5f, 0, 0}, {0.5f, 0, 0}},
+      // Half the colour and half a texture of mean grey 0.5.
+      {"Mapped", 1, {0.5f, 0.3f, 0.2f}, 0.5f, "wood.tga", 0.5f, {0.5f, 0.4f, 0.35f}, {0.5f, 0.3f, 0.2f}},
+      // A brightness the map's amount does not leave: the chunk holds more.
+      {"Bright", 1, {0.4f, 0.2f, 0.1f}, 1.0f, "wood.tga", 0.25f, {0.525f, 0.325f, 0.225f}, {0.5333333f, 0.2666667f, 0.1333333f}},
+  };
+  for (const auto& c : cases) {
+    StandardMaterial* m = AddMaterial(c.name);
+    m->used[CHANNEL_COLOR] = c.used;
+    m->color.col = c.color;
+    m->color.col_s = c.brightness;
+    std::strcpy(m->color.tex, c.map);
+    m->color.tex_s = c.amount;
+    m->used[CHANNEL_HIGHLIGHT] = m->used[CHANNEL_HIGHLIGHT_COLOR] = 1;
+    m->highlightColor.col = c.color;
+    m->highlightColor.col_s = c.brightness;
+    std::strcpy(m->highlightColor.tex, c.map);
+    m->highlightColor.tex_s = c.amount;
+    Vector shown;
+    m->GetChannelColor(&shown, CHANNEL_COLOR);
+    ASSERT_NEAR(shown.x, c.shows.x, 1e-6) << c.name;
+    Link(AddMesh(&document, c.name, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), m);
+  }
+  ASSERT_NE(Save(), "");
+  Document back;
+  ASSERT_EQ(LoadFile(saved, &back), 0);
+  for (const auto& c : cases) {
+    Material* read = nullptr;
+    for (Material* m = back.GetFirstMaterial(); m; m = m->GetNext()) {
+      if (!std::strcmp(m->GetName(), c.name)) read = m;
+    }
+    ASSERT_NE(read, nullptr) << c.name;
+    for (int32_t channel : {CHANNEL_COLOR, CHANNEL_HIGHLIGHT_COLOR}) {
+      if (channel == CHANNEL_HIGHLIGHT_COLOR && !c.used) continue;
+      Vector shows;
+      read->GetChannelColor(&shows, channel);
+      EXPECT_NEAR(shows.x, c.shows.x, 1e-5) << c.name << " channel " << channel;
+      EXPECT_NEAR(shows.y, c.shows.y, 1e-5) << c.name << " channel " << channel;
+      EXPECT_NEAR(shows.z, c.shows.z, 1e-5) << c.name << " channel " << channel;
+    }
+  }
+  if (!HaveTool("assimp")) GTEST_SKIP() << "assimp missing";
+  const auto diffuse = testing::AssimpDiffuseColors(saved, Path("assimp.obj"));
+  for (const auto& c : cases) {
+    const auto found = diffuse.find(c.name);
+    ASSERT_NE(found, diffuse.end()) << c.name;
+    EXPECT_NEAR(found->second.x, c.diffuse.x, 1e-5) << c.name;
+    EXPECT_NEAR(found->second.y, c.diffuse.y, 1e-5) << c.name;
+    EXPECT_NEAR(found->second.z, c.diffuse.z, 1e-5) << c.name;
+  }
+}
+
+// The shininess is the percentage whose width readers take back nearest the
+// width (30.56 for 0.3; a width below the least, 0.0234, takes the end, 93.4);
+// the strength twice the height in percent, as readers halve it.
 TEST_F(Studio3dsWriterTest, HighlightWidthBecomesShininess) {
   const struct {
     float width;
     uint32_t shininess;
-  } cases[] = {{0.3f, 30}, {0.0f, 84}};
+  } cases[] = {{0.3f, 31}, {0.0f, 93}};
   for (const auto& c : cases) {
     StandardMaterial* m = AddMaterial("Shiny");
     m->used[CHANNEL_HIGHLIGHT] = 1;
     m->highlight.width = c.width;
-    m->highlight.height = 0.5f;
+    m->highlight.height = 0.25f;
   }
   const std::string bytes = Save();
   std::vector<const Chunk3ds*> materials;
@@ -637,7 +799,8 @@ TEST_F(Studio3dsWriterTest, RolledCamerasAndParallelLightsKeepTheirTurns) {
 // Placements the tracks cannot hold as they stand: a turned child of an
 // unevenly scaled parent (a shear), children and grandchildren of flattened
 // objects, children of a turned light, of a turned camera (which the reader
-// turns to its target), of a spline, which writes no node, and of mirrored or
+// turns to its target), of a spot or parallel light, of a camera aiming at
+// a target object, of a spline, which writes no node, and of mirrored or
 // flattened ones of these. Each comes back at its world points, point by point,
 // in our reader and in assimp (which takes a zero scale in a track for one).
 TEST_F(Studio3dsWriterTest, NestedMeshesKeepTheirWorldPoints) {
@@ -750,6 +913,44 @@ TEST_F(Studio3dsWriterTest, NestedMeshesKeepTheirWorldPoints) {
   children.push_back(box("UThinChild", underThin, Vector(3, 4, 5)));
   children.back()->SetRotation(-0.4f, 0.2f, 0.9f);
   SceneObject* thinLamp = AddLight("ThinLamp", Vector(7, -2, 3), 0, underThin);
+  // Aimed holders: readers turn a camera or spot to its target (a target
+  // object's place here) and take its children's keys in that frame, rolled
+  // by a camera's bank; a parallel spot goes out as a spot too.
+  SceneObject* turned = box("Turned", nullptr, Vector(-20, 30, 40));
+  turned->SetRotation(0.4f, -0.2f, 0.3f);
+  SceneObject* beam = AddLight("Beam", Vector(5, 6, 7), 1, turned);
+  beam->SetRotation(0.2f, 0.3f, 0);
+  AddTarget("Beam.t", Vector(-40, 10, 60));
+  children.push_back(box("UnderBeam", beam, Vector(2, -3, 4)));
+  children.back()->SetRotation(0.3f, -0.6f, 0.2f);
+  SceneObject* tube = AddLight("Tube", Vector(-5, 20, -30), 1);
+  static_cast<LightData*>(tube->GetData())->parallel = 1;
+  tube->SetRotation(-0.7f, 0.5f, 0);
+  children.push_back(box("UnderTube", tube, Vector(1, 2, 3)));
+  SceneObject* watcher = AllocObject(OBJECT_CAMERA);
+  watcher->SetName("Watcher");
+  Place(&document, watcher, turned);
+  watcher->SetPosition(-3, 4, 8);
+  watcher->SetRotation(1.1f, 0.6f, -0.8f);
+  AddTarget("Watcher.t", Vector(30, -20, 10));
+  children.push_back(box("UnderWatch", watcher, Vector(4, -2, 9)));
+  children.back()->SetRotation(-0.2f, 0.4f, 0.6f);
+  children.push_back(box("WatchChild", children.back(), Vector(1, 1, -2)));
+  // Under a holder of uneven lengths the children's turned frame is no turn
+  // against it: the holder's node takes a plain turn, as for far points.
+  SceneObject* stretched = box("Stretched", nullptr, Vector(60, -40, 20));
+  stretched->SetScale(2, 0.5f, 1.5f);
+  stretched->SetRotation(0.3f, 0.5f, -0.2f);
+  SceneObject* squeezed = AllocObject(OBJECT_CAMERA);
+  squeezed->SetName("Squeezed");
+  Place(&document, squeezed, stretched);
+  squeezed->SetPosition(4, 6, -8);
+  squeezed->SetRotation(-0.6f, 0.2f, 0.9f);
+  children.push_back(box("UnderSqz", squeezed, Vector(3, -5, 12)));
+  children.back()->SetRotation(0.5f, 0.1f, -0.3f);
+  SceneObject* eyeSpot = AddLight("EyeSpot", Vector(3, 1, 2), 1, camera);
+  eyeSpot->SetRotation(0.5f, -0.4f, 0);
+  children.push_back(box("UnderESpot", eyeSpot, Vector(-2, 5, 1)));
   document.SetTime(Time(), 0, 1, 0, 0);
 
   ASSERT_NE(Save(), "");
@@ -801,6 +1002,85 @@ TEST_F(Studio3dsWriterTest, NestedMeshesKeepTheirWorldPoints) {
     EXPECT_TRUE(found) << "assimp misplaces " << worldPoints[i].first << " (" << p.x << ", " << p.y << ", "
                        << p.z << ")";
   }
+}
+
+// Our reader's scene written again gives the file again: materials with the
+// Color channel off, mapped and with highlights, cones, parallel lights and
+// parallel spots, a rolled camera with a target and children, a lamp with a
+// child. The reader puts what it makes first on its level, so the chunks
+// come in another order, and numbers pass through matrices: the second and
+// third files hold every chunk of the first with its whole numbers and names
+// as they were and its floats within 1e-4 of a unit or of their size.
+TEST_F(Studio3dsWriterTest, AFileReadBackIsWrittenAgain) {
+  StandardMaterial* off = AddMaterial("Off");
+  off->used[CHANNEL_COLOR] = 0;
+  StandardMaterial* mapped = AddMaterial("Mapped");
+  mapped->color.col = Vector(0.5f, 0.3f, 0.2f);
+  mapped->color.col_s = 0.9f;
+  std::strcpy(mapped->color.tex, "wood.tga");
+  mapped->color.tex_s = 0.37f;
+  mapped->used[CHANNEL_HIGHLIGHT] = mapped->used[CHANNEL_HIGHLIGHT_COLOR] = 1;
+  mapped->highlight.width = 0.3f;
+  mapped->highlight.height = 0.7f;
+  mapped->highlightColor.col = Vector(0.2f, 0.4f, 0.6f);
+  mapped->used[CHANNEL_LUMINANCE] = 1;
+  mapped->luminance.col = Vector(0.3f, 0.3f, 0.3f);
+  mapped->luminance.col_s = 0.8f;
+  std::strcpy(mapped->luminance.tex, "glow.tga");
+  mapped->luminance.tex_s = 0.29f;
+  SceneObject* holder = MakeBoxMesh("Holder", 2, 4, 6);
+  holder->Update();
+  Place(&document, holder, nullptr);
+  holder->SetPosition(10, -20, 30);
+  holder->SetRotation(0.3f, 0.2f, 0.1f);
+  Link(holder, mapped);
+  SceneObject* camera = AllocObject(OBJECT_CAMERA);
+  camera->SetName("Camera");
+  Place(&document, camera, holder);
+  camera->SetPosition(5, 6, -70);
+  camera->SetRotation(0.4f, -0.3f, 0.6f);
+  AddTarget("Camera.t", Vector(40, 10, 20));
+  SceneObject* seen = AddMesh(&document, "Seen", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, camera);
+  seen->SetPosition(1, 2, 30);
+  seen->SetRotation(0.2f, 0.1f, -0.3f);
+  Link(seen, off);
+  SceneObject* lamp = AddLight("Lamp", Vector(-5, 15, 8), 0, holder);
+  AddMesh(&document, "Lit", {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, lamp)->SetPosition(3, 0, 1);
+  SceneObject* cone = AddLight("Cone", Vector(20, 30, -10), 1);
+  static_cast<LightData*>(cone->GetData())->angle = 0.7f;
+  cone->SetRotation(0.5f, 0.6f, 0);
+  SceneObject* sun = AddLight("Sun", Vector(0, 100, 0), 0);
+  static_cast<LightData*>(sun->GetData())->parallel = 1;
+  sun->SetRotation(0.2f, 1.2f, 0);
+  SceneObject* beam = AddLight("Beam", Vector(0, 50, 50), 1);
+  static_cast<LightData*>(beam->GetData())->parallel = 1;
+  static_cast<LightData*>(beam->GetData())->angle = 0.3f;
+  beam->SetRotation(-0.4f, 0.3f, 0);
+
+  const std::string first = Save();
+  ASSERT_NE(first, "");
+  // Both parallel lights go out as the wide spot, whatever the spot's cone.
+  std::vector<const Chunk3ds*> spots;
+  Collect(Tree(first), 0x4610, &spots);
+  ASSERT_EQ(spots.size(), 3u);
+  std::vector<std::pair<float, float>> cones;
+  for (const Chunk3ds* spot : spots) cones.push_back({LEFloat(first, spot->data + 12), LEFloat(first, spot->data + 16)});
+  std::sort(cones.begin(), cones.end());
+  EXPECT_EQ(cones, (std::vector<std::pair<float, float>>{{40.107f, 40.107f}, {174.0f, 175.0f}, {174.0f, 175.0f}}));
+
+  std::vector<std::string> files{first};
+  for (int trip = 0; trip < 2; ++trip) {
+    Document back;
+    ASSERT_EQ(LoadFile(saved, &back), 0);
+    const std::string path = Path(trip == 0 ? "second.3ds" : "third.3ds");
+    ASSERT_EQ(SaveTo(path, &back), 0);
+    files.push_back(ReadFileText(path));
+    saved = path;
+  }
+  const Content content = ContentOf(first);
+  ASSERT_GT(content.size(), 20u);
+  ExpectSameContent(ContentOf(files[1]), content, "the second file");
+  ExpectSameContent(ContentOf(files[2]), content, "the third file");
 }
 
 // The writer goes through the tree in order; the reader puts every object it
