@@ -429,9 +429,8 @@ const std::vector<Pending> kPending = {};
 const std::vector<Pending> kPendingSecond = {
     {"Wavefront", {1, 3, 10, 13, 17, 18, 19, 27, 37},
      "joined group names cut at 31 characters meet on the second trip, and an object or faces are lost"},
-    // Mended on the branch "studio" in part.
-    {"Studio3ds", {1, 3, 4, 6, 7, 8, 10, 12, 13, 14, 16, 17, 18, 19, 21, 22, 25, 26, 28, 31, 33, 34, 36, 38, 40},
-     "3D Studio: percentages (transparency, glow, highlight) and camera and spot target names change"},
+    {"Studio3ds", {4, 7, 10, 12, 13, 14, 17, 18, 19, 21, 22, 24, 26, 31, 33, 38},
+     "3D Studio: camera and spot target names change, and meshes move on the second trip"},
 };
 
 const char* PendingReason(const char* format, int32_t seed, const std::vector<Pending>& list = kPending) {

@@ -479,14 +479,12 @@ struct Pending {
   const char* scene;
   const char* reason;  // the issue's item
 };
-const std::vector<Pending> kPending = {
-    // Issue 200 item 4, mended on the branch "studio": a colour channel that
-    // is off comes back white, a textured colour has its texture mixed in twice.
-    {"Studio3ds", "Surfaces", "3D Studio material colours (issue 200 item 4)"},
-};
+const std::vector<Pending> kPending = {};
 
 // Second trips through our own writer and reader.
-const std::vector<Pending> kPendingSecond = kPending;
+const std::vector<Pending> kPendingSecond = {
+    {"Studio3ds", "Aims", "3D Studio: a second trip moves meshes under the cameras that look up or down"},
+};
 
 // Rows whose file, read back and written again, is not yet the same file
 // ("*": every scene); what the trip keeps is still compared.
@@ -499,7 +497,7 @@ const std::vector<Pending> kPendingSameFile = {
     {"Vrml1", "Cameras", "VRML 1 rounds relative matrices anew on each trip"},
     {"Vrml1", "Frames", "VRML 1 rounds relative matrices anew on each trip"},
     {"Vrml1", "Aims", "VRML 1 rounds relative matrices anew on each trip"},
-    {"Studio3ds", "*", "3D Studio's file differs after a trip (its writer and reader are the branch studio's)"},
+    {"Studio3ds", "*", "3D Studio's file differs in its bytes after a trip"},
 };
 
 template <typename List>
@@ -616,10 +614,9 @@ const Holds kHolds[] = {
     {"Document", true, true, true, true, Cylinder::kKept},
     // No lights or cameras; vt lines per point.
     {"Wavefront", false, false, false, true},
-    // A parallel light is a spot at its place along its direction, cone 175
-    // degrees. A parallel spot is written as a cone spot (issue 200 item 5,
-    // mended on the branch "studio").
-    {"Studio3ds", true, false, true, true, Cylinder::kPending},
+    // A parallel light, and a parallel spot, is a spot at its place along its
+    // direction, cone 175 degrees.
+    {"Studio3ds", true, false, true, true},
     {"DirectX", false, false, false, false},
     {"Dxf", false, false, false, false},
     // Writes SurfaceUV pairs (v up from the bottom row); the reader reads none.

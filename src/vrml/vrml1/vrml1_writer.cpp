@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "filters/kit/axis_angle.h"
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/export_identifiers.h"
 #include "filters/kit/export_meshes.h"

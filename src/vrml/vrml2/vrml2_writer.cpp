@@ -226,7 +226,7 @@ namespace {
 bool TurnAndSignedScale(const SceneObject* object) {
   const Vector& scale = object->GetScale();
   if (!(scale.x < 0.0f || scale.y < 0.0f || scale.z < 0.0f)) return false;
-  return IsUnturned(object->GetAxisResidual(), 1e-5f);
+  return IsUnturned(object->GetAxisResidual(), kUnturnedFrame);
 }
 
 }  // namespace
