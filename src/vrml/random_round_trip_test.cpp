@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -17,9 +18,11 @@
 #include <tuple>
 #include <vector>
 
+#include "materials/standard_material.h"
 #include "objects/nurbs/extrude_object.h"
 #include "objects/nurbs/lathe_object.h"
 #include "objects/sphere_object.h"
+#include "scene/light_data.h"
 #include "scene/tags/texture_tag_data.h"
 #include "vrml/round_trip_support.h"
 
@@ -129,7 +132,7 @@ class SceneMaker {
   // Without far places, far objects stand within 500: VRML 1 writes matrices
   // with three decimals, units off at thousands.
   SceneMaker(uint64_t seed, Document* document, bool spheres = true, bool far = true)
-      : random_(seed), document_(document), spheres_(spheres), far_(far) {}
+      : random_(seed), extra_(seed ^ 0x5EEDF00Dull), document_(document), spheres_(spheres), far_(far) {}
 
   void Build() {
     const int32_t materials = random_.Below(5);
@@ -138,6 +141,7 @@ class SceneMaker {
       const float r = float(i % 3) * 0.4f + 0.1f, g = float((i + 1) % 2) * 0.8f,
                   b = float(i) * 0.2f;
       materials_.push_back(AddMaterial(document_, random_.Pick(kMaterialNames), r, g, b));
+      Channels(static_cast<StandardMaterial*>(materials_.back()));
     }
     const int32_t roots = 1 + random_.Below(4);
     for (int32_t i = 0; i < roots && count_ < kMostObjects; ++i) Grow(nullptr, 0);
@@ -211,6 +215,50 @@ class SceneMaker {
         break;
     }
     object->SetScale(scale.x, scale.y, scale.z);
+  }
+
+  // Channels beside the colour: highlights of any width and strength, some
+  // tinted, transparency, glow and ambient, faint ones too. The second
+  // generator leaves the first one's scenes as they were.
+  void Channels(StandardMaterial* m) {
+    if (extra_.Chance(40)) {
+      m->used[CHANNEL_HIGHLIGHT] = 1;
+      m->highlight.width = extra_.Between(0, 1);
+      m->highlight.height = extra_.Chance(20) ? extra_.Between(0, 0.12f) : extra_.Between(0, 1);
+      if (extra_.Chance(50)) {
+        m->used[CHANNEL_HIGHLIGHT_COLOR] = 1;
+        m->highlightColor.col = Vector(extra_.Between(0, 1), extra_.Between(0, 1), extra_.Between(0, 1));
+      }
+    }
+    if (extra_.Chance(25)) {
+      m->used[CHANNEL_TRANSPARENCY] = 1;
+      m->transparency.col_s = extra_.Chance(30) ? extra_.Between(0, 0.06f) : extra_.Between(0, 0.8f);
+    }
+    if (extra_.Chance(20)) {
+      m->used[CHANNEL_LUMINANCE] = 1;
+      m->luminance.col = Vector(extra_.Between(0, 0.5f), extra_.Between(0, 0.5f), extra_.Between(0, 0.01f));
+    }
+    if (extra_.Chance(20)) {
+      m->used[CHANNEL_ENVIRONMENT] = 1;
+      m->environment.col_s = extra_.Between(0, 1);
+    }
+  }
+
+  // Lights of every kind and cameras and lights looking straight or nearly
+  // straight up or down, rolled.
+  void Aim(SceneObject* object) {
+    if (object->GetType() == OBJECT_LIGHT) {
+      auto* data = static_cast<LightData*>(object->GetData());
+      data->spot = extra_.Chance(50);
+      data->parallel = extra_.Chance(40);
+      data->angle = extra_.Between(0.1f, 2.5f);
+      data->nolight = extra_.Chance(10);
+    }
+    if (!extra_.Chance(40)) return;
+    constexpr float kQuarter = 1.5707964f;
+    const float off = extra_.Chance(50) ? 0 : extra_.Between(1e-5f, 3e-3f);
+    const float pitch = extra_.Chance(50) ? kQuarter - off : off - kQuarter;
+    object->SetRotation(extra_.Between(-3, 3), pitch, extra_.Between(-3, 3));
   }
 
   Material* AnyMaterial() {
@@ -323,6 +371,7 @@ class SceneMaker {
       if (kind == kLathe) outline->SetPosition(size * 0.2f, 0, 0);
     }
     Placement(object);
+    if (kind == kLight || kind == kCamera) Aim(object);
     if (kind != kSpline && kind != kLight && kind != kCamera && kind != kBone) Dress(object);
     if (random_.Chance(25)) Animate(object);
     // Deeper levels get fewer children.
@@ -352,6 +401,7 @@ class SceneMaker {
   }
 
   Random random_;
+  Random extra_;
   Document* document_;
   bool spheres_;
   bool far_;
@@ -374,9 +424,18 @@ struct Pending {
 // (ROUND_TRIP_PENDING=1 runs them).
 const std::vector<Pending> kPending = {};
 
-const char* PendingReason(const char* format, int32_t seed) {
+// Seeds whose second trip (export, import, export, import) does not yet give
+// what the first gave.
+const std::vector<Pending> kPendingSecond = {
+    {"Wavefront", {1, 3, 10, 13, 17, 18, 19, 27, 37},
+     "joined group names cut at 31 characters meet on the second trip, and an object or faces are lost"},
+    {"Studio3ds", {4, 7, 10, 12, 13, 14, 17, 18, 19, 21, 22, 24, 26, 31, 33, 38},
+     "3D Studio: camera and spot target names change, and meshes move on the second trip"},
+};
+
+const char* PendingReason(const char* format, int32_t seed, const std::vector<Pending>& list = kPending) {
   if (std::getenv("ROUND_TRIP_PENDING")) return nullptr;
-  for (const Pending& p : kPending) {
+  for (const Pending& p : list) {
     if (std::strcmp(p.format, format) == 0 &&
         std::find(p.seeds.begin(), p.seeds.end(), seed) != p.seeds.end())
       return p.reason;
@@ -411,6 +470,12 @@ TEST_P(RandomRoundTripTest, WorldPointsObjectsNamesAndMaterialsComeBack) {
   FirstTrip(format, build, animated, "seed" + std::to_string(seed));
   // Our VRML files mean the same to a reader that knows nothing of our marker.
   if (std::strncmp(format.name, "Vrml", 4) == 0) MarkerFreeTrip(format, build, animated, "seed" + std::to_string(seed));
+  if (!format.load) return;
+  if (const char* reason = PendingReason(format.name, seed, kPendingSecond)) {
+    std::printf("%s seed %d: no second trip (%s)\n", format.name, seed, reason);
+    return;
+  }
+  SecondTrip(format, build, "seed" + std::to_string(seed));
 }
 
 int32_t EnvNumber(const char* name, int32_t otherwise) {

@@ -894,6 +894,63 @@ inline std::vector<Eye> Eyes(Document* document, double seconds) {
   return eyes;
 }
 
+// ---------------------------------------------------------------- second trips
+
+// The tree as names, types and depths (siblings in name order where the format
+// does not keep their order), and the materials' names: what a second round
+// trip must give back unchanged.
+inline std::string Outline(SceneObject* first, bool ordered) {
+  std::vector<std::string> siblings;
+  for (SceneObject* o = first; o; o = o->GetNext()) {
+    siblings.push_back(std::string(o->GetName()) + " [" + std::to_string(o->GetType()) + "]" +
+                       (o->GetDown() ? " {" + Outline(o->GetDown(), ordered) + "}" : ""));
+  }
+  if (!ordered) std::sort(siblings.begin(), siblings.end());
+  std::string out;
+  for (const std::string& s : siblings) out += s + "; ";
+  return out;
+}
+inline std::string Outline(Document* document, bool ordered) {
+  std::vector<std::string> names;
+  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext())
+    names.push_back(m->GetName());
+  std::sort(names.begin(), names.end());
+  std::string out = Outline(document->GetFirstObject(), ordered) + "materials:";
+  for (const std::string& n : names) out += " " + n;
+  return out;
+}
+
+// Each material's values that a file can hold, by name: the channels used,
+// the colours they show, the highlight's shape and the texture.
+inline std::string MaterialValues(Document* document) {
+  std::vector<std::string> all;
+  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) {
+    std::string text = m->GetName();
+    char number[64];
+    for (int32_t channel : {CHANNEL_COLOR, CHANNEL_LUMINANCE, CHANNEL_TRANSPARENCY, CHANNEL_ENVIRONMENT,
+                            CHANNEL_HIGHLIGHT, CHANNEL_HIGHLIGHT_COLOR}) {
+      Vector c;
+      m->GetChannelColor(&c, channel);
+      std::snprintf(number, sizeof number, " %d:%d %.3f %.3f %.3f", channel, m->HasChannel(channel), c.x, c.y, c.z);
+      text += number;
+    }
+    if (m->GetType() == MATERIAL_STANDARD) {
+      auto* standard = static_cast<StandardMaterial*>(m);
+      if (standard->used[CHANNEL_HIGHLIGHT]) {
+        std::snprintf(number, sizeof number, " highlight %.3f %.3f", standard->highlight.width,
+                      standard->highlight.height);
+        text += number;
+      }
+      text += std::string(" texture \"") + standard->color.tex + "\"";
+    }
+    all.push_back(text);
+  }
+  std::sort(all.begin(), all.end());
+  std::string out;
+  for (const std::string& text : all) out += text + "\n";
+  return out;
+}
+
 // ---------------------------------------------------------------- the first trip
 
 inline void EveryName(SceneObject* first, std::vector<std::string>* out) {
@@ -1002,6 +1059,31 @@ class RoundTripKit : public ::testing::Test {
       ASSERT_EQ(RunTool("tovrmlx3d '" + path + "' > /dev/null 2> '" + err + "'"), 0) << path;
       EXPECT_EQ(ReadFileText(err), "") << format.name << " " << scene;
     }
+  }
+
+  // Export, import, export, import: the second import gives the tree, the
+  // meshes and the material values the first gave.
+  void SecondTrip(const Format& format, const std::function<void(Document*)>& build, const std::string& scene) {
+    kPointTolerance = format.precision;
+    kPointRelative = format.relative;
+    Document document;
+    build(&document);
+    const std::string path = folder.Path((std::string("again.") + format.suffix).c_str());
+    ASSERT_EQ(Save(format, &document, path), 0);
+    const char* keep = std::getenv("ROUND_TRIP_KEEP");
+    const std::string stem = keep ? std::string(keep) + "/" + format.name + "_" + scene : "";
+    if (keep) RunTool("cp '" + path + "' '" + stem + "_first." + format.suffix + "'");
+    Document once, twice;
+    ASSERT_EQ(Load(format.load, &once, path), 0);
+    ASSERT_EQ(Save(format, &once, path), 0);
+    if (keep) RunTool("cp '" + path + "' '" + stem + "_second." + format.suffix + "'");
+    ASSERT_EQ(Load(format.load, &twice, path), 0);
+    const std::string where = std::string(format.name) + " " + scene + ", second trip";
+    EXPECT_EQ(Outline(&twice, format.order), Outline(&once, format.order)) << where;
+    EXPECT_EQ(MaterialValues(&twice), MaterialValues(&once)) << where;
+    Format same = format;
+    same.names = Names::kSame;
+    Compare(same, Take(&once, 0), Take(&twice, 0), format.objects, where);
   }
 
   // Our VRML readers read files with our marker by rules of their own (see

@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -278,6 +282,135 @@ void BuildTextured(Document* d) {
   textured("Tile", 6, Vector(30, 10, 0), 0.02f)->SetRotation(0.5f, 0.2f, 0.0f);
 }
 
+// Cameras and lights at every pitch, straight up and down included, some
+// rolled, a step off vertical where angles taken from the axes lose the
+// roll; children far out show a roll in their places; a light and a mesh
+// under cameras.
+void BuildAims(Document* d) {
+  Material* blue = AddMaterial(d, "Blue", 0, 0, 1);
+  constexpr float kQuarter = 1.5707964f, kDegree = 0.017453292f;
+  const float pitches[] = {-kQuarter, -kQuarter + 0.1f * kDegree, -kQuarter + kDegree, -1.0f, -0.3f, 0.0f,
+                           0.4f,      1.2f,  kQuarter - kDegree,  kQuarter - 0.1f * kDegree, kQuarter};
+  const Vector turns[] = {{0, 0, 0}, {0.7f, 0, 2.4f}, {-2.2f, 0, -0.9f}};
+  float x = 0;
+  int32_t n = 0;
+  for (float pitch : pitches) {
+    for (const Vector& turn : turns) {
+      const std::string name = "Eye" + std::to_string(n++);
+      SceneObject* camera = AddOfType(d, OBJECT_CAMERA, name.c_str(), Vector(x, 10, -20));
+      camera->SetRotation(turn.x, pitch, turn.z);
+      static_cast<CameraInfo*>(camera->GetData())->SetFocal(40 + 5 * float(n % 4));
+      if (n % 3 == 1) AddBox(d, (name + "Kid").c_str(), 1 + 0.1f * float(n), Vector(40, 30, 200), camera, blue);
+      x += 15;
+    }
+  }
+  // Lights of the three aimed kinds at the steepest pitches and level.
+  const float steep[] = {-kQuarter, -kQuarter + 0.1f * kDegree, 0.3f, kQuarter - 0.1f * kDegree, kQuarter};
+  const struct {
+    const char* name;
+    bool spot, parallel;
+  } kinds[] = {{"Spot", true, false}, {"Sun", false, true}, {"Beam", true, true}};
+  float y = 40;
+  for (const auto& kind : kinds) {
+    int32_t k = 0;
+    for (float pitch : steep) {
+      const std::string name = std::string(kind.name) + std::to_string(k++);
+      SceneObject* light = AddOfType(d, OBJECT_LIGHT, name.c_str(), Vector(-30 - 12 * float(k), y, 5));
+      light->SetRotation(0.3f * float(k), pitch, 0.5f * float(k));
+      auto* data = static_cast<LightData*>(light->GetData());
+      data->spot = kind.spot;
+      data->parallel = kind.parallel;
+      data->angle = 0.9f;
+      data->radius = 25;
+    }
+    y += 20;
+  }
+  // A light and a mesh under a camera looking straight down, the light
+  // turned; a camera under a camera.
+  SceneObject* down = AddOfType(d, OBJECT_CAMERA, "Down", Vector(20, 300, 40));
+  down->SetRotation(0.8f, -kQuarter, 0.6f);
+  SceneObject* lamp = AddOfType(d, OBJECT_LIGHT, "LampUnderDown", Vector(10, -20, 30), down);
+  lamp->SetRotation(0.2f, 0.5f, 0);
+  static_cast<LightData*>(lamp->GetData())->spot = 1;
+  AddLeaning(d, "UnderLampUnderDown", 2, Vector(3, 4, 5), lamp);
+  AddBox(d, "UnderDown", 4, Vector(-30, 10, 150), down, blue);
+  SceneObject* inner = AddOfType(d, OBJECT_CAMERA, "EyeUnderDown", Vector(0, 15, 60), down);
+  inner->SetRotation(-0.4f, kQuarter - 0.1f * kDegree, 1.1f);
+  AddBox(d, "UnderEyeUnderDown", 2.5f, Vector(5, 5, 90), inner, blue);
+}
+
+// Materials as a file's fields show them: channels off, a highlight of each
+// strength, tinted, faint transparency and glow the readers drop, a texture
+// mixed with the colour (written without textures: the colour it shows).
+void BuildSurfaces(Document* d) {
+  auto material = [d](const char* name, float r, float g, float b, auto setup) {
+    auto* m = static_cast<StandardMaterial*>(AddMaterial(d, name, r, g, b));
+    setup(m);
+    return m;
+  };
+  Material* materials[] = {
+      material("Off", 0.6f, 0.6f, 0.6f, [](StandardMaterial* m) { m->used[CHANNEL_COLOR] = 0; }),
+      material("Dim", 0.8f, 0.5f, 0.2f, [](StandardMaterial* m) { m->color.col_s = 0.5f; }),
+      material("Shiny", 0.2f, 0.4f, 0.8f,
+               [](StandardMaterial* m) {
+                 m->used[CHANNEL_HIGHLIGHT] = 1;
+                 m->highlight.width = 0.3f;
+                 m->highlight.height = 0.5f;
+               }),
+      material("Tinted", 0.9f, 0.1f, 0.1f,
+               [](StandardMaterial* m) {
+                 m->used[CHANNEL_HIGHLIGHT] = m->used[CHANNEL_HIGHLIGHT_COLOR] = 1;
+                 m->highlight.width = 0.6f;
+                 m->highlight.height = 0.25f;
+                 m->highlightColor.col = Vector(0.8f, 0.6f, 0.4f);
+               }),
+      material("Sharp", 0.1f, 0.9f, 0.1f,
+               [](StandardMaterial* m) {
+                 m->used[CHANNEL_HIGHLIGHT] = 1;
+                 m->highlight.width = 0.05f;
+                 m->highlight.height = 0.97f;
+               }),
+      material("Faint", 0.1f, 0.1f, 0.9f,
+               [](StandardMaterial* m) {
+                 m->used[CHANNEL_HIGHLIGHT] = 1;
+                 m->highlight.width = 0.9f;
+                 m->highlight.height = 0.005f;
+               }),
+      material("Glass", 0.7f, 0.7f, 0.2f,
+               [](StandardMaterial* m) {
+                 m->used[CHANNEL_TRANSPARENCY] = 1;
+                 m->transparency.col = Vector(0.4f, 0.4f, 0.4f);
+               }),
+      material("Mist", 0.2f, 0.7f, 0.7f,
+               [](StandardMaterial* m) {
+                 m->used[CHANNEL_TRANSPARENCY] = 1;
+                 m->transparency.col_s = 0.015f;
+               }),
+      material("Glow", 0.5f, 0.3f, 0.6f,
+               [](StandardMaterial* m) {
+                 m->used[CHANNEL_LUMINANCE] = 1;
+                 m->luminance.col = Vector(0.3f, 0.2f, 0.1f);
+               }),
+      material("Ambient", 0.3f, 0.6f, 0.3f,
+               [](StandardMaterial* m) {
+                 m->used[CHANNEL_ENVIRONMENT] = 1;
+                 m->environment.col = Vector(0.5f, 0.5f, 0.5f);
+               }),
+      material("Mixed", 0.5f, 0.4f, 0.35f,
+               [](StandardMaterial* m) {
+                 m->color.col_s = 0.6f;
+                 m->color.tex_s = 0.4f;
+                 CopyStringBounded(m->color.tex, kGridPicture.c_str(), kTextureNameLength);
+               }),
+  };
+  float x = 0;
+  int32_t i = 0;
+  for (Material* m : materials) {
+    AddBox(d, m->GetName(), 2 + 0.3f * float(i++), Vector(x, 0, 0), nullptr, m);
+    x += 12;
+  }
+}
+
 // ---------------------------------------------------------------- frames and turned keys
 
 // Local frames no position, turn and scale make: three axes of length in one
@@ -335,6 +468,7 @@ const Scene kScenes[] = {
     {"Textured", BuildTextured, false, true},
     {"Frames", BuildFrames, false},
     {"Rolled", BuildRolled, true},     {"ShearedTurning", BuildShearedTurning, true},
+    {"Aims", BuildAims, false},        {"Surfaces", BuildSurfaces, false},
 };
 
 // ---------------------------------------------------------------- rows the fixes have not reached
@@ -348,14 +482,31 @@ struct Pending {
 const std::vector<Pending> kPending = {};
 
 // Second trips through our own writer and reader.
-const std::vector<Pending> kPendingSecond = kPending;
+const std::vector<Pending> kPendingSecond = {
+    {"Studio3ds", "Aims", "3D Studio: a second trip moves meshes under the cameras that look up or down"},
+};
+
+// Rows whose file, read back and written again, is not yet the same file
+// ("*": every scene); what the trip keeps is still compared.
+const std::vector<Pending> kPendingSameFile = {
+    // Matrices in three decimals, each against the sibling before it, and
+    // siblings read back reversed: turned objects' matrices are rounded anew.
+    {"Vrml1", "Placements", "VRML 1 rounds relative matrices anew on each trip"},
+    {"Vrml1", "Holders", "VRML 1 rounds relative matrices anew on each trip"},
+    {"Vrml1", "Lights", "VRML 1 rounds relative matrices anew on each trip"},
+    {"Vrml1", "Cameras", "VRML 1 rounds relative matrices anew on each trip"},
+    {"Vrml1", "Frames", "VRML 1 rounds relative matrices anew on each trip"},
+    {"Vrml1", "Aims", "VRML 1 rounds relative matrices anew on each trip"},
+    {"Studio3ds", "*", "3D Studio's file differs in its bytes after a trip"},
+};
 
 template <typename List>
 const char* PendingReason(const char* format, const char* scene, const List& list) {
   // ROUND_TRIP_PENDING=1 runs them, to see which a fix has reached.
   if (std::getenv("ROUND_TRIP_PENDING")) return nullptr;
   for (const Pending& p : list) {
-    if (std::strcmp(p.format, format) == 0 && std::strcmp(p.scene, scene) == 0) return p.reason;
+    if (std::strcmp(p.format, format) == 0 && (std::strcmp(p.scene, scene) == 0 || std::strcmp(p.scene, "*") == 0))
+      return p.reason;
   }
   return nullptr;
 }
@@ -394,54 +545,49 @@ TEST_P(RoundTripTest, WorldPointsObjectsNamesAndMaterialsComeBack) {
   FirstTrip(format, scene.build, scene.animated, scene.name);
 }
 
-// The tree as names, types and depths (siblings in name order where the format
-// does not keep their order), and the materials' names: what a second round
-// trip must give back unchanged.
-std::string Outline(SceneObject* first, bool ordered) {
-  std::vector<std::string> siblings;
-  for (SceneObject* o = first; o; o = o->GetNext()) {
-    siblings.push_back(std::string(o->GetName()) + " [" + std::to_string(o->GetType()) + "]" +
-                       (o->GetDown() ? " {" + Outline(o->GetDown(), ordered) + "}" : ""));
+// Where two files part, or nothing when they hold the same: text token by
+// token, numbers within four units of their last written digit (a float's
+// rounding can tip a digit; a drift moves it further on every trip);
+// binary files byte by byte.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  const bool text = std::none_of(a.begin(), a.end(), [](char c) { return c == 0; });
+  if (!text) {
+    const size_t at = std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first - a.begin();
+    return "bytes differ from offset " + std::to_string(at) + " of " + std::to_string(a.size());
   }
-  if (!ordered) std::sort(siblings.begin(), siblings.end());
-  std::string out;
-  for (const std::string& s : siblings) out += s + "; ";
-  return out;
-}
-std::string Outline(Document* document, bool ordered) {
-  std::vector<std::string> names;
-  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext())
-    names.push_back(m->GetName());
-  std::sort(names.begin(), names.end());
-  std::string out = Outline(document->GetFirstObject(), ordered) + "materials:";
-  for (const std::string& n : names) out += " " + n;
-  return out;
-}
-
-// Export, import, export, import gives what the first export and import gave.
-TEST_P(RoundTripTest, SecondTripKeepsWhatTheFirstGave) {
-  const Format& format = kFormats[std::get<0>(GetParam())];
-  const Scene& scene = kScenes[std::get<1>(GetParam())];
-  if (!format.load) GTEST_SKIP() << "no reader of ours";
-  if (const char* reason = PendingReason(format.name, scene.name, kPendingSecond)) {
-    GTEST_SKIP() << reason;
+  auto tokens = [](const std::string& s) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < s.size()) {
+      while (i < s.size() && (std::isspace(uint8_t(s[i])) || s[i] == ',')) ++i;
+      const size_t from = i;
+      while (i < s.size() && !std::isspace(uint8_t(s[i])) && s[i] != ',') ++i;
+      if (i > from) out.push_back(s.substr(from, i - from));
+    }
+    return out;
+  };
+  auto number = [](const std::string& t, double* value, double* unit) {
+    char* end = nullptr;
+    *value = std::strtod(t.c_str(), &end);
+    if (t.empty() || *end) return false;
+    const size_t point = t.find('.');
+    const size_t decimals = point == std::string::npos ? 0 : t.size() - point - 1;
+    *unit = std::pow(10.0, -double(decimals));
+    return true;
+  };
+  const std::vector<std::string> x = tokens(a), y = tokens(b);
+  for (size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
+    const std::string p = i < x.size() ? x[i] : "(end)", q = i < y.size() ? y[i] : "(end)";
+    double u, v, du, dv;
+    if (p == q) continue;
+    if (number(p, &u, &du) && number(q, &v, &dv) && std::fabs(u - v) <= 4 * std::max({du, dv, 1e-6 * std::fabs(u)}))
+      continue;
+    std::string before;
+    for (size_t k = i >= 6 ? i - 6 : 0; k < i; ++k) before += x[k] + " ";
+    return "after \"" + before + "\": \"" + p + "\" became \"" + q + "\"";
   }
-  kPointTolerance = format.precision;
-  kPointRelative = format.relative;
-  Document document;
-  scene.build(&document);
-  // One file name for both, as readers name a root after the file.
-  const std::string path = folder.Path((std::string("scene.") + format.suffix).c_str());
-  ASSERT_EQ(Save(format, &document, path), 0);
-  Document once, twice;
-  ASSERT_EQ(Load(format.load, &once, path), 0);
-  ASSERT_EQ(Save(format, &once, path), 0);
-  ASSERT_EQ(Load(format.load, &twice, path), 0);
-  const std::string where = std::string(format.name) + " " + scene.name + ", second trip";
-  EXPECT_EQ(Outline(&twice, format.order), Outline(&once, format.order)) << where;
-  Format same = format;
-  same.names = Names::kSame;
-  Compare(same, Take(&once, 0), Take(&twice, 0), format.objects, where);
+  return "";
 }
 
 // ---------------------------------------------------------------- lights, cameras, texture coordinates
@@ -449,18 +595,27 @@ TEST_P(RoundTripTest, SecondTripKeepsWhatTheFirstGave) {
 // What each format keeps of lights, cameras and texture coordinates (writers
 // without a reader of ours: DirectX, whose frames hold lights and cameras as
 // placements only).
+// What a light both spot and parallel (lighting a cylinder) reads back as.
+enum class Cylinder {
+  kKept,        // as it is
+  kAsParallel,  // as the format's parallel light
+  kPending,     // not checked until its writer's mend arrives
+};
+
 struct Holds {
   const char* format;
   bool lights;    // place, colour, intensity, on or off, a spot's cone and direction
   bool parallel;  // a parallel light as one; else as a spot along its direction
   bool cameras;   // place, direction, roll and focal length
   bool uvs;       // each point's (u, v)
+  Cylinder cylinder = Cylinder::kAsParallel;
 };
 const Holds kHolds[] = {
-    {"Document", true, true, true, true},
+    {"Document", true, true, true, true, Cylinder::kKept},
     // No lights or cameras; vt lines per point.
     {"Wavefront", false, false, false, true},
-    // A parallel light is a spot at its place along its direction, cone 175 degrees.
+    // A parallel light, and a parallel spot, is a spot at its place along its
+    // direction, cone 175 degrees.
     {"Studio3ds", true, false, true, true},
     {"DirectX", false, false, false, false},
     {"Dxf", false, false, false, false},
@@ -551,14 +706,19 @@ void CompareEyes(const Holds& holds, const Format& format, const std::vector<Eye
       continue;
     }
     const LightData &a = w.light, &b = r.light;
-    const bool parallel = a.parallel && !a.spot && holds.parallel;
-    const bool spot = a.spot || (a.parallel && !holds.parallel);
-    EXPECT_EQ(b.parallel != 0, parallel) << what << ": parallel";
-    EXPECT_EQ(b.spot != 0, spot) << what << ": spot";
-    if (spot) {
-      EXPECT_NEAR(b.angle, a.spot ? a.angle : 175.0f * 0.017453292f, 1e-3f) << what << ": cone";
+    const bool cylinder = a.spot && a.parallel;
+    const bool asIs = cylinder && holds.cylinder == Cylinder::kKept;
+    const bool likeParallel = a.parallel && (!a.spot || holds.cylinder == Cylinder::kAsParallel);
+    const bool parallel = asIs || (likeParallel && holds.parallel);
+    const bool spot = asIs || (a.spot && !a.parallel) || (likeParallel && !holds.parallel);
+    if (!cylinder || holds.cylinder != Cylinder::kPending) {
+      EXPECT_EQ(b.parallel != 0, parallel) << what << ": parallel";
+      EXPECT_EQ(b.spot != 0, spot) << what << ": spot";
+      if (spot) {
+        EXPECT_NEAR(b.angle, likeParallel ? 175.0f * 0.017453292f : a.angle, 1e-3f) << what << ": cone";
+      }
     }
-    if (spot || parallel) {
+    if (a.spot || a.parallel) {
       EXPECT_TRUE(Near(r.m.v3, w.m.v3, turn)) << what << ": direction";
     }
     EXPECT_EQ(b.nolight, a.nolight) << what << ": on or off";
@@ -634,6 +794,70 @@ TEST_P(RoundTripTest, LightsCamerasAndTextureCoordinatesComeBack) {
       })) << where << " through assimp: no vt " << w.uv.u << " " << 1.0f - w.uv.v;
     }
   }
+}
+
+// Export, import, export, import gives what the first export and import gave:
+// the tree, the meshes, the materials, lights and cameras. And once the first
+// trip has made the scene what the format holds, a file read back and written
+// again is the same file.
+TEST_P(RoundTripTest, SecondTripKeepsWhatTheFirstGave) {
+  const Format& format = kFormats[std::get<0>(GetParam())];
+  const Scene& scene = kScenes[std::get<1>(GetParam())];
+  if (!format.load) GTEST_SKIP() << "no reader of ours";
+  if (const char* reason = PendingReason(format.name, scene.name, kPendingSecond)) {
+    GTEST_SKIP() << reason;
+  }
+  kPointTolerance = format.precision;
+  kPointRelative = format.relative;
+  Document document;
+  scene.build(&document);
+  // One file name for all, as readers name a root after the file.
+  const std::string path = folder.Path((std::string("scene.") + format.suffix).c_str());
+  ASSERT_EQ(Save(format, &document, path), 0);
+  if (const char* keep = std::getenv("ROUND_TRIP_KEEP"))
+    RunTool("cp '" + path + "' '" + std::string(keep) + "/" + format.name + "_" + scene.name + "_first." + format.suffix + "'");
+  Document once, twice, thrice;
+  // Read as the program opens a file: the document stands in the file's
+  // folder, where the names of its textures lead.
+  auto read = [&](Document* into) {
+    std::string at = folder.Path("");
+    if (!at.empty() && at.back() == '/') at.pop_back();
+    StrCopyBounded(into->GetDirectory(), at.c_str(), kDocumentPathLength);
+    return Load(format.load, into, path);
+  };
+  ASSERT_EQ(read(&once), 0);
+  ASSERT_EQ(Save(format, &once, path), 0);
+  const std::string second = ReadFileText(path);
+  const std::string where = std::string(format.name) + " " + scene.name + ", second trip";
+  ASSERT_EQ(read(&twice), 0);
+  // Where siblings come back reversed, after the trip that turns them round
+  // again; written before anything sets the documents' time, as the first was.
+  ASSERT_EQ(Save(format, &twice, path), 0);
+  if (!format.order) {
+    ASSERT_EQ(read(&thrice), 0);
+    ASSERT_EQ(Save(format, &thrice, path), 0);
+  }
+  if (const char* keep = std::getenv("ROUND_TRIP_KEEP")) {
+    const std::string stem = std::string(keep) + "/" + format.name + "_" + scene.name;
+    RunTool("cp '" + path + "' '" + stem + "_again." + format.suffix + "'");
+    std::ofstream(stem + "_second." + format.suffix, std::ios::binary) << second;
+  }
+  if (const char* reason = PendingReason(format.name, scene.name, kPendingSameFile)) {
+    std::printf("%s: the file is not compared (%s)\n", where.c_str(), reason);
+  } else {
+    EXPECT_EQ(FirstDifference(second, ReadFileText(path)), "") << where;
+  }
+
+  EXPECT_EQ(Outline(&twice, format.order), Outline(&once, format.order)) << where;
+  Format same = format;
+  same.names = Names::kSame;
+  Compare(same, Take(&once, 0), Take(&twice, 0), format.objects, where);
+  EXPECT_EQ(MaterialValues(&twice), MaterialValues(&once)) << where;
+  std::vector<Eye> eyesOnce, eyesTwice;
+  TakeEyes(once.GetFirstObject(), &eyesOnce);
+  TakeEyes(twice.GetFirstObject(), &eyesTwice);
+  const Holds all{format.name, true, true, true, true, Cylinder::kKept};
+  CompareEyes(all, format, eyesOnce, eyesTwice, where);
 }
 
 // A camera rolling with a child, as another program animated it (assimp's

@@ -89,4 +89,12 @@ Vector TurnToHpb(const Matrix& turn);
 // at right angles, so a track holds it. The offset is the given one.
 Matrix PlainUnder(const Matrix& p, const Vector& offset);
 
+// Heading, pitch and bank of a frame whose axes may have lengths and lean as
+// a file's rounding leaves them: heading and pitch aim the third axis, and the
+// bank lays the first two nearest the frame's. Near an aim straight up or
+// down the first two axes' upward parts, from which MatrixToHpb and TurnToHpb
+// take the bank, are rounding; their level parts hold it. Angles within whole
+// turns of MatrixToHpb's.
+Vector FrameToHpb(const Matrix& m);
+
 }  // namespace vorlan

@@ -1,6 +1,7 @@
 // The VRML 1 node readers: transformations, primitive shapes, coordinates and
 // IndexedFaceSet, materials, lights and the camera. Each reads its "{", its
 // fields until "}", and then makes what the node stands for.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "scene/tags/tag.h"
 #include "scene/tags/uv_tag.h"
 #include "vrml/vrml1/vrml1_reader.h"
+#include "vrml/vrml_material_values.h"
 #include "vrml/vrml_own_files.h"
 #include "vrml/vrml_spot_cone.h"
 
@@ -48,8 +50,6 @@ enum : int32_t {
 constexpr int32_t kPartAll = 1, kPartSides = 2, kConeBottom = 4, kCylinderTop = 4,
                   kCylinderBottom = 8;
 constexpr int32_t kCounterClockwise = 4;
-constexpr float kMinTransparency = 0.05f;
-constexpr float kMinShininess = 0.1f, kMaxShininess = 0.9f;
 // VRML's own default of the cone's half angle.
 constexpr float kDefaultCutOff = 0.785398f;
 enum : int32_t { kPointLight, kSpotLight, kDirectionalLight };
@@ -392,20 +392,28 @@ void* Vrml1Reader::ReadMaterialNode() {
   m->environment.col = First(ambient_, Vector());
   m->environment.col_s = 1.0f;
   const float clear = First(transparency_, 0.0f);
-  if (clear > kMinTransparency) {
+  if (clear > kVrml1MaterialLimits.leastTransparency) {
     m->used[CHANNEL_TRANSPARENCY] = 1;
     m->transparency.col = Vector(1.0f, 1.0f, 1.0f);
     m->transparency.col_s = clear;
   }
   float shine = First(shininess_, 0.0f);
-  if (shine > kMinShininess) {
-    if (shine > kMaxShininess) shine = kMaxShininess;
-    m->used[CHANNEL_HIGHLIGHT] = m->used[CHANNEL_HIGHLIGHT_COLOR] = 1;
+  if (shine > kVrml1MaterialLimits.leastShininess) {
+    shine = std::min(shine, kVrml1MaterialLimits.highestShininess);
+    m->used[CHANNEL_HIGHLIGHT] = 1;
     m->highlight.col = First(highlightColors_, Vector());
     m->highlight.col_s = 1.0f;
     m->highlight.width = 1.0f - shine;
     m->highlight.height = shine;
     m->highlight.shader = 0;
+    SetVrmlHighlightColor(m, m->highlight.col, shine);
+  }
+  // The writers write the Luminance channel here.
+  const Vector glow = First(emissive_, Vector());
+  if (Vector::Length(glow) > kVrml1MaterialLimits.leastGlow) {
+    m->used[CHANNEL_LUMINANCE] = 1;
+    m->luminance.col = glow;
+    m->luminance.col_s = 1.0f;
   }
   AddMaterial(m);
   return material_;

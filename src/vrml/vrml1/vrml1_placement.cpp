@@ -107,8 +107,8 @@ void Vrml1Reader::TransformPoints(SceneObject* first, const Matrix& m) {
 void Vrml1Reader::InsertShape(SceneObject* object, int32_t withScale) {
   Vrml1DefEntry* entry = Pending();
   if (bakingDepth_ == 0 && IsTurnWithLengths(current_, kThreeDecimalSquare)) {
-    Vector angles, lengths;
-    MatrixToHpb(angles, current_);
+    Vector lengths;
+    const Vector angles = FrameToHpb(current_);
     object->SetPosition(current_.offset.x, current_.offset.y, current_.offset.z);
     object->SetRotation(angles.x, angles.y, angles.z);
     if (withScale) {
@@ -126,8 +126,7 @@ void Vrml1Reader::InsertShape(SceneObject* object, int32_t withScale) {
     if (type == OBJECT_LIGHT || type == OBJECT_CAMERA) {
       // No points to bake: where it stands and looks.
       const Matrix turn = TurnAlongThirdAxis(current_);
-      Vector angles;
-      MatrixToHpb(angles, turn);
+      const Vector angles = FrameToHpb(turn);
       object->SetPosition(turn.offset.x, turn.offset.y, turn.offset.z);
       object->SetRotation(angles.x, angles.y, angles.z);
     }

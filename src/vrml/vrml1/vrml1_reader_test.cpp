@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "filters/kit/material_routines.h"
 #include "filters/scene_formats.h"
@@ -17,6 +19,7 @@
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/system_file_requester.h"
 #include "platform/gui/window_test_support.h"
+#include "platform/math/rotation.h"
 #include "platform/os/prompt.h"
 #include "platform/pictures/picture_registry.h"
 #include "python_script.h"
@@ -420,11 +423,17 @@ TEST_F(Vrml1ReaderTest, MaterialChannelsFromTheFirstValues) {
     const char* fields;
     int32_t transparency, highlight;
     float width, height;
+    Vector tint;  // of the highlight: the specular colour over its strength
+    Vector glow;  // the Luminance channel's colour
   } cases[] = {
-      {"transparency 0.04", 0, 0, 0, 0},
-      {"transparency [ 0.06, 0.5 ]", 1, 0, 0, 0},
-      {"shininess 0.95 specularColor 1 0 0", 0, 1, 0.1f, 0.9f},
-      {"shininess 0.08", 0, 0, 0, 0},
+      {"transparency 0.04", 0, 0, 0, 0, Vector(), Vector()},
+      {"transparency [ 0.06, 0.5 ]", 1, 0, 0, 0, Vector(), Vector()},
+      {"shininess 0.95 specularColor 1 0 0", 0, 1, 0.1f, 0.9f, Vector(1, 0, 0), Vector()},
+      {"shininess 0.5 specularColor 0.4 0.2 0", 0, 1, 0.5f, 0.5f, Vector(0.8f, 0.4f, 0), Vector()},
+      {"shininess 0.2 specularColor 1 0.5 0.1", 0, 1, 0.8f, 0.2f, Vector(1, 1, 0.5f), Vector()},
+      {"shininess 0.08", 0, 0, 0, 0, Vector(), Vector()},
+      {"emissiveColor 0.3 0.2 0.1", 0, 0, 0, 0, Vector(), Vector(0.3f, 0.2f, 0.1f)},
+      {"emissiveColor 0.005 0 0", 0, 0, 0, 0, Vector(), Vector()},
   };
   for (const Case& c : cases) {
     doc.emplace();
@@ -438,6 +447,67 @@ TEST_F(Vrml1ReaderTest, MaterialChannelsFromTheFirstValues) {
     if (c.highlight) {
       EXPECT_NEAR(m->highlight.width, c.width, 1e-6f);
       EXPECT_NEAR(m->highlight.height, c.height, 1e-6f);
+      EXPECT_EQ(m->used[CHANNEL_HIGHLIGHT_COLOR], 1) << c.fields;
+      Vector tint;
+      m->GetChannelColor(&tint, CHANNEL_HIGHLIGHT_COLOR);
+      EXPECT_NEAR(Vector::Length(VectorSub(tint, tint, c.tint)), 0.0f, 1e-6f) << c.fields;
+    }
+    const bool glows = Vector::Length(c.glow) > 0.0f;
+    EXPECT_EQ(m->used[CHANNEL_LUMINANCE], glows ? 1 : 0) << c.fields;
+    Vector off;
+    if (glows) {
+      EXPECT_NEAR(Vector::Length(VectorSub(off, m->luminance.col, c.glow)), 0.0f, 1e-6f) << c.fields;
+    }
+  }
+}
+
+// A camera looking straight or nearly straight up or down, placed as our
+// writer places it: its matrix in three decimals against one before it. The
+// product's rounding leaves the upward parts of the first two axes any sign;
+// the roll is in their level parts.
+TEST_F(Vrml1ReaderTest, ACameraLookingUpOrDownKeepsItsRoll) {
+  constexpr float kQuarter = 1.5707964f, kDegree = 0.017453292f;
+  const float pitches[] = {-kQuarter, -kQuarter + 0.01f * kDegree, -kQuarter + 0.03f * kDegree,
+                           -kQuarter + 0.1f * kDegree, -kQuarter + 0.5f * kDegree, -1.2f,
+                           kQuarter - 0.02f * kDegree, kQuarter - 0.1f * kDegree, kQuarter};
+  const Vector turns[] = {{0, 0, 0}, {0.7f, 0, 2.4f}, {-2.2f, 0, -0.9f}, {3.0f, 0, 1.6f}};
+  // Rounded to three decimals, and written with z mirrored.
+  auto rounded = [](const Matrix& m) {
+    Matrix r = m;
+    for (float* v = &r.offset.x; v < &r.offset.x + 12; ++v) *v = std::round(*v * 1000.0f) / 1000.0f;
+    return r;
+  };
+  auto text = [](const Matrix& m) {
+    const Vector file[4] = {{m.v1.x, m.v1.y, -m.v1.z}, {m.v2.x, m.v2.y, -m.v2.z}, {-m.v3.x, -m.v3.y, m.v3.z},
+                            {m.offset.x, m.offset.y, -m.offset.z}};
+    std::string out = "MatrixTransform { matrix";
+    for (int32_t i = 0; i < 4; ++i) {
+      char row[100];
+      std::snprintf(row, sizeof row, " %.3f %.3f %.3f %d", file[i].x, file[i].y, file[i].z, i == 3);
+      out += row;
+    }
+    return out + " } ";
+  };
+  Matrix before, inverse, relative;
+  HpbToMatrix(before, 0.4f, 0.3f, 0.2f);
+  before = rounded(before);
+  MatrixInvert(inverse, before);
+  for (float pitch : pitches) {
+    for (const Vector& turn : turns) {
+      Matrix m;
+      HpbToMatrix(m, turn.x, pitch, turn.z);
+      MatrixMul(relative, inverse, m);
+      doc.emplace();
+      ASSERT_EQ(Load(text(before) + text(rounded(relative)) + "PerspectiveCamera { position 0 0 0 }"),
+                FILE_RESULT_OK);
+      Matrix back;
+      First()->GetGlobalMatrix(back);
+      const std::string where = "pitch " + std::to_string(pitch) + ", heading " + std::to_string(turn.x) +
+                                ", bank " + std::to_string(turn.z);
+      for (const auto& [got, want] : {std::pair{back.v1, m.v1}, {back.v2, m.v2}, {back.v3, m.v3}}) {
+        Vector d;
+        EXPECT_LT(Vector::Length(VectorSub(d, got, want)), 4e-3f) << where;
+      }
     }
   }
 }

@@ -34,6 +34,7 @@
 #include "scene/tags/tag.h"
 #include "scene/tags/uv_tag.h"
 #include "vrml/vrml1/vrml1_reader.h"
+#include "vrml/vrml_material_values.h"
 #include "vrml/vrml_own_files.h"
 #include "vrml/vrml_spot_cone.h"
 
@@ -43,7 +44,6 @@ namespace {
 
 constexpr int32_t kOutputFlush = 1000;
 constexpr const char* kMaterialPrefix = kVrmlMaterialPrefix;
-constexpr float kLeastAmbient = 0.2f;
 constexpr int32_t kPointsPerLine = 5;
 constexpr int32_t kFacesPerLine = 4;
 constexpr int32_t kPixelsPerLine = 10;
@@ -53,10 +53,6 @@ constexpr int32_t kKeepColours = 256;
 const FilterSettings& DefaultSettings() {
   static const FilterSettings settings;
   return settings;
-}
-
-float HsvValue(const Vector& c) {
-  return std::max(c.x, std::max(c.y, c.z));
 }
 
 // z negated in the axes, the offset kept: document and file axes both ways.
@@ -79,16 +75,6 @@ bool GiveNormal(Matrix* exact, Matrix* read) {
   Vector* r[] = {&read->v1, &read->v2, &read->v3};
   if (Vector::Length(*r[lost]) > 1e-6f) return false;
   *e[lost] = *r[lost] = normal;
-  return true;
-}
-
-bool IsIdentity(const Matrix& m) {
-  const Matrix identity;
-  const float* a = &m.offset.x;
-  const float* b = &identity.offset.x;
-  for (int32_t i = 0; i < 12; ++i) {
-    if (a[i] != b[i]) return false;
-  }
   return true;
 }
 
@@ -219,9 +205,11 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
         CopyStringBounded(text, url->info, kURLTextBytes);
         quoted("description", text);
       }
-    } else if (object->GetDown() || flat || (level_ == 0 && TextureName(GetInheritedMaterial(object)))) {
+    } else if (object->GetDown() || flat || (level_ == 0 && TextureName(GetInheritedMaterial(object))) ||
+               !WritesNamedNode(object)) {
       // A Texture2 (or its USE) belongs in a Separator: other readers refuse
-      // one at the top level of the file.
+      // one at the top level of the file. An object without a shape, light or
+      // camera of its own keeps its name and place in an empty one.
       BeginNode("Separator", name);
       begun = true;
     }
@@ -259,6 +247,13 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
   }
 }
 
+bool Vrml1Writer::WritesNamedNode(SceneObject* object) {
+  const int32_t type = object->GetType();
+  if (type == OBJECT_POLYGON)
+    return object->GetPointCount() > 1 && object->GetTriangleCount() + object->GetQuadrangleCount() > 0;
+  return type == OBJECT_LIGHT || type == OBJECT_CAMERA || type == OBJECT_SPHERE || IsMeshSourceType(type);
+}
+
 void Vrml1Writer::WriteObject(SceneObject* object) {
   const int32_t type = object->GetType();
   if (type == OBJECT_POLYGON) {
@@ -291,9 +286,9 @@ void Vrml1Writer::EnterGroup() {
     read_.baking = true;
     return;
   }
-  Vector angles, lengths;
+  Vector lengths;
   Matrix turn;
-  MatrixToHpb(angles, d);
+  const Vector angles = FrameToHpb(d);
   HpbToMatrix(turn, angles.x, angles.y, angles.z);
   turn = MirroredAxes(turn);
   turn.offset = read_.current.offset;
@@ -321,7 +316,8 @@ void Vrml1Writer::WriteTransform(const Matrix& m) {
     FormatReal(value[i], text[i], 0, decimals, true);
     TextToReal(text[i], &value[i]);
   }
-  if (IsIdentity(r)) return;
+  // Numbers as written: below half the last of six decimals is none.
+  if (!Vector::AnyDiffers(r.offset, 0.0f) && IsUnturned(r, 5e-7f)) return;
   MatrixMul(read_.current, read_.current, r);
   BeginNode("MatrixTransform", nullptr);
   NewLine();
@@ -401,46 +397,17 @@ bool Vrml1Writer::WriteTexture(ExportMaterialEntry* entry, const char* texture) 
 }
 
 void Vrml1Writer::WriteMaterialNode(ExportMaterialEntry* entry) {
-  Material* material = entry->material;
-  Vector ambient(kLeastAmbient, kLeastAmbient, kLeastAmbient), diffuse, highlightTint, emissive,
-      clear;
-  float shininess = 0.0f, transparency = 0.0f;
-  auto ambientOf = [&](bool on) {
-    if (!on) return;
-    Vector environment;
-    material->GetChannelColor(&environment, CHANNEL_ENVIRONMENT);
-    const float g = std::max(HsvValue(environment), kLeastAmbient);
-    ambient = Vector(g, g, g);
-  };
-  if (material->GetType() == MATERIAL_STANDARD) {
-    auto* m = static_cast<StandardMaterial*>(material);
-    ambientOf(m->used[CHANNEL_ENVIRONMENT] != 0);
-    if (m->used[CHANNEL_COLOR]) m->GetChannelColor(&diffuse, CHANNEL_COLOR);
-    if (m->used[CHANNEL_HIGHLIGHT]) shininess = m->highlight.width * m->highlight.height;
-    highlightTint = Vector(1.0f, 1.0f, 1.0f);
-    if (m->used[CHANNEL_HIGHLIGHT_COLOR])
-      m->GetChannelColor(&highlightTint, CHANNEL_HIGHLIGHT_COLOR);
-    highlightTint = Vector(highlightTint.x * shininess, highlightTint.y * shininess,
-                           highlightTint.z * shininess);
-    if (m->used[CHANNEL_LUMINANCE]) m->GetChannelColor(&emissive, CHANNEL_LUMINANCE);
-    if (m->used[CHANNEL_TRANSPARENCY])
-      transparency = HsvValue(*m->GetChannelColor(&clear, CHANNEL_TRANSPARENCY));
-  } else {
-    ambientOf(material->HasChannel(CHANNEL_ENVIRONMENT) != 0);
-    if (material->HasChannel(CHANNEL_COLOR)) material->GetChannelColor(&diffuse, CHANNEL_COLOR);
-    if (material->HasChannel(CHANNEL_LUMINANCE))
-      material->GetChannelColor(&emissive, CHANNEL_LUMINANCE);
-    if (material->HasChannel(CHANNEL_TRANSPARENCY))
-      transparency = HsvValue(*material->GetChannelColor(&clear, CHANNEL_TRANSPARENCY));
-  }
+  // A textured material that reaches here has no Texture2: its colour shows.
+  const VrmlMaterialValues v = VrmlMaterialValuesOf(entry->material, kVrml1MaterialLimits, false);
+  const Vector ambient(v.ambient, v.ambient, v.ambient);
   BeginNode("Material", entry->name, kMaterialPrefix);
   const struct {
     const char* field;
     const Vector& value;
   } colours[] = {{"ambientColor ", ambient},
-                 {"diffuseColor ", diffuse},
-                 {"specularColor ", highlightTint},
-                 {"emissiveColor ", emissive}};
+                 {"diffuseColor ", v.diffuse},
+                 {"specularColor ", v.specular},
+                 {"emissiveColor ", v.emissive}};
   for (const auto& colour : colours) {
     NewLine();
     Put(colour.field);
@@ -448,10 +415,10 @@ void Vrml1Writer::WriteMaterialNode(ExportMaterialEntry* entry) {
   }
   NewLine();
   Put("shininess ");
-  WriteReal(shininess);
+  WriteReal(v.shininess);
   NewLine();
   Put("transparency ");
-  WriteReal(transparency);
+  WriteReal(v.transparency);
   EndNode();
 }
 
@@ -603,7 +570,9 @@ void Vrml1Writer::WriteLight(SceneObject* object) {
     NewLine();
     Put(text);
   };
-  if (data->spot) {
+  // A light both parallel and spot lights a cylinder along its direction:
+  // parallel rays, which a DirectionalLight holds and a cone does not.
+  if (data->spot && !data->parallel) {
     BeginNode("SpotLight", GetExportName(object));
     line("location\t0 0 0");
     line("direction 0 0 -1");

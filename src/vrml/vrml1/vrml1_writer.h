@@ -54,6 +54,8 @@ class Vrml1Writer : public ExportTextOutput {
 
  private:
   void WriteObject(SceneObject* object);
+  // A shape, light or camera carrying the object's name.
+  static bool WritesNamedNode(SceneObject* object);
   // The object's local matrix mirrored in z, lengths divided by the factor.
   Matrix MirroredMatrix(SceneObject* object) const;
   void WriteTransform(const Matrix& m);

@@ -227,6 +227,12 @@ TEST_F(Vrml1WriterTest, ASecondRoundTripGivesWhatTheFirstGave) {
   Assign(far, green);
   AddBox("Near", 2.0f, far)->SetScale(1.0f, 2.0f, 1.0f);
   AddBox("Nearer", -2.0f, far);
+  // Objects without a shape, light or camera of their own: each keeps its
+  // name in an empty Separator, a flattened one on the second trip too.
+  SceneObject* bone = Place(&*doc, AllocObject(OBJECT_BONE), far);
+  bone->SetName("Bone");
+  bone->SetPosition(1.0f, 2.0f, 3.0f);
+  Place(&*doc, CreatePolygonObject("Empty", 0, 0, 0, 0), nullptr)->SetScale(1.0f, 0.0f, 1.0f);
   struct Seen {
     std::string parent, material;
     std::vector<Vector> points;

@@ -14,6 +14,7 @@
 #include "scene/tags/texture_tag_data.h"
 #include "vrml/vrml2/vrml2_nodes.h"
 #include "vrml/vrml2/vrml2_parser.h"
+#include "vrml/vrml_material_values.h"
 #include "vrml/vrml_own_files.h"
 
 namespace vorlan {
@@ -36,6 +37,9 @@ Vector ColorOf(const Vrml2SFColor& value, Vrml2Parser* parser) {
 
 TextureTagData* Vrml2Appearance::ApplyAppearance(Vrml2Parser* parser, SceneObject* object) {
   if (!object) return nullptr;
+  // Our writer names every material's Appearance; one without a name stands
+  // for an object without a material.
+  if (parser->ownFile && !defName) return nullptr;
   TextureTagData* tag = object->AddTextureTag();
   if (!tag) return nullptr;
   tag->projection = object->GetTag(TAG_UV) ? PROJECTION_UV : PROJECTION_SPHERICAL;
@@ -83,6 +87,7 @@ void Vrml2Material::ApplyToTextureTag(Vrml2Parser* parser, TextureTagData* tag) 
     m->highlight.width = 0.5f - 0.5f * t;
     m->highlight.height = t;
     m->highlight.shader = 0;
+    SetVrmlHighlightColor(m, ColorOf(specularColor, parser), t);
   }
   const Vector glow = ColorOf(emissiveColor, parser);
   if (Vector::Length(glow) > 0.01f) {

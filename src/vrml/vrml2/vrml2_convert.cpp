@@ -4,6 +4,7 @@
 #include <new>
 
 #include "filters/kit/axis_angle.h"
+#include "filters/kit/frame_rules.h"
 #include "filters/kit/primitive_meshes.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/primitives/primitive_meshes.h"
@@ -147,7 +148,7 @@ void Vrml2Transform::Convert(Vrml2Parser* parser, SceneObject* parent) {
   if (hasCentre) apply(MatrixInvert(factor, centreMatrix));
   apply(own);
   object->SetMl(m);
-  if (!hasOrientation && IsUnturned(own, 1e-4f) &&
+  if (!hasOrientation && IsUnturned(own, kReadUnturnedFrame) &&
       (signedScale.x <= 0.0f || signedScale.y <= 0.0f || signedScale.z <= 0.0f)) {
     // Negative or zero lengths stay the object's scale beside the Transform's
     // own turn (the same matrix): interpolators replace that turn and scale as

@@ -326,7 +326,9 @@ Matrix LocalAt(SceneObject* object, double seconds) {
 TEST_F(Vrml2RoundTripTest, MirroredAndFlatObjectsKeepTheirTurnAndScaleUnderTheirTracks) {
   settings.vrml2.saveAnimation = 1;
   const Vector scales[] = {{1, 1, -1}, {-1, 0.6f, -1.5f}, {-2, -1, -0.5f}, {-1, 0.8f, -1.5f}, {1, 1, 0}, {0, -1, 2}};
-  const Vector turns[] = {{0.3f, 0.2f, 0.1f}, {}, {3.0f, 0.1f, -0.05f}};
+  // The last with a bank near 0, whose angles read back from a turn lose
+  // digits: the read object holds the rest beside its turn.
+  const Vector turns[] = {{0.3f, 0.2f, 0.1f}, {}, {3.0f, 0.1f, -0.05f}, {-2.5148f, -0.4065f, 0.00295f}};
   // No track, a scale track, a direction track.
   for (int32_t animated = 0; animated < 3; ++animated) {
     for (const Vector& scale : scales) {
@@ -357,6 +359,14 @@ TEST_F(Vrml2RoundTripTest, MirroredAndFlatObjectsKeepTheirTurnAndScaleUnderTheir
           ExpectSameMatrix(LocalAt(read, t), LocalAt(box, t), what + " at " + std::to_string(t));
         }
         ExpectSameMatrix(Global(back.FindObject("Kid")), Global(doc.FindObject("Kid")), what + " Kid");
+        // And once more from what was read.
+        if (animated) continue;
+        ASSERT_EQ(SaveFile(path, &back), 0);
+        Document again;
+        ASSERT_EQ(Load(path, &again), 0);
+        ASSERT_NE(again.FindObject("Box"), nullptr);
+        ExpectSameMatrix(Global(again.FindObject("Box")), Global(box), what + ", second trip");
+        ExpectSameMatrix(Global(again.FindObject("Kid")), Global(doc.FindObject("Kid")), what + " Kid, second trip");
       }
     }
   }

@@ -37,6 +37,7 @@
 #include "scene/tags/tag.h"
 #include "scene/tags/uv_tag.h"
 #include "vrml/vrml_own_files.h"
+#include "vrml/vrml_material_values.h"
 #include "vrml/vrml_spot_cone.h"
 
 namespace vorlan {
@@ -46,13 +47,10 @@ namespace {
 constexpr int32_t kOutputFlush = 5000;
 constexpr float kDefaultCreaseAngle = 1.56207f;  // 89.5 degrees
 constexpr float kUnlimitedRadius = 1.0e8f;
-constexpr float kMinimumAmbient = 0.2f;
 constexpr int32_t kTexturesWithFile = 2;
 constexpr int32_t kKeepColours = 256;
 // Points this close count as equal when meshes are compared.
 constexpr float kSamePointDistance = 0.01f;
-
-float HsvValue(const Vector& c) { return std::fmax(c.x, std::fmax(c.y, c.z)); }
 
 // Spheres have a node of their own.
 bool IsGenerated(int32_t type) { return type != OBJECT_SPHERE && IsMeshSourceType(type); }
@@ -228,7 +226,7 @@ namespace {
 bool TurnAndSignedScale(const SceneObject* object) {
   const Vector& scale = object->GetScale();
   if (!(scale.x < 0.0f || scale.y < 0.0f || scale.z < 0.0f)) return false;
-  return IsUnturned(object->GetAxisResidual(), 1e-5f);
+  return IsUnturned(object->GetAxisResidual(), kUnturnedFrame);
 }
 
 }  // namespace
@@ -248,6 +246,9 @@ Vrml2Placement Vrml2Placement::Of(const SceneObject* object) {
     // A mirror: a proper rotation times a scale whose second length is negative.
     Vector::Negated(u[1], u[1]);
     p.scale = Vector(axisLengths.x, -axisLengths.y, axisLengths.z);
+  } else if (p.scale.x < 0.0f || p.scale.y < 0.0f || p.scale.z < 0.0f) {
+    // Two mirrors are a half turn, which the axes' turn holds already.
+    p.scale = axisLengths;
   }
   p.turn = Matrix(Vector(), u[0], u[1], u[2]);
   // Axes that lean (a shear, or a flat frame whose remaining axes do): a
@@ -301,7 +302,10 @@ void Vrml2Writer::WriteTransform(SceneObject* object) {
       WriteReal(-angle);
     }
   }
-  if (Vector::AnyDiffers(scale, 1.0f)) {
+  // Lengths that six decimals show as 1 (a file's turn read back leaves
+  // them a unit in the last place off) write no field.
+  auto shown = [](float v) { return std::round(double(v) * 1e6) * 1e-6; };
+  if (shown(scale.x) != 1.0 || shown(scale.y) != 1.0 || shown(scale.z) != 1.0) {
     BeginField("scale", 0);
     WriteSwapped(scale);
   }
@@ -516,43 +520,20 @@ void Vrml2Writer::WriteAppearance(SceneObject* object) {
 }
 
 void Vrml2Writer::WriteMaterialFields(void* data) {
-  auto* material = static_cast<Material*>(data);
-  Vector diffuse, emissive, highlightTint(1, 1, 1), transparency, environment;
-  float shininess = 0.0f;
-  if (material->GetType() == MATERIAL_STANDARD) {
-    auto* standard = static_cast<StandardMaterial*>(material);
-    auto on = [&](int32_t channel, Vector* out) {
-      if (standard->used[channel]) standard->GetChannelColor(out, channel);
-    };
-    on(CHANNEL_COLOR, &diffuse);
-    on(CHANNEL_LUMINANCE, &emissive);
-    on(CHANNEL_HIGHLIGHT_COLOR, &highlightTint);
-    on(CHANNEL_TRANSPARENCY, &transparency);
-    on(CHANNEL_ENVIRONMENT, &environment);
-    if (standard->used[CHANNEL_HIGHLIGHT]) shininess = standard->highlight.width * standard->highlight.height;
-    VectorMulReal(highlightTint, highlightTint, shininess);
-  } else {
-    auto on = [&](int32_t channel, Vector* out) {
-      if (material->HasChannel(channel)) material->GetChannelColor(out, channel);
-    };
-    on(0, &diffuse);
-    on(1, &emissive);
-    on(2, &transparency);
-    on(4, &environment);
-    highlightTint = Vector();
-  }
+  const VrmlMaterialValues v =
+      VrmlMaterialValuesOf(static_cast<Material*>(data), kVrml2MaterialLimits, settings_->vrml2.textures > 0);
   BeginField("ambientIntensity", 0);
-  WriteReal(std::fmax(HsvValue(environment), kMinimumAmbient));
+  WriteReal(v.ambient);
   BeginField("diffuseColor", 0);
-  WriteTriple(diffuse.x, diffuse.y, diffuse.z);
+  WriteTriple(v.diffuse.x, v.diffuse.y, v.diffuse.z);
   BeginField("specularColor", 0);
-  WriteTriple(highlightTint.x, highlightTint.y, highlightTint.z);
+  WriteTriple(v.specular.x, v.specular.y, v.specular.z);
   BeginField("emissiveColor", 0);
-  WriteTriple(emissive.x, emissive.y, emissive.z);
+  WriteTriple(v.emissive.x, v.emissive.y, v.emissive.z);
   BeginField("shininess", 0);
-  WriteReal(shininess);
+  WriteReal(v.shininess);
   BeginField("transparency", 0);
-  WriteReal(HsvValue(transparency));
+  WriteReal(v.transparency);
 }
 
 void Vrml2Writer::WriteTexture(void* data) {
@@ -621,21 +602,24 @@ void Vrml2Writer::WriteTexture(void* data) {
 void Vrml2Writer::WriteLight(SceneObject* object) {
   const auto* light = static_cast<const LightData*>(object->GetData());
   if (!light) return;
-  const char* type = light->spot ? "SpotLight" : light->parallel ? "DirectionalLight" : "PointLight";
+  // A light both parallel and spot lights a cylinder along its direction:
+  // parallel rays, which a DirectionalLight holds and a cone does not.
+  const bool spot = light->spot && !light->parallel;
+  const char* type = light->parallel ? "DirectionalLight" : spot ? "SpotLight" : "PointLight";
   BeginNode(type, GetExportName(object), "LIGHT_");
-  if (!light->parallel || light->spot) {
+  if (!light->parallel) {
     BeginField("location", 0);
     WriteText("0 0 0");
   }
-  if (light->spot || light->parallel) {
+  if (spot || light->parallel) {
     BeginField("direction", 0);
     WriteText("1 0 0");
   }
-  if (light->spot) {
+  if (spot) {
     BeginField("cutOffAngle", 0);
     WriteReal(VrmlCutOffAngle(light->angle));
   }
-  if (!light->parallel || light->spot) {
+  if (!light->parallel) {
     BeginField("radius", 0);
     WriteReal(light->decrease ? (Factor() != 0.0f ? light->distance / Factor() : 0.0f) : kUnlimitedRadius);
   }

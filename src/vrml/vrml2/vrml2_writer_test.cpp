@@ -216,8 +216,9 @@ TEST_F(Vrml2WriterTest, MaterialsAreWrittenOnceWithTheirColours) {
   EXPECT_NE(text.find("ambientIntensity 0.2\n"), std::string::npos);
   EXPECT_NE(text.find("diffuseColor 0.8 0.4 0.2\n"), std::string::npos);
   EXPECT_NE(text.find("emissiveColor 0.1 0.2 0.3\n"), std::string::npos);
-  EXPECT_NE(text.find("specularColor 0.25 0.25 0.25\n"), std::string::npos);
-  EXPECT_NE(text.find("shininess 0.25\n"), std::string::npos);
+  // The highlight's strength (its height), white while it has no colour.
+  EXPECT_NE(text.find("specularColor 0.5 0.5 0.5\n"), std::string::npos);
+  EXPECT_NE(text.find("shininess 0.5\n"), std::string::npos);
   EXPECT_EQ(Count(text, "material Material {}"), 1) << "the bare box";
   ExpectOutsideReaderAgrees(Path("out.wrl"));
 }
