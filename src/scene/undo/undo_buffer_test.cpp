@@ -667,6 +667,43 @@ TEST_F(UndoBufferTest, AnimatingAgainJoinsTheStepThatAskedForIt) {
   undo->Undo();
   EXPECT_EQ(moved->GetPosition().x, 9);
   EXPECT_STREQ(edited->GetName(), "Renamed");
+
+  // A hand move, then animating again that a command of its own asks for: the
+  // move back is a step of its own, so undo passes the place set by hand.
+  ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_DATA, moved), 1);
+  moved->SetPosition(3, 0, 0);
+  undo->CloseAnimateJoin();
+  undo->AnimateAgain();
+  EXPECT_EQ(moved->GetPosition().x, 9);
+  undo->Undo();
+  EXPECT_EQ(moved->GetPosition().x, 3);
+  undo->Undo();
+  EXPECT_EQ(moved->GetPosition().x, 9);
+  undo->Redo();
+  undo->Redo();
+  EXPECT_EQ(moved->GetPosition().x, 9);
+  // Nothing moves: no step.
+  undo->AnimateAgain();
+  undo->Undo();
+  EXPECT_EQ(moved->GetPosition().x, 3);
+}
+
+// A tag put back returns before the tag that followed it, also when the
+// selection tags it followed went with the object's activation.
+TEST_F(UndoBufferTest, KilledTagReturnsPastSelectionTagsGoneSince) {
+  SceneObject* x = Add("X");
+  // New tags go in front.
+  Tag* texture = x->MakeTag(TAG_TEXTURE, 0, nullptr);
+  Tag* smoothing = x->MakeTag(TAG_SMOOTHING, 0, nullptr);
+  Tag* selection = x->MakeTag(TAG_POINT_SELECTION, 0, nullptr);
+  ASSERT_TRUE(selection && smoothing && texture);
+  ASSERT_EQ(smoothing->GetPrev(), selection);
+  ASSERT_EQ(undo->AddUndo(UNDO_TAG_KILL, smoothing), 1);
+  smoothing->Delete(1);
+  x->KillTag(TAG_POINT_SELECTION, 0);
+  undo->Undo();
+  ASSERT_NE(x->GetTag(TAG_SMOOTHING), nullptr);
+  EXPECT_EQ(x->GetTag(TAG_SMOOTHING)->GetNext(), x->GetTag(TAG_TEXTURE));
 }
 
 }  // namespace undo_buffer_test
