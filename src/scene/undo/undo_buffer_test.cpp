@@ -688,24 +688,6 @@ TEST_F(UndoBufferTest, AnimatingAgainJoinsTheStepThatAskedForIt) {
   EXPECT_EQ(moved->GetPosition().x, 3);
 }
 
-// A tag put back returns before the tag that followed it, also when the
-// selection tags it followed went with the object's activation.
-TEST_F(UndoBufferTest, KilledTagReturnsPastSelectionTagsGoneSince) {
-  SceneObject* x = Add("X");
-  // New tags go in front.
-  Tag* texture = x->MakeTag(TAG_TEXTURE, 0, nullptr);
-  Tag* smoothing = x->MakeTag(TAG_SMOOTHING, 0, nullptr);
-  Tag* selection = x->MakeTag(TAG_POINT_SELECTION, 0, nullptr);
-  ASSERT_TRUE(selection && smoothing && texture);
-  ASSERT_EQ(smoothing->GetPrev(), selection);
-  ASSERT_EQ(undo->AddUndo(UNDO_TAG_KILL, smoothing), 1);
-  smoothing->Delete(1);
-  x->KillTag(TAG_POINT_SELECTION, 0);
-  undo->Undo();
-  ASSERT_NE(x->GetTag(TAG_SMOOTHING), nullptr);
-  EXPECT_EQ(x->GetTag(TAG_SMOOTHING)->GetNext(), x->GetTag(TAG_TEXTURE));
-}
-
 }  // namespace undo_buffer_test
 }  // namespace
 }  // namespace vorlan

@@ -8,7 +8,6 @@
 #include "scene/tracks/sequence.h"
 #include "scene/documents/stamp_lookup.h"
 #include "scene/tags/tag.h"
-#include "scene/tags/tag_type_ids.h"
 #include "scene/tracks/track.h"
 #include "scene/undo/undo_buffer.h"
 #include "scene/undo/undo_material_links.h"
@@ -68,19 +67,10 @@ NodeHeader* CaptureObject(Document* document, int32_t kind, SceneObject* object,
   }
 }
 
-// The selection tags an object makes when it becomes active and kills when it
-// stops; a tag put back after one of them would land elsewhere once it is gone.
-bool RebuiltOnActivation(Tag* tag) {
-  const int32_t type = tag->GetType();
-  return type == TAG_POINT_SELECTION || type == TAG_ACTIVE_ELEMENT || type == TAG_SPLINE_ACTIVE_ELEMENT;
-}
-
 NodeHeader* CaptureTag(Tag* tag, UndoEntry& entry) {
   SceneObject* owner = tag->GetObject();
   if (!owner) return nullptr;
-  auto* previous = static_cast<Tag*>(tag->GetPrev());
-  while (previous && RebuiltOnActivation(previous)) previous = static_cast<Tag*>(previous->GetPrev());
-  entry.previous = StampOf(previous);
+  entry.previous = StampOf(tag->GetPrev());
   entry.parent = owner->GetStamp();
   return tag->Clone(nullptr, 1);
 }
