@@ -1283,6 +1283,36 @@ class UndoPropertyTest : public MainWindowCommandTest {
     });
   }
 
+  // The commands that animate the scene again without a change of keys, after
+  // a hand move of an animated object (a step forgotten here): what the
+  // animation moves back is undone like an edit. Not in the sequences' tables,
+  // whose seeds would draw other edits.
+  EditTable AnimatingAgainEdits() {
+    const struct {
+      int32_t id;
+      const char* name;
+    } commands[] = {{command_ids::kRedraw, "Redraw"},
+                    {command_ids::kCameraMode, "Camera mode"},
+                    {command_ids::kTextureMode, "Texture mode"},
+                    {command_ids::kTextureAxisMode, "Texture Axis mode"},
+                    {command_ids::kAnimation, "Animation mode"}};
+    EditTable cases;
+    for (const auto& command : commands) {
+      cases.push_back({std::string(command.name) + " after a hand move",
+                       [this, id = command.id](Document*, const Scene&) { window.Command(id); },
+                       [](Document* d, const Scene& s) {
+                         ASSERT_EQ(d->GetUndoBuffer()->AddUndo(UNDO_OBJECT_DATA, s.child), 1);
+                         const Vector p = s.child->GetPosition();
+                         s.child->SetPosition(p.x + 40.0f, p.y, p.z);
+                       },
+                       [](Document* d, const Scene& s) {
+                         return HasObjects(d, s) && FirstKeyOf(s.child) &&
+                                s.child->GetFirstTrack()->GetType() == TRACK_POSITION;
+                       }});
+    }
+    return cases;
+  }
+
   // Every table, for the sequences to draw from.
   std::vector<EditTable> AllEdits() {
     return {MenuEdits(),        TreeEdits(),     MaterialDropEdits(),
@@ -1454,6 +1484,15 @@ TEST_F(UndoPropertyTest, CoordinatesAndTimeLineEditsAreTakenBackByOneUndo) {
 
 TEST_F(UndoPropertyTest, SpaceControlEditsAreTakenBackByOneUndo) {
   ExpectEachHolds(SpaceControlEdits());
+}
+
+TEST_F(UndoPropertyTest, AnimatingAgainAfterAHandMoveIsTakenBackByOneUndo) {
+  const EditTable cases = AnimatingAgainEdits();
+  for (const EditCase& c : cases) {
+    Fresh();
+    ASSERT_TRUE(c.applies(document, scene)) << c.name;
+  }
+  ExpectEachHolds(cases);
 }
 
 // Seeds 1..40 run by every build; VORLAN_UNDO_SEQUENCES=N runs seeds 1..N,

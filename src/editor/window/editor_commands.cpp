@@ -343,7 +343,9 @@ int32_t CmdCameraChoice(Document* document, DialogWindow* window) {
   return 1;
 }
 
-int32_t CmdRedraw(Document*, DialogWindow*) {
+int32_t CmdRedraw(Document* document, DialogWindow*) {
+  // What the animation moves back from a hand move is this command's change.
+  document->GetUndoBuffer()->CloseAnimateJoin();
   PostEvent(REDRAW_ALL, 2, 0);
   return 1;
 }
@@ -401,6 +403,7 @@ int32_t CmdToolMode(Document* document, DialogWindow* window) {
   if (EditorWindow* editor = AsEditor(window)) editor->UpdateToolMenu();
   // The camera, texture and animation modes show time-dependent handles.
   const bool animated = Mode == 0 || Mode == 3 || Mode == 4 || Mode == 10;
+  if (animated) document->GetUndoBuffer()->CloseAnimateJoin();
   PostEvent(ACTIVE_OBJECT_CHANGED, animated ? 2 : 0, 0);
   return 1;
 }

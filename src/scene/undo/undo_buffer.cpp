@@ -288,19 +288,31 @@ void UndoBuffer::AnimateAgain() {
   std::vector<UndoEntry> before;
   // Commands mark the document changed after recording as well: the serial
   // cannot tell whether the step was the last change.
-  if (animatePending_ && undoTop_ >= 0 && document_->GetTime().Get() == recordedTime_) {
-    CaptureAnimated(document_, document_->GetFirstObject(), before);
-  }
+  const bool atRecorded = document_->GetTime().Get() == recordedTime_;
+  const bool joins = animatePending_ && undoTop_ >= 0 && atRecorded;
+  if (atRecorded) CaptureAnimated(document_, document_->GetFirstObject(), before);
   animatePending_ = 0;
   document_->SetTime(document_->GetTime(), 1, 0, 0, 0);
+  // Animating again that no step asked for (Redraw, a tool mode) may still move
+  // an object placed by hand at this time: what it moves is a step of its own,
+  // which undo passes through like any edit. A new time is no edit.
+  bool own = false;
   for (UndoEntry& entry : before) {
     const auto* stored = static_cast<const SceneObject*>(static_cast<NodeHeader*>(entry.copy));
     const auto* live = static_cast<const SceneObject*>(FindUndoElement(document_, entry));
-    if (live && (entry.kind == UNDO_OBJECT_FULL || Moved(stored, live))) {
+    if (live && joins && (entry.kind == UNDO_OBJECT_FULL || Moved(stored, live))) {
       Join(entry);
+    } else if (live && !joins && Moved(stored, live)) {
+      if (!own) BeginStep();
+      own = true;
+      Record(entry, 0, 1);
     } else {
       FreeUndoEntry(entry);
     }
+  }
+  if (own) {
+    EndStep();
+    animatePending_ = 0;
   }
 }
 

@@ -107,8 +107,12 @@ class UndoBuffer {
   // Animates the document again at its time. The first time after a step was
   // recorded, when the time did not change since, the objects this moves join
   // that step: the animation a command's change of keys asks for is part of
-  // the command (a new time is not).
+  // the command (a new time is not). Later at that time they are a step of
+  // their own.
   void AnimateAgain();
+  // The step recorded last is complete: animating again, which a command of its
+  // own asks for (Redraw, a tool mode), no longer joins it.
+  void CloseAnimateJoin() { animatePending_ = 0; }
   int32_t CanUndo() const { return undoTop_ >= 0 ? 1 : 0; }
   int32_t CanRedo() const { return redoTop_ >= 0 ? 1 : 0; }
   int32_t GetDepth() const { return depth_; }

@@ -667,6 +667,25 @@ TEST_F(UndoBufferTest, AnimatingAgainJoinsTheStepThatAskedForIt) {
   undo->Undo();
   EXPECT_EQ(moved->GetPosition().x, 9);
   EXPECT_STREQ(edited->GetName(), "Renamed");
+
+  // A hand move, then animating again that a command of its own asks for: the
+  // move back is a step of its own, so undo passes the place set by hand.
+  ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_DATA, moved), 1);
+  moved->SetPosition(3, 0, 0);
+  undo->CloseAnimateJoin();
+  undo->AnimateAgain();
+  EXPECT_EQ(moved->GetPosition().x, 9);
+  undo->Undo();
+  EXPECT_EQ(moved->GetPosition().x, 3);
+  undo->Undo();
+  EXPECT_EQ(moved->GetPosition().x, 9);
+  undo->Redo();
+  undo->Redo();
+  EXPECT_EQ(moved->GetPosition().x, 9);
+  // Nothing moves: no step.
+  undo->AnimateAgain();
+  undo->Undo();
+  EXPECT_EQ(moved->GetPosition().x, 3);
 }
 
 }  // namespace undo_buffer_test
