@@ -427,8 +427,7 @@ const std::vector<Pending> kPending = {};
 // Seeds whose second trip (export, import, export, import) does not yet give
 // what the first gave.
 const std::vector<Pending> kPendingSecond = {
-    {"Wavefront", {1, 3, 10, 13, 17, 18, 19, 27, 37},
-     "joined group names cut at 31 characters meet on the second trip, and an object or faces are lost"},
+    {"Wavefront", {3}, "a mesh of many triangles comes back moved by 0.05 on the second trip"},
     {"Studio3ds", {4, 7, 10, 12, 13, 14, 17, 18, 19, 21, 22, 24, 26, 31, 33, 38},
      "3D Studio: camera and spot target names change, and meshes move on the second trip"},
 };

@@ -581,6 +581,12 @@ bool ObjReader::FinishObject(SceneObject* object, bool mapped) {
     return false;
   }
   object->Update();
+  // Faces that all fell together leave no polygon: like a group without
+  // faces, it gives no object (one without faces would not be written again).
+  if (object->GetTriangleCount() + object->GetQuadrangleCount() == 0) {
+    object->Delete(1);
+    return true;
+  }
   context_->document->InsertObject(object, nullptr, lastInserted_, 1);
   lastInserted_ = object;
   return true;

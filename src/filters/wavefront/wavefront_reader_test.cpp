@@ -227,6 +227,19 @@ TEST_F(WavefrontTest, EverySideOfACleanedFaceHasAnEdge) {
   testing::ExpectEverySideHasAnEdge(object);
 }
 
+// A group whose faces all fall together when coincident points merge gives no
+// object: one without faces would be written as nothing and lost on the next
+// trip, and the objects around it keep their own faces.
+TEST_F(WavefrontTest, AGroupOfCollapsedFacesGivesNoObject) {
+  ASSERT_EQ(Load("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 2 2 2\nv 2 2 2\nv 2 2 2\nv 2 2 2\n"
+                 "g first\nf 1 2 3\ng flat\nf 4 5 6 7\nf 4 6 5\ng last\nf 3 2 1\n"),
+            0);
+  ASSERT_EQ(Objects().size(), 2u);
+  EXPECT_STREQ(Objects()[0]->GetName(), "first_");
+  EXPECT_STREQ(Objects()[1]->GetName(), "last_");
+  for (SceneObject* object : Objects()) EXPECT_EQ(object->GetTriangleCount(), 1) << object->GetName();
+}
+
 TEST_F(WavefrontTest, OnlyVerticesOfKeptFacesBecomePoints) {
   // The line, the one-corner face and the degenerate outline add no points.
   ASSERT_EQ(Load("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 5 5 5\nv 6 6 6\nf 1 2 3\nl 3 4\nf 5\n"), 0);
