@@ -179,7 +179,8 @@ void MakeNumberedName(char* name, int32_t limit, int32_t number) {
   StrAppendNumber4(name, number);
 }
 
-int32_t MakeUniqueNames(Document* document, int32_t limit, int32_t* count) {
+int32_t MakeUniqueNames(Document* document, int32_t limit, int32_t* count,
+                        const std::function<bool(SceneObject*)>& unnamed) {
   int32_t objects = 0;
   if (count) *count = 0;
   if (!document) return 0;
@@ -202,9 +203,10 @@ int32_t MakeUniqueNames(Document* document, int32_t limit, int32_t* count) {
   if (!sorted) return 0;
   int32_t filled = 0;
   WalkObjects(document->GetFirstObject(), [&](SceneObject* object) {
-    sorted[filled++] = object;
+    if (!unnamed || !unnamed(object)) sorted[filled++] = object;
     return false;
   });
+  objects = filled;
   SortByExportName(sorted, objects);
   // Copies of a name are first cut short for their numbers ...
   RenameRuns(sorted, objects, [&](char* name, int32_t) {

@@ -4,6 +4,7 @@
 // to the format's limit, and two marks the writers use as per-object values.
 // Writers bracket their work with MakeUniqueNames and RemoveExportNames.
 #include <cstdint>
+#include <functional>
 
 #include "scene/tags/tag.h"
 
@@ -55,8 +56,11 @@ void MakeNumberedName(char* name, int32_t limit, int32_t number);
 // Gives every object of the document, all levels, its tag; count receives the
 // number of objects. Within a group of equal names the first keeps it and the
 // others are numbered .0001, .0002 ... 1, or 0 when memory runs out (the tags
-// made stay until RemoveExportNames).
-int32_t MakeUniqueNames(Document* document, int32_t limit, int32_t* count);
+// made stay until RemoveExportNames). Objects that unnamed picks get a tag
+// (for their marks) but neither keep nor take a name from the others: their
+// name never reaches the file.
+int32_t MakeUniqueNames(Document* document, int32_t limit, int32_t* count,
+                        const std::function<bool(SceneObject*)>& unnamed = nullptr);
 // Numbers tried by MakeUniqueNames in this process, for the tests.
 int64_t GetExportNumberingWork();
 // Deletes the tag of every object of the document, all levels.

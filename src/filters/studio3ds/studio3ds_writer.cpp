@@ -314,7 +314,13 @@ FileResult Studio3dsWriter::Write() {
   if (status_) return status_;
   pass_ = 0;
   int32_t count = 0;
-  if (!MakeUniqueNames(document_, kExportNameLimit3ds, &count)) {
+  // A target goes out as its camera's or light's target node, under that
+  // one's name: its own, cut short, must not push the owner's aside.
+  const auto isTarget = [this](SceneObject* object) {
+    return object->GetType() == OBJECT_POLYGON && object->GetPointCount() <= 0 &&
+           Studio3dsTargetOwner(document_, object);
+  };
+  if (!MakeUniqueNames(document_, kExportNameLimit3ds, &count, isTarget)) {
     RemoveExportNames(document_);
     return FILE_RESULT_MEMORY;
   }

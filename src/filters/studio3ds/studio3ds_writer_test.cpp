@@ -1083,6 +1083,62 @@ TEST_F(Studio3dsWriterTest, AFileReadBackIsWrittenAgain) {
   ExpectSameContent(ContentOf(files[2]), content, "the third file");
 }
 
+// Cameras named with all ten characters the writer keeps, with and without a
+// target object: over two trips the names stay and no camera gains a second
+// target.
+TEST_F(Studio3dsWriterTest, TenCharacterCamerasKeepTheirNamesAndOneTargetOverTwoTrips) {
+  constexpr float kQuarter = 1.5707964f, kTenthDegree = 0.0017453292f;
+  const struct {
+    float heading, pitch, bank;
+    bool target;
+  } kCases[] = {
+      {0, -kQuarter, 0, false},          {0.7f, -kQuarter, 2.4f, true},
+      {-2.2f, kQuarter, -0.9f, false},   {0.7f, kQuarter, 2.4f, true},
+      {-2.2f, -kQuarter + kTenthDegree, -0.9f, true}, {0.7f, kQuarter - kTenthDegree, 2.4f, false},
+  };
+  std::vector<SceneObject*> cameras, kids;
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    const std::string name = "Lookout00" + std::to_string(i);
+    SceneObject* camera = AllocObject(OBJECT_CAMERA);
+    camera->SetName(name.c_str());
+    Place(&document, camera, nullptr);
+    camera->SetPosition(15.0f * float(i), 10, -20);
+    camera->SetRotation(kCases[i].heading, kCases[i].pitch, kCases[i].bank);
+    if (kCases[i].target) {
+      Matrix g;
+      camera->GetGlobalMatrix(g);
+      Vector ahead;
+      VectorAdd(ahead, g.offset, VectorMulReal(ahead, g.v3, 100.0f));
+      AddTarget((name + ".t").c_str(), ahead);
+    }
+    SceneObject* kid = MakeBoxMesh(("Kid" + std::to_string(i)).c_str(), 2, 3, 4);
+    kid->Update();
+    Place(&document, kid, camera);
+    kid->SetPosition(40, 30, 200);
+    cameras.push_back(camera);
+    kids.push_back(kid);
+  }
+  ASSERT_NE(Save(), "");
+  const std::function<int32_t(SceneObject*)> count = [&](SceneObject* o) {
+    return o ? 1 + count(o->GetDown()) + count(o->GetNext()) : 0;
+  };
+  Document first, second;
+  ASSERT_EQ(LoadFile(saved, &first), 0);
+  const std::string again = Path("again.3ds");
+  ASSERT_EQ(SaveTo(again, &first), 0);
+  ASSERT_EQ(LoadFile(again, &second), 0);
+  EXPECT_EQ(count(second.GetFirstObject()), count(first.GetFirstObject()));
+  for (Document* back : {&first, &second}) {
+    const char* trip = back == &first ? "first trip" : "second trip";
+    for (size_t i = 0; i < cameras.size(); ++i) {
+      SceneObject* camera = back->FindObject(cameras[i]->GetName());
+      ASSERT_NE(camera, nullptr) << trip << " " << cameras[i]->GetName();
+      EXPECT_NE(back->FindObject((std::string(cameras[i]->GetName()) + ".t").c_str()), nullptr) << trip;
+      EXPECT_NE(back->FindObject(kids[i]->GetName()), nullptr) << trip;
+    }
+  }
+}
+
 // The writer goes through the tree in order; the reader puts every object it
 // makes first on its level or under its parent, so siblings read back in the
 // reverse of the file's order, at every level.
