@@ -79,6 +79,7 @@
 #include "resources/command_ids.h"
 #include "scene/builtin_type_table.h"
 #include "scene/documents/clipboard.h"
+#include "scene/documents/document_bytes_test_support.h"
 #include "scene/documents/document_file.h"
 #include "scene/documents/tool_modes.h"
 #include "scene/element_factories.h"
@@ -169,17 +170,7 @@ const std::map<MenuCommand, const char*> kPending = {};
 
 // The scene's bytes: materials and the object tree, as a file holds them
 // (the render and editor settings are not undo's business).
-std::string SceneBytes(Document* document) {
-  static const test::TempFolder folder("undo-property");
-  const std::string path = folder.Path("scene.vlx");
-  FileContext context;
-  context.loadObjects = context.loadMaterials = 1;
-  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-  context.document = document;
-  if (DocumentWriter(&context) != FILE_RESULT_OK) return "(not saved)";
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string SceneBytes(Document* document) { return testing::SavedDocumentBytes(document); }
 
 void AddPositionTrack(SceneObject* object, float from, float to, int32_t fps) {
   Track* track = AllocTrack(TRACK_POSITION);
