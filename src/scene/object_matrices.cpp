@@ -64,24 +64,6 @@ bool IsProperTurn(const Matrix& m) {
   return VectorDot(cross, m.v3) > 0.0f;
 }
 
-// Heading, pitch and bank of a turn's axes by arc tangents. The arc cosine
-// and sine that MatrixToHpb takes them by lose up to 3e-4 rad near a bank of 0
-// or pi and a heading near a quarter turn.
-Vector TurnAngles(const Matrix& n) {
-  const float f = std::sqrt(n.v3.x * n.v3.x + n.v3.z * n.v3.z);
-  Vector a;
-  if (f >= 0.00001f) {
-    a = Vector(std::atan2(-n.v3.x, n.v3.z), std::atan2(n.v3.y, f), 0.0f);
-  } else {
-    a = Vector(0.0f, std::copysign(1.5707963f, n.v3.y), 0.0f);
-  }
-  // The bank turns v1 away from the heading's x axis towards minus its up axis.
-  Matrix unbanked;
-  HpbToMatrix(unbanked, a.x, a.y, 0.0f);
-  a.z = std::atan2(-VectorDot(n.v1, unbanked.v2), VectorDot(n.v1, unbanked.v1));
-  return a;
-}
-
 }  // namespace
 
 Matrix& SceneObject::GetLocalMatrix(Matrix& out) const {
@@ -145,8 +127,11 @@ void SceneObject::SetMl(const Matrix& m) {
   if (!NearIdentity(axisResidual_) && IsProperTurn(axisResidual_)) {
     // A turn the angles missed belongs in them: left in the residual, it would
     // ride along under every later rotation, and a file read back takes it
-    // into the angles, where a track's next rotation drops it.
-    HpbNearest(rotation_, current, TurnAngles(normalised));
+    // into the angles, where a track's next rotation drops it. Found again by
+    // arc tangents, in float so that saved angles stay as they were.
+    Vector turn;
+    AxesToHpbPrecise(turn, &normalised.v1, nullptr, normalised.v3, 0.00001f);
+    HpbNearest(rotation_, current, turn);
     HpbToMatrix(rotationMatrix_, rotation_.x, rotation_.y, rotation_.z);
     axisResidual_ = ResidualAgainstRotation(m);
   }

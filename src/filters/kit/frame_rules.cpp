@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/math/rotation.h"
 
@@ -388,28 +389,23 @@ Matrix PlainUnder(const Matrix& p, const Vector& offset) {
 Vector FrameToHpb(const Matrix& m) {
   Vector hpb;
   MatrixToHpb(hpb, m);
-  auto unit = [](const Vector& v, double u[3]) {
+  auto unit = [](const Vector& v, DVector& u) {
     const double length = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
     if (!(length > 0.0) || !std::isfinite(length)) return false;
-    u[0] = v.x / length, u[1] = v.y / length, u[2] = v.z / length;
+    u = DVector{v.x / length, v.y / length, v.z / length};
     return true;
   };
-  double a[3], b[3], c[3];
+  DVector a, b, c;
   if (!unit(m.v3, c)) return hpb;
   const bool first = unit(m.v1, a), second = unit(m.v2, b);
-  if (!first && !second) return hpb;
-  const double level = std::sqrt(c[0] * c[0] + c[2] * c[2]);
-  const double h = level > 0.0 ? std::atan2(-c[0], c[2]) : 0.0, p = std::atan2(c[1], level);
-  const double ch = std::cos(h), sh = std::sin(h), cp = std::cos(p), sp = std::sin(p);
-  // HpbToMatrix (h, p, 0)'s first two axes; a bank turns them into
-  // cos b e1 - sin b e2 and sin b e1 + cos b e2.
-  const double e1[3] = {ch, 0.0, sh}, e2[3] = {sh * sp, cp, -ch * sp};
-  auto dot = [](const double x[3], const double y[3]) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
-  double cosine = 0.0, sine = 0.0;
-  if (first) cosine += dot(a, e1), sine -= dot(a, e2);
-  if (second) cosine += dot(b, e2), sine += dot(b, e1);
-  if (!(std::fabs(cosine) + std::fabs(sine) > 0.0)) return hpb;
-  const Vector precise(float(h), float(p), float(std::atan2(sine, cosine)));
+  // Any level part at all aims the heading: the bank fitted to both axes
+  // takes the rest of the turn.
+  DVector angles;
+  if (!AxesToHpbPrecise(angles, first ? &a : nullptr, second ? &b : nullptr, c,
+                        std::numeric_limits<double>::denorm_min())) {
+    return hpb;
+  }
+  const Vector precise(float(angles.x), float(angles.y), float(angles.z));
   if (!std::isfinite(precise.x) || !std::isfinite(precise.y) || !std::isfinite(precise.z)) return hpb;
   Vector out;
   HpbNearest(out, hpb, precise);

@@ -4,6 +4,7 @@
 
 #include "managers/coordinates/coordinates_matrix.h"
 #include "platform/math/box.h"
+#include "platform/math/rotation.h"
 #include "scene/documents/document.h"
 #include "scene/scene_object.h"
 #include "scene/tags/element_sharing.h"
@@ -31,8 +32,7 @@ bool ForcesObjectCoordinates(int32_t tool) {
          tool == CoordinatesTool::kAnimationPath || tool == CoordinatesTool::kInverseKinematics;
 }
 
-constexpr double kHalfTurn = 3.14159265358979323846;
-constexpr double kTurn = 2.0 * kHalfTurn;
+constexpr double kTurn = 2.0 * 3.14159265358979323846;
 // Below this horizontal share the z axis points straight up or down, as for
 // MatrixToHpb.
 constexpr double kVertical = 0.00001;
@@ -54,21 +54,18 @@ float WholeTurns(double angle) {
 // a degree off, which the fields show.
 Vector Hpb(const DMatrix& m) {
   const DVec3 x = Unit(m.v1), z = Unit(m.v3);
+  const DVector first{x.x, x.y, x.z}, third{z.x, z.y, z.z};
+  DVector a;
+  AxesToHpbPrecise(a, &first, nullptr, third, kVertical);
   const double f = std::sqrt(z.x * z.x + z.z * z.z);
-  double h = 0.0, p = 0.0, b = 0.0;
   if (f >= kVertical) {
-    h = std::atan2(-z.x, z.z);
-    p = std::atan2(z.y, f);
-    // x = (ch cb - sh sp sb, -cp sb, sh cb + ch sp sb), and cp = f.
-    b = std::atan2(-x.y, f * (std::cos(h) * x.x + std::sin(h) * x.z));
-  } else if (z.y > 0.0) {
-    p = kHalfTurn / 2.0;
-    b = std::atan2(x.z, x.x);
-  } else {
-    p = -kHalfTurn / 2.0;
-    b = std::atan2(-x.z, x.x);
+    // Under a parent scaled unevenly the axes are sheared: the bank is taken
+    // as MatrixToHpb takes it, from the first axis's upward part and its part
+    // along the heading's x axis, where AxesToHpbPrecise would lay the axis
+    // nearest. x = (ch cb - sh sp sb, -cp sb, sh cb + ch sp sb), and cp = f.
+    a.z = std::atan2(-x.y, f * (std::cos(a.x) * x.x + std::sin(a.x) * x.z));
   }
-  return Vector(WholeTurns(h), std::isfinite(p) ? float(p) : 0.0f, WholeTurns(b));
+  return Vector(WholeTurns(a.x), std::isfinite(a.y) ? float(a.y) : 0.0f, WholeTurns(a.z));
 }
 
 Vector Times(const Vector& a, const DVec3& b) {

@@ -47,6 +47,51 @@ Vector& Finite(Vector& v) {
   return v;
 }
 
+// What the scalars of AxesToHpbPrecise keep: the vertical aim's pitch (float's
+// kHalfPi, as stored angles have it), and the zero the bank's sums start from.
+// From +0 a bank of a half turn comes out as +pi; from -0 a sum of one term is
+// that term, the sign of a zero included, as saved float angles were made.
+template <typename T>
+struct PreciseScalar;
+template <>
+struct PreciseScalar<float> {
+  static float QuarterTurn() { return kHalfPi; }
+  static constexpr float kSumStart = -0.0f;
+};
+template <>
+struct PreciseScalar<double> {
+  static double QuarterTurn() { return 1.5707963267948966; }
+  static constexpr double kSumStart = 0.0;
+};
+
+template <typename T, typename V>
+T Dot(const V& a, const T e[3]) {
+  return a.x * e[0] + a.y * e[1] + a.z * e[2];
+}
+
+template <typename T, typename V>
+bool PreciseHpb(V& out, const V* first, const V* second, const V& third, T vertical) {
+  const T level = std::sqrt(third.x * third.x + third.z * third.z);
+  T h = 0, p;
+  if (level >= vertical) {
+    h = std::atan2(-third.x, third.z);
+    p = std::atan2(third.y, level);
+  } else {
+    p = std::copysign(PreciseScalar<T>::QuarterTurn(), third.y);
+  }
+  // HpbToMatrix (h, p, 0)'s first two axes, each component as it computes it;
+  // a bank turns them into cos b e1 - sin b e2 and sin b e1 + cos b e2.
+  const T ch = std::cos(h), sh = std::sin(h), cp = std::cos(p), sp = std::sin(p);
+  const T cb = 1, sb = 0;
+  const T e1[3] = {ch * cb - sh * sp * sb, -cp * sb, sh * cb + ch * sp * sb};
+  const T e2[3] = {ch * sb + sh * sp * cb, cp * cb, sh * sb - ch * sp * cb};
+  T cosine = PreciseScalar<T>::kSumStart, sine = PreciseScalar<T>::kSumStart;
+  if (first) cosine += Dot(*first, e1), sine -= Dot(*first, e2);
+  if (second) cosine += Dot(*second, e2), sine += Dot(*second, e1);
+  out = V{h, p, T(std::atan2(sine, cosine))};
+  return std::fabs(cosine) + std::fabs(sine) > 0;
+}
+
 }  // namespace
 
 Matrix& HpbToMatrix(Matrix& out, float h, float p, float b) {
@@ -102,6 +147,16 @@ Vector& AxesToHpb(Vector& out, float v1x, float v1y, float v1z, float, float, fl
 Vector& MatrixToHpb(Vector& out, const Matrix& m) {
   return AxesToHpb(out, m.v1.x, m.v1.y, m.v1.z, m.v2.x, m.v2.y, m.v2.z, m.v3.x, m.v3.y,
                    m.v3.z);
+}
+
+bool AxesToHpbPrecise(DVector& out, const DVector* first, const DVector* second,
+                      const DVector& third, double vertical) {
+  return PreciseHpb(out, first, second, third, vertical);
+}
+
+bool AxesToHpbPrecise(Vector& out, const Vector* first, const Vector* second,
+                      const Vector& third, float vertical) {
+  return PreciseHpb(out, first, second, third, vertical);
 }
 
 float WrapAngleNear(float reference, float angle) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -212,6 +214,119 @@ for line in sys.stdin:
     HpbToMatrix(ours, t.x, t.y, t.z);
     test::ExpectMatrixNear(ours, expected, 1e-5f);
   }
+}
+
+// HpbToMatrix in double; straight up or down exactly where the pitch is a
+// quarter turn.
+struct DAxes {
+  DVector v1, v2, v3;
+};
+constexpr double kQuarterTurn = 1.5707963267948966;
+
+DAxes TurnAxes(double h, double p, double b) {
+  const double ch = std::cos(h), sh = std::sin(h), cb = std::cos(b), sb = std::sin(b);
+  const bool vertical = std::fabs(p) == kQuarterTurn;
+  const double cp = vertical ? 0.0 : std::cos(p), sp = vertical ? std::copysign(1.0, p) : std::sin(p);
+  return {{ch * cb - sh * sp * sb, -cp * sb, sh * cb + ch * sp * sb},
+          {ch * sb + sh * sp * cb, cp * cb, sh * sb - ch * sp * cb},
+          {-sh * cp, sp, ch * cp}};
+}
+
+double Apart(const DVector& a, const DVector& b) {
+  return std::max({std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(a.z - b.z)});
+}
+
+DVector Negated(const DVector& v) { return {-v.x, -v.y, -v.z}; }
+
+// The precise angles rebuild the axes they came from, at every pitch up to
+// straight up and down and where MatrixToHpb's arc sines and cosines fall
+// short; in double from either or both of the first two axes, and in float.
+TEST(Rotation, AxesToHpbPreciseRebuildsTheAxes) {
+  const double anyLevel = std::numeric_limits<double>::denorm_min();
+  const struct {
+    const char* name;
+    double h, p, b;
+    bool mirrored;  // the second axis turned round, as a mirrored frame has it
+  } turns[] = {
+      {"level", 0.7, 0, 0.3, false},
+      {"bank near 0", 0.7, -0.3, 1e-4, false},
+      {"bank near a half turn", 2.1, 0.4, 3.1415926 - 2e-4, false},
+      {"heading near a quarter turn", kQuarterTurn + 3e-4, 0.2, 0.5, false},
+      {"rolled, looking down", -2.5, -1.2, 2.0, false},
+      {"rolled, looking up", 1.1, 1.4, -1.3, false},
+      {"pitch 89.99 degrees", 0.4, kQuarterTurn - 1.7e-4, 0.6, false},
+      {"pitch -89.9999 degrees", -0.4, -kQuarterTurn + 1.7e-6, 0.6, false},
+      {"straight up", 0, kQuarterTurn, 0.8, false},
+      {"straight down", 0, -kQuarterTurn, -2.2, false},
+      {"mirrored", -1.3, 0.6, 2.9, true},
+      {"mirrored, straight down", 0, -kQuarterTurn, 1.0, true},
+  };
+  for (const auto& t : turns) {
+    SCOPED_TRACE(t.name);
+    DAxes in = TurnAxes(t.h, t.p, t.b);
+    if (t.mirrored) in.v2 = Negated(in.v2);
+    const double level = std::hypot(in.v3.x, in.v3.z);
+    const bool below = level < 1e-5;
+    // From the first axis alone with MatrixToHpb's level limit, as the
+    // Coordinates Manager takes a mirrored frame too, and fitted to both.
+    DVector first, both;
+    EXPECT_TRUE(AxesToHpbPrecise(first, &in.v1, nullptr, in.v3, 1e-5));
+    const DAxes fromFirst = TurnAxes(first.x, first.y, first.z);
+    // Below the limit the aim is taken as vertical, off by the level part.
+    const double tolerance = 1e-12 + (below ? 2 * level : 0);
+    EXPECT_LT(Apart(fromFirst.v1, in.v1), tolerance);
+    EXPECT_LT(Apart(fromFirst.v3, in.v3), tolerance);
+    EXPECT_LT(Apart(fromFirst.v2, t.mirrored ? Negated(in.v2) : in.v2), tolerance);
+    if (below) {
+      EXPECT_EQ(first.x, 0.0);
+    }
+    if (!below && level > 0) {
+      EXPECT_NEAR(first.x, t.h, 1e-12);
+      EXPECT_NEAR(first.y, t.p, 1e-12);
+      EXPECT_NEAR(first.z, t.b, 1e-12);
+    }
+    if (!t.mirrored) {
+      EXPECT_TRUE(AxesToHpbPrecise(both, &in.v1, &in.v2, in.v3, anyLevel));
+      const DAxes fromBoth = TurnAxes(both.x, both.y, both.z);
+      EXPECT_LT(Apart(fromBoth.v1, in.v1), 1e-12);
+      EXPECT_LT(Apart(fromBoth.v2, in.v2), 1e-12);
+      EXPECT_LT(Apart(fromBoth.v3, in.v3), 1e-12);
+    }
+
+    // Float axes, as SceneObject::SetMl passes them: HpbToMatrix of the angles
+    // gives them back to float precision, where MatrixToHpb's are up to 3.5e-4 off.
+    const Vector v1(float(in.v1.x), float(in.v1.y), float(in.v1.z));
+    const Vector v3(float(in.v3.x), float(in.v3.y), float(in.v3.z));
+    Vector angles;
+    EXPECT_TRUE(AxesToHpbPrecise(angles, &v1, nullptr, v3, 1e-5f));
+    Matrix back;
+    HpbToMatrix(back, angles.x, angles.y, angles.z);
+    const float floatTolerance = 4e-7f + float(2 * level);
+    test::ExpectVectorNear(back.v1, v1.x, v1.y, v1.z, floatTolerance);
+    test::ExpectVectorNear(back.v3, v3.x, v3.y, v3.z, floatTolerance);
+  }
+}
+
+// A file's frame looking nearly straight down whose first two axes lean by
+// rounding: their upward parts say nothing of the roll, their level parts
+// hold it. An exact half-turn bank comes out as +pi.
+TEST(Rotation, AxesToHpbPreciseTakesTheBankFromLevelParts) {
+  const DAxes turn = TurnAxes(0.4, -kQuarterTurn + 1e-6, 0.9);
+  DAxes leaning = turn;
+  leaning.v1.y += 3e-7;
+  leaning.v2.y -= 3e-7;
+  DVector angles;
+  ASSERT_TRUE(AxesToHpbPrecise(angles, &leaning.v1, &leaning.v2, leaning.v3,
+                               std::numeric_limits<double>::denorm_min()));
+  const DAxes back = TurnAxes(angles.x, angles.y, angles.z);
+  EXPECT_LT(Apart(back.v1, turn.v1), 1e-6);
+  EXPECT_LT(Apart(back.v2, turn.v2), 1e-6);
+
+  const DVector x{-1, 0, 0}, y{0, -1, 0}, z{0, 0, 1};
+  ASSERT_TRUE(AxesToHpbPrecise(angles, &x, &y, z, 1e-5));
+  EXPECT_EQ(angles.z, 3.14159265358979323846);
+  // Axes along the aim hold no bank.
+  EXPECT_FALSE(AxesToHpbPrecise(angles, &z, nullptr, z, 1e-5));
 }
 
 }  // namespace rotation_test
