@@ -6,6 +6,7 @@
 // Redo the scene from after, the selection state left out.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "managers/materials/material_list_edits.h"
 #include "objects/object_defaults.h"
 #include "resources/command_ids.h"
+#include "scene/documents/clipboard.h"
 #include "scene/documents/document_bytes_test_support.h"
 #include "scene/display_info.h"
 #include "scene/element_factories.h"
@@ -38,7 +40,9 @@
 #include "scene/tracks/texture_key_base.h"
 #include "scene/tracks/track.h"
 #include "scene/tracks/track_type_ids.h"
+#include "scene/files/file_loading.h"
 #include "scene/undo/undo_buffer.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -194,6 +198,31 @@ class UndoLinksTest : public testing::MainWindowCommandTest {
     if (HasFatalFailure()) return;
     RegisterEditorCommands();
     FillAllCommandDefaults();
+    GetApplication()->clipboard = &clipboard;
+  }
+
+  void TearDown() override {
+    clipboard.Free();
+    if (Application* application = GetApplication()) application->clipboard = nullptr;
+    MainWindowCommandTest::TearDown();
+  }
+
+  // A scene file of another document: a camera in use, and a box linking a
+  // material named as one of the scene's, and one of its own.
+  std::string OtherFile() {
+    const std::string path = folder.Path("other.vlx");
+    Document other;
+    SceneObject* camera = AllocObject(OBJECT_CAMERA);
+    camera->SetName("Cam");
+    other.InsertObject(camera, nullptr, nullptr, 0);
+    other.SetActiveCamera(camera);
+    SceneObject* box = MakeBoxMesh("Visitor", 70, 70, 70);
+    other.InsertObject(box, nullptr, camera, 0);
+    Material* namesake = AddMaterial(&other, "M1");
+    AddTexture(box, namesake, PROJECTION_FLAT);
+    AddTexture(box, AddMaterial(&other, "Marble"), PROJECTION_CUBIC);
+    std::ofstream(path, std::ios::binary) << testing::SavedDocumentBytes(&other);
+    return path;
   }
 
   std::string Settled() {
@@ -227,6 +256,9 @@ class UndoLinksTest : public testing::MainWindowCommandTest {
     if (Settled() != after) return "redo gives back another scene";
     return "";
   }
+
+  Clipboard clipboard;
+  test::TempFolder folder{"undo-links"};
 };
 
 TEST_F(UndoLinksTest, MaterialListEditsGiveBackEveryLinkAndPlace) {
@@ -317,6 +349,27 @@ TEST_F(UndoLinksTest, ObjectEditsGiveBackTheCameraInUseAndTheTagsTheyReplace) {
        [](Document*, LinkScene& s) {
          static_cast<DisplayInfo*>(s.holder->MakeTag(TAG_DISPLAY, 0, nullptr)->GetData())->hide_render = 1;
        }},
+  };
+  for (const Probe& probe : probes) EXPECT_EQ(Check(probe), "") << probe.name;
+}
+
+TEST_F(UndoLinksTest, PastesAndMergesTakeBackWhatTheyAdd) {
+  const Probe probes[] = {
+      {"an object pasted in its own document",
+       [this](Document*, LinkScene&) { window.Command(command_ids::kPaste); },
+       [this](Document*, LinkScene& s) { clipboard.CopyObject(s.holder); }},
+      {"the camera in use pasted",
+       [this](Document*, LinkScene&) { window.Command(command_ids::kPaste); },
+       [this](Document*, LinkScene& s) { clipboard.CopyObject(s.cam); }},
+      {"a material pasted in its own document",
+       [this](Document*, LinkScene&) {
+         managers->Window(LAYOUT_MATERIAL_MANAGER)->Command(command_ids::kPaste);
+       },
+       [this](Document*, LinkScene& s) { clipboard.CopyMaterial(s.m1); }},
+      {"Load Object of a file with a camera in use and a namesake material",
+       [this](Document* d, LinkScene&) { MergeObjectFile(d, OtherFile().c_str(), nullptr); }},
+      {"the Material Manager's Load of a file whose objects link its materials",
+       [this](Document* d, LinkScene&) { MergeFile(d, nullptr, OtherFile().c_str(), 0, 1); }},
   };
   for (const Probe& probe : probes) EXPECT_EQ(Check(probe), "") << probe.name;
 }
