@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "animation/timecontrol/time_control_commands.h"
+#include "animation/timecontrol/time_control_edits.h"
 #include "animation/timeline/timeline_edits.h"
 #include "animation/timeline/timeline_selection.h"
 #include "editor/commands/object_commands.h"
@@ -183,6 +185,15 @@ void ActivateTag(Document* document, SceneObject* object, int32_t type) {
   document->SetActiveTag(object, object->GetTag(type));
 }
 
+// The position sequences of both children selected in the Time Line, as the
+// Time Control edits them together.
+void SelectTwoSequences(Document*, LinkScene& s) {
+  for (SceneObject* o : {s.kid1, s.kid2}) {
+    Sequence* sequence = SequenceOf(o, TRACK_POSITION);
+    sequence->SetFlags(sequence->GetFlags() | NODE_SELECTED);
+  }
+}
+
 // An edit on the built scene: what it needs first (not part of the step) and
 // the edit itself.
 struct Probe {
@@ -340,6 +351,12 @@ TEST_F(UndoLinksTest, ObjectEditsGiveBackTheCameraInUseAndTheTagsTheyReplace) {
          Tag* tag = s.holder->GetTag(TAG_SMOOTHING);
          MoveTagToObject(d, {s.holder, tag, s.holder->GetStamp(), tag->GetStamp()}, s.kid1, nullptr, 0);
        }},
+      {"Delete of a polygon object's point tag",
+       [](Document* d, LinkScene&) { DeleteActiveTag(d); },
+       [](Document* d, LinkScene& s) { ActivateTag(d, s.kid2, TAG_POINT); }},
+      {"Delete of a polygon object's quadrangle tag",
+       [](Document* d, LinkScene&) { DeleteActiveTag(d); },
+       [](Document* d, LinkScene& s) { ActivateTag(d, s.kid2, TAG_QUADRANGLE); }},
       {"a new property replacing the single one of its kind",
        [this](Document* d, LinkScene&) {
          testing::WhenDialogOpens([](ValueDialog* dialog) { dialog->SendCommand(1); });
@@ -406,6 +423,21 @@ TEST_F(UndoLinksTest, TimeLineEditsGiveBackTheKeysTheyReachAcross) {
          AnimSelection selection;
          selection.key = KeyAt(s.holder, TRACK_POSITION, 10);
          DeleteAnimHierarchy(d, selection);
+       }},
+      {"the Time Control's formula over two selected sequences",
+       [](Document* d, LinkScene&) { BuildFormulaCurvesStep(d, ActiveSequences(), "t*t", 5); },
+       &SelectTwoSequences},
+      {"the Time Control's Linearise over two selected sequences",
+       [](Document* d, LinkScene&) { LineariseTimeCurvesStep(d, ActiveSequences()); },
+       [](Document* d, LinkScene& s) {
+         SelectTwoSequences(d, s);
+         BuildFormulaCurves(ActiveSequences(), "t*t", 5);
+       }},
+      {"the Time Control's New over two selected sequences",
+       [](Document* d, LinkScene&) { ClearTimeCurvesStep(d, ActiveSequences()); },
+       [](Document* d, LinkScene& s) {
+         SelectTwoSequences(d, s);
+         BuildFormulaCurves(ActiveSequences(), "t*t", 5);
        }},
       {"Scale Document", [](Document* d, LinkScene&) { ScaleAnimDocument(d, 2.0f); }},
       {"Scale Document until keys merge", [](Document* d, LinkScene&) { ScaleAnimDocument(d, 0.05f); }},
