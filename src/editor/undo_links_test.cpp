@@ -194,6 +194,12 @@ void SelectTwoSequences(Document*, LinkScene& s) {
   }
 }
 
+// The same with a time curve of five keys in each.
+void SelectTwoCurvedSequences(Document* d, LinkScene& s) {
+  SelectTwoSequences(d, s);
+  BuildFormulaCurves(ActiveSequences(), "t*t", 5);
+}
+
 // An edit on the built scene: what it needs first (not part of the step) and
 // the edit itself.
 struct Probe {
@@ -429,16 +435,10 @@ TEST_F(UndoLinksTest, TimeLineEditsGiveBackTheKeysTheyReachAcross) {
        &SelectTwoSequences},
       {"the Time Control's Linearise over two selected sequences",
        [](Document* d, LinkScene&) { LineariseTimeCurvesStep(d, ActiveSequences()); },
-       [](Document* d, LinkScene& s) {
-         SelectTwoSequences(d, s);
-         BuildFormulaCurves(ActiveSequences(), "t*t", 5);
-       }},
+       &SelectTwoCurvedSequences},
       {"the Time Control's New over two selected sequences",
        [](Document* d, LinkScene&) { ClearTimeCurvesStep(d, ActiveSequences()); },
-       [](Document* d, LinkScene& s) {
-         SelectTwoSequences(d, s);
-         BuildFormulaCurves(ActiveSequences(), "t*t", 5);
-       }},
+       &SelectTwoCurvedSequences},
       {"Scale Document", [](Document* d, LinkScene&) { ScaleAnimDocument(d, 2.0f); }},
       {"Scale Document until keys merge", [](Document* d, LinkScene&) { ScaleAnimDocument(d, 0.05f); }},
   };
