@@ -329,7 +329,7 @@ TEST_F(TimeControlCommandsTest, SaveAsAndOpenCarryTheFirstCurveToEverySequence) 
     EXPECT_EQ(PSRKeyData::Of(KeyAt(sequence, 3))->left.x, -0.1f);
   }
   EXPECT_TRUE(prompts.shown.empty());
-  EXPECT_EQ(LastStep()->element.Value(), first->GetStamp().Value());
+  EXPECT_EQ(LastStep()->element.Value(), second->GetStamp().Value()) << "both in the step";
 
   // A cancelled requester does nothing.
   UndoEntry* before = LastStep();

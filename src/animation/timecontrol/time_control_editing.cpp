@@ -30,9 +30,9 @@ int32_t TimeControl::SelectAt(int32_t x, int32_t y, int32_t secondPass) {
 }
 
 int32_t TimeControl::BeginDrag() {
-  ActiveSequenceIterator sequences;
-  Sequence* first = sequences.First();
-  return first ? RecordTimeCurveStep(first->GetDocument(), first) : 0;
+  // The drag moves the selected keys of every active sequence.
+  const SequenceList sequences = ActiveSequences();
+  return sequences.empty() ? 0 : RecordTimeCurvesStep(sequences.front()->GetDocument(), sequences);
 }
 
 void TimeControl::GetDragLimits(float* minDx, float* maxDx, float* minDy, float* maxDy) {

@@ -79,6 +79,19 @@ int32_t RecordTimeCurveStep(Document* document, Sequence* first) {
   return document && document->GetUndoBuffer()->AddUndo(UNDO_SEQUENCE_DATA, first) ? 1 : 0;
 }
 
+int32_t RecordTimeCurvesStep(Document* document, const SequenceList& sequences) {
+  // A damaged curve whose copy cannot be made is left out, as the edit does
+  // not need it recorded to go on.
+  UndoStepScope step;
+  int32_t recorded = 0;
+  for (Sequence* sequence : sequences) recorded += RecordTimeCurveStep(document, sequence);
+  return recorded;
+}
+
+void DiscardTimeCurvesStep(Document* document, int32_t count) {
+  while (count-- > 0) document->GetUndoBuffer()->DiscardLast();
+}
+
 // --- Mouse ---
 
 int32_t SelectTimeKeysAt(Document* document, const SequenceList& sequences, const ToSequenceSpace& toSequence,
@@ -181,26 +194,26 @@ int32_t InsertTimeKeyAt(Document* document, Sequence* target, const Vector& poin
 // --- Commands ---
 
 int32_t ClearTimeCurvesStep(Document* document, const SequenceList& sequences) {
-  if (sequences.empty() || !RecordTimeCurveStep(document, sequences.front())) return 0;
+  if (!RecordTimeCurvesStep(document, sequences)) return 0;
   ClearTimeCurves(sequences);
   return 1;
 }
 
 int32_t DeleteSelectedTimeKeysStep(Document* document, const SequenceList& sequences) {
-  if (sequences.empty() || !RecordTimeCurveStep(document, sequences.front())) return 0;
+  if (!RecordTimeCurvesStep(document, sequences)) return 0;
   DeleteSelectedTimeKeys(sequences);
   return 1;
 }
 
 int32_t LineariseTimeCurvesStep(Document* document, const SequenceList& sequences) {
-  if (sequences.empty() || !RecordTimeCurveStep(document, sequences.front())) return 0;
+  if (!RecordTimeCurvesStep(document, sequences)) return 0;
   LineariseTimeCurves(sequences);
   return 1;
 }
 
 int32_t BuildFormulaCurvesStep(Document* document, const SequenceList& sequences, const char* formula,
                                int32_t keyCount) {
-  if (sequences.empty() || !RecordTimeCurveStep(document, sequences.front())) return 0;
+  if (!RecordTimeCurvesStep(document, sequences)) return 0;
   BuildFormulaCurves(sequences, formula, keyCount);
   return 1;
 }
@@ -245,11 +258,12 @@ int32_t InsertTimeKeyStep(Document* document, Sequence* first, Vector* value,
 int32_t ReadCurveFileStep(Document* document, const SequenceList& sequences, const char* path,
                           DialogWindow* progress, int32_t* failure) {
   *failure = FILE_RESULT_OK;
-  if (sequences.empty() || !RecordTimeCurveStep(document, sequences.front())) return 0;
+  const int32_t recorded = RecordTimeCurvesStep(document, sequences);
+  if (!recorded) return 0;
   for (size_t i = 0; i < sequences.size(); ++i) {
     const FileResult result = CurveFileReader(path, progress, sequences[i]);
     if (result == FILE_RESULT_OK) continue;
-    if (i == 0) document->GetUndoBuffer()->DiscardLast();
+    if (i == 0) DiscardTimeCurvesStep(document, recorded);
     *failure = result;
     break;
   }

@@ -21,8 +21,13 @@ using ToSequenceSpace = std::function<Vector(float x, float y, Sequence* sequenc
 // The active sequences in the order the Time Line walks them.
 SequenceList ActiveSequences();
 
-// The undo step of the curves; 0 when it cannot be recorded.
+// The undo step of one sequence's curve; 0 when it cannot be recorded.
 int32_t RecordTimeCurveStep(Document* document, Sequence* first);
+// One undo step over every sequence an edit changes: how many were recorded,
+// 0 when none could be.
+int32_t RecordTimeCurvesStep(Document* document, const SequenceList& sequences);
+// Drops the newest count entries of such a step, for an edit that changed nothing.
+void DiscardTimeCurvesStep(Document* document, int32_t count);
 
 // --- Mouse ---
 

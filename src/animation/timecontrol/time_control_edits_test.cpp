@@ -241,9 +241,9 @@ TEST_F(TimeControlEditsTest, AnInsertedKeyLiesWithinTheCurveAndIsSelected) {
   }
 }
 
-// Each command is one step holding the first sequence alone, also where it
-// changes several; undo puts that sequence's copy back.
-TEST_F(TimeControlEditsTest, CommandStepsRecordTheFirstSequenceOnce) {
+// Each command is one step holding every sequence it changes; one undo puts
+// their copies back.
+TEST_F(TimeControlEditsTest, CommandStepsRecordEverySequenceTheyChangeInOneStep) {
   Track* track = AddTrack(Add());
   Sequence* first = AddSequence(track, 0, 30);
   Sequence* second = AddSequence(track, 40, 70);
@@ -280,11 +280,12 @@ TEST_F(TimeControlEditsTest, CommandStepsRecordTheFirstSequenceOnce) {
     EXPECT_EQ(row.step({first, second}), 1) << row.what;
     ExpectCurve(first, row.first, row.what);
     ExpectCurve(second, row.second, row.what);
-    EXPECT_TRUE(StepOf(first)) << row.what;
+    EXPECT_TRUE(StepOf(second)) << row.what << ": the newest entry of the step";
     ASSERT_TRUE(document->GetUndoBuffer()->Undo()) << row.what;
     first = track->GetFirstSequence();  // undo puts a copy back
     second = first->GetNext();
     ExpectCurve(first, wavy, row.what);
+    ExpectCurve(second, {{0.0f, 0.2f}, {1.0f, 0.8f}}, row.what);
     EXPECT_FALSE(document->GetUndoBuffer()->CanUndo()) << row.what << ": one step";
   }
 }

@@ -342,7 +342,7 @@ TEST_F(TimeControlTest, FollowsTheTimeLineSelectionAndDocumentEvents) {
 
 // Curves with tangents that are not numbers and keys outside 0..1: no step
 // leaves a value that is not finite, each changes only what it edits, and undo
-// brings the first active sequence back.
+// brings back every active sequence whose copy can be made.
 TEST_F(TimeControlTest, DamagedCurvesDrawDragAndInsertWithoutHarm) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   Track* oneTrack = AddTrack(Add());
@@ -410,8 +410,8 @@ TEST_F(TimeControlTest, DamagedCurvesDrawDragAndInsertWithoutHarm) {
   Picture();
   EXPECT_TRUE(state() == inserted);
 
-  // The drag, the insertion and the second drag were one step each of the
-  // first active sequence: undone, it is as it was.
+  // The drag, the insertion and the second drag were one step each: undone,
+  // the first active sequence is as it was.
   UndoBuffer* undo = document->GetUndoBuffer();
   for (int32_t step = 0; step < 3; ++step) EXPECT_TRUE(undo->Undo()) << step;
   EXPECT_FALSE(undo->CanUndo());

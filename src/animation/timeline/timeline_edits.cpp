@@ -373,8 +373,15 @@ int32_t ScaleAnimSelection(Document* document, const AnimSelection& selection, f
 }
 
 void ScaleAnimDocument(Document* document, float factor) {
+  // Each top-level object that holds tracks is recorded whole, in one step:
+  // an undo must not find the older steps' keys in a rescaled scene.
+  UndoStepScope step;
+  for (SceneObject* object = document->GetFirstObject(); object; object = object->GetNext()) {
+    bool animated = object->GetFirstTrack() != nullptr;
+    ForEachDescendant(object, [&animated](SceneObject* child) { animated = animated || child->GetFirstTrack(); });
+    if (animated) document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_FULL_R, object);
+  }
   RescaleObjectTree(document->GetFirstObject(), factor);
-  // No undo step, but the document must still count as changed.
   document->SetChanged();
 }
 

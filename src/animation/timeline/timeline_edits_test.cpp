@@ -458,7 +458,7 @@ TEST_F(TimeLineEditsTest, ShrinkingATrackKeepsItsSequencesApart) {
   ExpectConsistent(document->GetFirstObject());
 }
 
-TEST_F(TimeLineEditsTest, ScalingIsOneUndoStepAndTheWholeDocumentNone) {
+TEST_F(TimeLineEditsTest, ScalingASelectionOrTheWholeDocumentIsOneUndoStep) {
   SceneObject* a = Add();
   Track* track = AddTrack(a);
   AddKey(AddSequence(track, 0, 20), 10);
@@ -480,14 +480,15 @@ TEST_F(TimeLineEditsTest, ScalingIsOneUndoStepAndTheWholeDocumentNone) {
   DeselectAnimElements();
   EXPECT_EQ(ScaleAnimSelection(document, Selection(), 2.0f), kEditNoTarget);
 
-  const int32_t couldUndo = Undo()->CanUndo();
-  const int32_t couldRedo = Undo()->CanRedo();
-  document->ClearChanged();
+  Undo()->SetDepth(UndoBuffer::kDefaultDepth);
   ScaleAnimDocument(document, 2.0f);
   EXPECT_EQ(KeyFrames(a->GetFirstTrack()->GetFirstSequence()), Frames{20});
-  EXPECT_EQ(Undo()->CanUndo(), couldUndo);
-  EXPECT_EQ(Undo()->CanRedo(), couldRedo);
-  EXPECT_TRUE(document->IsChanged()) << "no undo step, yet a change to save";
+  EXPECT_TRUE(document->IsChanged());
+  // One undo gives the whole animation back.
+  Undo()->Undo();
+  EXPECT_FALSE(Undo()->CanUndo());
+  a = document->GetFirstObject();
+  EXPECT_EQ(KeyFrames(a->GetFirstTrack()->GetFirstSequence()), Frames{10});
 }
 
 TEST_F(TimeLineEditsTest, NewTracksAreAppendedRecordedAndSelected) {

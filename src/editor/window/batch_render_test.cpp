@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "editor/window/main_window_commands_test_support.h"
+#include "platform/gui/window_test_support.h"
 #include "platform/os/memory.h"
 #include "platform/os/type_registry.h"
 #include "render/render_test_support.h"

@@ -133,6 +133,10 @@ int32_t MoveMaterial(Document* document, Material* material, Material* target, i
     placed = material->Clone(0, 0);
     if (!placed) return 0;
   } else {
+    // Where it stands already: no step.
+    if (target ? target->GetNext() == material : document->GetFirstMaterial() == material) return 0;
+    // The copy kept puts it back behind its former predecessor.
+    if (!document->GetUndoBuffer()->AddUndo(UNDO_MATERIAL_DATA, material)) return 0;
     // Unlinked directly, so the tags keep their link to the moved material.
     ListNode::Remove(material);
   }

@@ -309,13 +309,22 @@ TEST_F(MaterialManagerTest, MovingAMaterialKeepsLinksAndCopyingNamesUniquely) {
   EXPECT_EQ(UndoKind(), UNDO_MATERIAL_NEW);
   document->GetUndoBuffer()->SetDepth(UndoBuffer::kDefaultDepth);
 
-  EXPECT_EQ(MoveMaterial(document, wood, nullptr, 0), 1);
+  EXPECT_EQ(MoveMaterial(document, wood, nullptr, 0), 0) << "first already";
   EXPECT_EQ(document->GetFirstMaterial(), wood);
   EXPECT_EQ(MoveMaterial(document, wood, stone, 0), 1);
   EXPECT_EQ(Names(), (std::vector<std::string>{"Stone", "Wood", "Wood.1", "Glass"}));
   EXPECT_EQ(data->material, wood);
-  // A move adds nothing and moves no link: no undo step.
-  EXPECT_FALSE(document->GetUndoBuffer()->CanUndo());
+  // Each move is a step of its own; undo puts the material back and keeps
+  // what links it.
+  UndoBuffer* undo = document->GetUndoBuffer();
+  EXPECT_EQ(UndoKind(), UNDO_MATERIAL_DATA);
+  undo->Undo();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Wood", "Stone", "Wood.1", "Glass"}));
+  EXPECT_FALSE(undo->CanUndo());
+  EXPECT_EQ(data->material, document->GetFirstMaterial());
+  undo->Redo();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Stone", "Wood", "Wood.1", "Glass"}));
+  EXPECT_EQ(data->material, document->GetFirstMaterial()->GetNext());
 }
 
 TEST_F(MaterialManagerTest, RemoveUnusedKeepsMaterialsOfTagsAndKeys) {
