@@ -482,9 +482,7 @@ struct Pending {
 const std::vector<Pending> kPending = {};
 
 // Second trips through our own writer and reader.
-const std::vector<Pending> kPendingSecond = {
-    {"Studio3ds", "Aims", "3D Studio: a second trip moves meshes under the cameras that look up or down"},
-};
+const std::vector<Pending> kPendingSecond = {};
 
 // Rows whose file, read back and written again, is not yet the same file
 // ("*": every scene); what the trip keeps is still compared.

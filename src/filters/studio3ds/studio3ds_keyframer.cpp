@@ -39,6 +39,9 @@ constexpr double kStepsPerRadian = 0.52087075;
 // Intermediate rotation keys one track may make; a file that needs more is
 // refused.
 constexpr int32_t kMaxIntermediateKeys = 100000;
+// Steps up the tree and across to targets that the frame of one node may take
+// before the frame as it stands is used.
+constexpr int32_t kMostFrameSteps = 4096;
 
 Time KeyTime(int32_t frame) {
   Time t;
@@ -65,6 +68,20 @@ Matrix& Studio3dsRotationMatrix(Matrix& out, const Vector& axis, float angle) {
   const Vector d(float(x * z * t + y * s), float(y * z * t - x * s), float(c + z * z * t));
   out = Matrix(Vector(), Unit(a), Unit(b), Unit(d));
   return out;
+}
+
+Matrix Studio3dsNodeMatrix(const Vector& position, const Vector& axis, float angle, const Vector* scale) {
+  Matrix translation, rotation, turned, out;
+  MatrixTranslation(translation, position);
+  Studio3dsRotationMatrix(rotation, axis, angle);
+  if (scale) {
+    Matrix scaling;
+    MatrixScaling(scaling, *scale);
+    MatrixMul(turned, rotation, scaling);
+  } else {
+    turned = rotation;
+  }
+  return MatrixMul(out, translation, turned);
 }
 
 Matrix Studio3dsAimedMatrix(const Vector& position, const Vector& target, float bank) {
@@ -427,7 +444,8 @@ void Studio3dsReader::PostProcess(SceneObject* first) {
     if (auto* parent = static_cast<SceneObject*>(first->GetUp())) parent->GetGlobalMatrix(parentGlobal);
   }
   PlaceObjects(first, parentGlobal);
-  AimHolders(first, AimedTarget(first ? static_cast<SceneObject*>(first->GetUp()) : nullptr) >= 0);
+  TurnHeld(first, AimedTarget(first ? static_cast<SceneObject*>(first->GetUp()) : nullptr) >= 0);
+  AimHolders(first);
   objectRecords_.clear();
 }
 
@@ -449,11 +467,9 @@ int32_t Studio3dsReader::AimedTarget(SceneObject* object) {
   return r->partner;
 }
 
-void Studio3dsReader::AimHolders(SceneObject* first, bool held) {
+void Studio3dsReader::TurnHeld(SceneObject* first, bool held) {
   for (SceneObject* object = first; object; object = object->GetNext()) {
-    const int32_t index = RecordOf(object);
-    const int32_t targetIndex = AimedTarget(object);
-    if (index >= 0 && held) {
+    if (held && RecordOf(object) >= 0) {
       // Its keys hold its place in the frame of the aimed holder above.
       Matrix local, framed;
       object->GetLocalMatrix(local);
@@ -461,16 +477,102 @@ void Studio3dsReader::AimHolders(SceneObject* first, bool held) {
       object->SetMl(MatrixMul(framed, turn, local));
       object->Update();
     }
-    if (targetIndex >= 0) {
-      // Turned to the target, then rolled by the camera's bank.
-      Matrix gt, gc;
-      GetNode(targetIndex)->object->GetGlobalMatrix(gt);
-      object->GetGlobalMatrix(gc);
-      object->SetMg(Studio3dsAimedMatrix(gc.offset, gt.offset, GetNode(index)->bank));
-      object->Update();
-    }
-    if (object->GetDown()) AimHolders(object->GetDown(), targetIndex >= 0);
+    if (object->GetDown()) TurnHeld(object->GetDown(), AimedTarget(object) >= 0);
   }
+}
+
+void Studio3dsReader::CollectAimed(SceneObject* first, std::vector<int32_t>* aimed) {
+  for (SceneObject* object = first; object; object = object->GetNext()) {
+    if (AimedTarget(object) >= 0) aimed->push_back(RecordOf(object));
+    if (object->GetDown()) CollectAimed(object->GetDown(), aimed);
+  }
+}
+
+Matrix Studio3dsReader::FileFrame(SceneObject* object, int32_t depth) {
+  Matrix out;
+  const int32_t index = RecordOf(object);
+  if (index < 0 || depth > kMostFrameSteps || fileFrames_.empty()) return object->GetGlobalMatrix(out);
+  FrameMemo& memo = fileFrames_[size_t(index)];
+  if (memo.state == 2) return memo.frame;
+  // Waiting on itself through targets: the place as it stands.
+  if (memo.state == 1) return object->GetGlobalMatrix(out);
+  memo.state = 1;
+  Matrix above;
+  if (auto* parent = static_cast<SceneObject*>(object->GetUp())) {
+    const int32_t holder = AimedTarget(parent) >= 0 ? RecordOf(parent) : -1;
+    above = holder >= 0 ? Studio3dsHolderFrame(FileAim(holder, depth + 1)) : FileFrame(parent, depth + 1);
+  }
+  const Studio3dsNodeRecord r = *GetNode(index);
+  Matrix own;
+  if (r.target || object->GetType() == OBJECT_LIGHT || object->GetType() == OBJECT_CAMERA) {
+    own = Studio3dsNodeMatrix(r.position, r.rotationAxis, r.rotationAngle, nullptr);
+  } else if (object->GetType() == OBJECT_POLYGON && revision_ >= 5) {
+    own = Studio3dsNodeMatrix(r.position, r.rotationAxis, r.rotationAngle, &r.scale);
+  } else {
+    object->GetLocalMatrix(own);
+  }
+  FrameMemo& done = fileFrames_[size_t(index)];
+  MatrixMul(done.frame, above, own);
+  done.state = 2;
+  return done.frame;
+}
+
+Matrix Studio3dsReader::FileAim(int32_t index, int32_t depth) {
+  SceneObject* object = GetNode(index)->object;
+  const Studio3dsNodeRecord& r = *GetNode(index);
+  SceneObject* target = GetNode(r.partner)->object;
+  FrameMemo& memo = fileAims_[size_t(index)];
+  if (memo.state == 2) return memo.frame;
+  Matrix at, to;
+  if (memo.state == 1 || depth > kMostFrameSteps) {
+    return Studio3dsAimedMatrix(object->GetGlobalMatrix(at).offset, target->GetGlobalMatrix(to).offset, r.bank);
+  }
+  memo.state = 1;
+  at = FileFrame(object, depth + 1);
+  to = FileFrame(target, depth + 1);
+  FrameMemo& done = fileAims_[size_t(index)];
+  done.frame = Studio3dsAimedMatrix(at.offset, to.offset, GetNode(index)->bank);
+  done.state = 2;
+  return done.frame;
+}
+
+void Studio3dsReader::AimHolders(SceneObject* first) {
+  // A camera or light turns to its target as the file's own numbers place
+  // both, the keys composed from the top: the writer aims it from the same
+  // numbers, so straight up or down, where the level part of the aim is all
+  // rounding, both find the same heading and the children's keys stand in
+  // the frame they were written in.
+  std::vector<int32_t> aimed;
+  try {
+    CollectAimed(first, &aimed);
+    fileFrames_.assign(size_t(GetNodeCount()), FrameMemo());
+    fileAims_.assign(size_t(GetNodeCount()), FrameMemo());
+  } catch (const std::bad_alloc&) {
+    aimed.clear();
+    fileFrames_.clear();
+    fileAims_.clear();
+  }
+  std::vector<Matrix> aims;
+  try {
+    aims.reserve(aimed.size());
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  for (const int32_t index : aimed) aims.push_back(fileAims_.empty() ? Matrix() : FileAim(index, 0));
+  // From the top down, as setting a holder's place moves all below it.
+  for (size_t k = 0; k < aimed.size(); ++k) {
+    SceneObject* object = GetNode(aimed[k])->object;
+    if (fileAims_.empty()) {
+      Matrix gt, gc;
+      GetNode(GetNode(aimed[k])->partner)->object->GetGlobalMatrix(gt);
+      object->GetGlobalMatrix(gc);
+      aims[k] = Studio3dsAimedMatrix(gc.offset, gt.offset, GetNode(aimed[k])->bank);
+    }
+    object->SetMg(aims[k]);
+    object->Update();
+  }
+  fileFrames_.clear();
+  fileAims_.clear();
 }
 
 void Studio3dsReader::PlaceObjects(SceneObject* first, const Matrix& parentGlobal) {
@@ -494,23 +596,14 @@ void Studio3dsReader::PlaceObjects(SceneObject* first, const Matrix& parentGloba
         Matrix pivot, placed;
         MatrixTranslation(pivot, r.pivot);
         PlaceMesh(object, MatrixMul(placed, m, pivot), parentGlobal);
-        Matrix translation, rotation, scaling, local;
-        MatrixTranslation(translation, r.position);
-        Studio3dsRotationMatrix(rotation, r.rotationAxis, r.rotationAngle);
-        MatrixScaling(scaling, r.scale);
-        MatrixMul(local, rotation, scaling);
-        MatrixMul(local, translation, local);
-        object->SetMl(local);
+        object->SetMl(Studio3dsNodeMatrix(r.position, r.rotationAxis, r.rotationAngle, &r.scale));
       }
       object->Update();
     }
     const bool target = recordIndex >= 0 && GetNode(recordIndex)->target;
     if (recordIndex >= 0 && (target || type == OBJECT_LIGHT || type == OBJECT_CAMERA)) {
       const Studio3dsNodeRecord r = *GetNode(recordIndex);
-      Matrix translation, rotation, local;
-      MatrixTranslation(translation, r.position);
-      Studio3dsRotationMatrix(rotation, r.rotationAxis, r.rotationAngle);
-      object->SetMl(MatrixMul(local, translation, rotation));
+      object->SetMl(Studio3dsNodeMatrix(r.position, r.rotationAxis, r.rotationAngle, nullptr));
       // The aim waits for AimHolders, when every frame above is in place.
       if (target && r.partner >= 0 && r.partner < GetNodeCount() && latestKeyTime_ > 0.0f) {
         SceneObject* owner = GetNode(r.partner)->object;

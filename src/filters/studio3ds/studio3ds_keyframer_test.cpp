@@ -1164,6 +1164,185 @@ TEST_F(KeyframerTest, MirroredAndFlattenedObjectsReadBackInPlace) {
   }
 }
 
+// What the keyframer nodes of a file hold, by kind and name: the position,
+// the turn (as the axes of the matrix its axis and angle give, which stay put
+// where a small angle's axis does not) and the axis lengths; and the camera
+// chunks' numbers.
+std::map<std::string, std::vector<float>> NodeNumbers(const std::string& file) {
+  std::map<std::string, std::vector<float>> out;
+  std::function<void(size_t, size_t, const std::string&)> walk = [&](size_t at, size_t end, const std::string& node) {
+    while (at + 6 <= end) {
+      const uint32_t id = LE(file, at, 2), length = LE(file, at + 2, 4);
+      if (length < 6 || at + length > end) return;
+      const size_t body = at + 6;
+      if (id == 0x4D4D || id == 0x3D3D || id == 0xB000) {
+        walk(body, at + length, node);
+      } else if (id == 0x4000) {
+        const std::string name(file.c_str() + body);
+        walk(body + name.size() + 1, at + length, "object " + name);
+      } else if (id == 0x4700) {
+        // Position, target and lens; the bank goes with the heading a reader
+        // finds, which straight up or down is the rounding's.
+        for (int k : {0, 1, 2, 3, 4, 5, 7}) out[node + " camera"].push_back(LEFloat(file, body + 4 * k));
+      } else if (id >= 0xB002 && id <= 0xB007) {
+        // The header's name comes first after the node id.
+        size_t inner = body;
+        std::string name = std::to_string(id);
+        while (inner + 6 <= at + length) {
+          if (LE(file, inner, 2) == 0xB010) name += " " + std::string(file.c_str() + inner + 6);
+          if (LE(file, inner, 2) == 0xB011) name += " " + std::string(file.c_str() + inner + 6);
+          inner += LE(file, inner + 2, 4);
+        }
+        walk(body, at + length, name);
+      } else if (id == 0xB020 || id == 0xB022) {
+        for (int k = 0; k < 3; ++k) out[node].push_back(LEFloat(file, body + 20 + 4 * k));
+      } else if (id == 0xB021) {
+        Matrix turn;
+        Studio3dsRotationMatrix(turn, Vector(LEFloat(file, body + 24), LEFloat(file, body + 28), LEFloat(file, body + 32)),
+                                LEFloat(file, body + 20));
+        for (const Vector& v : {turn.v1, turn.v2, turn.v3}) out[node].insert(out[node].end(), {v.x, v.y, v.z});
+      }
+      at += length;
+    }
+  };
+  walk(0, file.size(), "");
+  return out;
+}
+
+// Cameras straight up and down and a hundredth of a degree off, rolled, at the
+// first level and under a turned mesh, each holding a mesh and a spot that
+// holds one: readers take the children's keys in the frame the camera turned
+// to its target has, so the writer must give them in the frame a reader
+// rebuilds from the file. The first trip keeps every point, a second trip
+// moves none and writes the same file again.
+TEST_F(KeyframerTest, StraightUpAndDownCamerasKeepTheirChildrenTripAfterTrip) {
+  constexpr float kQuarter = 1.5707964f, kHundredth = 0.00017453292f;
+  const struct {
+    float heading, pitch, bank;
+    bool underTurned;
+    bool target;  // an object Eye.t, put last on the first level
+  } cases[] = {
+      {0.8f, -kQuarter, 0.6f, false, false},           {0.0f, kQuarter, -1.1f, false, false},
+      {-2.2f, -kQuarter + kHundredth, 0.3f, false, false}, {1.3f, kQuarter - kHundredth, 2.9f, false, false},
+      {0.8f, -kQuarter, 0.6f, true, false},            {-0.4f, kQuarter, 1.7f, true, false},
+      {2.5f, -kQuarter + kHundredth, -0.7f, true, false}, {0.1f, kQuarter - kHundredth, 0.2f, true, false},
+      {0.0f, -kQuarter, 0.4f, true, true},             {0.9f, kQuarter - kHundredth, -2.0f, false, true},
+  };
+  auto place = [](SceneObject* o, const Vector& at, const Vector& turn) {
+    o->SetPosition(at.x, at.y, at.z);
+    o->SetRotation(turn.x, turn.y, turn.z);
+    o->Update();
+    return o;
+  };
+  auto mesh = [](Document* d, const char* name, SceneObject* parent) {
+    return testing::AddMesh(d, name, {{0, 0, 0}, {3, 0.5f, 0}, {0.5f, 2, 1}}, parent);
+  };
+  for (const auto& c : cases) {
+    const std::string what = "heading " + std::to_string(c.heading) + " pitch " + std::to_string(c.pitch) +
+                             " bank " + std::to_string(c.bank) + (c.underTurned ? " under a turned mesh" : "") +
+                             (c.target ? " with a target object" : "");
+    Document scene;
+    SceneObject* base = nullptr;
+    if (c.underTurned) place(mesh(&scene, "Base", nullptr), Vector(12, -7, 31), Vector(0.4f, 0.3f, 0.2f));
+    if (c.underTurned) base = FindIn(scene.GetFirstObject(), "Base");
+    SceneObject* eye = AllocObject(OBJECT_CAMERA);
+    eye->SetName("Eye");
+    testing::Place(&scene, eye, base);
+    // Straight up or down in the world, also under the turned mesh.
+    Matrix aim;
+    HpbToMatrix(aim, c.heading, c.pitch, c.bank);
+    aim.offset = Vector(20, 300, 40);
+    eye->SetMg(aim);
+    eye->Update();
+    place(mesh(&scene, "Kid", eye), Vector(-30, 10, 150), Vector(0.3f, -0.2f, 0.5f));
+    SceneObject* lamp = AllocObject(OBJECT_LIGHT);
+    lamp->SetName("Lamp");
+    static_cast<LightData*>(lamp->GetData())->spot = 1;
+    testing::Place(&scene, lamp, eye);
+    place(lamp, Vector(10, -20, 30), Vector(0.2f, 0.5f, 0));
+    place(mesh(&scene, "LampKid", lamp), Vector(3, 4, 5), Vector(0.1f, 0.2f, 0.3f));
+    if (c.target) {
+      // Where the camera looks, a little off its axis.
+      Matrix g;
+      eye->GetGlobalMatrix(g);
+      Vector ahead;
+      VectorAdd(ahead, g.offset, VectorMulReal(ahead, g.v3, 80.0f));
+      SceneObject* aim = CreatePolygonObject("Eye.t", 0, 0, 0, 0);
+      testing::Place(&scene, aim, nullptr);
+      place(aim, Vector(ahead.x + 1e-4f, ahead.y, ahead.z - 2e-4f), Vector());
+    }
+    const auto before = WorldPoints(scene.GetFirstObject());
+    std::string files[3];
+    std::map<std::string, std::vector<Vector>> points[3];
+    Document trips[3];
+    Document* from = &scene;
+    for (int trip = 0; trip < 3; ++trip) {
+      files[trip] = SaveBytes(from);
+      ASSERT_FALSE(files[trip].empty()) << what;
+      ASSERT_EQ(LoadFile(Path("out.3ds"), &trips[trip]), FILE_RESULT_OK) << what;
+      points[trip] = WorldPoints(trips[trip].GetFirstObject());
+      from = &trips[trip];
+    }
+    // The first trip keeps every point; later trips give the points and the
+    // file of the first.
+    auto same = [&](const std::map<std::string, std::vector<Vector>>& a,
+                    const std::map<std::string, std::vector<Vector>>& b, float tolerance, const char* when) {
+      for (const char* name : {"Kid", "LampKid"}) {
+        ASSERT_EQ(a.count(name), 1u) << what << " " << when << " " << name;
+        ASSERT_EQ(b.count(name), 1u) << what << " " << when << " " << name;
+        ASSERT_EQ(a.at(name).size(), b.at(name).size()) << what << " " << when << " " << name;
+        for (size_t i = 0; i < a.at(name).size(); ++i) {
+          const Vector &p = a.at(name)[i], &q = b.at(name)[i];
+          EXPECT_NEAR(p.x, q.x, tolerance) << what << " " << when << " " << name << " " << i;
+          EXPECT_NEAR(p.y, q.y, tolerance) << what << " " << when << " " << name << " " << i;
+          EXPECT_NEAR(p.z, q.z, tolerance) << what << " " << when << " " << name << " " << i;
+        }
+      }
+    };
+    same(before, points[0], 2e-3f, "first trip");
+    // assimp, composing the nodes as they stand, finds the children's points
+    // there too (its Wavefront export's axes are the scene's x, y, -z).
+    if (HaveTool("assimp")) {
+      std::ofstream(Path("first.3ds"), std::ios::binary) << files[0];
+      ASSERT_EQ(RunTool("assimp export '" + Path("first.3ds") + "' '" + Path("first.obj") + "' > /dev/null 2>&1"), 0);
+      std::vector<Vector> outside;
+      std::istringstream lines(ReadFileText(Path("first.obj")));
+      for (std::string line; std::getline(lines, line);) {
+        Vector v;
+        if (std::sscanf(line.c_str(), "v %f %f %f", &v.x, &v.y, &v.z) == 3) outside.push_back(Vector(v.x, v.y, -v.z));
+      }
+      for (const char* name : {"Kid", "LampKid"}) {
+        for (const Vector& p : before.at(name)) {
+          EXPECT_TRUE(std::any_of(outside.begin(), outside.end(), [&](const Vector& q) {
+            return std::fabs(p.x - q.x) < 2e-3 && std::fabs(p.y - q.y) < 2e-3 && std::fabs(p.z - q.z) < 2e-3;
+          })) << what << " assimp misplaces " << name << " (" << p.x << ", " << p.y << ", " << p.z << ")";
+        }
+      }
+    }
+    same(points[0], points[1], 1e-4f, "second trip");
+    same(points[1], points[2], 1e-4f, "third trip");
+    // The nodes and cameras of a file read back are those of the file, to
+    // the rounding of each number.
+    const auto numbers = NodeNumbers(files[1]), again = NodeNumbers(files[2]);
+    ASSERT_EQ(numbers.size(), again.size()) << what;
+    for (const auto& [node, values] : numbers) {
+      ASSERT_EQ(again.count(node), 1u) << what << " " << node;
+      ASSERT_EQ(again.at(node).size(), values.size()) << what << " " << node;
+      for (size_t k = 0; k < values.size(); ++k)
+        EXPECT_NEAR(again.at(node)[k], values[k], 2e-5 * std::max(1.0f, std::fabs(values[k])))
+            << what << " " << node << " number " << k;
+    }
+    // The camera keeps its view: it looks where it looked, rolled as it was.
+    Matrix was, now;
+    eye->GetGlobalMatrix(was);
+    for (Document& trip : trips) {
+      FindIn(trip.GetFirstObject(), "Eye")->GetGlobalMatrix(now);
+      EXPECT_GT(VectorDot(was.v3, now.v3), 1.0f - 1e-6f) << what;
+      EXPECT_GT(VectorDot(was.v2, now.v2), 1.0f - 1e-6f) << what;
+    }
+  }
+}
+
 }  // namespace studio3ds_keyframer_test
 }  // namespace
 }  // namespace vorlan

@@ -55,6 +55,9 @@ Matrix& Studio3dsRotationMatrix(Matrix& out, const Vector& axis, float angle);
 // A camera or spot light as the reader turns it: at its place, looking at its
 // target (HpbToMatrix of the direction) and rolled by its bank (radians).
 Matrix Studio3dsAimedMatrix(const Vector& position, const Vector& target, float bank);
+// A node's placement as its keys give it: position, then the turn (axis and
+// angle), then the axis lengths (none for a camera, light or target).
+Matrix Studio3dsNodeMatrix(const Vector& position, const Vector& axis, float angle, const Vector* scale);
 // The frame the keys of an aimed camera's or spot light's children hold: its
 // aimed matrix with the file's axes for a view (the file's -z ahead, y up),
 // taken into our order of axes.
@@ -194,10 +197,17 @@ class Studio3dsReader {
   // (asking a deep object for its parent walks its siblings).
   void PlaceObjects(SceneObject* first, const Matrix& parentGlobal);
   void PlaceMesh(SceneObject* object, const Matrix& m, const Matrix& parentGlobal);
-  // After PlaceObjects, from the top down: each aimed camera or light turns
-  // to its target, and the children of one (held) take their keys in its
-  // holder frame.
-  void AimHolders(SceneObject* first, bool held);
+  // After PlaceObjects: the children of an aimed camera or light (held) take
+  // their keys in its holder frame.
+  void TurnHeld(SceneObject* first, bool held);
+  // Then each aimed camera or light turns to its target.
+  void AimHolders(SceneObject* first);
+  void CollectAimed(SceneObject* first, std::vector<int32_t>* aimed);
+  // An object's frame as the file's numbers give it, its keys composed from
+  // the top and aimed holders turned to their targets; the aimed matrix of an
+  // aimed camera or light (record index) from those frames.
+  Matrix FileFrame(SceneObject* object, int32_t depth);
+  Matrix FileAim(int32_t index, int32_t depth);
   // The record index of an object made by this load, -1 for any other.
   int32_t RecordOf(const SceneObject* object);
   // The partner record of an aimed camera or light (not a target), else -1.
@@ -246,6 +256,12 @@ class Studio3dsReader {
   std::vector<HeldKey> heldKeys_;
   int64_t keyOrderSteps_ = 0;
   std::unordered_map<const SceneObject*, int32_t> objectRecords_;
+  // Per record while AimHolders runs: 0 not worked out, 1 under way, 2 done.
+  struct FrameMemo {
+    Matrix frame;
+    uint8_t state = 0;
+  };
+  std::vector<FrameMemo> fileFrames_, fileAims_;
 };
 
 }  // namespace vorlan

@@ -326,7 +326,9 @@ FileResult Studio3dsWriter::Write() {
   }
   CollectPieceLikeNames(document_->GetFirstObject());
   try {
-    PlanNodes(document_->GetFirstObject(), -1, Matrix(), Matrix(), false, Matrix());
+    // Twice: a camera's target planned after it is found in the first plan.
+    for (int32_t plan = 0; plan < 2; ++plan)
+      PlanNodes(document_->GetFirstObject(), -1, Matrix(), Matrix(), false, Matrix(), Matrix());
   } catch (const std::bad_alloc&) {
     Fail(FILE_RESULT_MEMORY);
   }
@@ -800,7 +802,7 @@ void Studio3dsWriter::WriteCamera(SceneObject* camera) {
   WritePosition(TargetPoint(document_, camera, global));
   // The bank a reader applies after turning the camera to its target, which
   // it does in world space.
-  WriteFloat(WrittenBank(global));
+  WriteFloat(FrameOf(camera).bank);
   const auto* info = static_cast<const CameraInfo*>(camera->GetData());
   WriteFloat(info ? info->GetFocal() : 0.0f);
   EndChunk();
@@ -978,26 +980,48 @@ void Studio3dsWriter::CollectPieceLikeNames(SceneObject* first) {
   }
 }
 
-Matrix Studio3dsWriter::HolderFrameOf(SceneObject* object, const Vector& at, const Matrix& chain,
-                                      const Matrix& local, const Matrix& global) const {
+Vector Studio3dsWriter::ReadBack(const Vector& v) const {
+  return Vector(float(v.x / factor_) * factor_, float(v.y / factor_) * factor_, float(v.z / factor_) * factor_);
+}
+
+Matrix Studio3dsWriter::HolderFrameOf(SceneObject* object, Studio3dsNodeFrame* frame, const Matrix& fileChain,
+                                      const Matrix& global) const {
+  // From the numbers as they stand in the file, composed as a reader composes
+  // them: straight up or down the level part of the aim is rounding alone,
+  // and a reader takes its heading from there.
   Vector target;
   Matrix m;
   if (SceneObject* aim = Studio3dsFindTarget(document_, object)) {
-    target = aim->GetGlobalMatrix(m).offset;
+    const auto found = frames_.find(aim);
+    target = found != frames_.end() ? found->second.file.offset : aim->GetGlobalMatrix(m).offset;
   } else {
     // The target node written 100 units ahead, under the same parent.
-    Vector ahead;
-    VectorAdd(ahead, local.offset, VectorMulReal(ahead, local.v3, kTargetDistance));
-    MatrixMulVector(target, chain, ahead);
+    Vector ahead, step;
+    VectorAdd(ahead, frame->local.offset, VectorMulReal(step, frame->local.v3, kTargetDistance));
+    MatrixMul(m, fileChain, Studio3dsNodeMatrix(ReadBack(ahead), Vector(), 0.0f, nullptr));
+    target = m.offset;
   }
-  // The bank as a reader takes it back from the camera chunk's degrees.
+  const Vector at = frame->file.offset;
   float bank = 0.0f;
-  if (object->GetType() == OBJECT_CAMERA) bank = WrittenBank(global) * 0.017453292519943295f;
+  if (object->GetType() == OBJECT_CAMERA) {
+    // The roll that brings the camera, turned to its target as a reader turns
+    // it, nearest its own axes.
+    const Matrix level = Studio3dsAimedMatrix(at, target, 0.0f);
+    Vector a, b;
+    Vector::Normalized(a, global.v1);
+    Vector::Normalized(b, global.v2);
+    const double cosine = double(VectorDot(a, level.v1)) + VectorDot(b, level.v2);
+    const double sine = double(VectorDot(b, level.v1)) - VectorDot(a, level.v2);
+    frame->bank = cosine != 0.0 || sine != 0.0 ? float(std::atan2(sine, cosine)) * kRadianDegrees
+                                                : WrittenBank(global);
+    // As a reader takes it back from the camera chunk's degrees.
+    bank = frame->bank * 0.017453292519943295f;
+  }
   return Studio3dsHolderFrame(Studio3dsAimedMatrix(at, target, bank));
 }
 
 void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Matrix& carried, const Matrix& chain,
-                                bool flattened, const Matrix& parentGlobal) {
+                                bool flattened, const Matrix& parentGlobal, const Matrix& fileChain) {
   for (SceneObject* object = first; object; object = object->GetNext()) {
     Matrix own, objectLocal, global;
     object->GetLocalMatrix(own);
@@ -1037,7 +1061,26 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       frame.chained = true;
       MatrixMul(frame.chain, chain, frame.local);
     }
+    // The node as a reader composes it: a camera, light or target by its
+    // position alone (an aimed one is turned apart), others with the turn
+    // and axis lengths the tracks hold.
+    Matrix node;
+    if (type == OBJECT_LIGHT || type == OBJECT_CAMERA || (type == OBJECT_POLYGON && object->GetPointCount() <= 0 &&
+                                                          Studio3dsTargetOwner(document_, object))) {
+      node = Studio3dsNodeMatrix(ReadBack(frame.local.offset), Vector(), 0.0f, nullptr);
+    } else {
+      Vector axis;
+      float angle = 0.0f;
+      AxesToAxisAngle(frame.local, &axis, &angle);
+      const Vector lengths(Vector::Length(frame.local.v1), Vector::Length(frame.local.v2),
+                           Vector::Length(frame.local.v3));
+      node = Studio3dsNodeMatrix(ReadBack(frame.local.offset), axis, angle, &lengths);
+    }
+    MatrixMul(frame.file, fileChain, node);
     frames_[object] = frame;
+    // A camera's bank depends on its aim, also without children.
+    const bool aimed = (type == OBJECT_LIGHT || type == OBJECT_CAMERA) && IsAimed(object);
+    const Matrix held = aimed ? HolderFrameOf(object, &frames_[object], fileChain, global) : Matrix();
     if (!object->GetDown()) continue;
     if (type == OBJECT_LIGHT || type == OBJECT_CAMERA) {
       // Readers place a light's or camera's node at its position, turned to
@@ -1048,11 +1091,10 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       turn.offset = Vector();
       MatrixTranslation(position, frame.local.offset);
       MatrixMul(at, chain, position);
-      if (!IsAimed(object)) {
-        PlanNodes(object->GetDown(), parentFix, turn, at, frame.chained, global);
+      if (!aimed) {
+        PlanNodes(object->GetDown(), parentFix, turn, at, frame.chained, global, frame.file);
         continue;
       }
-      const Matrix held = HolderFrameOf(object, at.offset, chain, frame.local, global);
       Matrix inverse, toChild, relative;
       MatrixMul(toChild, MatrixInvert(inverse, held), global);
       // Its own tracks carry that turn for readers that compose the nodes
@@ -1061,13 +1103,13 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       frames_[object].aimed = true;
       frames_[object].held = NearestTurnWithLengths(RegularAxes(relative));
       frames_[object].held.offset = frame.local.offset;
-      PlanNodes(object->GetDown(), -1, toChild, held, frame.chained, global);
+      PlanNodes(object->GetDown(), -1, toChild, held, frame.chained, global, held);
     } else if (type == OBJECT_POLYGON || IsMeshSourceType(type)) {
-      PlanNodes(object->GetDown(), frame.fix, below, frame.chain, frame.chained, global);
+      PlanNodes(object->GetDown(), frame.fix, below, frame.chain, frame.chained, global, frame.file);
     } else {
       // An object that writes no node (a spline, a bone): its children hang
       // under its parent's node and take its placement into theirs.
-      PlanNodes(object->GetDown(), parentFix, objectLocal, chain, flattened, global);
+      PlanNodes(object->GetDown(), parentFix, objectLocal, chain, flattened, global, fileChain);
     }
   }
 }

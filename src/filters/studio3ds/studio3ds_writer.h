@@ -68,6 +68,10 @@ struct Studio3dsNodeFrame {
   Matrix chain;          // the written nodes composed, from the top
   bool aimed = false;    // a camera or spot light: its tracks turn it as readers aim it
   Matrix held;           // then its turn and axis lengths in the tracks
+  // The node's frame as a reader composes the numbers in the file, aimed
+  // holders turned to their targets: where it aims a camera or light from.
+  Matrix file;
+  float bank = 0.0f;  // a camera's roll in degrees, against the heading a reader finds
 };
 
 class Studio3dsWriter {
@@ -154,13 +158,17 @@ class Studio3dsWriter {
   // the parent's frame as readers compose the nodes; flattened: an ancestor was
   // written regular in place of flat; parentGlobal: the parent's global
   // matrix in the scene.
+  // fileChain: the parent's frame as a reader composes the file's numbers.
   void PlanNodes(SceneObject* first, int32_t parentFix, const Matrix& carried, const Matrix& chain, bool flattened,
-                 const Matrix& parentGlobal);
+                 const Matrix& parentGlobal, const Matrix& fileChain);
   // The frame readers give the children of an aimed camera or light (global
-  // matrix given) that stands at `at` under its parent's written chain, its
-  // tracks holding `local`.
-  Matrix HolderFrameOf(SceneObject* object, const Vector& at, const Matrix& chain, const Matrix& local,
+  // matrix given) whose node frame is `frame` under its parent's frame
+  // fileChain (both as a reader composes the file's numbers); sets the bank
+  // a camera chunk holds.
+  Matrix HolderFrameOf(SceneObject* object, Studio3dsNodeFrame* frame, const Matrix& fileChain,
                        const Matrix& global) const;
+  // A position as a reader takes it back from the file.
+  Vector ReadBack(const Vector& v) const;
   const Studio3dsNodeFrame& FrameOf(const SceneObject* object) const;
   // The global matrix and the (inherited) material of an object of the walk.
   void GlobalOf(SceneObject* object, Matrix* out) const;
