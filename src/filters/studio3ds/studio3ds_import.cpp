@@ -182,7 +182,7 @@ void Studio3dsReader::ReadMesh(int32_t, int32_t contentLength, const char* name)
     else BuildGroupChildren(mesh, groupCount);
   }
   mesh->Update();
-  document_->InsertObject(mesh, nullptr, nullptr, 0);
+  InsertRead(mesh);
 }
 
 void Studio3dsReader::ReadPoints(int32_t contentLength) {
@@ -393,6 +393,14 @@ void Studio3dsReader::FinishMesh(SceneObject* mesh, int32_t materialIndex, bool 
   if (smoothing_) mesh->SetSmoothing(1, kSmoothingAngle);
 }
 
+void Studio3dsReader::InsertRead(SceneObject* object) {
+  // In the file's order, ahead of what the document held before (a node
+  // may have taken the last one elsewhere).
+  if (lastRead_ && lastRead_->GetUp()) lastRead_ = nullptr;
+  document_->InsertObject(object, nullptr, lastRead_, 0);
+  lastRead_ = object;
+}
+
 void Studio3dsReader::MakeTarget(const char* name, int32_t owner, const Vector& target) {
   char targetName[kStudio3dsNameLength];
   CopyStringBounded(targetName, name, kStudio3dsNameLength);
@@ -412,7 +420,7 @@ void Studio3dsReader::MakeTarget(const char* name, int32_t owner, const Vector& 
   // Stands at its point until the keyframer's placement runs.
   object->SetPosition(target.x, target.y, target.z);
   object->Update();
-  document_->InsertObject(object, nullptr, nullptr, 0);
+  InsertRead(object);
 }
 
 void Studio3dsReader::ReadLight(int32_t, int32_t contentLength, const char* name) {
@@ -434,7 +442,8 @@ void Studio3dsReader::ReadLight(int32_t, int32_t contentLength, const char* name
   // Without a node or position track the light stays at its editor position.
   record->position = position;
   auto* data = static_cast<LightData*>(light->GetData());
-  Vector angles;
+  Vector angles, target;
+  bool aimed = false;
   while (remaining > 0) {
     uint8_t* header = nullptr;
     int32_t id = 0, length = 0;
@@ -449,7 +458,8 @@ void Studio3dsReader::ReadLight(int32_t, int32_t contentLength, const char* name
         break;
       case CHUNK_3DS_SPOT_LIGHT:
         if ((p = ReadFixed(length, 20))) {
-          const Vector target = ReadPoint(p);
+          target = ReadPoint(p);
+          aimed = true;
           Vector direction;
           VectorSub(direction, target, position);
           VectorToHpb(angles, direction.x, direction.y, direction.z);
@@ -457,7 +467,6 @@ void Studio3dsReader::ReadLight(int32_t, int32_t contentLength, const char* name
           data->spot = 1;
           // The falloff; the hotspot before it is not used.
           data->angle = GetLEFloat(p + 16) * kDegree;
-          MakeTarget(name, recordIndex, target);
         }
         break;
       case CHUNK_3DS_LIGHT_OFF:
@@ -474,7 +483,9 @@ void Studio3dsReader::ReadLight(int32_t, int32_t contentLength, const char* name
   light->SetName(name);
   light->SetPosition(position.x, position.y, position.z);
   light->SetRotation(angles.x, angles.y, angles.z);
-  document_->InsertObject(light, nullptr, nullptr, 0);
+  InsertRead(light);
+  // The target follows its light, as a camera's follows the camera.
+  if (aimed) MakeTarget(name, recordIndex, target);
 }
 
 void Studio3dsReader::ReadCamera(int32_t, int32_t contentLength, const char* name) {
@@ -503,7 +514,7 @@ void Studio3dsReader::ReadCamera(int32_t, int32_t contentLength, const char* nam
   record->bank = bank;
   camera->SetName(name);
   camera->SetMg(m);
-  document_->InsertObject(camera, nullptr, nullptr, 0);
+  InsertRead(camera);
   static_cast<CameraInfo*>(camera->GetData())->SetFocal(lens);
   // Only the first camera of a load becomes the active one, and then the view
   // is not fitted.

@@ -180,7 +180,10 @@ void Studio3dsReader::ReadNodeHeader(int32_t nodeKind, int32_t contentLength, in
 
   const int32_t index = nodeId >= 0 ? nodeId : nodeCounter_;
   if (index >= 0) nodeIndex_.SetAt(index, &object);
-  if (parentId == -1) return;
+  if (parentId == -1) {
+    if (!object->GetUp()) PlaceNodeObject(object, nullptr);
+    return;
+  }
   auto** slot = parentId >= 0 && parentId < nodeIndex_.GetCount() ? static_cast<SceneObject**>(nodeIndex_.Get(parentId))
                                                                    : nullptr;
   SceneObject* parent = slot ? *slot : nullptr;
@@ -190,9 +193,24 @@ void Studio3dsReader::ReadNodeHeader(int32_t nodeKind, int32_t contentLength, in
   if (!CanHangUnder(object, parent)) return;
   Matrix global;
   object->GetGlobalMatrix(global);
-  object->Unlink();
-  object->InsertUnder(parent);
+  PlaceNodeObject(object, parent);
   object->SetMg(global);
+}
+
+void Studio3dsReader::PlaceNodeObject(SceneObject* object, SceneObject* parent) {
+  SceneObject* last = nullptr;
+  try {
+    SceneObject*& slot = lastPlaced_[parent];
+    last = slot;
+    slot = object;
+  } catch (const std::bad_alloc&) {
+    // Short of memory the node still finds its parent, as its first child.
+  }
+  if (last == object) return;
+  object->Unlink();
+  if (last) object->InsertAfter(last);
+  else if (parent) object->InsertUnder(parent);
+  else document_->InsertObject(object, nullptr, nullptr, 0);
 }
 
 void Studio3dsReader::InsertTrackKey(Sequence* sequence, Key* key, int32_t frame, bool extend) {
@@ -450,10 +468,9 @@ int32_t Studio3dsReader::AimedTarget(SceneObject* object) {
 }
 
 void Studio3dsReader::AimHolders(SceneObject* first, bool held) {
-  for (SceneObject* object = first; object; object = object->GetNext()) {
-    const int32_t index = RecordOf(object);
-    const int32_t targetIndex = AimedTarget(object);
-    if (index >= 0 && held) {
+  // Every sibling in the holder's frame before any aims at one of them.
+  for (SceneObject* object = first; object && held; object = object->GetNext()) {
+    if (RecordOf(object) >= 0) {
       // Its keys hold its place in the frame of the aimed holder above.
       Matrix local, framed;
       object->GetLocalMatrix(local);
@@ -461,6 +478,10 @@ void Studio3dsReader::AimHolders(SceneObject* first, bool held) {
       object->SetMl(MatrixMul(framed, turn, local));
       object->Update();
     }
+  }
+  for (SceneObject* object = first; object; object = object->GetNext()) {
+    const int32_t index = RecordOf(object);
+    const int32_t targetIndex = AimedTarget(object);
     if (targetIndex >= 0) {
       // Turned to the target, then rolled by the camera's bank.
       Matrix gt, gc;

@@ -172,6 +172,11 @@ class Studio3dsReader {
   // takes the map's offsets and scales.
   void FinishMesh(SceneObject* mesh, int32_t materialIndex, bool withUVs, bool withPlacement);
   void RememberMaterialName(const char* name, int32_t index);
+  // Into the document's first level, after the object read before it.
+  void InsertRead(SceneObject* object);
+  // Under the parent (null: the first level), after the sibling the node
+  // before it put there, else first: siblings keep the order of their nodes.
+  void PlaceNodeObject(SceneObject* object, SceneObject* parent);
   // Makes "<name>.t" at the target point, partnered with record index i.
   void MakeTarget(const char* name, int32_t owner, const Vector& target);
   int32_t NodeIndex(const Studio3dsNodeRecord* record) const { return nodes_.IndexOf(record); }
@@ -246,6 +251,10 @@ class Studio3dsReader {
   std::vector<HeldKey> heldKeys_;
   int64_t keyOrderSteps_ = 0;
   std::unordered_map<const SceneObject*, int32_t> objectRecords_;
+  // The last object the editor section inserted, and the last each parent
+  // (null: the first level) took from a node.
+  SceneObject* lastRead_ = nullptr;
+  std::unordered_map<const SceneObject*, SceneObject*> lastPlaced_;
 };
 
 }  // namespace vorlan
