@@ -610,7 +610,8 @@ void Studio3dsReader::ReadMaterial(int32_t, int32_t contentLength) {
     }
   }
   standard->used[CHANNEL_HIGHLIGHT_COLOR] = standard->used[CHANNEL_HIGHLIGHT];
-  AddImportedMaterial(document_, &material, 1);
+  // In the file's order, as the objects.
+  if (AddImportedMaterial(document_, &material, 1, lastMaterial_)) lastMaterial_ = material;
   record.material = material;
   if (Studio3dsMaterialRecord* added = static_cast<Studio3dsMaterialRecord*>(materials_.Append(&record))) {
     RememberMaterialName(added->name, materials_.IndexOf(added));

@@ -251,9 +251,10 @@ class Studio3dsReader {
   std::vector<HeldKey> heldKeys_;
   int64_t keyOrderSteps_ = 0;
   std::unordered_map<const SceneObject*, int32_t> objectRecords_;
-  // The last object the editor section inserted, and the last each parent
-  // (null: the first level) took from a node.
+  // The last object and material the editor section inserted, and the last
+  // object each parent (null: the first level) took from a node.
   SceneObject* lastRead_ = nullptr;
+  Material* lastMaterial_ = nullptr;
   std::unordered_map<const SceneObject*, SceneObject*> lastPlaced_;
 };
 
