@@ -428,8 +428,6 @@ const std::vector<Pending> kPending = {};
 // what the first gave.
 const std::vector<Pending> kPendingSecond = {
     {"Wavefront", {3}, "a mesh of many triangles comes back moved by 0.05 on the second trip"},
-    {"Studio3ds", {4, 7, 10, 12, 13, 14, 17, 18, 19, 21, 22, 24, 26, 31, 33, 38},
-     "3D Studio: camera and spot target names change, and meshes move on the second trip"},
 };
 
 const char* PendingReason(const char* format, int32_t seed, const std::vector<Pending>& list = kPending) {

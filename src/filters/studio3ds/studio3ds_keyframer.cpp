@@ -446,6 +446,7 @@ void Studio3dsReader::PostProcess(SceneObject* first) {
   }
   PlaceObjects(first, parentGlobal);
   AimHolders(first, AimedTarget(first ? static_cast<SceneObject*>(first->GetUp()) : nullptr) >= 0);
+  SettleOnFile(first, parentGlobal);
   objectRecords_.clear();
 }
 

@@ -203,6 +203,13 @@ class Studio3dsReader {
   // to its target, and the children of one (held) take their keys in its
   // holder frame.
   void AimHolders(SceneObject* first, bool held);
+  // Last, from the top down: a mesh whose placement or points writing would
+  // give other floats than the file's is moved by units in their last place
+  // to where it gives the file's (each point only when it was not cleaned
+  // away), so that a file read back writes the same numbers again.
+  void SettleOnFile(SceneObject* first, const Matrix& parentGlobal);
+  void SettlePlacement(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix& parentGlobal);
+  void SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global);
   // The record index of an object made by this load, -1 for any other.
   int32_t RecordOf(const SceneObject* object);
   // The partner record of an aimed camera or light (not a target), else -1.
@@ -255,6 +262,8 @@ class Studio3dsReader {
   // object each parent (null: the first level) took from a node.
   SceneObject* lastRead_ = nullptr;
   Material* lastMaterial_ = nullptr;
+  // The points of each single mesh as the file gave them, by record index.
+  std::unordered_map<int32_t, std::vector<Vector>> filePoints_;
   std::unordered_map<const SceneObject*, SceneObject*> lastPlaced_;
 };
 

@@ -1158,6 +1158,14 @@ TEST_F(Studio3dsWriterTest, SiblingsReadBackInTheOrderWritten) {
   AddMesh(&document, "E", tri, eye);
   for (const char* name : {"B", "C"}) AddMesh(&document, name, tri);
   for (const char* name : {"X", "Y", "Z"}) AddMesh(&document, name, tri, a);
+  // Turned and unevenly scaled, one far out: their floats settle on the file's.
+  const char* turned[] = {"B", "C"};
+  for (int32_t i = 0; i < 2; ++i) {
+    SceneObject* o = document.FindObject(turned[i]);
+    o->SetRotation(0.5f + 0.3f * float(i), 0.2f - 0.1f * float(i), 0.1f * float(i));
+    o->SetScale(1.0f + 0.25f * float(i), 0.75f, 1.1f);
+    o->SetPosition(30.0f * float(i), 10.0f, i ? 2500.0f : 1.0f);
+  }
   ASSERT_NE(Save(), "");
   auto names = [](SceneObject* first) {
     std::string out;
