@@ -679,7 +679,7 @@ void Studio3dsReader::ReadMap(int32_t, int32_t contentLength, Material* material
 
 namespace {
 
-// The three floats next to a value in each direction, and the value.
+// The float that many units in the last place above (below 0: below) the value.
 float Step(float value, int32_t step) {
   for (; step > 0; --step) value = std::nextafter(value, HUGE_VALF);
   for (; step < 0; ++step) value = std::nextafter(value, -HUGE_VALF);
