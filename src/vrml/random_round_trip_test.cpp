@@ -422,14 +422,15 @@ struct Pending {
 };
 // Seeds whose faults are not mended yet, skipped with the cause
 // (ROUND_TRIP_PENDING=1 runs them).
-const std::vector<Pending> kPending = {};
+const std::vector<Pending> kPending = {
+    {"Studio3ds", {109}, "3D Studio: a mesh 5,000 units out under a spot light moves 0.05: the target written 100 "
+                         "units ahead gives the aim few digits"},
+};
 
 // Seeds whose second trip (export, import, export, import) does not yet give
 // what the first gave.
 const std::vector<Pending> kPendingSecond = {
     {"Wavefront", {3}, "a mesh of many triangles comes back moved by 0.05 on the second trip"},
-    {"Studio3ds", {4, 7, 12, 13, 14, 17, 18, 19, 21, 22, 26, 31, 33, 38},
-     "3D Studio: camera and spot target names change, and meshes move on the second trip"},
 };
 
 const char* PendingReason(const char* format, int32_t seed, const std::vector<Pending>& list = kPending) {

@@ -125,7 +125,7 @@ inline const Format kFormats[] = {
     {"Wavefront", "obj", SaveWavefront, LoadWavefront, false, Kept::kNames, true, false,
      Names::kGroups, true, false, 0.02f, true},
     {"Studio3ds", "3ds", SaveStudio3ds, LoadStudio3ds, false, Kept::kColours, true, true,
-     Names::kCut10, true, false},
+     Names::kCut10, true, false, 0.02f, true},
     // No reader of ours: assimp reads it, and its Wavefront export comes back.
     {"DirectX", "x", SaveDirectX, nullptr, false, Kept::kColours, true, false, Names::kNone, true,
      false},

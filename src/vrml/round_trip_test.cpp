@@ -495,7 +495,18 @@ const std::vector<Pending> kPendingSameFile = {
     {"Vrml1", "Cameras", "VRML 1 rounds relative matrices anew on each trip"},
     {"Vrml1", "Frames", "VRML 1 rounds relative matrices anew on each trip"},
     {"Vrml1", "Aims", "VRML 1 rounds relative matrices anew on each trip"},
-    {"Studio3ds", "*", "3D Studio's file differs in its bytes after a trip"},
+    // The reader settles a mesh's own turn, lengths and points on the file's
+    // floats; frames composed with a holder's (a light's, camera's, spline's
+    // or bone's, a mirrored, flattened or sheared parent's) and a camera
+    // chunk's world values are not settled, and a world point far from its
+    // mesh's origin may have no float in the mesh's frame that gives it back.
+    {"Studio3ds", "Placements", "3D Studio: mirrored, flattened and sheared frames move by units in the last place"},
+    {"Studio3ds", "Holders", "3D Studio: meshes under lights, cameras, splines and bones move by units in the last place"},
+    {"Studio3ds", "Pieces", "3D Studio: far world points without a float in the mesh's frame that writes them again"},
+    {"Studio3ds", "Lights", "3D Studio: meshes under lights move by units in the last place"},
+    {"Studio3ds", "Cameras", "3D Studio: cameras' world values and meshes under cameras move by units in the last place"},
+    {"Studio3ds", "Frames", "3D Studio: sheared and mirrored frames move by units in the last place"},
+    {"Studio3ds", "Aims", "3D Studio: cameras' world values and meshes under cameras move by units in the last place"},
 };
 
 template <typename List>

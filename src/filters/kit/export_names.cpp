@@ -180,7 +180,7 @@ void MakeNumberedName(char* name, int32_t limit, int32_t number) {
 }
 
 int32_t MakeUniqueNames(Document* document, int32_t limit, int32_t* count,
-                        const std::function<bool(SceneObject*)>& unnamed) {
+                        const std::function<bool(SceneObject*)>& unnamed, bool keepNumbered) {
   int32_t objects = 0;
   if (count) *count = 0;
   if (!document) return 0;
@@ -207,6 +207,32 @@ int32_t MakeUniqueNames(Document* document, int32_t limit, int32_t* count,
     return false;
   });
   objects = filled;
+  std::unordered_set<std::string> kept;
+  if (keepNumbered) {
+    try {
+      std::unordered_map<std::string, int32_t> owners;
+      for (int32_t i = 0; i < objects; ++i) ++owners[sorted[i]->GetName()];
+      int32_t left = 0;
+      for (int32_t i = 0; i < objects; ++i) {
+        SceneObject* object = sorted[i];
+        char stem[kExportNameBytes];
+        CopyStringBounded(stem, object->GetName(), kExportNameBytes);
+        const int32_t length = StrLen(object->GetName());
+        StripNumberSuffix(stem);
+        // Numbered ("A.7", not "A." or "A"), within the limit, and its own.
+        if (length <= limit && StrLen(stem) + 1 < length && owners[object->GetName()] == 1) {
+          CopyStringBounded(FindTag(object)->name, object->GetName(), kExportNameBytes);
+          kept.insert(object->GetName());
+        } else {
+          sorted[left++] = object;
+        }
+      }
+      objects = left;
+    } catch (const std::bad_alloc&) {
+      MemFreeBlock(&sorted);
+      return 0;
+    }
+  }
   SortByExportName(sorted, objects);
   // Copies of a name are first cut short for their numbers ...
   RenameRuns(sorted, objects, [&](char* name, int32_t) {
@@ -220,22 +246,27 @@ int32_t MakeUniqueNames(Document* document, int32_t limit, int32_t* count,
   // on, so a group goes on from the last number of an earlier group of the
   // same stem: groups that meet one stem ("Bo.1x", "Bo.2x" cut to "Bo.1",
   // "Bo.2") pass over each number once.
-  std::unordered_set<std::string> taken;
+  std::unordered_set<std::string> taken = kept;
   for (int32_t i = 0; i < objects; ++i) taken.insert(FindTag(sorted[i])->name);
   std::unordered_map<std::string, int32_t> lastNumber;
-  RenameRuns(sorted, objects, [&](char* name, int32_t) {
+  auto number = [&](char* name, int32_t) {
     char stem[kExportNameBytes];
     CopyStringBounded(stem, name, kExportNameBytes);
     StripNumberSuffix(stem);
-    int32_t& number = lastNumber[stem];
+    int32_t& last = lastNumber[stem];
     char numbered[kExportNameBytes];
     do {
       CopyStringBounded(numbered, name, kExportNameBytes);
-      MakeNumberedName(numbered, limit, ++number);
+      MakeNumberedName(numbered, limit, ++last);
       ++numberingWork;
     } while (!taken.insert(numbered).second);
     CopyStringBounded(name, numbered, kExportNameBytes);
-  });
+  };
+  RenameRuns(sorted, objects, number);
+  // A name cut to the limit may look like one that stays ("ABCDEFGH.1x").
+  for (int32_t i = 0; i < objects && !kept.empty(); ++i) {
+    if (kept.count(FindTag(sorted[i])->name)) number(FindTag(sorted[i])->name, 0);
+  }
   MemFreeBlock(&sorted);
   return 1;
 }

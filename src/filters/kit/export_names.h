@@ -58,9 +58,11 @@ void MakeNumberedName(char* name, int32_t limit, int32_t number);
 // others are numbered .0001, .0002 ... 1, or 0 when memory runs out (the tags
 // made stay until RemoveExportNames). Objects that unnamed picks get a tag
 // (for their marks) but neither keep nor take a name from the others: their
-// name never reaches the file.
+// name never reaches the file. With keepNumbered, a numbered name within the
+// limit that no other object has ("Cube.0002", as a file read back gives it)
+// stays as it is, and no other object is numbered so.
 int32_t MakeUniqueNames(Document* document, int32_t limit, int32_t* count,
-                        const std::function<bool(SceneObject*)>& unnamed = nullptr);
+                        const std::function<bool(SceneObject*)>& unnamed = nullptr, bool keepNumbered = false);
 // Numbers tried by MakeUniqueNames in this process, for the tests.
 int64_t GetExportNumberingWork();
 // Deletes the tag of every object of the document, all levels.

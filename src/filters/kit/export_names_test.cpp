@@ -119,6 +119,35 @@ TEST_F(ExportNamesTest, CopiesKeepTheirNumbersWhenTheirNamesAreExportedAgain) {
   }
 }
 
+// With keepNumbered a numbered name that fits and is no other object's stays:
+// a file read back whose numbers have gaps, or whose stem went to an object
+// that writes nothing or was cut, writes its names again.
+TEST_F(ExportNamesTest, KeptNumberedNamesStayAndNoCopyTakesThem) {
+  struct Case {
+    std::vector<std::string> objects;
+    std::multiset<std::string> expected;
+  } cases[] = {
+      {{"Cube.0002", "Cube.0001"}, {"Cube.0001", "Cube.0002"}},
+      {{"Cube", "Cube.0002"}, {"Cube", "Cube.0002"}},
+      {{"LongNameOf", "LongN.0001"}, {"LongNameOf", "LongN.0001"}},
+      // Copies pass over the kept numbers.
+      {{"Cube", "Cube", "Cube.0001"}, {"Cube", "Cube.0001", "Cube.0002"}},
+      // Beyond the limit, twice, or no number: as without.
+      {{"LongNameOfIt.0001"}, {"LongNameOf"}},
+      {{"A.0001", "A.0001"}, {"A", "A.0001"}},
+      {{"A.", "B"}, {"A", "B"}},
+      // A name cut to the limit that meets a kept one is numbered.
+      {{"ABCDEFGH.1x", "ABCDEFGH.1"}, {"ABCDEFGH.1", "ABCDE.0001"}},
+  };
+  for (const Case& c : cases) {
+    document.FreeContents();
+    for (const std::string& name : c.objects) AddThing(&document, name.c_str());
+    EXPECT_EQ(MakeUniqueNames(&document, kExportNameLimit3ds, nullptr, nullptr, true), 1);
+    EXPECT_EQ(Names(), c.expected) << c.objects[0];
+    RemoveExportNames(&document);
+  }
+}
+
 TEST_F(ExportNamesTest, FiveDigitNumbersStillFitTheLimit) {
   constexpr int32_t kObjects = 10002;
   for (int32_t i = 0; i < kObjects; ++i) {

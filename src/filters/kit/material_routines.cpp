@@ -126,7 +126,7 @@ void StripTexturePath(char* path) {
   if (cut >= 0) std::memmove(path, path + cut + 1, std::strlen(path + cut + 1) + 1);
 }
 
-int32_t AddImportedMaterial(Document* document, Material** material, int32_t reuse) {
+int32_t AddImportedMaterial(Document* document, Material** material, int32_t reuse, Material* after) {
   if (!document || !material || !*material) return 0;
   Material* added = *material;
   if (added->GetType() == MATERIAL_STANDARD) {
@@ -150,7 +150,7 @@ int32_t AddImportedMaterial(Document* document, Material** material, int32_t reu
       return 0;
     }
   }
-  document->InsertMaterial(added, nullptr, 1);
+  document->InsertMaterial(added, after, 1);
   return 1;
 }
 

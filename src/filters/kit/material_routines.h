@@ -50,7 +50,8 @@ void StripTexturePath(char* path);
 // Strips the texture paths of a standard material (an Environment channel
 // without texture is switched off). With reuse, an equal material already in the
 // document replaces it: the new one is deleted, *material points at the old one,
-// 0. Otherwise it is inserted first under a unique name, 1. 0 for a null document.
-int32_t AddImportedMaterial(Document* document, Material** material, int32_t reuse);
+// 0. Otherwise it is inserted under a unique name after the given material
+// (first without one), 1. 0 for a null document.
+int32_t AddImportedMaterial(Document* document, Material** material, int32_t reuse, Material* after = nullptr);
 
 }  // namespace vorlan

@@ -1,10 +1,14 @@
 // What the reader makes of the editor section: named objects (triangle meshes,
 // lights, cameras) and materials.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
+#include "filters/kit/axis_angle.h"
 #include "filters/kit/bounded_strings.h"
+#include "filters/kit/frame_rules.h"
 #include "filters/kit/import_cleanup.h"
 #include "filters/kit/material_routines.h"
 #include "filters/studio3ds/studio3ds_chunks.h"
@@ -178,11 +182,20 @@ void Studio3dsReader::ReadMesh(int32_t, int32_t contentLength, const char* name)
   }
   if (faces_.GetCount() > 0 && points_.GetCount() > 0) {
     const int32_t groupCount = groups_.GetCount();
-    if (groupCount < 2) BuildSingleMesh(mesh, groupCount);
-    else BuildGroupChildren(mesh, groupCount);
+    if (groupCount < 2) {
+      BuildSingleMesh(mesh, groupCount);
+      try {
+        const Vector* points = mesh->GetPoints();
+        if (points) filePoints_[recordIndex].assign(points, points + mesh->GetPointCount());
+      } catch (const std::bad_alloc&) {
+        filePoints_.erase(recordIndex);
+      }
+    } else {
+      BuildGroupChildren(mesh, groupCount);
+    }
   }
   mesh->Update();
-  document_->InsertObject(mesh, nullptr, nullptr, 0);
+  InsertRead(mesh);
 }
 
 void Studio3dsReader::ReadPoints(int32_t contentLength) {
@@ -393,6 +406,14 @@ void Studio3dsReader::FinishMesh(SceneObject* mesh, int32_t materialIndex, bool 
   if (smoothing_) mesh->SetSmoothing(1, kSmoothingAngle);
 }
 
+void Studio3dsReader::InsertRead(SceneObject* object) {
+  // In the file's order, ahead of what the document held before (a node
+  // may have taken the last one elsewhere).
+  if (lastRead_ && lastRead_->GetUp()) lastRead_ = nullptr;
+  document_->InsertObject(object, nullptr, lastRead_, 0);
+  lastRead_ = object;
+}
+
 void Studio3dsReader::MakeTarget(const char* name, int32_t owner, const Vector& target) {
   char targetName[kStudio3dsNameLength];
   CopyStringBounded(targetName, name, kStudio3dsNameLength);
@@ -412,7 +433,7 @@ void Studio3dsReader::MakeTarget(const char* name, int32_t owner, const Vector& 
   // Stands at its point until the keyframer's placement runs.
   object->SetPosition(target.x, target.y, target.z);
   object->Update();
-  document_->InsertObject(object, nullptr, nullptr, 0);
+  InsertRead(object);
 }
 
 void Studio3dsReader::ReadLight(int32_t, int32_t contentLength, const char* name) {
@@ -434,7 +455,8 @@ void Studio3dsReader::ReadLight(int32_t, int32_t contentLength, const char* name
   // Without a node or position track the light stays at its editor position.
   record->position = position;
   auto* data = static_cast<LightData*>(light->GetData());
-  Vector angles;
+  Vector angles, target;
+  bool aimed = false;
   while (remaining > 0) {
     uint8_t* header = nullptr;
     int32_t id = 0, length = 0;
@@ -449,7 +471,8 @@ void Studio3dsReader::ReadLight(int32_t, int32_t contentLength, const char* name
         break;
       case CHUNK_3DS_SPOT_LIGHT:
         if ((p = ReadFixed(length, 20))) {
-          const Vector target = ReadPoint(p);
+          target = ReadPoint(p);
+          aimed = true;
           Vector direction;
           VectorSub(direction, target, position);
           VectorToHpb(angles, direction.x, direction.y, direction.z);
@@ -457,7 +480,6 @@ void Studio3dsReader::ReadLight(int32_t, int32_t contentLength, const char* name
           data->spot = 1;
           // The falloff; the hotspot before it is not used.
           data->angle = GetLEFloat(p + 16) * kDegree;
-          MakeTarget(name, recordIndex, target);
         }
         break;
       case CHUNK_3DS_LIGHT_OFF:
@@ -474,7 +496,9 @@ void Studio3dsReader::ReadLight(int32_t, int32_t contentLength, const char* name
   light->SetName(name);
   light->SetPosition(position.x, position.y, position.z);
   light->SetRotation(angles.x, angles.y, angles.z);
-  document_->InsertObject(light, nullptr, nullptr, 0);
+  InsertRead(light);
+  // The target follows its light, as a camera's follows the camera.
+  if (aimed) MakeTarget(name, recordIndex, target);
 }
 
 void Studio3dsReader::ReadCamera(int32_t, int32_t contentLength, const char* name) {
@@ -503,7 +527,7 @@ void Studio3dsReader::ReadCamera(int32_t, int32_t contentLength, const char* nam
   record->bank = bank;
   camera->SetName(name);
   camera->SetMg(m);
-  document_->InsertObject(camera, nullptr, nullptr, 0);
+  InsertRead(camera);
   static_cast<CameraInfo*>(camera->GetData())->SetFocal(lens);
   // Only the first camera of a load becomes the active one, and then the view
   // is not fitted.
@@ -599,7 +623,8 @@ void Studio3dsReader::ReadMaterial(int32_t, int32_t contentLength) {
     }
   }
   standard->used[CHANNEL_HIGHLIGHT_COLOR] = standard->used[CHANNEL_HIGHLIGHT];
-  AddImportedMaterial(document_, &material, 1);
+  // In the file's order, as the objects.
+  if (AddImportedMaterial(document_, &material, 1, lastMaterial_)) lastMaterial_ = material;
   record.material = material;
   if (Studio3dsMaterialRecord* added = static_cast<Studio3dsMaterialRecord*>(materials_.Append(&record))) {
     RememberMaterialName(added->name, materials_.IndexOf(added));
@@ -648,6 +673,137 @@ void Studio3dsReader::ReadMap(int32_t, int32_t contentLength, Material* material
         break;
       default:
         Skip(length);
+    }
+  }
+}
+
+namespace {
+
+// The float that many units in the last place above (below 0: below) the value.
+float Step(float value, int32_t step) {
+  for (; step > 0; --step) value = std::nextafter(value, HUGE_VALF);
+  for (; step < 0; ++step) value = std::nextafter(value, -HUGE_VALF);
+  return value;
+}
+
+}  // namespace
+
+void Studio3dsReader::SettleOnFile(SceneObject* first, const Matrix& parentGlobal) {
+  for (SceneObject* object = first; object; object = object->GetNext()) {
+    const int32_t index = RecordOf(object);
+    if (index >= 0 && revision_ >= 5 && object->GetType() == OBJECT_POLYGON && !GetNode(index)->target &&
+        !object->IsProtected()) {
+      SettlePlacement(object, *GetNode(index), parentGlobal);
+    }
+    // The global matrix as the writer composes it, from the top.
+    Matrix local, global;
+    MatrixMul(global, parentGlobal, object->GetLocalMatrix(local));
+    if (index >= 0 && object->GetType() == OBJECT_POLYGON) {
+      const auto found = filePoints_.find(index);
+      if (found != filePoints_.end()) SettlePoints(object, found->second, global);
+    }
+    if (object->GetDown()) SettleOnFile(object->GetDown(), global);
+  }
+}
+
+void Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRecord& record,
+                                      const Matrix& parentGlobal) {
+  auto same = [](const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+  // What the writer would give of the object's own node: 0 another turn, 1
+  // the file's turn, 2 its axis lengths too, 3 and its mesh matrix (a
+  // group has none), where that is the global matrix (as for an object on
+  // the first level or under plain meshes).
+  auto match = [&]() {
+    Matrix local, global;
+    object->GetLocalMatrix(local);
+    const Matrix frame = NearestTurnWithLengths(RegularAxes(local));
+    Vector axis;
+    float angle = 0.0f;
+    AxesToAxisAngle(frame, &axis, &angle);
+    if (record.rotationAngle != 0.0f && !(same(axis, record.rotationAxis) && angle == record.rotationAngle)) return 0;
+    const Vector lengths(Vector::Length(frame.v1), Vector::Length(frame.v2), Vector::Length(frame.v3));
+    if (!same(lengths, record.scale)) return 1;
+    // A group writes no mesh matrix.
+    if (object->GetPointCount() <= 0) return 3;
+    const Matrix mesh = RegularAxes(MatrixMul(global, parentGlobal, local));
+    const Matrix& file = record.meshMatrix;
+    const Vector at(float(mesh.offset.x / factor_) * factor_, float(mesh.offset.y / factor_) * factor_,
+                    float(mesh.offset.z / factor_) * factor_);
+    return same(mesh.v1, file.v1) && same(mesh.v2, file.v2) && same(mesh.v3, file.v3) && same(at, file.offset) ? 3 : 2;
+  };
+  int32_t best = match();
+  if (best == 3) return;
+  // Steps of up to four units in the last place, the nearest first: the
+  // angles the file's turn gives may lie a few units off those that give it
+  // back, and each axis's length follows its own scale.
+  static const std::vector<Vector> kSteps = [] {
+    std::vector<Vector> steps;
+    for (int32_t x = -4; x <= 4; ++x)
+      for (int32_t y = -4; y <= 4; ++y)
+        for (int32_t z = -4; z <= 4; ++z) steps.emplace_back(float(x), float(y), float(z));
+    std::stable_sort(steps.begin(), steps.end(), [](const Vector& a, const Vector& b) {
+      return std::fabs(a.x) + std::fabs(a.y) + std::fabs(a.z) < std::fabs(b.x) + std::fabs(b.y) + std::fabs(b.z);
+    });
+    return steps;
+  }();
+  const Vector hpb = object->GetRotation(), scale = object->GetScale();
+  Vector bestTurn = hpb, bestScale = scale;
+  auto turnTo = [&](const Vector& step) {
+    object->SetRotation(Step(hpb.x, int32_t(step.x)), Step(hpb.y, int32_t(step.y)), Step(hpb.z, int32_t(step.z)));
+  };
+  auto scaleTo = [&](const Vector& step) {
+    object->SetScale(Step(scale.x, int32_t(step.x)), Step(scale.y, int32_t(step.y)), Step(scale.z, int32_t(step.z)));
+  };
+  // A bounded number of tries, so that files of other programs, whose
+  // numbers our writer never gives, cost little more to read.
+  int32_t tries = 400;
+  for (size_t t = 0; t < kSteps.size() && best < 3 && tries > 0; ++t) {
+    turnTo(kSteps[t]);
+    object->SetScale(scale.x, scale.y, scale.z);
+    --tries;
+    if (match() == 0) continue;
+    // Lengths within a unit.
+    for (size_t l = 0; l < kSteps.size() && best < 3 && tries > 0; ++l) {
+      const Vector& step = kSteps[l];
+      if (std::fabs(step.x) > 1 || std::fabs(step.y) > 1 || std::fabs(step.z) > 1) continue;
+      scaleTo(step);
+      --tries;
+      const int32_t got = match();
+      if (got > best) {
+        best = got;
+        bestTurn = object->GetRotation();
+        bestScale = object->GetScale();
+      }
+    }
+  }
+  object->SetRotation(bestTurn.x, bestTurn.y, bestTurn.z);
+  object->SetScale(bestScale.x, bestScale.y, bestScale.z);
+  object->Update();
+}
+
+void Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global) {
+  const int32_t n = object->GetPointCount();
+  Vector* points = object->GetPoints();
+  if (!points || size_t(n) != file.size()) return;
+  // A point as the writer puts it in the file and this reader takes it back.
+  auto written = [&](const Vector& p) {
+    Vector world;
+    MatrixMulVector(world, global, p);
+    return Vector(float(world.x / factor_) * factor_, float(world.y / factor_) * factor_,
+                  float(world.z / factor_) * factor_);
+  };
+  auto same = [](const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+  for (int32_t i = 0; i < n; ++i) {
+    if (same(written(points[i]), file[size_t(i)])) continue;
+    const Vector start = points[i];
+    constexpr int32_t kReach = 2, kSide = 2 * kReach + 1;
+    for (int32_t k = 0; k < kSide * kSide * kSide; ++k) {
+      const Vector candidate(Step(start.x, k % kSide - kReach), Step(start.y, k / kSide % kSide - kReach),
+                             Step(start.z, k / (kSide * kSide) - kReach));
+      if (same(written(candidate), file[size_t(i)])) {
+        points[i] = candidate;
+        break;
+      }
     }
   }
 }

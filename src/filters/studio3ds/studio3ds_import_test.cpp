@@ -164,11 +164,11 @@ TEST_F(Studio3dsImportTest, ABadFaceIndexDropsItAndEveryLaterFace) {
             0);
   const auto objects = Objects();
   ASSERT_EQ(objects.size(), 2u);
-  EXPECT_STREQ(objects[0]->GetName(), "Empty");
-  EXPECT_EQ(objects[0]->GetPointCount(), 0) << "without faces the mesh keeps no geometry";
+  EXPECT_STREQ(objects[1]->GetName(), "Empty");
+  EXPECT_EQ(objects[1]->GetPointCount(), 0) << "without faces the mesh keeps no geometry";
   EXPECT_EQ(objects[0]->GetType(), objects[1]->GetType());
-  EXPECT_STREQ(objects[1]->GetName(), "Cut");
-  EXPECT_EQ(objects[1]->GetTriangleCount(), 2) << "index 4 equals the point count";
+  EXPECT_STREQ(objects[0]->GetName(), "Cut");
+  EXPECT_EQ(objects[0]->GetTriangleCount(), 2) << "index 4 equals the point count";
 }
 
 TEST_F(Studio3dsImportTest, OneMaterialGroupTagsTheMeshItself) {

@@ -197,7 +197,10 @@ void Studio3dsReader::ReadNodeHeader(int32_t nodeKind, int32_t contentLength, in
 
   const int32_t index = nodeId >= 0 ? nodeId : nodeCounter_;
   if (index >= 0) nodeIndex_.SetAt(index, &object);
-  if (parentId == -1) return;
+  if (parentId == -1) {
+    if (!object->GetUp()) PlaceNodeObject(object, nullptr);
+    return;
+  }
   auto** slot = parentId >= 0 && parentId < nodeIndex_.GetCount() ? static_cast<SceneObject**>(nodeIndex_.Get(parentId))
                                                                    : nullptr;
   SceneObject* parent = slot ? *slot : nullptr;
@@ -207,9 +210,24 @@ void Studio3dsReader::ReadNodeHeader(int32_t nodeKind, int32_t contentLength, in
   if (!CanHangUnder(object, parent)) return;
   Matrix global;
   object->GetGlobalMatrix(global);
-  object->Unlink();
-  object->InsertUnder(parent);
+  PlaceNodeObject(object, parent);
   object->SetMg(global);
+}
+
+void Studio3dsReader::PlaceNodeObject(SceneObject* object, SceneObject* parent) {
+  SceneObject* last = nullptr;
+  try {
+    SceneObject*& slot = lastPlaced_[parent];
+    last = slot;
+    slot = object;
+  } catch (const std::bad_alloc&) {
+    // Short of memory the node still finds its parent, as its first child.
+  }
+  if (last == object) return;
+  object->Unlink();
+  if (last) object->InsertAfter(last);
+  else if (parent) object->InsertUnder(parent);
+  else document_->InsertObject(object, nullptr, nullptr, 0);
 }
 
 void Studio3dsReader::InsertTrackKey(Sequence* sequence, Key* key, int32_t frame, bool extend) {
@@ -446,6 +464,7 @@ void Studio3dsReader::PostProcess(SceneObject* first) {
   PlaceObjects(first, parentGlobal);
   TurnHeld(first, AimedTarget(first ? static_cast<SceneObject*>(first->GetUp()) : nullptr) >= 0);
   AimHolders(first);
+  SettleOnFile(first, parentGlobal);
   objectRecords_.clear();
 }
 

@@ -175,6 +175,11 @@ class Studio3dsReader {
   // takes the map's offsets and scales.
   void FinishMesh(SceneObject* mesh, int32_t materialIndex, bool withUVs, bool withPlacement);
   void RememberMaterialName(const char* name, int32_t index);
+  // Into the document's first level, after the object read before it.
+  void InsertRead(SceneObject* object);
+  // Under the parent (null: the first level), after the sibling the node
+  // before it put there, else first: siblings keep the order of their nodes.
+  void PlaceNodeObject(SceneObject* object, SceneObject* parent);
   // Makes "<name>.t" at the target point, partnered with record index i.
   void MakeTarget(const char* name, int32_t owner, const Vector& target);
   int32_t NodeIndex(const Studio3dsNodeRecord* record) const { return nodes_.IndexOf(record); }
@@ -208,6 +213,13 @@ class Studio3dsReader {
   // aimed camera or light (record index) from those frames.
   Matrix FileFrame(SceneObject* object, int32_t depth);
   Matrix FileAim(int32_t index, int32_t depth);
+  // Last, from the top down: a mesh whose placement or points writing would
+  // give other floats than the file's is moved by units in their last place
+  // to where it gives the file's (each point only when it was not cleaned
+  // away), so that a file read back writes the same numbers again.
+  void SettleOnFile(SceneObject* first, const Matrix& parentGlobal);
+  void SettlePlacement(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix& parentGlobal);
+  void SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global);
   // The record index of an object made by this load, -1 for any other.
   int32_t RecordOf(const SceneObject* object);
   // The partner record of an aimed camera or light (not a target), else -1.
@@ -262,6 +274,13 @@ class Studio3dsReader {
     uint8_t state = 0;
   };
   std::vector<FrameMemo> fileFrames_, fileAims_;
+  // The last object and material the editor section inserted, and the last
+  // object each parent (null: the first level) took from a node.
+  SceneObject* lastRead_ = nullptr;
+  Material* lastMaterial_ = nullptr;
+  // The points of each single mesh as the file gave them, by record index.
+  std::unordered_map<int32_t, std::vector<Vector>> filePoints_;
+  std::unordered_map<const SceneObject*, SceneObject*> lastPlaced_;
 };
 
 }  // namespace vorlan

@@ -190,12 +190,12 @@ TEST_F(Studio3dsTest, CountsBeyondTheirChunkSkipIt) {
     std::ofstream(Path("count.3ds"), std::ios::binary)
         << File(MaterialChunk("M", "") + Named("Mesh", Chunk(0x4100, c.mesh)) + QuadMesh("After"));
     ASSERT_EQ(LoadFile(Path("count.3ds"), &fresh), 0) << c.what;
-    SceneObject* after = fresh.GetFirstObject();
+    SceneObject* mesh = fresh.GetFirstObject();
+    ASSERT_NE(mesh, nullptr) << c.what;
+    SceneObject* after = mesh->GetNext();
     ASSERT_NE(after, nullptr) << c.what;
     EXPECT_STREQ(after->GetName(), "After") << c.what;
     EXPECT_EQ(after->GetTriangleCount(), 2) << c.what;
-    SceneObject* mesh = after->GetNext();
-    ASSERT_NE(mesh, nullptr) << c.what;
     int32_t triangles = mesh->GetTriangleCount();
     for (SceneObject* child = mesh->GetDown(); child; child = child->GetNext()) triangles += child->GetTriangleCount();
     EXPECT_EQ(triangles, c.triangles) << c.what;

@@ -315,12 +315,16 @@ FileResult Studio3dsWriter::Write() {
   pass_ = 0;
   int32_t count = 0;
   // A target goes out as its camera's or light's target node, under that
-  // one's name: its own, cut short, must not push the owner's aside.
-  const auto isTarget = [this](SceneObject* object) {
-    return object->GetType() == OBJECT_POLYGON && object->GetPointCount() <= 0 &&
-           Studio3dsTargetOwner(document_, object);
+  // one's name: its own, cut short, must not push the owner's aside. Nor
+  // may the name of an object that writes nothing (a spline, a bone). A
+  // numbered name that fits stays, so a file read back writes its names again.
+  const auto unnamed = [this](SceneObject* object) {
+    const int32_t type = object->GetType();
+    if (type != OBJECT_POLYGON && type != OBJECT_LIGHT && type != OBJECT_CAMERA && !IsMeshSourceType(type))
+      return true;
+    return type == OBJECT_POLYGON && object->GetPointCount() <= 0 && Studio3dsTargetOwner(document_, object);
   };
-  if (!MakeUniqueNames(document_, kExportNameLimit3ds, &count, isTarget)) {
+  if (!MakeUniqueNames(document_, kExportNameLimit3ds, &count, unnamed, true)) {
     RemoveExportNames(document_);
     return FILE_RESULT_MEMORY;
   }

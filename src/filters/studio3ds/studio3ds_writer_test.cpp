@@ -1142,22 +1142,48 @@ TEST_F(Studio3dsWriterTest, TenCharacterCamerasKeepTheirNamesAndOneTargetOverTwo
 // The writer goes through the tree in order; the reader puts every object it
 // makes first on its level or under its parent, so siblings read back in the
 // reverse of the file's order, at every level.
-TEST_F(Studio3dsWriterTest, SiblingsReadBackInReverseOrder) {
+// Siblings come back in the order written: meshes, a group between them
+// (its node makes it where the editor section has nothing), a camera with
+// its target and a child; read and written again, the same file.
+TEST_F(Studio3dsWriterTest, SiblingsReadBackInTheOrderWritten) {
   const std::initializer_list<Vector> tri = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   SceneObject* a = AddMesh(&document, "A", tri);
+  SceneObject* group = CreatePolygonObject("G", 0, 0, 0, 0);
+  Place(&document, group, nullptr);
+  AddMesh(&document, "K", tri, group);
+  AddMesh(&document, "L", tri, group);
+  SceneObject* eye = AllocObject(OBJECT_CAMERA);
+  eye->SetName("Eye");
+  Place(&document, eye, nullptr);
+  AddMesh(&document, "E", tri, eye);
   for (const char* name : {"B", "C"}) AddMesh(&document, name, tri);
   for (const char* name : {"X", "Y", "Z"}) AddMesh(&document, name, tri, a);
+  // Turned and unevenly scaled, one far out: their floats settle on the file's.
+  const char* turned[] = {"B", "C"};
+  for (int32_t i = 0; i < 2; ++i) {
+    SceneObject* o = document.FindObject(turned[i]);
+    o->SetRotation(0.5f + 0.3f * float(i), 0.2f - 0.1f * float(i), 0.1f * float(i));
+    o->SetScale(1.0f + 0.25f * float(i), 0.75f, 1.1f);
+    o->SetPosition(30.0f * float(i), 10.0f, i ? 2500.0f : 1.0f);
+  }
   ASSERT_NE(Save(), "");
-  Document back;
-  ASSERT_EQ(LoadFile(saved, &back), 0);
   auto names = [](SceneObject* first) {
     std::string out;
-    for (SceneObject* o = first; o; o = o->GetNext()) out += o->GetName();
+    for (SceneObject* o = first; o; o = o->GetNext()) out += std::string(o->GetName()) + " ";
     return out;
   };
-  EXPECT_EQ(names(back.GetFirstObject()), "CBA");
-  ASSERT_NE(back.FindObject("A"), nullptr);
-  EXPECT_EQ(names(back.FindObject("A")->GetDown()), "ZYX");
+  Document back, again;
+  ASSERT_EQ(LoadFile(saved, &back), 0);
+  EXPECT_EQ(names(back.GetFirstObject()), "A G Eye Eye.t B C ");
+  EXPECT_EQ(names(back.FindObject("A")->GetDown()), "X Y Z ");
+  EXPECT_EQ(names(back.FindObject("G")->GetDown()), "K L ");
+  EXPECT_EQ(names(back.FindObject("Eye")->GetDown()), "E ");
+  ASSERT_EQ(SaveTo(saved, &back), 0);
+  const std::string second = ReadFileText(saved);
+  ASSERT_EQ(LoadFile(saved, &again), 0);
+  EXPECT_EQ(names(again.GetFirstObject()), "A G Eye Eye.t B C ");
+  ASSERT_EQ(SaveTo(saved, &again), 0);
+  EXPECT_EQ(ReadFileText(saved), second);
 }
 
 // Every allocation the save makes fails once in turn; a failed save must say
