@@ -141,7 +141,7 @@ inline const Format kFormats[] = {
     // seen on a patch 250 units wide); small objects lose area to the points'
     // three decimals (the 1 % area check above 0.1).
     {"Vrml1", "wrl", SaveVrml1, LoadVrml1, false, Kept::kColours, true, false, Names::kIdentifier,
-     false, true, 0.45f},
+     false, true, 0.45f, true},
     // Turns as axis and angle in six decimals: about 1e-6 radians off per
     // level, 0.024 units seen on points 6,800 units out under three levels.
     {"Vrml2", "wrl", SaveVrml2, LoadVrml2, true, Kept::kColours, true, false, Names::kIdentifier,

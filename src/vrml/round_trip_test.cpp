@@ -489,14 +489,6 @@ const std::vector<Pending> kPendingSecond = {
 // Rows whose file, read back and written again, is not yet the same file
 // ("*": every scene); what the trip keeps is still compared.
 const std::vector<Pending> kPendingSameFile = {
-    // Matrices in three decimals, each against the sibling before it, and
-    // siblings read back reversed: turned objects' matrices are rounded anew.
-    {"Vrml1", "Placements", "VRML 1 rounds relative matrices anew on each trip"},
-    {"Vrml1", "Holders", "VRML 1 rounds relative matrices anew on each trip"},
-    {"Vrml1", "Lights", "VRML 1 rounds relative matrices anew on each trip"},
-    {"Vrml1", "Cameras", "VRML 1 rounds relative matrices anew on each trip"},
-    {"Vrml1", "Frames", "VRML 1 rounds relative matrices anew on each trip"},
-    {"Vrml1", "Aims", "VRML 1 rounds relative matrices anew on each trip"},
     {"Studio3ds", "*", "3D Studio's file differs in its bytes after a trip"},
 };
 

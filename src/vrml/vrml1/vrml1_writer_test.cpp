@@ -585,6 +585,56 @@ TEST_F(Vrml1WriterTest, RoundingDoesNotAddUpAlongSiblingsOrDownTheTree) {
   }
   std::printf("worst point off by %g, under the flattened box %g\n", double(worst),
               double(worstUnderFlat));
+
+}
+
+// A file of ours read back and written again is the same file, byte for
+// byte: turned siblings, a chain of uneven holders with a camera and a light
+// at its end, an object whose points lie far from its origin, a mirrored one.
+TEST_F(Vrml1WriterTest, AFileReadBackIsWrittenAgainByteForByte) {
+  uint32_t state = 777;
+  auto next = [&state](float low, float high) {
+    state = state * 1664525u + 1013904223u;
+    return low + (high - low) * float(state >> 8) / float(1u << 24);
+  };
+  auto place = [&](SceneObject* o, float reach) {
+    o->SetPosition(next(-reach, reach), next(-reach, reach), next(-reach, reach));
+    o->SetRotation(next(-3, 3), next(-1.5f, 1.5f), next(-3, 3));
+  };
+  for (int32_t i = 0; i < 20; ++i) place(AddBox(("S" + std::to_string(i)).c_str(), 0.0f), 300.0f);
+  SceneObject* parent = nullptr;
+  for (int32_t i = 0; i < 6; ++i) {
+    parent = AddBox(("D" + std::to_string(i)).c_str(), 0.0f, parent);
+    place(parent, 60.0f);
+    parent->SetScale(next(0.5f, 2), next(0.5f, 2), next(0.5f, 2));
+  }
+  for (const int32_t type : {OBJECT_CAMERA, OBJECT_LIGHT}) {
+    SceneObject* eye = AllocObject(type);
+    ASSERT_NE(eye, nullptr);
+    eye->SetName(type == OBJECT_CAMERA ? "Eye" : "Lamp");
+    doc->InsertObject(eye, parent, nullptr, 1);
+    place(eye, 40.0f);
+  }
+  SceneObject* far = AddBox("Far", 0.0f);
+  place(far, 10.0f);
+  for (int32_t i = 0; i < far->GetPointCount(); ++i) far->GetPoints()[i].x += 900.0f;
+  SceneObject* mirrored = AddBox("Mirrored", 0.0f);
+  place(mirrored, 100.0f);
+  mirrored->SetScale(-1, 1, 1);
+  AddBox("Under", 0.0f, mirrored)->SetPosition(5, 6, 7);
+  const std::string first = folder.Path("first.wrl"), second = folder.Path("second.wrl"),
+                    third = folder.Path("third.wrl");
+  ASSERT_EQ(Save(first), FILE_RESULT_OK);
+  for (const std::string* path : {&first, &second}) {
+    doc.emplace();
+    ASSERT_EQ(LoadPath(*path), FILE_RESULT_OK);
+    ASSERT_EQ(Save(path == &first ? second : third), FILE_RESULT_OK);
+  }
+  const std::string once = vorlan::ReadFileText(second), again = vorlan::ReadFileText(third);
+  const size_t at = size_t(std::mismatch(once.begin(), once.begin() + std::min(once.size(), again.size()),
+                                         again.begin()).first - once.begin());
+  EXPECT_EQ(at, once.size()) << once.substr(at >= 200 ? at - 200 : 0, 300) << "\n---\n" << again.substr(at >= 200 ? at - 200 : 0, 300);
+  EXPECT_EQ(once.size(), again.size());
 }
 
 TEST_F(Vrml1WriterTest, MaterialsAreDefinedOnceUnderUniquePrefixedNames) {
