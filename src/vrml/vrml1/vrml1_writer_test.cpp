@@ -521,15 +521,24 @@ TEST_F(Vrml1WriterTest, AMirroredObjectLeavesTheSiblingsAfterItTheirPlacement) {
 // Each matrix is written with three decimals relative to the one in force:
 // its rounding must not add up along a long list of siblings nor down a deep
 // chain, whatever mirrored, flattened or tiny objects stand between.
-TEST_F(Vrml1WriterTest, RoundingDoesNotAddUpAlongSiblingsOrDownTheTree) {
-  uint32_t state = 12345;
-  auto next = [&state](float low, float high) {
+// Repeatable random placements.
+struct Scatter {
+  uint32_t state;
+  float Next(float low, float high) {
     state = state * 1664525u + 1013904223u;
     return low + (high - low) * float(state >> 8) / float(1u << 24);
-  };
+  }
+  void Place(SceneObject* o, float reach) {
+    o->SetPosition(Next(-reach, reach), Next(-reach, reach), Next(-reach, reach));
+    o->SetRotation(Next(-3, 3), Next(-1.5f, 1.5f), Next(-3, 3));
+  }
+};
+
+TEST_F(Vrml1WriterTest, RoundingDoesNotAddUpAlongSiblingsOrDownTheTree) {
+  Scatter scatter{12345};
+  auto next = [&scatter](float low, float high) { return scatter.Next(low, high); };
   auto place = [&](SceneObject* o, float reach) {
-    o->SetPosition(next(-reach, reach), next(-reach, reach), next(-reach, reach));
-    o->SetRotation(next(-3, 3), next(-1.5f, 1.5f), next(-3, 3));
+    scatter.Place(o, reach);
     o->SetScale(next(0.3f, 3), next(0.3f, 3), next(0.3f, 3));
   };
   for (int32_t i = 0; i < 200; ++i) {
@@ -592,15 +601,9 @@ TEST_F(Vrml1WriterTest, RoundingDoesNotAddUpAlongSiblingsOrDownTheTree) {
 // byte: turned siblings, a chain of uneven holders with a camera and a light
 // at its end, an object whose points lie far from its origin, a mirrored one.
 TEST_F(Vrml1WriterTest, AFileReadBackIsWrittenAgainByteForByte) {
-  uint32_t state = 777;
-  auto next = [&state](float low, float high) {
-    state = state * 1664525u + 1013904223u;
-    return low + (high - low) * float(state >> 8) / float(1u << 24);
-  };
-  auto place = [&](SceneObject* o, float reach) {
-    o->SetPosition(next(-reach, reach), next(-reach, reach), next(-reach, reach));
-    o->SetRotation(next(-3, 3), next(-1.5f, 1.5f), next(-3, 3));
-  };
+  Scatter scatter{777};
+  auto next = [&scatter](float low, float high) { return scatter.Next(low, high); };
+  auto place = [&scatter](SceneObject* o, float reach) { scatter.Place(o, reach); };
   for (int32_t i = 0; i < 20; ++i) place(AddBox(("S" + std::to_string(i)).c_str(), 0.0f), 300.0f);
   SceneObject* parent = nullptr;
   for (int32_t i = 0; i < 6; ++i) {
