@@ -433,11 +433,22 @@ const std::vector<Pending> kPendingSecond = {
     {"Wavefront", {3}, "a mesh of many triangles comes back moved by 0.05 on the second trip"},
 };
 
+// Seeds whose file, read back and written again, is not yet the file it was
+// read from (no seeds: every seed).
+const std::vector<Pending> kPendingSameFile = {
+    {"Wavefront", {}, "points and numbers change when a file is read back and written again"},
+    {"Studio3ds", {}, "3D Studio's file differs in its bytes after a trip"},
+    {"Dxf", {}, "numbers change when a file is read back and written again"},
+    {"Vrml1", {24, 33, 40, 49},
+     "a matrix under a light or camera in an uneven holder, or points in a region baked under it, "
+     "round anew"},
+};
+
 const char* PendingReason(const char* format, int32_t seed, const std::vector<Pending>& list = kPending) {
   if (std::getenv("ROUND_TRIP_PENDING")) return nullptr;
   for (const Pending& p : list) {
     if (std::strcmp(p.format, format) == 0 &&
-        std::find(p.seeds.begin(), p.seeds.end(), seed) != p.seeds.end())
+        (p.seeds.empty() || std::find(p.seeds.begin(), p.seeds.end(), seed) != p.seeds.end()))
       return p.reason;
   }
   return nullptr;
@@ -475,7 +486,9 @@ TEST_P(RandomRoundTripTest, WorldPointsObjectsNamesAndMaterialsComeBack) {
     std::printf("%s seed %d: no second trip (%s)\n", format.name, seed, reason);
     return;
   }
-  SecondTrip(format, build, "seed" + std::to_string(seed));
+  const char* notSame = PendingReason(format.name, seed, kPendingSameFile);
+  if (notSame) std::printf("%s seed %d: the file is not compared (%s)\n", format.name, seed, notSame);
+  SecondTrip(format, build, "seed" + std::to_string(seed), !notSame);
 }
 
 int32_t EnvNumber(const char* name, int32_t otherwise) {

@@ -141,7 +141,7 @@ inline const Format kFormats[] = {
     // seen on a patch 250 units wide); small objects lose area to the points'
     // three decimals (the 1 % area check above 0.1).
     {"Vrml1", "wrl", SaveVrml1, LoadVrml1, false, Kept::kColours, true, false, Names::kIdentifier,
-     false, true, 0.45f},
+     false, true, 0.45f, true},
     // Turns as axis and angle in six decimals: about 1e-6 radians off per
     // level, 0.024 units seen on points 6,800 units out under three levels.
     {"Vrml2", "wrl", SaveVrml2, LoadVrml2, true, Kept::kColours, true, false, Names::kIdentifier,
@@ -960,6 +960,51 @@ inline void EveryName(SceneObject* first, std::vector<std::string>* out) {
   }
 }
 
+// Where two files part, or nothing when they hold the same: text token by
+// token, numbers within four units of their last written digit (a float's
+// rounding can tip a digit; a drift moves it further on every trip);
+// binary files byte by byte.
+inline std::string FirstDifference(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  const bool text = std::none_of(a.begin(), a.end(), [](char c) { return c == 0; });
+  if (!text) {
+    const size_t at = std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first - a.begin();
+    return "bytes differ from offset " + std::to_string(at) + " of " + std::to_string(a.size());
+  }
+  auto tokens = [](const std::string& s) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < s.size()) {
+      while (i < s.size() && (std::isspace(uint8_t(s[i])) || s[i] == ',')) ++i;
+      const size_t from = i;
+      while (i < s.size() && !std::isspace(uint8_t(s[i])) && s[i] != ',') ++i;
+      if (i > from) out.push_back(s.substr(from, i - from));
+    }
+    return out;
+  };
+  auto number = [](const std::string& t, double* value, double* unit) {
+    char* end = nullptr;
+    *value = std::strtod(t.c_str(), &end);
+    if (t.empty() || *end) return false;
+    const size_t point = t.find('.');
+    const size_t decimals = point == std::string::npos ? 0 : t.size() - point - 1;
+    *unit = std::pow(10.0, -double(decimals));
+    return true;
+  };
+  const std::vector<std::string> x = tokens(a), y = tokens(b);
+  for (size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
+    const std::string p = i < x.size() ? x[i] : "(end)", q = i < y.size() ? y[i] : "(end)";
+    double u, v, du, dv;
+    if (p == q) continue;
+    if (number(p, &u, &du) && number(q, &v, &dv) && std::fabs(u - v) <= 4 * std::max({du, dv, 1e-6 * std::fabs(u)}))
+      continue;
+    std::string before;
+    for (size_t k = i >= 6 ? i - 6 : 0; k < i; ++k) before += x[k] + " ";
+    return "after \"" + before + "\": \"" + p + "\" became \"" + q + "\"";
+  }
+  return "";
+}
+
 class RoundTripKit : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -1062,8 +1107,10 @@ class RoundTripKit : public ::testing::Test {
   }
 
   // Export, import, export, import: the second import gives the tree, the
-  // meshes and the material values the first gave.
-  void SecondTrip(const Format& format, const std::function<void(Document*)>& build, const std::string& scene) {
+  // meshes and the material values the first gave. With sameFile, the file
+  // read back and written again is the file it was read from, byte for byte.
+  void SecondTrip(const Format& format, const std::function<void(Document*)>& build, const std::string& scene,
+                  bool sameFile = false) {
     kPointTolerance = format.precision;
     kPointRelative = format.relative;
     Document document;
@@ -1077,8 +1124,23 @@ class RoundTripKit : public ::testing::Test {
     ASSERT_EQ(Load(format.load, &once, path), 0);
     ASSERT_EQ(Save(format, &once, path), 0);
     if (keep) RunTool("cp '" + path + "' '" + stem + "_second." + format.suffix + "'");
+    const std::string second = ReadFileText(path);
     ASSERT_EQ(Load(format.load, &twice, path), 0);
     const std::string where = std::string(format.name) + " " + scene + ", second trip";
+    if (sameFile) {
+      // Written before anything sets the document's time, as the first was;
+      // where siblings come back reversed, after the trip that turns them
+      // round again.
+      const std::string again = folder.Path((std::string("again2.") + format.suffix).c_str());
+      ASSERT_EQ(Save(format, &twice, again), 0);
+      if (!format.order) {
+        Document thrice;
+        ASSERT_EQ(Load(format.load, &thrice, again), 0);
+        ASSERT_EQ(Save(format, &thrice, again), 0);
+      }
+      if (keep) RunTool("cp '" + again + "' '" + stem + "_again." + format.suffix + "'");
+      EXPECT_EQ(FirstDifference(second, ReadFileText(again)), "") << where;
+    }
     EXPECT_EQ(Outline(&twice, format.order), Outline(&once, format.order)) << where;
     EXPECT_EQ(MaterialValues(&twice), MaterialValues(&once)) << where;
     Format same = format;

@@ -18,6 +18,22 @@
 
 namespace vorlan {
 
+namespace {
+
+// The volume the axes span over the product of their lengths: 1 for
+// orthogonal axes, 0 for flat ones, negative for mirrored ones.
+float ShareOfVolume(const Matrix& m) {
+  Vector cross;
+  const float lengths = Vector::Length(m.v1) * Vector::Length(m.v2) * Vector::Length(m.v3);
+  return lengths > 0.0f ? VectorDot(VectorCross(cross, m.v1, m.v2), m.v3) / lengths : 0.0f;
+}
+
+// Frames of our own writer spanning less are nearly flat: kept whole, their
+// rounding would fill the next sibling's matrix with huge numbers.
+constexpr float kOwnFrameVolume = 0.1f;
+
+}  // namespace
+
 Vector& Vrml1Reader::ScaleVector(Vector& v) const {
   const float f = settings_->vrml1.factor;
   v = Vector(v.x * f, v.y * f, v.z * f);
@@ -104,9 +120,19 @@ void Vrml1Reader::TransformPoints(SceneObject* first, const Matrix& m) {
   }
 }
 
+void Vrml1Reader::KeepFileMatrix(SceneObject* object, const Matrix& m) {
+  Matrix placed;
+  object->GetLocalMatrix(placed);
+  if (!MatrixSameBits(placed, m)) object->SetMlKeepingRotation(m);
+}
+
 void Vrml1Reader::InsertShape(SceneObject* object, int32_t withScale) {
   Vrml1DefEntry* entry = Pending();
-  if (bakingDepth_ == 0 && IsTurnWithLengths(current_, kThreeDecimalSquare)) {
+  // In our own files a shape's frame is a turn with lengths the writer gave
+  // it, the shear of its rounded numbers aside (short axes lean most): kept
+  // whole below, unless it mirrors or lost an axis.
+  const bool ownTurn = ownFile_ && withScale && ShareOfVolume(current_) > kOwnFrameVolume;
+  if (bakingDepth_ == 0 && (ownTurn || IsTurnWithLengths(current_, kThreeDecimalSquare))) {
     Vector lengths;
     const Vector angles = FrameToHpb(current_);
     object->SetPosition(current_.offset.x, current_.offset.y, current_.offset.z);
@@ -114,6 +140,10 @@ void Vrml1Reader::InsertShape(SceneObject* object, int32_t withScale) {
     if (withScale) {
       AxisLengths(lengths, current_);
       object->SetScale(lengths.x, lengths.y, lengths.z);
+      // Our writer writes each matrix against the one read back: the shear
+      // of its rounded numbers, kept beside the turn, makes the next save
+      // write them again.
+      if (ownFile_) KeepFileMatrix(object, current_);
     }
     if (entry) entry->Set(VRML1_DEF_OBJECT, object, 0);
   } else {
@@ -129,6 +159,10 @@ void Vrml1Reader::InsertShape(SceneObject* object, int32_t withScale) {
       const Vector angles = FrameToHpb(turn);
       object->SetPosition(turn.offset.x, turn.offset.y, turn.offset.z);
       object->SetRotation(angles.x, angles.y, angles.z);
+      // In our own files the frame is one the writer gave it (a turn under an
+      // uneven or mirroring holder): kept whole beside that turn, the next
+      // save writes its numbers again.
+      if (ownFile_ && std::fabs(ShareOfVolume(current_)) > kOwnFrameVolume) KeepFileMatrix(object, current_);
     }
     object = BakeTransform(object, current_);
   }
@@ -148,7 +182,8 @@ void Vrml1Reader::InsertShape(SceneObject* object, int32_t withScale) {
       FitTextureToObject(object, tag);
     }
   }
-  document_->InsertObject(object, parent_, nullptr, 1);
+  document_->InsertObject(object, parent_, previous_, 1);
+  previous_ = object;
 }
 
 }  // namespace vorlan

@@ -631,9 +631,11 @@ void Vrml1Reader::ReadGroup(int32_t kind, int32_t restoreMaterial) {
   const int32_t savedDef = pendingDef_;
   if (bakingDepth_ > 0) ++bakingDepth_;
   InsertShape(group, 0);
+  const bool turned = bakingDepth_ == 0;
   Vrml1DefEntry* def = static_cast<Vrml1DefEntry*>(defs_.Get(savedDef));
   const void* defCopy = def ? def->data : nullptr;
   parent_ = group;
+  previous_ = nullptr;
   pendingDef_ = -1;
   if (bakingDepth_ == 0) {
     Vector lengths;
@@ -659,52 +661,81 @@ void Vrml1Reader::ReadGroup(int32_t kind, int32_t restoreMaterial) {
   }
   if (bakingDepth_ > 0) --bakingDepth_;
   parent_ = savedParent;
+  previous_ = group;
   current_ = savedCurrent;
   pendingDef_ = savedDef;
   if (restoreMaterial) material_ = savedMaterial;
   if (ownFile_ && (kind == VRML1_GROUP_PLAIN || kind == VRML1_GROUP_ANCHOR) && restoreMaterial &&
       def && status_ == VRML1_STATUS_OK)
-    FoldOwnGroup(group, def);
+    previous_ = FoldOwnGroup(group, def, turned ? &savedCurrent : nullptr);
 }
 
-void Vrml1Reader::FoldOwnGroup(SceneObject* group, Vrml1DefEntry* def) {
+void Vrml1Reader::MoveChildren(SceneObject* from, SceneObject* to, const Matrix& place) {
+  // Each child keeps the place it had under from, whose frame was place.
+  Matrix inverse, toNew, m, local;
+  MatrixMul(toNew, MatrixInvert(inverse, to->GetLocalMatrix(m)), place);
+  SceneObject* after = nullptr;
+  for (auto* child = static_cast<SceneObject*>(from->GetDown()); child;) {
+    auto* next = static_cast<SceneObject*>(child->GetNext());
+    child->SetMl(MatrixMul(m, toNew, child->GetLocalMatrix(local)));
+    if (from != to) {
+      child->Unlink();
+      document_->InsertObject(child, to, after, 0);
+      after = child;
+    }
+    child = next;
+  }
+}
+
+SceneObject* Vrml1Reader::FoldOwnGroup(SceneObject* group, Vrml1DefEntry* def, const Matrix* frame) {
   // Our writer opens a Separator of the object's name for an object with
   // children (a WWWAnchor for one with an address) and puts the object's own
   // shape of that name first in it: the shape takes the group's place and
   // address, and the other children go under it. In a baked region (a
   // flattened or mirrored object) the shape and the group both stand at the
   // group's frame, the points baked into it.
-  auto* shape = static_cast<SceneObject*>(group->GetLastChild());
-  if (!shape || shape->GetDown() || def->kind != VRML1_DEF_OBJECT || def->placed != shape ||
-      std::strcmp(shape->GetName(), group->GetName()) != 0)
-    return;
-  Matrix own, place, inverse, m;
-  shape->GetLocalMatrix(own);
+  Matrix place, m;
+  group->GetLocalMatrix(place);
+  // Placed by its turn (not baked: the entry holds the object itself), an
+  // object takes the group's frame as the file gives it, scale and shear
+  // included, as a shape outside a group does; the group carried the turn
+  // alone and its contents the lengths.
+  Matrix exact;
+  Vector frameLengths;
+  const bool whole = frame && AxisLengths(frameLengths, *frame).x > 0.0f && frameLengths.y > 0.0f &&
+                     frameLengths.z > 0.0f;
+  if (whole) {
+    exact = *frame;
+    exact.v1.Scale(1.0f / frameLengths.x);
+    exact.v2.Scale(1.0f / frameLengths.y);
+    exact.v3.Scale(1.0f / frameLengths.z);
+  }
+  auto* shape = static_cast<SceneObject*>(group->GetDown());
+  Matrix own;
   Vector lengths;
-  AxisLengths(lengths, own);
-  if (!(lengths.x > 0.0f && lengths.y > 0.0f && lengths.z > 0.0f)) return;
+  if (!shape || shape->GetDown() || def->kind != VRML1_DEF_OBJECT || def->placed != shape ||
+      std::strcmp(shape->GetName(), group->GetName()) != 0 ||
+      !(AxisLengths(lengths, shape->GetLocalMatrix(own)).x > 0.0f && lengths.y > 0.0f && lengths.z > 0.0f)) {
+    // The group is the object (a holder without a shape of its own).
+    if (whole && def->kind == VRML1_DEF_OBJECT && def->placed == group && !def->owned) {
+      KeepFileMatrix(group, *frame);
+      MoveChildren(group, group, place);
+    }
+    return group;
+  }
   if (const auto* url = static_cast<const URLTagData*>(group->GetTagData(TAG_URL, 0))) {
-    if (!shape->MakeTag(TAG_URL, 0, nullptr)) return;
+    if (!shape->MakeTag(TAG_URL, 0, nullptr)) return group;
     auto* moved = static_cast<URLTagData*>(shape->GetTagData(TAG_URL, 0));
     if (moved) moved->Set(url->url, url->info);
   }
-  group->GetLocalMatrix(place);
-  MatrixInvert(inverse, own);
-  SceneObject* after = nullptr;
-  for (auto* child = static_cast<SceneObject*>(group->GetDown()); child && child != shape;) {
-    auto* next = static_cast<SceneObject*>(child->GetNext());
-    child->Unlink();
-    Matrix local;
-    child->SetMl(MatrixMul(m, inverse, child->GetLocalMatrix(local)));
-    document_->InsertObject(child, shape, after, 0);
-    after = child;
-    child = next;
-  }
   shape->Unlink();
   shape->SetMl(MatrixMul(m, place, own));
+  if (whole && !def->owned) KeepFileMatrix(shape, MatrixMul(m, exact, own));
+  MoveChildren(group, shape, place);
   document_->InsertObject(shape, nullptr, group, 0);
   group->Unlink();
   group->Delete(1);
+  return shape;
 }
 
 FileResult Vrml1Reader::ScanAndConvert() {

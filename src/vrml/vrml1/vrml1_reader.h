@@ -213,6 +213,9 @@ class Vrml1Reader {
   int32_t kind_ = VRML1_TOKEN_NONE;
   Matrix current_;
   SceneObject* parent_ = nullptr;
+  // The object placed last under parent_: the next follows it, so siblings
+  // keep the file's order.
+  SceneObject* previous_ = nullptr;
   Material* material_ = nullptr;
   // The pending DEF entry's index (the table may move), -1 for none.
   int32_t pendingDef_ = -1;
@@ -237,7 +240,15 @@ class Vrml1Reader {
   char path_[kVrml1TokenBytes * 2] = {};
   // In files of our own writer, a group of an object's name whose first shape
   // has that name becomes the shape, holding the group's other children.
-  void FoldOwnGroup(SceneObject* group, Vrml1DefEntry* def);
+  // Answers the object that stands in the group's place. frame: the
+  // transformation the group was placed by, when it was placed by its turn
+  // (else null).
+  SceneObject* FoldOwnGroup(SceneObject* group, Vrml1DefEntry* def, const Matrix* frame);
+  // from's children go under to (from may be to), keeping their places
+  // under from's frame place.
+  void MoveChildren(SceneObject* from, SceneObject* to, const Matrix& place);
+  // The object's local matrix becomes m to the last bit, its turn kept.
+  static void KeepFileMatrix(SceneObject* object, const Matrix& m);
   // Written by our own writer: material names lose the prefix it gave them,
   // and objects with children come back as one object.
   bool ownFile_ = false;

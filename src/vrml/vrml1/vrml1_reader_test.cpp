@@ -66,11 +66,11 @@ TEST_F(Vrml1ReaderTest, ValueFormsAndTheirFallbacks) {
             FILE_RESULT_OK);
   std::vector<SceneObject*> all = All();
   ASSERT_EQ(all.size(), 2u);
-  // Siblings end up in the reverse of their order in the file.
-  ASSERT_EQ(all[1]->GetType(), OBJECT_SPHERE);
-  EXPECT_FLOAT_EQ(static_cast<SphereData*>(all[1]->GetData())->radius, 1.0f);
-  ASSERT_EQ(all[0]->GetPointCount(), 2);
-  const Vector* p = all[0]->GetPoints();
+  // Siblings keep their order in the file.
+  ASSERT_EQ(all[0]->GetType(), OBJECT_SPHERE);
+  EXPECT_FLOAT_EQ(static_cast<SphereData*>(all[0]->GetData())->radius, 1.0f);
+  ASSERT_EQ(all[1]->GetPointCount(), 2);
+  const Vector* p = all[1]->GetPoints();
   EXPECT_FLOAT_EQ(p[0].z, -3.0f);
   EXPECT_FLOAT_EQ(p[1].x, 4.0f);
   EXPECT_FLOAT_EQ(p[1].z, -6.0f);
@@ -152,8 +152,8 @@ TEST_F(Vrml1ReaderTest, AShearIsBakedIntoThePointsOfEveryLaterObject) {
   ASSERT_NE(group, nullptr);
   std::vector<SceneObject*> children = Walk(group->GetDown());
   ASSERT_EQ(children.size(), 2u);
-  SceneObject* sphere = children[0];
-  SceneObject* box = children[1];
+  SceneObject* box = children[0];
+  SceneObject* sphere = children[1];
   EXPECT_EQ(sphere->GetType(), OBJECT_POLYGON);
   EXPECT_EQ(sphere->GetPointCount(), 8 * (8 / 2 - 1) + 2) << "a polygon sphere of 8 segments";
   ASSERT_EQ(box->GetType(), OBJECT_POLYGON);
@@ -243,8 +243,8 @@ TEST_F(Vrml1ReaderTest, ConeAndCylinderParts) {
   std::vector<SceneObject*> all = All();
   std::vector<std::string> names;
   for (SceneObject* o : all) names.push_back(o->GetName());
-  // Cone (BOTTOM): the base alone; Cylinder: mantle and top cap; Cone (SIDES): the mantle.
-  EXPECT_EQ(names, (std::vector<std::string>{"Base", "Cylinder", "Cap 2", "Cone"}));
+  // Cone (SIDES): the mantle; Cylinder: mantle and top cap; Cone (BOTTOM): the base alone.
+  EXPECT_EQ(names, (std::vector<std::string>{"Cone", "Cylinder", "Cap 2", "Base"}));
 }
 
 TEST_F(Vrml1ReaderTest, IndexedFaceSetFaces) {
@@ -345,7 +345,7 @@ TEST_F(Vrml1ReaderTest, OurOwnFilesKeepTheirMeshesAsWritten) {
     SceneObject* mesh = nullptr;
     SceneObject* lamp = nullptr;
     for (SceneObject* o : All()) {
-      if (o->GetType() == OBJECT_POLYGON) mesh = o;
+      if (o->GetType() == OBJECT_POLYGON && o->GetPointCount() > 0) mesh = o;
       if (o->GetType() == OBJECT_LIGHT) lamp = o;
     }
     ASSERT_NE(mesh, nullptr) << own;
@@ -531,11 +531,11 @@ TEST_F(Vrml1ReaderTest, DefsOfMaterialsAndTransformationsAreUsedAgain) {
             FILE_RESULT_OK);
   std::vector<SceneObject*> all = All();
   ASSERT_EQ(all.size(), 2u);
-  EXPECT_FLOAT_EQ(MaterialOf(all[1])->color.col.z, 1.0f);
-  EXPECT_FLOAT_EQ(MaterialOf(all[0])->color.col.x, 1.0f);
+  EXPECT_FLOAT_EQ(MaterialOf(all[0])->color.col.z, 1.0f);
+  EXPECT_FLOAT_EQ(MaterialOf(all[1])->color.col.x, 1.0f);
   Matrix once, twice, expected;
-  all[1]->GetGlobalMatrix(once);
-  all[0]->GetGlobalMatrix(twice);
+  all[0]->GetGlobalMatrix(once);
+  all[1]->GetGlobalMatrix(twice);
   MatrixMul(expected, once, once);
   EXPECT_NEAR(twice.offset.x, expected.offset.x, 1e-5f);
   EXPECT_NEAR(twice.offset.z, expected.offset.z, 1e-5f);
@@ -551,13 +551,13 @@ TEST_F(Vrml1ReaderTest, LightsAndTheCamera) {
   std::vector<SceneObject*> all = All();
   ASSERT_EQ(all.size(), 5u);
   // Switched off, the light keeps its intensity.
-  auto* point = static_cast<LightData*>(all[4]->GetData());
+  auto* point = static_cast<LightData*>(all[0]->GetData());
   EXPECT_EQ(point->nolight, 1);
   EXPECT_FLOAT_EQ(point->strength, 0.5f);
   EXPECT_EQ(point->shadowmap, SHD_HARD);
-  EXPECT_FLOAT_EQ(all[4]->GetPosition().z, -3.0f);
+  EXPECT_FLOAT_EQ(all[0]->GetPosition().z, -3.0f);
   // cutOffAngle is the half cone.
-  auto* spot = static_cast<LightData*>(all[3]->GetData());
+  auto* spot = static_cast<LightData*>(all[1]->GetData());
   EXPECT_EQ(spot->spot, 1);
   EXPECT_EQ(spot->nolight, 0);
   EXPECT_FLOAT_EQ(spot->angle, 0.6f);
@@ -570,9 +570,9 @@ TEST_F(Vrml1ReaderTest, LightsAndTheCamera) {
   Matrix m;
   all[2]->GetGlobalMatrix(m);
   EXPECT_NEAR(m.v3.x, 1.0f, 1e-5f);
-  ASSERT_EQ(all[1]->GetType(), OBJECT_CAMERA);
-  EXPECT_NEAR(static_cast<CameraInfo*>(all[1]->GetData())->GetFocal(), 60.355f, 0.01f);
-  EXPECT_EQ(doc->GetActiveCamera(), all[1]) << "the first camera of the file";
+  ASSERT_EQ(all[3]->GetType(), OBJECT_CAMERA);
+  EXPECT_NEAR(static_cast<CameraInfo*>(all[3]->GetData())->GetFocal(), 60.355f, 0.01f);
+  EXPECT_EQ(doc->GetActiveCamera(), all[3]) << "the first camera of the file";
   EXPECT_EQ(fits, 0);
 }
 
@@ -603,8 +603,8 @@ TEST_F(Vrml1ReaderTest, InlinePicturesAskOnceAndAreSavedBesideTheFile) {
   EXPECT_TRUE(std::filesystem::exists(folder.Path("tex0002.tif")));
   std::vector<SceneObject*> all = All();
   ASSERT_EQ(all.size(), 2u);
-  EXPECT_STREQ(MaterialOf(all[1])->color.tex, "tex0001.tif");
-  EXPECT_STREQ(MaterialOf(all[0])->color.tex, "tex0002.tif");
+  EXPECT_STREQ(MaterialOf(all[0])->color.tex, "tex0001.tif");
+  EXPECT_STREQ(MaterialOf(all[1])->color.tex, "tex0002.tif");
   const std::string first = vorlan::ReadFileText(folder.Path("tex0001.tif"));
 
   // A second load numbers from 1 again and passes over the files that exist.

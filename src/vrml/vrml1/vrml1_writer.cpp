@@ -47,6 +47,12 @@ constexpr const char* kMaterialPrefix = kVrmlMaterialPrefix;
 constexpr int32_t kPointsPerLine = 5;
 constexpr int32_t kFacesPerLine = 4;
 constexpr int32_t kPixelsPerLine = 10;
+// Points further from their object's origin than this, in file units, have
+// its axes written with five decimals.
+constexpr float kFarReach = 200.0f;
+// Axes shorter than this (three decimals round them by a percent) take no
+// part in placing points.
+constexpr float kShortAxis = 0.05f;
 // Picture texts keep their colours when scaled.
 constexpr int32_t kKeepColours = 256;
 
@@ -180,7 +186,12 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
     // previous sibling's matrix.
     const Matrix own = MirroredMatrix(object);
     const bool flat = IsFlatFrame(own);
-    if (!flat) WriteTransform(own);
+    float reach = 0.0f;
+    const Vector* points = object->GetPoints();
+    for (int32_t i = 0; points && i < object->GetPointCount(); ++i)
+      reach = std::max(reach, Vector::Length(points[i]));
+    if (Factor() != 0.0f) reach /= Factor();
+    if (!flat) WriteTransform(own, reach);
     const char* name = GetExportName(object);
     bool begun = false;
     if (Tag* tag = object->GetTag(TAG_URL)) {
@@ -213,10 +224,29 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
       BeginNode("Separator", name);
       begun = true;
     }
+    // Points through the frame the reader gives them (the matrices as
+    // written, a shape in its own Separator taking the same) rather than
+    // the object's own: the matrices' rounding then does not move them, and
+    // a file read back writes them again. Not through short axes, whose
+    // inverse would magnify the rounding of the object's own matrix.
+    pointFrame_ = Matrix();
+    Matrix frame;
+    MatrixMul(frame, read_.groupInScope, read_.current);
+    Vector lengths;
+    Vrml1Reader::AxisLengths(lengths, frame);
+    if (!flat && std::min({lengths.x, lengths.y, lengths.z}) >= kShortAxis) {
+      Matrix inverse;
+      MatrixMul(pointFrame_, MatrixInvert(inverse, frame), own);
+      // What the object holds of the frame it was read with differs by its
+      // rounding alone: the points stay as they are.
+      const float offsetNoise = 1e-5f + 1e-6f * Vector::Length(own.offset);
+      if (IsUnturned(pointFrame_, 1e-5f) && Vector::Length(pointFrame_.offset) <= offsetNoise)
+        pointFrame_ = Matrix();
+    }
     const ReadState saved = read_;
     const bool savedMaterial = materialSet_;
     if (begun) EnterGroup();
-    if (flat) WriteTransform(own);
+    if (flat) WriteTransform(own, reach);
     if (begun) {
       // The children's frame as read back, seen from the object's own: its
       // rounding is made good by the children's matrices. A flattened frame
@@ -297,10 +327,10 @@ void Vrml1Writer::EnterGroup() {
 }
 
 void Vrml1Writer::WriteTransform(SceneObject* object) {
-  WriteTransform(MirroredMatrix(object));
+  WriteTransform(MirroredMatrix(object), 0.0f);
 }
 
-void Vrml1Writer::WriteTransform(const Matrix& m) {
+void Vrml1Writer::WriteTransform(const Matrix& m, float reach) {
   Matrix inverse, r;
   MatrixMul(r, read_.groupInScope, read_.current);
   MatrixInvert(inverse, r);
@@ -309,11 +339,15 @@ void Vrml1Writer::WriteTransform(const Matrix& m) {
   // decimals: the reader bakes everything below it, so its rounding tilts the
   // plane for every point there (0.4 units at 800 with three), and no
   // child's matrix can make that good.
-  const int32_t decimals = IsFlatFrame(r) ? 6 : 3;
+  // Axes of an object whose points lie far from its origin in five:
+  // rounded in three, they would carry those points off by 5e-4 of their
+  // distance (0.5 at 1,000 units), where its children make good their own.
+  const bool flat = IsFlatFrame(r);
+  const int32_t axisDecimals = flat ? 6 : reach > kFarReach ? 5 : 3;
   char text[12][kMaxRealText];
   float* value = &r.offset.x;
   for (int32_t i = 0; i < 12; ++i) {
-    FormatReal(value[i], text[i], 0, decimals, true);
+    FormatReal(value[i], text[i], 0, i < 3 && !flat ? 3 : axisDecimals, true);
     TextToReal(text[i], &value[i]);
   }
   // Numbers as written: below half the last of six decimals is none.
@@ -503,10 +537,12 @@ void Vrml1Writer::WriteMesh(SceneObject* polygon, SceneObject* object) {
     Put("point [ ");
     ++level_;
     for (int32_t i = 0; i < n; ++i) {
-      if (f != 0.0f)
-        WritePoint(point[i].x / f, point[i].y / f, point[i].z / f);
-      else
-        WritePoint(0.0f, 0.0f, 0.0f);
+      Vector q;
+      if (f != 0.0f) {
+        q = Vector(point[i].x / f, point[i].y / f, -point[i].z / f);
+        MatrixMulVector(q, pointFrame_, q);
+      }
+      WriteVector(q.x, q.y, q.z);
       Put(", ");
       if ((i + 1) % kPointsPerLine == 0) NewLine();
     }

@@ -58,7 +58,8 @@ class Vrml1Writer : public ExportTextOutput {
   static bool WritesNamedNode(SceneObject* object);
   // The object's local matrix mirrored in z, lengths divided by the factor.
   Matrix MirroredMatrix(SceneObject* object) const;
-  void WriteTransform(const Matrix& m);
+  // reach: how far the object's points lie from its origin.
+  void WriteTransform(const Matrix& m, float reach);
   // What a reader makes of a Separator begun now: a group placed by the turn
   // of the matrix in force, its lengths going to the contents, or a region
   // baked into the points.
@@ -86,6 +87,8 @@ class Vrml1Writer : public ExportTextOutput {
     bool baking = false;  // the reader bakes the region into the points
   };
   ReadState read_;
+  // File points of the object being written to the ones written.
+  Matrix pointFrame_;
   // A Material or Texture2 holds in the current Separator: later siblings
   // would inherit it.
   bool materialSet_ = false;

@@ -521,15 +521,24 @@ TEST_F(Vrml1WriterTest, AMirroredObjectLeavesTheSiblingsAfterItTheirPlacement) {
 // Each matrix is written with three decimals relative to the one in force:
 // its rounding must not add up along a long list of siblings nor down a deep
 // chain, whatever mirrored, flattened or tiny objects stand between.
-TEST_F(Vrml1WriterTest, RoundingDoesNotAddUpAlongSiblingsOrDownTheTree) {
-  uint32_t state = 12345;
-  auto next = [&state](float low, float high) {
+// Repeatable random placements.
+struct Scatter {
+  uint32_t state;
+  float Next(float low, float high) {
     state = state * 1664525u + 1013904223u;
     return low + (high - low) * float(state >> 8) / float(1u << 24);
-  };
+  }
+  void Place(SceneObject* o, float reach) {
+    o->SetPosition(Next(-reach, reach), Next(-reach, reach), Next(-reach, reach));
+    o->SetRotation(Next(-3, 3), Next(-1.5f, 1.5f), Next(-3, 3));
+  }
+};
+
+TEST_F(Vrml1WriterTest, RoundingDoesNotAddUpAlongSiblingsOrDownTheTree) {
+  Scatter scatter{12345};
+  auto next = [&scatter](float low, float high) { return scatter.Next(low, high); };
   auto place = [&](SceneObject* o, float reach) {
-    o->SetPosition(next(-reach, reach), next(-reach, reach), next(-reach, reach));
-    o->SetRotation(next(-3, 3), next(-1.5f, 1.5f), next(-3, 3));
+    scatter.Place(o, reach);
     o->SetScale(next(0.3f, 3), next(0.3f, 3), next(0.3f, 3));
   };
   for (int32_t i = 0; i < 200; ++i) {
@@ -585,6 +594,50 @@ TEST_F(Vrml1WriterTest, RoundingDoesNotAddUpAlongSiblingsOrDownTheTree) {
   }
   std::printf("worst point off by %g, under the flattened box %g\n", double(worst),
               double(worstUnderFlat));
+
+}
+
+// A file of ours read back and written again is the same file, byte for
+// byte: turned siblings, a chain of uneven holders with a camera and a light
+// at its end, an object whose points lie far from its origin, a mirrored one.
+TEST_F(Vrml1WriterTest, AFileReadBackIsWrittenAgainByteForByte) {
+  Scatter scatter{777};
+  auto next = [&scatter](float low, float high) { return scatter.Next(low, high); };
+  auto place = [&scatter](SceneObject* o, float reach) { scatter.Place(o, reach); };
+  for (int32_t i = 0; i < 20; ++i) place(AddBox(("S" + std::to_string(i)).c_str(), 0.0f), 300.0f);
+  SceneObject* parent = nullptr;
+  for (int32_t i = 0; i < 6; ++i) {
+    parent = AddBox(("D" + std::to_string(i)).c_str(), 0.0f, parent);
+    place(parent, 60.0f);
+    parent->SetScale(next(0.5f, 2), next(0.5f, 2), next(0.5f, 2));
+  }
+  for (const int32_t type : {OBJECT_CAMERA, OBJECT_LIGHT}) {
+    SceneObject* eye = AllocObject(type);
+    ASSERT_NE(eye, nullptr);
+    eye->SetName(type == OBJECT_CAMERA ? "Eye" : "Lamp");
+    doc->InsertObject(eye, parent, nullptr, 1);
+    place(eye, 40.0f);
+  }
+  SceneObject* far = AddBox("Far", 0.0f);
+  place(far, 10.0f);
+  for (int32_t i = 0; i < far->GetPointCount(); ++i) far->GetPoints()[i].x += 900.0f;
+  SceneObject* mirrored = AddBox("Mirrored", 0.0f);
+  place(mirrored, 100.0f);
+  mirrored->SetScale(-1, 1, 1);
+  AddBox("Under", 0.0f, mirrored)->SetPosition(5, 6, 7);
+  const std::string first = folder.Path("first.wrl"), second = folder.Path("second.wrl"),
+                    third = folder.Path("third.wrl");
+  ASSERT_EQ(Save(first), FILE_RESULT_OK);
+  for (const std::string* path : {&first, &second}) {
+    doc.emplace();
+    ASSERT_EQ(LoadPath(*path), FILE_RESULT_OK);
+    ASSERT_EQ(Save(path == &first ? second : third), FILE_RESULT_OK);
+  }
+  const std::string once = vorlan::ReadFileText(second), again = vorlan::ReadFileText(third);
+  const size_t at = size_t(std::mismatch(once.begin(), once.begin() + std::min(once.size(), again.size()),
+                                         again.begin()).first - once.begin());
+  EXPECT_EQ(at, once.size()) << once.substr(at >= 200 ? at - 200 : 0, 300) << "\n---\n" << again.substr(at >= 200 ? at - 200 : 0, 300);
+  EXPECT_EQ(once.size(), again.size());
 }
 
 TEST_F(Vrml1WriterTest, MaterialsAreDefinedOnceUnderUniquePrefixedNames) {
