@@ -60,6 +60,10 @@ struct UndoEntry {
   void* copy = nullptr;
   Stamp element;
   Stamp previous;  // predecessor in its list; 0 when it was first
+  // Tags: the nearest predecessor that is no selection tag; 0 for none. The
+  // selection tags are made anew whenever the object becomes active or stops
+  // being it, so the direct predecessor may be gone while the place is not.
+  Stamp steadyPrevious;
   Stamp parent;    // parent object, owner object, sequence of a key, track of a sequence
   Stamp active;    // the active object when recorded (objects)
   // The document's change serials before and after the change.

@@ -579,6 +579,57 @@ TEST_F(UndoBufferTest, TagKeyAndSequenceStepsFindTheirContainers) {
   EXPECT_EQ(undo->CanRedo(), 0);
 }
 
+// The selection tags stand first and are made anew whenever the object becomes
+// active or stops being it, so a recorded predecessor among them may be gone
+// (or be another tag of the type) at undo: the tag goes after the nearest
+// recorded tag that is no selection, and behind the selections there are now.
+TEST_F(UndoBufferTest, TagReturnsToItsPlaceWhateverBecameOfTheSelectionsBeforeIt) {
+  const struct {
+    const char* name;
+    bool cacheFirst;    // a tag before the selections, as a cache rebuilt first leaves it
+    bool activeAtUndo;  // new selection tags made before the undo
+  } cases[] = {
+      {"selections first, inactive at undo", false, false},
+      {"selections first, active at undo", false, true},
+      {"a tag before the selections, inactive at undo", true, false},
+      {"a tag before the selections, active at undo", true, true},
+  };
+  auto order = [](SceneObject* o) {
+    std::vector<uint64_t> stamps;
+    for (Tag* t = o->GetFirstTag(); t; t = t->GetNext())
+      stamps.push_back(t->GetType() == TAG_POINT_SELECTION ? 0 : t->GetStamp().Value());
+    return stamps;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneObject* spline = Add("Spline");
+    Tag* after = spline->MakeTag(TAG_PROTECTION, 0, nullptr);
+    Tag* moved = spline->MakeTag(TAG_TEXTURE, 0, nullptr);
+    spline->MakeTag(TAG_POINT_SELECTION, 0, nullptr);
+    Tag* before = c.cacheFirst ? spline->MakeTag(TAG_SMOOTHING, 0, nullptr) : nullptr;
+    const Stamp movedStamp = moved->GetStamp();
+    ASSERT_EQ(undo->AddUndo(UNDO_TAG_DATA, moved), 1);
+    static_cast<TextureTagData*>(moved->GetData())->off_x = 0.5f;
+    const std::vector<uint64_t> expected = c.activeAtUndo ? order(spline) : [&] {
+      std::vector<uint64_t> without;
+      if (before) without.push_back(before->GetStamp().Value());
+      without.push_back(movedStamp.Value());
+      without.push_back(after->GetStamp().Value());
+      return without;
+    }();
+    spline->KillTag(TAG_POINT_SELECTION, 0);
+    if (c.activeAtUndo) spline->MakeTag(TAG_POINT_SELECTION, 0, before);
+    undo->Undo();
+    EXPECT_EQ(order(spline), expected);
+    Tag* back = static_cast<Tag*>(FindTagByStamp(&document, movedStamp));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(static_cast<TextureTagData*>(back->GetData())->off_x, 0.0f);
+    undo->Redo();
+    EXPECT_EQ(order(spline), expected);
+    spline->Delete(1);
+  }
+}
+
 // Grouping many objects is a step of a data entry each; deleting the group one
 // kill entry whose copy holds them all, each textured with a material of its
 // own. Undo and redo find objects and materials without a walk per entry.
