@@ -1486,17 +1486,20 @@ TEST_F(UndoPropertyTest, AnimatingAgainAfterAHandMoveIsTakenBackByOneUndo) {
   ExpectEachHolds(cases);
 }
 
-// Seeds 1..40 run by every build; VORLAN_UNDO_SEQUENCES=N runs seeds 1..N,
-// VORLAN_UNDO_SEED=S the one sequence S. For a replay, VORLAN_UNDO_EDITS=3,5
-// runs only those edits of the sequence (the others are drawn, not run) and
-// VORLAN_UNDO_TRACE prints what each edit and undo step changed.
+// Seeds 1..40 run by every build; VORLAN_UNDO_SEQUENCES=N runs N seeds from
+// VORLAN_UNDO_FROM (1 when not set), VORLAN_UNDO_SEED=S the one sequence S.
+// For a replay, VORLAN_UNDO_EDITS=3,5 runs only those edits of the sequence
+// (the others are drawn, not run) and VORLAN_UNDO_TRACE prints what each edit
+// and undo step changed.
 std::vector<uint32_t> SequenceSeeds() {
   if (const char* one = std::getenv("VORLAN_UNDO_SEED"))
     return {uint32_t(std::strtoul(one, nullptr, 10))};
   const char* count = std::getenv("VORLAN_UNDO_SEQUENCES");
+  const char* from = std::getenv("VORLAN_UNDO_FROM");
+  const uint32_t first = from ? uint32_t(std::strtoul(from, nullptr, 10)) : 1u;
+  const uint32_t n = count ? uint32_t(std::strtoul(count, nullptr, 10)) : 40u;
   std::vector<uint32_t> seeds;
-  for (uint32_t s = 1; s <= (count ? uint32_t(std::strtoul(count, nullptr, 10)) : 40u); ++s)
-    seeds.push_back(s);
+  for (uint32_t s = first; s < first + n; ++s) seeds.push_back(s);
   return seeds;
 }
 
