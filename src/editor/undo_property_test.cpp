@@ -1137,12 +1137,15 @@ class UndoPropertyTest : public MainWindowCommandTest {
     return cases;
   }
 
-  // The windows animate the scene again after an edit of its keys.
+  // The windows animate the scene again after an edit of its keys; an edit
+  // that changed nothing asks for nothing (animating again then would join
+  // what it moves to the step before).
   static EditTable Reanimating(EditTable cases) {
     for (EditCase& c : cases) {
       c.run = [run = c.run](Document* d, const Scene& s) {
+        const uint64_t serial = d->GetChangeSerial();
         run(d, s);
-        PostEvent(DOCUMENT_CHANGED, 2, 0);
+        if (d->GetChangeSerial() != serial) PostEvent(DOCUMENT_CHANGED, 2, 0);
       };
     }
     return cases;
@@ -1338,7 +1341,9 @@ class UndoPropertyTest : public MainWindowCommandTest {
       if (trace)
         std::cerr << "TRACE edit " << edit + 1 << ": "
                   << FirstDifference(states.back().bytes, bytes) << "\n";
-      if (!SameState(states.back(), bytes)) states.push_back({bytes, "", edit});
+      if (SameState(states.back(), bytes)) return;
+      states.push_back({bytes, "", edit});
+      if (trace) std::cerr << "TRACE state " << states.size() - 1 << "\n";
     };
     auto report = [&](const std::string& what) {
       std::string text =
