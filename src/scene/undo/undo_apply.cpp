@@ -158,16 +158,19 @@ Tag* TagOf(Document* document, const SceneObject* owner, const Stamp& stamp) {
   return tag && tag->GetObject() == owner ? tag : nullptr;
 }
 
-// After the recorded predecessor while the owner has it, else behind the
-// selection tags that follow the nearest recorded one that is no selection
-// tag (or that stand first). Null: first; a tag that was first stays first.
+// After the recorded predecessor while the owner has it, else after as many
+// tags that are no selection tags as stood before it, and behind the
+// selection tags that follow them. Null: first; a tag that was first stays first.
 Tag* RecordedTagPlace(Document* document, SceneObject* owner, const UndoEntry& entry) {
   if (!entry.previous.Value()) return nullptr;
   if (Tag* previous = TagOf(document, owner, entry.previous)) return previous;
-  Tag* place = TagOf(document, owner, entry.steadyPrevious);
-  for (Tag* next = place ? place->GetNext() : owner->GetFirstTag(); next && IsSelectionTag(next);
-       next = next->GetNext())
+  Tag* place = nullptr;
+  int32_t steady = 0;
+  for (Tag* next = owner->GetFirstTag(); next; next = next->GetNext()) {
+    if (steady == entry.steadyIndex && !IsSelectionTag(next)) break;
+    if (!IsSelectionTag(next)) ++steady;
     place = next;
+  }
   return place;
 }
 

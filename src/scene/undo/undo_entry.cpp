@@ -72,11 +72,8 @@ NodeHeader* CaptureTag(Tag* tag, UndoEntry& entry) {
   SceneObject* owner = tag->GetObject();
   if (!owner) return nullptr;
   entry.previous = StampOf(tag->GetPrev());
-  for (ListNode* before = tag->GetPrev(); before && !before->IsHead(); before = before->GetPrev()) {
-    if (!IsSelectionTag(static_cast<Tag*>(before))) {
-      entry.steadyPrevious = before->GetStamp();
-      break;
-    }
+  for (Tag* before = owner->GetFirstTag(); before && before != tag; before = before->GetNext()) {
+    if (!IsSelectionTag(before)) ++entry.steadyIndex;
   }
   entry.parent = owner->GetStamp();
   return tag->Clone(nullptr, 1);
