@@ -1491,7 +1491,9 @@ TEST_F(UndoPropertyTest, AnimatingAgainAfterAHandMoveIsTakenBackByOneUndo) {
   ExpectEachHolds(cases);
 }
 
-// Seeds 1..40 run by every build; VORLAN_UNDO_SEQUENCES=N runs N seeds from
+// Seeds 1..40 and those that once showed a fault run by every build (268: a
+// tag put back behind selection tags made anew; 616: behind a spline's
+// rebuilt cache); VORLAN_UNDO_SEQUENCES=N runs N seeds from
 // VORLAN_UNDO_FROM (1 when not set), VORLAN_UNDO_SEED=S the one sequence S.
 // For a replay, VORLAN_UNDO_EDITS=3,5 runs only those edits of the sequence
 // (the others are drawn, not run) and VORLAN_UNDO_TRACE prints what each edit
@@ -1505,6 +1507,7 @@ std::vector<uint32_t> SequenceSeeds() {
   const uint32_t n = count ? uint32_t(std::strtoul(count, nullptr, 10)) : 40u;
   std::vector<uint32_t> seeds;
   for (uint32_t s = first; s < first + n; ++s) seeds.push_back(s);
+  if (!count && !from) seeds.insert(seeds.end(), {268, 616});
   return seeds;
 }
 
