@@ -1137,12 +1137,15 @@ class UndoPropertyTest : public MainWindowCommandTest {
     return cases;
   }
 
-  // The windows animate the scene again after an edit of its keys.
+  // The windows animate the scene again after an edit of its keys; an edit
+  // that changed nothing asks for nothing (animating again then would join
+  // what it moves to the step before).
   static EditTable Reanimating(EditTable cases) {
     for (EditCase& c : cases) {
       c.run = [run = c.run](Document* d, const Scene& s) {
+        const uint64_t serial = d->GetChangeSerial();
         run(d, s);
-        PostEvent(DOCUMENT_CHANGED, 2, 0);
+        if (d->GetChangeSerial() != serial) PostEvent(DOCUMENT_CHANGED, 2, 0);
       };
     }
     return cases;
@@ -1338,7 +1341,9 @@ class UndoPropertyTest : public MainWindowCommandTest {
       if (trace)
         std::cerr << "TRACE edit " << edit + 1 << ": "
                   << FirstDifference(states.back().bytes, bytes) << "\n";
-      if (!SameState(states.back(), bytes)) states.push_back({bytes, "", edit});
+      if (SameState(states.back(), bytes)) return;
+      states.push_back({bytes, "", edit});
+      if (trace) std::cerr << "TRACE state " << states.size() - 1 << "\n";
     };
     auto report = [&](const std::string& what) {
       std::string text =
@@ -1486,17 +1491,23 @@ TEST_F(UndoPropertyTest, AnimatingAgainAfterAHandMoveIsTakenBackByOneUndo) {
   ExpectEachHolds(cases);
 }
 
-// Seeds 1..40 run by every build; VORLAN_UNDO_SEQUENCES=N runs seeds 1..N,
-// VORLAN_UNDO_SEED=S the one sequence S. For a replay, VORLAN_UNDO_EDITS=3,5
-// runs only those edits of the sequence (the others are drawn, not run) and
-// VORLAN_UNDO_TRACE prints what each edit and undo step changed.
+// Seeds 1..40 and those that once showed a fault run by every build (268: a
+// tag put back behind selection tags made anew; 616: behind a spline's
+// rebuilt cache); VORLAN_UNDO_SEQUENCES=N runs N seeds from
+// VORLAN_UNDO_FROM (1 when not set), VORLAN_UNDO_SEED=S the one sequence S.
+// For a replay, VORLAN_UNDO_EDITS=3,5 runs only those edits of the sequence
+// (the others are drawn, not run) and VORLAN_UNDO_TRACE prints what each edit
+// and undo step changed.
 std::vector<uint32_t> SequenceSeeds() {
   if (const char* one = std::getenv("VORLAN_UNDO_SEED"))
     return {uint32_t(std::strtoul(one, nullptr, 10))};
   const char* count = std::getenv("VORLAN_UNDO_SEQUENCES");
+  const char* from = std::getenv("VORLAN_UNDO_FROM");
+  const uint32_t first = from ? uint32_t(std::strtoul(from, nullptr, 10)) : 1u;
+  const uint32_t n = count ? uint32_t(std::strtoul(count, nullptr, 10)) : 40u;
   std::vector<uint32_t> seeds;
-  for (uint32_t s = 1; s <= (count ? uint32_t(std::strtoul(count, nullptr, 10)) : 40u); ++s)
-    seeds.push_back(s);
+  for (uint32_t s = first; s < first + n; ++s) seeds.push_back(s);
+  if (!count && !from) seeds.insert(seeds.end(), {268, 616});
   return seeds;
 }
 

@@ -7,6 +7,8 @@
 #include "geometry/spline/spline_tags.h"
 #include "platform/os/memory.h"
 #include "scene/scene_object.h"
+#include "scene/tags/tag.h"
+#include "scene/tags/tag_type_ids.h"
 #include "scene/tags/tangent_tag.h"
 
 namespace vorlan {
@@ -152,8 +154,40 @@ void ResetSplineInterpolation(SceneObject* spline) {
   if (SplineData* data = GetSplineData(spline)) data->type = SPL_LINEAR;
 }
 
+namespace {
+
+bool IsInterpolationCache(Tag* tag) {
+  return tag->GetType() == TAG_SPLINE_COEFFICIENT || tag->GetType() == TAG_TANGENT;
+}
+
+// Where the cache stands among the tags: a cache rebuilt on every change of
+// the points takes the old one's place, so that the tag order the user left
+// comes back from a file and from undo. *place null: first.
+bool FindCachePlace(SceneObject* spline, Tag** place) {
+  *place = nullptr;
+  for (Tag* tag = spline->GetFirstTag(); tag; tag = tag->GetNext()) {
+    if (IsInterpolationCache(tag)) return true;
+    *place = tag;
+  }
+  return false;
+}
+
+void PutCacheAt(SceneObject* spline, Tag* place) {
+  for (Tag* tag = spline->GetFirstTag(); tag; tag = tag->GetNext()) {
+    if (!IsInterpolationCache(tag)) continue;
+    if (tag->GetPrev() == place || (!place && tag == spline->GetFirstTag())) return;
+    ListNode::Remove(tag);
+    spline->InsertTag(tag, place);
+    return;
+  }
+}
+
+}  // namespace
+
 int32_t InitSplineInterpolation(SceneObject* spline) {
   if (!GetSplineData(spline) || !spline->GetPoints() || spline->GetPointCount() <= 0) return 1;
+  Tag* place = nullptr;
+  const bool hadCache = FindCachePlace(spline, &place);
   spline->KillTag(TAG_SPLINE_COEFFICIENT, 0);
   spline->KillTag(TAG_TANGENT, 0);
   const int32_t type = GetSplineType(spline);
@@ -174,6 +208,7 @@ int32_t InitSplineInterpolation(SceneObject* spline) {
       break;
   }
   if (!ok) ResetSplineInterpolation(spline);
+  if (ok && hadCache) PutCacheAt(spline, place);
   return ok;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "geometry/spline/spline_length.h"
 #include "geometry/spline/spline_tags.h"
@@ -10,6 +11,7 @@
 #include "platform/os/type_registry.h"
 #include "scene/files/data_stream.h"
 #include "scene/element_factories.h"
+#include "scene/tags/tag_type_ids.h"
 #include "scene/tags/tangent_tag.h"
 #include "scene/tracks/track_test_support.h"
 
@@ -210,6 +212,33 @@ TEST(SplineObjectTest, CoefficientTagOfFourElementsStoresFourReals) {
   for (int32_t i = 4; i < 12; ++i) EXPECT_EQ(back[i], 0.0f) << i;
   written->Delete(1);
   read->Delete(1);
+}
+
+// The interpolation cache is rebuilt on every update: it keeps its place among
+// the tags, so that undo and a file give back the order the user left.
+TEST(SplineObjectTest, RebuiltCacheKeepsItsPlaceAmongTheTags) {
+  const struct {
+    int32_t type;
+    int32_t closed;
+  } cases[] = {{SPL_CUBIC, 0}, {SPL_AKIMA, 0}, {SPL_BSPLINE, 1}, {SPL_CUBIC, 1}};
+  auto types = [](SceneObject* o) {
+    std::vector<int32_t> list;
+    for (Tag* t = o->GetFirstTag(); t; t = t->GetNext()) list.push_back(t->GetType());
+    return list;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    testing::SplinePtr spline = MakeSpline(RegularPolygon(5), c.type, c.closed);
+    ASSERT_TRUE(spline);
+    Tag* cache = spline->GetTag(TAG_SPLINE_COEFFICIENT);
+    ASSERT_NE(cache, nullptr);
+    spline->MakeTag(TAG_PROTECTION, 0, nullptr);
+    spline->MakeTag(TAG_SMOOTHING, 0, cache);
+    const std::vector<int32_t> before = types(spline.get());
+    spline->GetPoints()[1].y += 3.0f;
+    ASSERT_EQ(spline->Update(), 1);
+    EXPECT_EQ(types(spline.get()), before);
+  }
 }
 
 }  // namespace spline_object_test

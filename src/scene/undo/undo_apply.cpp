@@ -152,12 +152,33 @@ void ApplyMaterial(Document* document, UndoEntry& entry) {
   Release(entry);
 }
 
+// The tag of the stamp when the owner has it.
+Tag* TagOf(Document* document, const SceneObject* owner, const Stamp& stamp) {
+  Tag* tag = stamp.Value() ? FindTagByStamp(document, stamp) : nullptr;
+  return tag && tag->GetObject() == owner ? tag : nullptr;
+}
+
+// After the recorded predecessor while the owner has it, else after as many
+// tags that are no selection tags as stood before it, and behind the
+// selection tags that follow them. Null: first; a tag that was first stays first.
+Tag* RecordedTagPlace(Document* document, SceneObject* owner, const UndoEntry& entry) {
+  if (!entry.previous.Value()) return nullptr;
+  if (Tag* previous = TagOf(document, owner, entry.previous)) return previous;
+  Tag* place = nullptr;
+  int32_t steady = 0;
+  for (Tag* next = owner->GetFirstTag(); next; next = next->GetNext()) {
+    if (steady == entry.steadyIndex && !IsSelectionTag(next)) break;
+    if (!IsSelectionTag(next)) ++steady;
+    place = next;
+  }
+  return place;
+}
+
 void ApplyTag(Document* document, UndoEntry& entry) {
   SceneObject* owner = FindObjectByStamp(document, entry.parent);
   if (!owner) return;
   if (Tag* live = FindTagByStamp(document, entry.element)) live->Delete(1);
-  Tag* previous = FindTagByStamp(document, entry.previous);
-  if (previous && previous->GetObject() != owner) previous = nullptr;
+  Tag* previous = RecordedTagPlace(document, owner, entry);
   ReattachMaterials(document, entry);
   owner->InsertTag(CopyOf<Tag>(entry), previous);
   Release(entry);

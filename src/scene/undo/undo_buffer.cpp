@@ -4,6 +4,7 @@
 
 #include "scene/documents/document.h"
 #include "scene/scene_object.h"
+#include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
 #include "scene/tracks/track_type_ids.h"
 #include "scene/undo/undo_entry.h"
@@ -250,22 +251,35 @@ int32_t UndoBuffer::Redo() {
 
 namespace {
 
-// Tracks of position, scale and direction write only an object's base data;
-// the others write its tags or its own data as well.
-bool OnlyBaseDataTracks(const SceneObject* object) {
-  for (Track* track = object->GetFirstTrack(); track; track = track->GetNext()) {
-    const int32_t type = track->GetType();
-    if (type != TRACK_POSITION && type != TRACK_SCALE && type != TRACK_DIRECTION) return false;
+// Every track evaluates its keys before it writes: one without keys writes nothing.
+bool HasKeys(Track* track) {
+  for (Sequence* sequence = track->GetFirstSequence(); sequence; sequence = sequence->GetNext()) {
+    if (sequence->GetFirstKey()) return true;
   }
-  return true;
+  return false;
 }
 
-// Every animated object as it is before the tracks write it.
+// The copy that keeps what the object's tracks can write, 0 for none: tracks
+// of position, scale and direction write only its base data, visibility
+// tracks nothing; the others write its tags or its own data as well.
+int32_t AnimatedKind(SceneObject* object) {
+  int32_t kind = 0;
+  for (Track* track = object->GetFirstTrack(); track; track = track->GetNext()) {
+    if (!HasKeys(track)) continue;
+    const int32_t type = track->GetType();
+    if (type == TRACK_VISIBILITY) continue;
+    if (type != TRACK_POSITION && type != TRACK_SCALE && type != TRACK_DIRECTION) return UNDO_OBJECT_FULL;
+    kind = UNDO_OBJECT_DATA;
+  }
+  return kind;
+}
+
+// Every object the tracks can write, as it is before they do.
 void CaptureAnimated(Document* document, SceneObject* object, std::vector<UndoEntry>& out) {
   for (; object; object = object->GetNext()) {
     UndoEntry entry;
-    const int32_t kind = OnlyBaseDataTracks(object) ? UNDO_OBJECT_DATA : UNDO_OBJECT_FULL;
-    if (object->GetFirstTrack() && CaptureUndoEntry(document, kind, object, entry)) {
+    const int32_t kind = AnimatedKind(object);
+    if (kind && CaptureUndoEntry(document, kind, object, entry)) {
       out.push_back(entry);
     } else {
       FreeUndoEntry(entry);
@@ -291,6 +305,7 @@ void UndoBuffer::AnimateAgain() {
   const bool atRecorded = document_->GetTime().Get() == recordedTime_;
   const bool joins = animatePending_ && undoTop_ >= 0 && atRecorded;
   if (atRecorded) CaptureAnimated(document_, document_->GetFirstObject(), before);
+  animateCopies_ += int64_t(before.size());
   animatePending_ = 0;
   document_->SetTime(document_->GetTime(), 1, 0, 0, 0);
   // Animating again that no step asked for (Redraw, a tool mode) may still move

@@ -60,6 +60,11 @@ struct UndoEntry {
   void* copy = nullptr;
   Stamp element;
   Stamp previous;  // predecessor in its list; 0 when it was first
+  // Tags: how many tags that are no selection tags stand before it. Selection
+  // tags are made anew whenever the object becomes active or stops being it,
+  // and caches (a spline's coefficients) on every update, so the predecessor
+  // may be gone while the place is not.
+  int32_t steadyIndex = 0;
   Stamp parent;    // parent object, owner object, sequence of a key, track of a sequence
   Stamp active;    // the active object when recorded (objects)
   // The document's change serials before and after the change.
@@ -113,6 +118,8 @@ class UndoBuffer {
   // The step recorded last is complete: animating again, which a command of its
   // own asks for (Redraw, a tool mode), no longer joins it.
   void CloseAnimateJoin() { animatePending_ = 0; }
+  // The objects AnimateAgain copied so far: the work the tests count.
+  int64_t GetAnimateCopies() const { return animateCopies_; }
   int32_t CanUndo() const { return undoTop_ >= 0 ? 1 : 0; }
   int32_t CanRedo() const { return redoTop_ >= 0 ? 1 : 0; }
   int32_t GetDepth() const { return depth_; }
@@ -162,6 +169,7 @@ class UndoBuffer {
   // the document's time (seconds) when it was recorded.
   int32_t animatePending_ = 0;
   float recordedTime_ = 0.0f;
+  int64_t animateCopies_ = 0;
   // The step the newest undo entry was recorded in while it can take more; 0: none.
   uint64_t topStep_ = 0;
   static int32_t stepDepth_;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,13 +52,35 @@ void RegisterTextureKeyTypes() {
   (void)done;
 }
 
-// A track that puts its object at x whenever the scene is animated.
+// A track that puts its object at x whenever the scene is animated, as long as
+// it has a key (tracks write through their keys).
 class FollowTrack : public Track {
  public:
   int32_t GetType() override { return TRACK_POSITION; }
-  void Animate(Document*, SceneObject* object, const Time&) override { object->SetPosition(x, 0, 0); }
+  int32_t GetSequenceType() override { return TRACK_POSITION + 100; }
+  int32_t GetKeyType() override { return TRACK_POSITION + 200; }
+  void Animate(Document*, SceneObject* object, const Time&) override {
+    if (HasKey()) object->SetPosition(x, 0, 0);
+  }
+  bool HasKey() {
+    Sequence* sequence = GetFirstSequence();
+    return sequence && sequence->GetFirstKey();
+  }
   float x = 0;
 };
+
+// A track of the type on the object, with a key unless keyless.
+template <class Made>
+Made* AddTrack(SceneObject* object, bool keyed = true) {
+  auto* track = new (0) Made();
+  object->InsertTrack(track, 0);
+  if (!keyed) return track;
+  Sequence* sequence = AllocSequence(track);
+  sequence->SetEnd(testing::Seconds(1.0));
+  EXPECT_EQ(track->InsertSequence(sequence), 1);
+  EXPECT_EQ(sequence->InsertKey(AllocKey(track)), 1);
+  return track;
+}
 
 class UndoBufferTest : public ::testing::Test {
  protected:
@@ -579,6 +604,77 @@ TEST_F(UndoBufferTest, TagKeyAndSequenceStepsFindTheirContainers) {
   EXPECT_EQ(undo->CanRedo(), 0);
 }
 
+// Selection tags are made anew whenever the object becomes active or stops
+// being it, and caches on every update: a tag whose recorded predecessor is
+// gone at undo goes after as many other tags as stood before it. Tag types:
+// S selection, B and C smoothing (C made anew like a cache), T the tag
+// undone, P protection.
+TEST_F(UndoBufferTest, TagReturnsToItsPlaceWhateverBecameOfTheTagsMadeAnewBeforeIt) {
+  const struct {
+    const char* name;
+    std::string tags;  // as recorded, first to last
+    std::function<void(SceneObject*)> between;
+    std::string expected;
+  } cases[] = {
+      {"selection first, inactive at undo", "STP", [](SceneObject* o) { o->KillTag(TAG_POINT_SELECTION, 0); },
+       "TP"},
+      {"selection first, active again at undo", "STP",
+       [](SceneObject* o) {
+         o->KillTag(TAG_POINT_SELECTION, 0);
+         o->MakeTag(TAG_POINT_SELECTION, 0, nullptr);
+       },
+       "STP"},
+      {"a tag before the selection, inactive at undo", "BSTP",
+       [](SceneObject* o) { o->KillTag(TAG_POINT_SELECTION, 0); }, "BTP"},
+      {"a tag before the selection, active again at undo", "BSTP",
+       [](SceneObject* o) {
+         o->KillTag(TAG_POINT_SELECTION, 0);
+         o->MakeTag(TAG_POINT_SELECTION, 0, o->GetFirstTag());
+       },
+       "BSTP"},
+      {"the predecessor made anew in its place", "SCTP",
+       [](SceneObject* o) {
+         o->KillTag(TAG_SMOOTHING, 0);
+         o->MakeTag(TAG_SMOOTHING, 0, o->GetFirstTag());
+       },
+       "SCTP"},
+  };
+  auto types = [](SceneObject* o) {
+    std::string text;
+    for (Tag* t = o->GetFirstTag(); t; t = t->GetNext()) {
+      const int32_t type = t->GetType();
+      text += type == TAG_POINT_SELECTION ? 'S' : type == TAG_TEXTURE ? 'T' : type == TAG_PROTECTION ? 'P' : 'B';
+    }
+    return text;
+  };
+  const std::map<char, int32_t> typeOf = {
+      {'S', TAG_POINT_SELECTION}, {'B', TAG_SMOOTHING}, {'C', TAG_SMOOTHING}, {'T', TAG_TEXTURE}, {'P', TAG_PROTECTION}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneObject* object = Add("Object");
+    Tag* last = nullptr;
+    Tag* undone = nullptr;
+    for (char kind : c.tags) {
+      last = object->MakeTag(typeOf.at(kind), 0, last);
+      if (kind == 'T') undone = last;
+    }
+    const Stamp stamp = undone->GetStamp();
+    ASSERT_EQ(undo->AddUndo(UNDO_TAG_DATA, undone), 1);
+    static_cast<TextureTagData*>(undone->GetData())->off_x = 0.5f;
+    c.between(object);
+    undo->Undo();
+    auto expected = c.expected;
+    std::replace(expected.begin(), expected.end(), 'C', 'B');
+    EXPECT_EQ(types(object), expected);
+    Tag* back = FindTagByStamp(&document, stamp);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(static_cast<TextureTagData*>(back->GetData())->off_x, 0.0f);
+    undo->Redo();
+    EXPECT_EQ(types(object), expected);
+    object->Delete(1);
+  }
+}
+
 // Grouping many objects is a step of a data entry each; deleting the group one
 // kill entry whose copy holds them all, each textured with a material of its
 // own. Undo and redo find objects and materials without a walk per entry.
@@ -641,8 +737,7 @@ TEST_F(UndoBufferTest, StepsOfManyObjectsUndoInLookupWorkGrowingWithThem) {
 TEST_F(UndoBufferTest, AnimatingAgainJoinsTheStepThatAskedForIt) {
   SceneObject* moved = Add("Moved");
   SceneObject* edited = Add("Edited");
-  auto* track = new (0) FollowTrack();
-  moved->InsertTrack(track, 0);
+  auto* track = AddTrack<FollowTrack>(moved);
   moved->SetPosition(5, 0, 0);
   ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_DATA, edited), 1);
   edited->SetName("Renamed");
@@ -686,6 +781,32 @@ TEST_F(UndoBufferTest, AnimatingAgainJoinsTheStepThatAskedForIt) {
   undo->AnimateAgain();
   undo->Undo();
   EXPECT_EQ(moved->GetPosition().x, 3);
+}
+
+// Animating again after each edit copies only the objects whose tracks can
+// write: tracks without keys and visibility tracks write nothing.
+TEST_F(UndoBufferTest, AnimatingAgainCopiesOnlyObjectsItsTracksCanWrite) {
+  constexpr int32_t kEach = 20;
+  std::vector<SceneObject*> keyed;
+  for (int32_t i = 0; i < kEach; ++i) {
+    keyed.push_back(Add("Keyed"));
+    AddTrack<FollowTrack>(keyed.back())->x = 4;
+    AddTrack<FollowTrack>(Add("Keyless"), false);
+    AddTrack<testing::StandInTrack<TRACK_VISIBILITY>>(Add("Visibility"));
+    Add("Plain");
+  }
+  SceneObject* edited = Add("Edited");
+  ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_DATA, edited), 1);
+  edited->SetName("Renamed");
+  const int64_t before = undo->GetAnimateCopies();
+  undo->AnimateAgain();
+  EXPECT_EQ(undo->GetAnimateCopies() - before, kEach);
+  // What the keyed tracks moved joined the edit's step all the same.
+  for (SceneObject* o : keyed) EXPECT_EQ(o->GetPosition().x, 4);
+  undo->Undo();
+  for (SceneObject* o : keyed) EXPECT_EQ(o->GetPosition().x, 0);
+  EXPECT_STREQ(edited->GetName(), "Edited");
+  EXPECT_FALSE(undo->CanUndo());
 }
 
 }  // namespace undo_buffer_test

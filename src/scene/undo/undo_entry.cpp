@@ -8,6 +8,7 @@
 #include "scene/tracks/sequence.h"
 #include "scene/documents/stamp_lookup.h"
 #include "scene/tags/tag.h"
+#include "scene/tags/tag_type_ids.h"
 #include "scene/tracks/track.h"
 #include "scene/undo/undo_buffer.h"
 #include "scene/undo/undo_material_links.h"
@@ -71,6 +72,9 @@ NodeHeader* CaptureTag(Tag* tag, UndoEntry& entry) {
   SceneObject* owner = tag->GetObject();
   if (!owner) return nullptr;
   entry.previous = StampOf(tag->GetPrev());
+  for (Tag* before = owner->GetFirstTag(); before && before != tag; before = before->GetNext()) {
+    if (!IsSelectionTag(before)) ++entry.steadyIndex;
+  }
   entry.parent = owner->GetStamp();
   return tag->Clone(nullptr, 1);
 }
@@ -144,6 +148,11 @@ void* CaptureCopy(Document* document, int32_t kind, NodeHeader* element, UndoEnt
 }
 
 }  // namespace
+
+bool IsSelectionTag(Tag* tag) {
+  const int32_t type = tag->GetType();
+  return type == TAG_POINT_SELECTION || type == TAG_SPLINE_ACTIVE_ELEMENT || type == TAG_ACTIVE_ELEMENT;
+}
 
 int32_t CaptureUndoEntry(Document* document, int32_t kind, NodeHeader* element, UndoEntry& entry,
                          const Stamp* active) {

@@ -10,6 +10,7 @@ namespace vorlan {
 
 class Document;
 class NodeHeader;
+class Tag;
 
 // What the undo of a step knows of the active object between its entries: once
 // an entry has made one object (or none) the only active one, the next object
@@ -24,6 +25,10 @@ struct KnownActive {
 struct UndoStepEntries {
   std::vector<UndoEntry> entries;
 };
+
+// Point selections and active elements: made anew as the object becomes
+// active or stops being it.
+bool IsSelectionTag(Tag* tag);
 
 // Fills the entry for the element. The copy of an element is kept as its
 // NodeHeader pointer, a view step's as its ViewUndoData. 0 when the copy cannot be made or a tag, track,
