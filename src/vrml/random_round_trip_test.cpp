@@ -427,16 +427,22 @@ const std::vector<Pending> kPending = {};
 // Seeds whose second trip (export, import, export, import) does not yet give
 // what the first gave.
 const std::vector<Pending> kPendingSecond = {
-    {"Wavefront", {3}, "a mesh of many triangles comes back moved by 0.05 on the second trip"},
     {"Studio3ds", {4, 7, 10, 12, 13, 14, 17, 18, 19, 21, 22, 24, 26, 31, 33, 38},
      "3D Studio: camera and spot target names change, and meshes move on the second trip"},
+};
+
+// Seeds whose file, read back and written again, is not yet the same file
+// (no seeds: every seed); what the trip keeps is still compared.
+const std::vector<Pending> kPendingSameFile = {
+    {"Studio3ds", {}, "3D Studio's file differs in its bytes after a trip"},
+    {"Vrml1", {}, "VRML 1 rounds relative matrices anew on each trip"},
 };
 
 const char* PendingReason(const char* format, int32_t seed, const std::vector<Pending>& list = kPending) {
   if (std::getenv("ROUND_TRIP_PENDING")) return nullptr;
   for (const Pending& p : list) {
     if (std::strcmp(p.format, format) == 0 &&
-        std::find(p.seeds.begin(), p.seeds.end(), seed) != p.seeds.end())
+        (p.seeds.empty() || std::find(p.seeds.begin(), p.seeds.end(), seed) != p.seeds.end()))
       return p.reason;
   }
   return nullptr;
@@ -474,7 +480,7 @@ TEST_P(RandomRoundTripTest, WorldPointsObjectsNamesAndMaterialsComeBack) {
     std::printf("%s seed %d: no second trip (%s)\n", format.name, seed, reason);
     return;
   }
-  SecondTrip(format, build, "seed" + std::to_string(seed));
+  SecondTrip(format, build, "seed" + std::to_string(seed), !PendingReason(format.name, seed, kPendingSameFile));
 }
 
 int32_t EnvNumber(const char* name, int32_t otherwise) {

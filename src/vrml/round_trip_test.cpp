@@ -545,51 +545,6 @@ TEST_P(RoundTripTest, WorldPointsObjectsNamesAndMaterialsComeBack) {
   FirstTrip(format, scene.build, scene.animated, scene.name);
 }
 
-// Where two files part, or nothing when they hold the same: text token by
-// token, numbers within four units of their last written digit (a float's
-// rounding can tip a digit; a drift moves it further on every trip);
-// binary files byte by byte.
-std::string FirstDifference(const std::string& a, const std::string& b) {
-  if (a == b) return "";
-  const bool text = std::none_of(a.begin(), a.end(), [](char c) { return c == 0; });
-  if (!text) {
-    const size_t at = std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin()).first - a.begin();
-    return "bytes differ from offset " + std::to_string(at) + " of " + std::to_string(a.size());
-  }
-  auto tokens = [](const std::string& s) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < s.size()) {
-      while (i < s.size() && (std::isspace(uint8_t(s[i])) || s[i] == ',')) ++i;
-      const size_t from = i;
-      while (i < s.size() && !std::isspace(uint8_t(s[i])) && s[i] != ',') ++i;
-      if (i > from) out.push_back(s.substr(from, i - from));
-    }
-    return out;
-  };
-  auto number = [](const std::string& t, double* value, double* unit) {
-    char* end = nullptr;
-    *value = std::strtod(t.c_str(), &end);
-    if (t.empty() || *end) return false;
-    const size_t point = t.find('.');
-    const size_t decimals = point == std::string::npos ? 0 : t.size() - point - 1;
-    *unit = std::pow(10.0, -double(decimals));
-    return true;
-  };
-  const std::vector<std::string> x = tokens(a), y = tokens(b);
-  for (size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
-    const std::string p = i < x.size() ? x[i] : "(end)", q = i < y.size() ? y[i] : "(end)";
-    double u, v, du, dv;
-    if (p == q) continue;
-    if (number(p, &u, &du) && number(q, &v, &dv) && std::fabs(u - v) <= 4 * std::max({du, dv, 1e-6 * std::fabs(u)}))
-      continue;
-    std::string before;
-    for (size_t k = i >= 6 ? i - 6 : 0; k < i; ++k) before += x[k] + " ";
-    return "after \"" + before + "\": \"" + p + "\" became \"" + q + "\"";
-  }
-  return "";
-}
-
 // ---------------------------------------------------------------- lights, cameras, texture coordinates
 
 // What each format keeps of lights, cameras and texture coordinates (writers
