@@ -430,15 +430,12 @@ const std::vector<Pending> kPending = {
 // Seeds whose second trip (export, import, export, import) does not yet give
 // what the first gave.
 const std::vector<Pending> kPendingSecond = {
-    {"Wavefront", {3}, "a mesh of many triangles comes back moved by 0.05 on the second trip"},
 };
 
 // Seeds whose file, read back and written again, is not yet the file it was
 // read from (no seeds: every seed).
 const std::vector<Pending> kPendingSameFile = {
-    {"Wavefront", {}, "points and numbers change when a file is read back and written again"},
     {"Studio3ds", {}, "3D Studio's file differs in its bytes after a trip"},
-    {"Dxf", {}, "numbers change when a file is read back and written again"},
     {"Vrml1", {24, 33, 40, 49},
      "a matrix under a light or camera in an uneven holder, or points in a region baked under it, "
      "round anew"},

@@ -175,7 +175,8 @@ struct MeshShot {
   // Faces near the bound of having no area (Sliver): counted or not.
   int32_t slivers = 0;
   double sliverArea = 0;  // of the slivers counted
-  // Points of meshes of slivers only, which a reader may clean away.
+  // Points of meshes of slivers only, and points on no face with area but
+  // slivers, which a reader that drops such faces may clean away with them.
   std::vector<Vector> spare;
   // Faces, but none with area or near the bound (a mesh flattened to a line or
   // a point): not an object to find again, but the file's rounding may give
@@ -328,19 +329,35 @@ inline void TakeMeshes(SceneObject* first, std::vector<MeshShot>* out) {
         }
         for (const auto& t : second) meet(t);
       };
+      // The corners of faces with a half that has area and is no sliver.
+      std::vector<bool> needed(w.size(), false);
+      auto need = [&](const std::vector<Vector>& v, std::initializer_list<int32_t> corners) {
+        for (size_t i = 1; i + 1 < v.size(); ++i) {
+          if (Degenerate(v[0], v[i], v[i + 1]) || Sliver(v[0], v[i], v[i + 1])) continue;
+          for (int32_t k : corners) needed[size_t(k)] = true;
+          return;
+        }
+      };
       for (int32_t i = 0; i < mesh->GetTriangleCount(); ++i) {
         const Triangle& t = mesh->GetTriangles()[i];
         add({w[t.a], w[t.b], w[t.c]});
+        need({w[t.a], w[t.b], w[t.c]}, {t.a, t.b, t.c});
       }
       for (int32_t i = 0; i < mesh->GetQuadrangleCount(); ++i) {
         const Quadrangle& q = mesh->GetQuadrangles()[i];
         add({w[q.a], w[q.b], w[q.c], w[q.d]});
+        need({w[q.a], w[q.b], w[q.c], w[q.d]}, {q.a, q.b, q.c, q.d});
       }
       const int32_t faces = mesh->GetTriangleCount() + mesh->GetQuadrangleCount();
       if (temporary) mesh->Delete(1);
       // Points no face uses (a reader numbers only used ones) stay out; a mesh
       // of slivers stays, as they may come back with area, and so does a flat one.
       shot.flat = shot.triangles == 0 && shot.slivers == 0;
+      if (!shot.flat && !OnlySlivers(shot)) {
+        std::vector<Vector> kept;
+        for (size_t i = 0; i < needed.size(); ++i) (needed[i] ? kept : shot.spare).push_back(shot.points[i]);
+        shot.points = std::move(kept);
+      }
       if (!shot.flat || faces > 0) out->push_back(std::move(shot));
     }
     TakeMeshes(object->GetDown(), out);
@@ -412,8 +429,16 @@ class PointCloud {
   std::unordered_map<uint64_t, std::vector<Vector>> cells_;
 };
 
-inline bool SamePoints(const std::vector<Vector>& a, const std::vector<Vector>& b) {
-  return PointCloud(b, kPointTolerance).HoldsAll(a) && PointCloud(a, kPointTolerance).HoldsAll(b);
+inline std::vector<Vector> AllPoints(const MeshShot& m) {
+  std::vector<Vector> points = m.points;
+  points.insert(points.end(), m.spare.begin(), m.spare.end());
+  return points;
+}
+
+// Each mesh's points near the other's, spare ones taken as found or not.
+inline bool SamePoints(const MeshShot& a, const MeshShot& b) {
+  return PointCloud(AllPoints(b), kPointTolerance).HoldsAll(a.points) &&
+         PointCloud(AllPoints(a), kPointTolerance).HoldsAll(b.points);
 }
 
 inline bool SameArea(double a, double b, double slack = 0) {
@@ -553,7 +578,7 @@ inline Compared Match(const std::vector<MeshShot>& written, const std::vector<Me
     bool found = false;
     for (size_t j = 0; j < read.size() && !found; ++j) {
       if (taken[j] || read[j].flat || !SameFaces(read[j], w)) continue;
-      if (!SamePoints(w.points, read[j].points)) continue;
+      if (!SamePoints(w, read[j])) continue;
       taken[j] = found = true;
       result.pairs.push_back({&w, &read[j]});
     }
@@ -667,14 +692,9 @@ inline void CompareByMaterial(const std::vector<MeshShot>& written,
         << it->second.area << ", for " << s.triangles << ", area " << s.area;
     // Every point read near a written one; the written ones near a point read,
     // but for spare ones, which the reader may have cleaned away.
-    auto all = [](const MeshShot& m) {
-      std::vector<Vector> points = m.points;
-      points.insert(points.end(), m.spare.begin(), m.spare.end());
-      return points;
-    };
-    std::vector<Vector> writtenAll = all(s);
+    std::vector<Vector> writtenAll = AllPoints(s);
     writtenAll.insert(writtenAll.end(), loose.begin(), loose.end());
-    const std::vector<Vector> readAll = all(it->second);
+    const std::vector<Vector> readAll = AllPoints(it->second);
     EXPECT_TRUE(PointCloud(readAll, kPointTolerance).HoldsAll(s.points) &&
                 PointCloud(writtenAll, kPointTolerance).HoldsAll(readAll))
         << where << ": points of a colour";
@@ -951,15 +971,6 @@ inline std::string MaterialValues(Document* document) {
   return out;
 }
 
-// ---------------------------------------------------------------- the first trip
-
-inline void EveryName(SceneObject* first, std::vector<std::string>* out) {
-  for (SceneObject* o = first; o; o = o->GetNext()) {
-    out->push_back(o->GetName());
-    EveryName(o->GetDown(), out);
-  }
-}
-
 // Where two files part, or nothing when they hold the same: text token by
 // token, numbers within four units of their last written digit (a float's
 // rounding can tip a digit; a drift moves it further on every trip);
@@ -1003,6 +1014,15 @@ inline std::string FirstDifference(const std::string& a, const std::string& b) {
     return "after \"" + before + "\": \"" + p + "\" became \"" + q + "\"";
   }
   return "";
+}
+
+// ---------------------------------------------------------------- the first trip
+
+inline void EveryName(SceneObject* first, std::vector<std::string>* out) {
+  for (SceneObject* o = first; o; o = o->GetNext()) {
+    out->push_back(o->GetName());
+    EveryName(o->GetDown(), out);
+  }
 }
 
 class RoundTripKit : public ::testing::Test {
@@ -1139,7 +1159,9 @@ class RoundTripKit : public ::testing::Test {
         ASSERT_EQ(Save(format, &thrice, again), 0);
       }
       if (keep) RunTool("cp '" + again + "' '" + stem + "_again." + format.suffix + "'");
-      EXPECT_EQ(FirstDifference(second, ReadFileText(again)), "") << where;
+      EXPECT_EQ(FirstDifference(second, ReadFileText(again)), "") << where << ": the file read back and written again";
+    } else {
+      std::printf("%s: the file is not compared\n", where.c_str());
     }
     EXPECT_EQ(Outline(&twice, format.order), Outline(&once, format.order)) << where;
     EXPECT_EQ(MaterialValues(&twice), MaterialValues(&once)) << where;

@@ -300,9 +300,14 @@ void AddDxfCircle(DxfReader* reader, const char* layer, const Vector& centre, fl
 int32_t FillDxfOutline(DxfReader* reader, SceneObject* outline, const Vector& offset, const Vector& rotation) {
   const int32_t count = outline->GetPointCount();
   const Vector* points = outline->GetPoints();
-  int32_t triangleCount = 0;
+  // Three corners are the face as the file has them: a triangulation would
+  // begin at a corner of its own choosing, and turn one with two corners at
+  // one place either way.
+  const int32_t single[3] = {0, 1, 2};
+  int32_t triangleCount = 1;
   int32_t* triangles = nullptr;
-  if (!TriangulateOutline(count, points, &triangleCount, &triangles)) return 1;
+  if (count != 3 && !TriangulateOutline(count, points, &triangleCount, &triangles)) return 1;
+  const int32_t* corners = count == 3 ? single : triangles;
   PolygonObject* object = CreatePolygonObject(outline->GetName(), count, 0, triangleCount, 0);
   if (!object) {
     MemFree(triangles);
@@ -312,7 +317,7 @@ int32_t FillDxfOutline(DxfReader* reader, SceneObject* outline, const Vector& of
   object->SetRotation(rotation.x, rotation.y, rotation.z);
   std::copy(points, points + count, object->GetPoints());
   Triangle* out = object->GetTriangles();
-  for (int32_t i = 0; i < triangleCount; ++i) out[i] = Triangle{triangles[3 * i], triangles[3 * i + 1], triangles[3 * i + 2]};
+  for (int32_t i = 0; i < triangleCount; ++i) out[i] = Triangle{corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]};
   MemFree(triangles);
   if (!BuildEdges(object)) reader->result = FILE_RESULT_MEMORY;
   if (Vector::AnyDiffers(offset, 0.0f)) {

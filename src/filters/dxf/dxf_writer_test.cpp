@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cmath>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "filters/dxf/dxf_reader.h"
 #include "filters/kit/kit_test_support.h"
 #include "geometry/primitives/primitive_meshes.h"
+#include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/spline/spline_object.h"
 #include "platform/math/matrix.h"
@@ -217,6 +219,45 @@ TEST_F(DxfWriterTest, EveryObjectKeepsALayerOfItsOwn) {
     layers.insert(layer);
   }
   EXPECT_EQ(layers.size(), 7u) << result.output;
+}
+
+// Once a trip has made the faces triangles, a drawing read back and written
+// again is the same drawing: a face of three corners keeps the corner it
+// starts at and its turn, also one with two corners all but at one place.
+TEST_F(DxfWriterTest, ADrawingReadBackAndWrittenAgainIsTheSameDrawing) {
+  SceneObject* pole = CreatePolygonObject("Pole", 5, 0, 2, 0);
+  Vector* p = pole->GetPoints();
+  p[0] = Vector(0, 0, 0), p[1] = Vector(0, 0, 1e-7f), p[2] = Vector(0, 30, 5);
+  p[3] = Vector(40, 0, 0), p[4] = Vector(10, 50, 20);
+  pole->GetTriangles()[0] = Triangle{0, 1, 2};
+  pole->GetTriangles()[1] = Triangle{0, 3, 4};
+  pole->Update();
+  testing::Place(&document, pole, nullptr);
+  SceneObject* torus = MakeTorusMesh("Ring", 30, 8, 12, 8);
+  torus->SetRotation(0.4f, 0.7f, 0.2f);
+  torus->Update();
+  testing::Place(&document, torus, nullptr);
+  settings.dxf.exportForm = 0;
+  auto trip = [&](Document* from, Document* into, const std::string& path) {
+    FileContext context;
+    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+    context.document = from;
+    context.settings = &settings;
+    EXPECT_EQ(SaveDxf(&context), 0);
+    context.document = into;
+    context.loadObjects = 1;
+    EXPECT_EQ(LoadDxf(&context), 0);
+    return ReadFileText(path);
+  };
+  // Layers read back in the reverse order: every other drawing is the same.
+  Document once, twice, thrice, fourth;
+  trip(&document, &once, folder.Path("first.dxf"));
+  const std::string second = trip(&once, &twice, folder.Path("second.dxf"));
+  trip(&twice, &thrice, folder.Path("third.dxf"));
+  const std::string again = trip(&thrice, &fourth, folder.Path("fourth.dxf"));
+  const size_t at = std::mismatch(second.begin(), second.begin() + std::min(second.size(), again.size()), again.begin()).first -
+                    second.begin();
+  EXPECT_TRUE(again == second) << "from byte " << at << ": " << second.substr(at > 80 ? at - 80 : 0, 160);
 }
 
 TEST_F(DxfWriterTest, AnEmptyDocumentGivesAValidDrawingWithoutEntities) {

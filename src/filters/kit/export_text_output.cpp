@@ -1,5 +1,6 @@
 #include "filters/kit/export_text_output.h"
 
+#include <cstring>
 #include <unordered_set>
 
 #include "filters/kit/bounded_strings.h"
@@ -46,12 +47,16 @@ void ExportTextOutput::Put(const char* text) {
   }
 }
 
-bool ExportTextOutput::AddMaterialEntries(Document* document) {
+bool ExportTextOutput::AddMaterialEntries(Document* document, int32_t keptLength) {
+  if (keptLength < 1 || keptLength > kExportEntryNameBytes - 1) keptLength = kExportEntryNameBytes - 1;
+  // A number goes within the kept characters, cutting the stem.
+  const int32_t capacity = keptLength + 1;
+  auto kept = [keptLength](const char* name) { return std::string(name, strnlen(name, size_t(keptLength))); };
   // Names only get taken, so a series a name started goes on behind the last
   // name it gave: the ones before it are still taken.
   std::unordered_set<std::string> taken;
   for (int32_t i = 0; i < materials_.GetCount(); ++i)
-    taken.insert(static_cast<const ExportMaterialEntry*>(materials_.Get(i))->name);
+    taken.insert(kept(static_cast<const ExportMaterialEntry*>(materials_.Get(i))->name));
   for (Material* material = document->GetFirstMaterial(); material; material = material->GetNext()) {
     ExportMaterialEntry entry{0, {}, material};
     CopyStringBounded(entry.name, material->GetName(), kExportEntryNameBytes);
@@ -60,12 +65,12 @@ bool ExportTextOutput::AddMaterialEntries(Document* document) {
     auto series = lastOfSeries_.find(start);
     if (series != lastOfSeries_.end()) {
       CopyStringBounded(entry.name, series->second.c_str(), kExportEntryNameBytes);
-      NextEntryName(entry.name, kExportEntryNameBytes);
+      NextEntryName(entry.name, capacity);
     }
     for (;;) {
       ++tableWork_;
-      if (taken.insert(entry.name).second) break;
-      NextEntryName(entry.name, kExportEntryNameBytes);
+      if (taken.insert(kept(entry.name)).second) break;
+      NextEntryName(entry.name, capacity);
     }
     lastOfSeries_[start] = entry.name;
     const int32_t index = materials_.GetCount();

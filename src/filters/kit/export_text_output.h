@@ -33,8 +33,10 @@ class ExportTextOutput {
 
   // An entry for each material of the document, in list order, named by its
   // identifier made unique within the table (MakeEntryNameUnique's series);
-  // false when memory runs out.
-  bool AddMaterialEntries(Document* document);
+  // false when memory runs out. With keptLength, names differ in their first
+  // keptLength characters (all a reader keeps of a name), a number cutting
+  // the stem to stay within them.
+  bool AddMaterialEntries(Document* document, int32_t keptLength = 0);
   // The material's entry (and its index in the table), or null.
   ExportMaterialEntry* FindMaterialEntry(const void* material, int32_t* index = nullptr);
   // Names tried and entries looked up in the material table, for the tests.

@@ -101,6 +101,25 @@ TEST_F(ExportMaterialTableTest, NamesAreThoseTheWalkOverTheTableGives) {
   }
 }
 
+// Names a reader cuts to their first characters differ within them: a
+// number cuts the stem instead of standing behind the cut.
+TEST_F(ExportMaterialTableTest, KeptLengthNumbersWithinTheCharactersAReaderKeeps) {
+  const std::string full(31, 'm');
+  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
+      {{full, full, full}, {full, full.substr(0, 29) + "_1", full.substr(0, 29) + "_2"}},
+      {{full, full.substr(0, 29) + "_1", full}, {full, full.substr(0, 29) + "_1", full.substr(0, 29) + "_2"}},
+      {{"Mat", "Mat", "Mat.1"}, {"Mat", "Mat_1", "Mat_2"}},
+  };
+  for (const auto& [names, expected] : cases) {
+    document.FreeContents();
+    last = nullptr;
+    for (const std::string& name : names) Add(name);
+    TableOutput table;
+    ASSERT_TRUE(table.AddMaterialEntries(&document, kMaterialNameLength - 1));
+    EXPECT_EQ(table.Names(), expected) << names[1];
+  }
+}
+
 TEST_F(ExportMaterialTableTest, ManyEqualNamesTakeWorkGrowingWithTheirNumber) {
   auto work = [&](int32_t count) {
     document.FreeContents();

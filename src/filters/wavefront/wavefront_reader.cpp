@@ -1,5 +1,6 @@
 #include "filters/wavefront/wavefront_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -12,6 +13,7 @@
 #include "filters/kit/progress_percent.h"
 #include "filters/wavefront/wavefront_settings.h"
 #include "geometry/mesh/mesh_utilities.h"
+#include "geometry/mesh/mesh_view.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/triangulation/triangulator.h"
@@ -39,6 +41,7 @@ constexpr int32_t kReaderTag = 620000;
 constexpr int32_t kReadBufferTag = 620001;
 constexpr int32_t kTokenTag = 620002;
 constexpr int32_t kOutlineTag = 4321;
+constexpr int32_t kUsedTag = 620003;
 
 // Blocks are refilled with at most this many bytes.
 constexpr int32_t kReadBlock = 4098;
@@ -112,6 +115,9 @@ class ObjReader {
   void ReadGroup();
   void ReadObjectName();
   void ReadMaterial();
+  // The current entry's material, made when first used; null when there is
+  // none or it cannot be made.
+  Material* CurrentMaterial();
   void ReadFace();
   // A corner token: its vertex index appended to the face list.
   bool AddCorner(const char* token);
@@ -124,7 +130,8 @@ class ObjReader {
   void Rename(const char* name);
   // False when memory runs out; nothing is inserted then.
   bool MakeObject();
-  void FillObject(SceneObject* object, UVCoord* uvs);
+  // The faces, on the points the vertices' marks name.
+  void FillObject(SceneObject* object);
   bool FinishObject(SceneObject* object, bool mapped);
   ObjVertex* Vertex(int32_t index) { return static_cast<ObjVertex*>(vertices_.Get(index)); }
   int32_t FaceAt(int32_t index) { return *static_cast<int32_t*>(faces_.Get(index)); }
@@ -148,7 +155,8 @@ class ObjReader {
   // The table's places by name: a walk over it for every usemtl would grow
   // with the square of the materials.
   std::unordered_map<std::string, int32_t> materialPlaces_;
-  Material* material_ = nullptr;
+  // The entry of the last usemtl, or -1.
+  int32_t materialEntry_ = -1;
   int32_t objectCounter_ = 1;
   int32_t triangles_ = 0;
   int32_t quadrangles_ = 0;
@@ -354,14 +362,12 @@ void ObjReader::ReadMaterial() {
   if (!name) return;
   Flush();
   if (state_ != READING) return;
-  if (std::strcmp(name, kNoMaterialName) == 0) {
-    material_ = nullptr;
-    return;
-  }
+  materialEntry_ = -1;
+  if (std::strcmp(name, kNoMaterialName) == 0) return;
   try {
     auto place = materialPlaces_.find(name);
     if (place != materialPlaces_.end()) {
-      material_ = static_cast<ObjMaterial*>(materials_.Get(place->second))->material;
+      materialEntry_ = place->second;
       return;
     }
   } catch (const std::bad_alloc&) {
@@ -370,10 +376,7 @@ void ObjReader::ReadMaterial() {
   }
   ObjMaterial record{};
   CopyStringBounded(record.name, name, kNameBytes);
-  Material* material = AllocMaterial(MATERIAL_STANDARD);
-  auto* entry = material ? static_cast<ObjMaterial*>(materials_.Append(&record)) : nullptr;
-  if (!entry) {
-    if (material) material->Delete(1);
+  if (!materials_.Append(&record)) {
     SetError();
     return;
   }
@@ -382,11 +385,26 @@ void ObjReader::ReadMaterial() {
     materialPlaces_.emplace(record.name, materials_.GetCount() - 1);
   } catch (const std::bad_alloc&) {
     SetError();
+    return;
   }
-  material->SetName(record.name);
-  entry->material = material;
-  material_ = material;
-  AddImportedMaterial(context_->document, &material_, 0);
+  materialEntry_ = materials_.GetCount() - 1;
+  // Reading materials alone, no face will ask for it.
+  if (!context_->loadObjects && !CurrentMaterial()) SetError();
+}
+
+// Made when the first object shows it: a usemtl whose faces all fall
+// together adds no material, which a file written again would not name.
+Material* ObjReader::CurrentMaterial() {
+  if (materialEntry_ < 0) return nullptr;
+  auto* entry = static_cast<ObjMaterial*>(materials_.Get(materialEntry_));
+  if (!entry->material) {
+    Material* material = AllocMaterial(MATERIAL_STANDARD);
+    if (!material) return nullptr;
+    material->SetName(entry->name);
+    AddImportedMaterial(context_->document, &material, 0);
+    entry->material = material;
+  }
+  return entry->material;
 }
 
 int32_t* ObjReader::AppendLong(int32_t value) {
@@ -504,7 +522,10 @@ void ObjReader::Flush() {
 bool ObjReader::MakeObject() {
   // Only the vertices of kept faces become points; a vertex of a line or of
   // a face that could not be triangulated alone would stray at the origin.
-  int32_t used = 0;
+  // The face list holds more corners than there are vertices used.
+  MeshScratch<int32_t> used(faces_.GetCount(), kUsedTag);
+  if (!used.get()) return false;
+  int32_t count = 0;
   const int32_t mark = -objectCounter_;
   for (int32_t i = 0, n = faces_.GetCount(); i < n; i += FaceAt(i) + 1) {
     const int32_t corners = FaceAt(i);
@@ -514,22 +535,34 @@ bool ObjReader::MakeObject() {
       ObjVertex* vertex = Vertex(FaceAt(i + k));
       if (vertex->mark != mark) {
         vertex->mark = mark;
-        ++used;
+        used[count++] = FaceAt(i + k);
       }
     }
   }
-  SceneObject* object = CreatePolygonObject(objectName_, used, 0, triangles_, quadrangles_);
+  SceneObject* object = CreatePolygonObject(objectName_, count, 0, triangles_, quadrangles_);
   if (!object) return false;
   UVCoord* uvs = nullptr;
   if (textureReferences_ > 0) {
-    Tag* tag = object->MakeTag(TAG_UV, used, nullptr);
+    Tag* tag = object->MakeTag(TAG_UV, count, nullptr);
     uvs = tag ? static_cast<UVCoord*>(tag->GetData()) : nullptr;
     if (!uvs) {
       object->Delete(1);
       return false;
     }
   }
-  FillObject(object, uvs);
+  // Points in the file's order, not the faces': a file we wrote from an
+  // object reads back with its points in their order, whatever its faces'
+  // corners, so writing it again gives the same file.
+  std::sort(used.get(), used.get() + count);
+  Vector* points = object->GetPoints();
+  for (int32_t i = 0; i < count; ++i) {
+    ObjVertex* vertex = Vertex(used[i]);
+    vertex->mark = i;
+    points[i] = Vector(vertex->x, vertex->y, vertex->z);
+    const auto* texture = static_cast<const ObjTextureVertex*>(textureVertices_.Get(vertex->textureIndex));
+    if (uvs && texture) uvs[i] = UVCoord{texture->u, texture->v};
+  }
+  FillObject(object);
   if (!FinishObject(object, uvs != nullptr)) {
     object->Delete(1);
     return false;
@@ -537,29 +570,17 @@ bool ObjReader::MakeObject() {
   return true;
 }
 
-void ObjReader::FillObject(SceneObject* object, UVCoord* uvs) {
-  const int32_t mark = -objectCounter_;
-  Vector* points = object->GetPoints();
+void ObjReader::FillObject(SceneObject* object) {
   Triangle* triangle = object->GetTriangles();
   Quadrangle* quadrangle = object->GetQuadrangles();
   int32_t triangleRoom = object->GetTriangleCount();
   int32_t quadrangleRoom = object->GetQuadrangleCount();
-  int32_t next = 0;
   for (int32_t i = 0, n = faces_.GetCount(); i < n; i += FaceAt(i) + 1) {
     const int32_t corners = FaceAt(i);
     if (corners != 3 && corners != 4) continue;
     if (i + corners >= n) break;
     int32_t point[4] = {};
-    for (int32_t k = 0; k < corners; ++k) {
-      ObjVertex* vertex = Vertex(FaceAt(i + 1 + k));
-      if (vertex->mark == mark) {
-        vertex->mark = next++;
-        points[vertex->mark] = Vector(vertex->x, vertex->y, vertex->z);
-        const auto* texture = static_cast<const ObjTextureVertex*>(textureVertices_.Get(vertex->textureIndex));
-        if (uvs && texture) uvs[vertex->mark] = UVCoord{texture->u, texture->v};
-      }
-      point[k] = vertex->mark;
-    }
+    for (int32_t k = 0; k < corners; ++k) point[k] = Vertex(FaceAt(i + 1 + k))->mark;
     if (corners == 3 && triangleRoom-- > 0) *triangle++ = Triangle{point[0], point[1], point[2]};
     else if (corners == 4 && quadrangleRoom-- > 0) *quadrangle++ = Quadrangle{point[0], point[1], point[2], point[3]};
   }
@@ -569,15 +590,12 @@ void ObjReader::FillObject(SceneObject* object, UVCoord* uvs) {
 // edges or smoothing, or keep double points.
 bool ObjReader::FinishObject(SceneObject* object, bool mapped) {
   object->Update();
-  if (material_) {
-    TextureTagData* data = object->AddTextureTag();
-    if (!data) return false;
-    data->material = material_;
-    data->projection = mapped ? PROJECTION_UV : PROJECTION_SPHERICAL;
-    FitTextureToObject(object, data);
-  }
-  if (!AlignPolygonNormals(object, 0) || !OptimisePoints(object) || !CleanPolygonsAndBuildEdges(object) ||
-      !object->SetSmoothing(1, kSmoothingAngle)) {
+  // Faces are turned alike once equal points are merged: patches a file
+  // wrote apart (a sphere's seam) then meet, and would otherwise be turned on
+  // the next trip. Points whose faces the cleaning took away go: they would
+  // be written and not read back.
+  if (!OptimisePoints(object) || !CleanPolygons(object) || !AlignPolygonNormals(object, 0) ||
+      !BuildEdges(object) || !DeleteUnusedPoints(object) || !object->SetSmoothing(1, kSmoothingAngle)) {
     return false;
   }
   object->Update();
@@ -586,6 +604,15 @@ bool ObjReader::FinishObject(SceneObject* object, bool mapped) {
   if (object->GetTriangleCount() + object->GetQuadrangleCount() == 0) {
     object->Delete(1);
     return true;
+  }
+  // The texture fits the object as it stays.
+  if (materialEntry_ >= 0) {
+    Material* material = CurrentMaterial();
+    TextureTagData* data = material ? object->AddTextureTag() : nullptr;
+    if (!data) return false;
+    data->material = material;
+    data->projection = mapped ? PROJECTION_UV : PROJECTION_SPHERICAL;
+    FitTextureToObject(object, data);
   }
   context_->document->InsertObject(object, nullptr, lastInserted_, 1);
   lastInserted_ = object;

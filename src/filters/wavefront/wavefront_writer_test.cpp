@@ -194,22 +194,69 @@ TEST_F(WavefrontTest, OurFileReadsBackAsTheSameMeshes) {
     EXPECT_EQ(read->GetTriangleCount(), original->GetTriangleCount()) << original->GetName();
     EXPECT_EQ(read->GetQuadrangleCount(), original->GetQuadrangleCount()) << original->GetName();
     ASSERT_EQ(read->GetPointCount(), original->GetPointCount()) << original->GetName();
-    // The reader numbers points by first use, so compare them as sets.
+    // The points in their order, whatever the faces' corners.
     Matrix global;
     original->GetGlobalMatrix(global);
     for (int32_t i = 0; i < original->GetPointCount(); ++i) {
       Vector w;
       MatrixMulVector(w, global, original->GetPoints()[i]);
-      bool found = false;
-      for (int32_t j = 0; j < read->GetPointCount() && !found; ++j) {
-        const Vector& p = read->GetPoints()[j];
-        found = std::fabs(p.x - w.x) < 1e-5 && std::fabs(p.y - w.y) < 1e-5 && std::fabs(p.z - w.z) < 1e-5;
-      }
-      EXPECT_TRUE(found) << original->GetName() << " point " << i;
+      const Vector& p = read->GetPoints()[i];
+      EXPECT_TRUE(std::fabs(p.x - w.x) < 1e-5 && std::fabs(p.y - w.y) < 1e-5 && std::fabs(p.z - w.z) < 1e-5)
+          << original->GetName() << " point " << i;
     }
     read = read->GetNext();
   }
   EXPECT_EQ(read, nullptr);
+}
+
+// What our reader makes of a file writes that file again, and that file reads
+// back as the same: files of other programs' ways (points out of the faces'
+// order, patches that meet only once equal points merge, faces without area,
+// a material whose faces all fall together) and our own of materials whose
+// names meet in the 31 characters a material keeps.
+TEST_F(WavefrontTest, AFileReadBackAndWrittenAgainIsTheSameFile) {
+  const std::string square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+  const std::string longName(31, 'm');
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"points out of the faces' order", square + "f 3 4 1 2\nf 3 1 2\n"},
+      {"patches meeting at merged points", square + "v 1 0 0\nv 0 1 0\nv 2 1 0\nf 1 2 4\nf 5 6 7\nf 2 3 4\n"},
+      {"a face without area", square + "v 2 0 0\nf 1 2 3\nf 1 2 5\n"},
+      {"a material of collapsed faces", square + "usemtl gone\nf 1 1 2\nusemtl kept\nf 1 2 3\n"},
+      {"materials equal in 31 characters",
+       square + "usemtl " + longName + "\nf 1 2 3\nusemtl " + longName + "x\nf 1 3 4\n"},
+  };
+  for (const auto& c : cases) {
+    Document once, twice;
+    WriteText(Path("in.obj"), c.text);
+    ASSERT_EQ(LoadFile(Path("in.obj"), &once), 0) << c.what;
+    const std::string first = Save(&once);
+    ASSERT_FALSE(first.empty()) << c.what;
+    ASSERT_EQ(LoadFile(Path("out.obj"), &twice), 0) << c.what;
+    EXPECT_EQ(Save(&twice), first) << c.what;
+    // Every material read is one an object shows, so the file names it.
+    int32_t materials = 0;
+    for (Material* m = once.GetFirstMaterial(); m; m = m->GetNext()) ++materials;
+    EXPECT_EQ(materials, int32_t(LinesStartingWith(first, "usemtl ").size())) << c.what;
+  }
+  // Two materials of one 31-character name: the second's number stays
+  // within the 31 characters, so it reads back under the name written.
+  for (int32_t i = 0; i < 2; ++i) {
+    Material* m = AllocMaterial(MATERIAL_STANDARD);
+    m->SetName(longName.c_str());
+    document.InsertMaterial(m, nullptr, 0);
+    AddMesh(&document, "Part", {{float(i), 0, 0}, {float(i) + 1, 0, 0}, {float(i), 1, 0}})->SetTextureMaterial(m);
+  }
+  const std::string text = Save(&document);
+  EXPECT_EQ(LinesStartingWith(text, "usemtl "),
+            (std::vector<std::string>{"usemtl " + longName.substr(0, 29) + "_1", "usemtl " + longName}));
+  Document back;
+  ASSERT_EQ(LoadFile(Path("out.obj"), &back), 0);
+  std::set<std::string> names;
+  for (Material* m = back.GetFirstMaterial(); m; m = m->GetNext()) names.insert(m->GetName());
+  EXPECT_EQ(names, (std::set<std::string>{longName, longName.substr(0, 29) + "_1"}));
 }
 
 TEST_F(WavefrontTest, AssimpReadsOurGroupsFacesAndExtent) {

@@ -186,7 +186,8 @@ FileResult Vrml2Writer::Write() {
   NewLine();
   WriteText(kVrmlOwnComment);
   NewLine();
-  if (!AddMaterialEntries(document_)) return FILE_RESULT_MEMORY;
+  // A material read back keeps 31 characters of its name.
+  if (!AddMaterialEntries(document_, kMaterialNameLength - 1)) return FILE_RESULT_MEMORY;
   // Numbered copies fit an object name (its characters, without the
   // terminator), so readers that cut names there keep them apart.
   if (!MakeUniqueNames(document_, kObjectNameLength - 1, &objectCount_)) {

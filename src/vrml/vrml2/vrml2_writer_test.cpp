@@ -195,6 +195,21 @@ TEST_F(Vrml2WriterTest, LightsAndViewpointsTakeTheirNodes) {
   ExpectOutsideReaderAgrees(Path("out.wrl"));
 }
 
+// A material read back keeps 31 characters of its name: two of one long
+// name are told apart within them, so each reads back under the name written.
+TEST_F(Vrml2WriterTest, MaterialNamesDifferWithinTheCharactersAMaterialKeeps) {
+  const std::string name(31, 'm');
+  for (int32_t i = 0; i < 2; ++i) {
+    Material* material = AllocMaterial(MATERIAL_STANDARD);
+    material->SetName(name.c_str());
+    document.InsertMaterial(material, nullptr, 0);
+    AddBox(i ? "B" : "A", nullptr, float(2 + i))->SetTextureMaterial(material);
+  }
+  const std::string text = Save(&document);
+  EXPECT_EQ(Count(text, "DEF MAT_" + name + " Appearance {"), 1);
+  EXPECT_EQ(Count(text, "DEF MAT_" + name.substr(0, 29) + "_1 Appearance {"), 1);
+}
+
 TEST_F(Vrml2WriterTest, MaterialsAreWrittenOnceWithTheirColours) {
   auto* material = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
   material->SetName("Red Paint");
