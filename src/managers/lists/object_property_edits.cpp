@@ -104,8 +104,12 @@ int32_t NewProperty(Document* document, int32_t type, DialogWindow* window) {
   }
   UndoBuffer* undo = document->GetUndoBuffer();
   if (Tag* old = SingleTwin(object, tag)) {
+    // Recorded in the place it had before the new tag came in front of it:
+    // undo takes the new tag away first.
+    ListNode::Remove(tag);
     undo->AddUndo(UNDO_TAG_KILL, old);
     old->Delete(1);
+    tag->InsertAfter(object->GetTagList());
   }
   undo->AddUndo(UNDO_TAG_NEW, tag);
   document->ClearActive(0, 1, 0, nullptr);
