@@ -8,6 +8,7 @@
 #include "filters/kit/material_routines.h"
 #include "platform/math/matrix.h"
 #include "platform/math/rotation.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/tracks/key.h"
 #include "scene/tracks/psr_key_data.h"
@@ -159,8 +160,18 @@ void Vrml2Transform::ApplyRouteValue(Vrml2Parser* parser, const char* event, flo
 
   key->SetTime(t);
   Sequence* s = *sequence;
-  if (t.Get() < s->GetStart().Get()) s->SetStart(t);
-  if (t.Get() > s->GetEnd().Get()) s->SetEnd(t);
+  // A sequence starts and ends on frames: the frames round the keys outwards,
+  // so that none lies beyond its end and a file written again gives the same
+  // cycle. Times in milliseconds stand off their frame by a share of one.
+  const int32_t fps = parser->GetDocument() ? parser->GetDocument()->GetFps() : 0;
+  constexpr double kFrameSlack = 0.05;
+  Time first = t, last = t;
+  if (fps > 0) {
+    first.Set(std::floor(double(time) * fps + kFrameSlack), fps);
+    last.Set(std::ceil(double(time) * fps - kFrameSlack), fps);
+  }
+  if (first.Get() < s->GetStart().Get()) s->SetStart(first);
+  if (last.Get() > s->GetEnd().Get()) s->SetEnd(last);
   if (s->InsertKey(key)) return;
   // A key at the time of an earlier one replaces it.
   if (Key* existing = s->FindKeyAt(t)) existing->Delete(1);
