@@ -129,8 +129,17 @@ void Vrml2Transform::ApplyRouteValue(Vrml2Parser* parser, const char* event, flo
   }
   Key* key = AllocKey(*track);
   if (!key) return;
+  // A key on a frame (a sequence's end, as our writer gives it) stays on it;
+  // others keep milliseconds.
+  const int32_t fps = parser->GetDocument() ? parser->GetDocument()->GetFps() : 0;
+  constexpr double kFrameSlack = 0.05;  // of a frame: a time in milliseconds stands off its frame by less
+  const double frame = double(time) * fps;
   Time t;
-  t.SetSeconds(time);
+  if (fps > 0 && std::fabs(frame - std::round(frame)) < kFrameSlack) {
+    t.Set(std::round(frame), fps);
+  } else {
+    t.SetSeconds(time);
+  }
 
   Vector& keyValue = static_cast<PSRKey*>(key)->data.value;
   const Vector scene(v[2], v[1], v[0]);
@@ -162,13 +171,11 @@ void Vrml2Transform::ApplyRouteValue(Vrml2Parser* parser, const char* event, flo
   Sequence* s = *sequence;
   // A sequence starts and ends on frames: the frames round the keys outwards,
   // so that none lies beyond its end and a file written again gives the same
-  // cycle. Times in milliseconds stand off their frame by a share of one.
-  const int32_t fps = parser->GetDocument() ? parser->GetDocument()->GetFps() : 0;
-  constexpr double kFrameSlack = 0.05;
+  // cycle.
   Time first = t, last = t;
   if (fps > 0) {
-    first.Set(std::floor(double(time) * fps + kFrameSlack), fps);
-    last.Set(std::ceil(double(time) * fps - kFrameSlack), fps);
+    first.Set(std::floor(frame + kFrameSlack), fps);
+    last.Set(std::ceil(frame - kFrameSlack), fps);
   }
   if (first.Get() < s->GetStart().Get()) s->SetStart(first);
   if (last.Get() > s->GetEnd().Get()) s->SetEnd(last);
