@@ -111,6 +111,7 @@ const Format& FormatUnderTest() {
 TEST_P(OutsideModelsTripTest, TheSecondFileIsTheFirst) {
   const Model& model = GetParam();
   const Format& format = FormatUnderTest();
+  if (!format.load) GTEST_SKIP() << format.name << ": no reader of ours";
   std::string source = std::string(kModels) + "/" + model.file;
   if (!std::filesystem::exists(source)) GTEST_SKIP() << source << " missing (assimp-testmodels)";
   if (model.viaTovrml) {
