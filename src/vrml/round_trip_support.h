@@ -145,7 +145,7 @@ inline const Format kFormats[] = {
     // Turns as axis and angle in six decimals: about 1e-6 radians off per
     // level, 0.024 units seen on points 6,800 units out under three levels.
     {"Vrml2", "wrl", SaveVrml2, LoadVrml2, true, Kept::kColours, true, false, Names::kIdentifier,
-     false, true, 0.02f, false, 5e-6f},
+     false, true, 0.02f, true, 5e-6f},
 };
 
 // ---------------------------------------------------------------- what a scene holds

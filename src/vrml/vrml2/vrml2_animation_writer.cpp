@@ -231,9 +231,7 @@ void Vrml2Writer::WriteTrack(SceneObject* object, Track* track, int32_t trackInd
           Vector axis;
           float angle = 0.0f;
           AxesToAxisAngle(m, &axis, &angle);
-          WriteSwapped(axis);
-          WriteChar(' ');
-          WriteReal(-angle);
+          WriteTurn(axis, angle);
         }
       }
       WriteChar(',');

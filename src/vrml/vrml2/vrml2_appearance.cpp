@@ -58,6 +58,18 @@ TextureTagData* Vrml2Appearance::ApplyAppearance(Vrml2Parser* parser, SceneObjec
   if (this->material.node) this->material.node->ApplyToTextureTag(parser, tag);
   if (texture.node) texture.node->ApplyToTextureTag(parser, tag);
   if (textureTransform.node) textureTransform.node->ApplyToTextureTag(parser, tag);
+  if (parser->ownFile) {
+    // Our writer writes each material once and USEs its Appearance after: a
+    // USE is that material, and materials of other names stay apart however
+    // alike they are.
+    if (made) {
+      tag->material->Delete(1);
+      tag->material = made;
+    } else if (AddImportedMaterial(parser->GetDocument(), &tag->material, 0)) {
+      made = tag->material;
+    }
+    return tag;
+  }
   AddImportedMaterial(parser->GetDocument(), &tag->material, 1);
   return tag;
 }

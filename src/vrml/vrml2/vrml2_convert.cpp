@@ -148,12 +148,12 @@ void Vrml2Transform::Convert(Vrml2Parser* parser, SceneObject* parent) {
   if (hasCentre) apply(MatrixInvert(factor, centreMatrix));
   apply(own);
   object->SetMl(m);
-  if (!hasOrientation && IsUnturned(own, kReadUnturnedFrame) &&
-      (signedScale.x <= 0.0f || signedScale.y <= 0.0f || signedScale.z <= 0.0f)) {
-    // Negative or zero lengths stay the object's scale beside the Transform's
-    // own turn (the same matrix): interpolators replace that turn and scale as
-    // they replace the fields, where a turn taken from the product would have
-    // the mirror or a lost axis in it.
+  if (!hasOrientation && IsUnturned(own, kReadUnturnedFrame)) {
+    // The scale stays the object's scale beside the Transform's own turn (the
+    // same matrix): interpolators replace that turn and scale as they replace
+    // the fields, where a turn taken from the product would have the mirror or
+    // a lost axis of negative or zero lengths in it, and lengths taken from
+    // the product would differ from the file's in their last digits.
     turn.offset = m.offset;
     object->SetMl(turn);
     object->SetScale(signedScale.x, signedScale.y, signedScale.z);

@@ -112,13 +112,11 @@ TEST_F(Vrml2ConvertTest, GroupsNamesAndChoices) {
             FILE_RESULT_OK);
   std::vector<std::string> top;
   for (SceneObject* o = First(); o; o = o->GetNext()) top.push_back(o->GetName());
-  // Each insert puts the object first.
-  EXPECT_EQ(top, (std::vector<std::string>{"Block.1", "Block", "Near", "Axis.2", "Axis.1", "Axis"}));
-  SceneObject* transform = First();
-  while (transform->GetNext()) transform = transform->GetNext();
+  // Siblings in the file's order.
+  EXPECT_EQ(top, (std::vector<std::string>{"Axis", "Axis.1", "Axis.2", "Near", "Block", "Block.1"}));
   std::vector<std::string> legs;
-  for (SceneObject* o = transform->GetDown(); o; o = o->GetNext()) legs.push_back(o->GetName());
-  EXPECT_EQ(legs, (std::vector<std::string>{"Axis", "Leg.1", "Leg"}));
+  for (SceneObject* o = First()->GetDown(); o; o = o->GetNext()) legs.push_back(o->GetName());
+  EXPECT_EQ(legs, (std::vector<std::string>{"Leg", "Leg.1", "Axis"}));
 }
 
 TEST_F(Vrml2ConvertTest, Viewpoints) {
@@ -158,8 +156,8 @@ TEST_F(Vrml2ConvertTest, PrimitivesAndPlaceholders) {
             FILE_RESULT_OK);
   std::vector<std::string> names;
   for (SceneObject* o : Walk(First())) names.push_back(o->GetName());
-  EXPECT_EQ(names, (std::vector<std::string>{"Axis", "Fractal", "Rotation Object", "Sphere", "Base", "Cylinder",
-                                             "Cap 1"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Cylinder", "Cap 1", "Base", "Sphere", "Rotation Object", "Fractal",
+                                             "Axis"}));
   EXPECT_GT(doc->FindObject("Sphere")->GetPointCount(), 0);
   EXPECT_EQ(doc->FindObject("Rotation Object")->GetPointCount(), 0);
 }
@@ -320,8 +318,8 @@ TEST_F(Vrml2ConvertTest, InlinesReadTheFirstFileThatOpens) {
                  "Inline { url \"in.wrl\" }\n"),
             FILE_RESULT_OK);
   // The second Inline names the loading file itself and reads nothing.
-  EXPECT_EQ(First()->GetDown(), nullptr);
-  SceneObject* ball = First()->GetNext()->GetDown();
+  EXPECT_EQ(First()->GetNext()->GetDown(), nullptr);
+  SceneObject* ball = First()->GetDown();
   ASSERT_NE(ball, nullptr);
   EXPECT_STREQ(ball->GetName(), "Sphere");
   float radius = 0;

@@ -1,5 +1,6 @@
 // The IndexedFaceSet conversion: faces of three and four corners are kept,
-// larger ones triangulated, and only the points some face uses are built.
+// larger ones triangulated, and only the points some face uses are built,
+// in the file's order.
 #include <cstdint>
 #include <vector>
 
@@ -88,6 +89,12 @@ SceneObject* Vrml2IndexedFaceSet::BuildGeometry(Vrml2Parser* parser) {
     n = 0;
   }
   if (used == 0 || triangles + quadrangles == 0) return nullptr;
+  // The used points keep the file's order, so a mesh we wrote comes back with
+  // its points where they were and is written again as it was.
+  used = 0;
+  for (int32_t& entry : map) {
+    if (entry != 0) entry = ++used;
+  }
 
   char fallback[kResStringSize] = {};
   if (!defName) LoadResString(kSplineObjectName, fallback);
@@ -141,9 +148,13 @@ SceneObject* Vrml2IndexedFaceSet::BuildGeometry(Vrml2Parser* parser) {
     }
     n = 0;
   }
-  AlignPolygonNormals(object, 0);
-  OptimisePoints(object);
-  CleanPolygons(object);
+  // Our own meshes are read as written: aligned, merged or cleaned again a
+  // mesh would change on every trip.
+  if (!parser->ownFile) {
+    AlignPolygonNormals(object, 0);
+    OptimisePoints(object);
+    CleanPolygons(object);
+  }
   // After the cleaning, which turns degenerate quadrangles into triangles
   // whose new sides need edges too.
   BuildEdges(object);

@@ -472,7 +472,14 @@ void InsertConvertedObject(SceneObject* object, SceneObject* parent, Vrml2Parser
     object->SetName(parser->foldName);
     parser->foldName = nullptr;
   }
-  if (object && document) document->InsertObject(object, parent, nullptr, 1);
+  // Siblings keep the file's order: a file read back writes as it was read.
+  // The load's first top-level object goes first in the document, later ones
+  // after it.
+  if (object && document) {
+    SceneObject* after = parent ? static_cast<SceneObject*>(parent->GetLastChild()) : parser->lastTopLevel;
+    document->InsertObject(object, after ? nullptr : parent, after, 1);
+    if (!parent) parser->lastTopLevel = object;
+  }
   parser->CountObject(object);
 }
 

@@ -172,6 +172,7 @@ const Vrml2FieldEntry* Vrml2DirectionalLight::Fields(int32_t* count) const {
       VRML2_FIELD(Vrml2DirectionalLight, "ambientIntensity", ambientIntensity),
       VRML2_FIELD(Vrml2DirectionalLight, "color", color),
       VRML2_FIELD(Vrml2DirectionalLight, "direction", direction),
+      VRML2_FIELD(Vrml2DirectionalLight, "global", global),
       VRML2_FIELD(Vrml2DirectionalLight, "intensity", intensity),
       VRML2_FIELD(Vrml2DirectionalLight, "on", on),
   };
@@ -183,6 +184,7 @@ const Vrml2FieldEntry* Vrml2PointLight::Fields(int32_t* count) const {
       VRML2_FIELD(Vrml2PointLight, "ambientIntensity", ambientIntensity),
       VRML2_FIELD(Vrml2PointLight, "attenuation", attenuation),
       VRML2_FIELD(Vrml2PointLight, "color", color),
+      VRML2_FIELD(Vrml2PointLight, "global", global),
       VRML2_FIELD(Vrml2PointLight, "location", location),
       VRML2_FIELD(Vrml2PointLight, "intensity", intensity),
       VRML2_FIELD(Vrml2PointLight, "on", on),
@@ -199,6 +201,7 @@ const Vrml2FieldEntry* Vrml2SpotLight::Fields(int32_t* count) const {
       VRML2_FIELD(Vrml2SpotLight, "color", color),
       VRML2_FIELD(Vrml2SpotLight, "cutOffAngle", cutOffAngle),
       VRML2_FIELD(Vrml2SpotLight, "direction", direction),
+      VRML2_FIELD(Vrml2SpotLight, "global", global),
       VRML2_FIELD(Vrml2SpotLight, "location", location),
       VRML2_FIELD(Vrml2SpotLight, "intensity", intensity),
       VRML2_FIELD(Vrml2SpotLight, "on", on),

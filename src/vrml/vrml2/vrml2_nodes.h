@@ -8,6 +8,8 @@
 
 namespace vorlan {
 
+class Material;
+
 // An owned single-node member.
 struct Vrml2NodeSlot {
   Vrml2NodeSlot() = default;
@@ -203,6 +205,9 @@ class Vrml2DirectionalLight : public Vrml2TableNode {
   Vrml2SFVec3f direction{0, 0, -1};
   Vrml2SFFloat intensity{1};
   Vrml2SFBool on{1};
+  // The amendment's (and X3D's) reach of a light, which tovrmlx3d writes; read
+  // and not used.
+  Vrml2SFBool global{0};
 };
 class Vrml2PointLight : public Vrml2TableNode {
   VRML2_NODE(Vrml2PointLight, 18)
@@ -214,6 +219,7 @@ class Vrml2PointLight : public Vrml2TableNode {
   Vrml2SFFloat intensity{1};
   Vrml2SFBool on{1};
   Vrml2SFFloat radius{100};
+  Vrml2SFBool global{1};  // as DirectionalLight's
 };
 class Vrml2SpotLight : public Vrml2PointLight {
   VRML2_NODE(Vrml2SpotLight, 19)
@@ -350,6 +356,8 @@ class Vrml2Appearance : public Vrml2TableNode {
   VRML2_NODE(Vrml2Appearance, 54)
   TextureTagData* ApplyAppearance(Vrml2Parser* parser, SceneObject* object) override;
   Vrml2NodeSlot material, texture, textureTransform;
+  // In our own files, the material this Appearance made: its USEs share it.
+  Material* made = nullptr;
 };
 class Vrml2Material : public Vrml2TableNode {
   VRML2_NODE(Vrml2Material, 57)

@@ -190,6 +190,8 @@ class Vrml2Parser {
   // The name the next inserted object takes (a Transform folding into the
   // object its first child makes), or null.
   const char* foldName = nullptr;
+  // The top-level object this load inserted last: the next goes after it.
+  SceneObject* lastTopLevel = nullptr;
   int32_t viewpointCount = 0;
   int32_t textureAnswer = 0;  // 0 not asked, -1 never save, 1 automatic, 2 ask
   int32_t pictureCounter = 0;

@@ -8,6 +8,7 @@
 #include "filters/kit/material_routines.h"
 #include "platform/math/matrix.h"
 #include "platform/math/rotation.h"
+#include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/tracks/key.h"
 #include "scene/tracks/psr_key_data.h"
@@ -128,8 +129,17 @@ void Vrml2Transform::ApplyRouteValue(Vrml2Parser* parser, const char* event, flo
   }
   Key* key = AllocKey(*track);
   if (!key) return;
+  // A key on a frame (a sequence's end, as our writer gives it) stays on it;
+  // others keep milliseconds.
+  const int32_t fps = parser->GetDocument() ? parser->GetDocument()->GetFps() : 0;
+  constexpr double kFrameSlack = 0.05;  // of a frame: a time in milliseconds stands off its frame by less
+  const double frame = double(time) * fps;
   Time t;
-  t.SetSeconds(time);
+  if (fps > 0 && std::fabs(frame - std::round(frame)) < kFrameSlack) {
+    t.Set(std::round(frame), fps);
+  } else {
+    t.SetSeconds(time);
+  }
 
   Vector& keyValue = static_cast<PSRKey*>(key)->data.value;
   const Vector scene(v[2], v[1], v[0]);
@@ -159,8 +169,16 @@ void Vrml2Transform::ApplyRouteValue(Vrml2Parser* parser, const char* event, flo
 
   key->SetTime(t);
   Sequence* s = *sequence;
-  if (t.Get() < s->GetStart().Get()) s->SetStart(t);
-  if (t.Get() > s->GetEnd().Get()) s->SetEnd(t);
+  // A sequence starts and ends on frames: the frames round the keys outwards,
+  // so that none lies beyond its end and a file written again gives the same
+  // cycle.
+  Time first = t, last = t;
+  if (fps > 0) {
+    first.Set(std::floor(frame + kFrameSlack), fps);
+    last.Set(std::ceil(frame - kFrameSlack), fps);
+  }
+  if (first.Get() < s->GetStart().Get()) s->SetStart(first);
+  if (last.Get() > s->GetEnd().Get()) s->SetEnd(last);
   if (s->InsertKey(key)) return;
   // A key at the time of an earlier one replaces it.
   if (Key* existing = s->FindKeyAt(t)) existing->Delete(1);

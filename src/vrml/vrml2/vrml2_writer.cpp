@@ -124,6 +124,19 @@ int32_t Vrml2Writer::WriteTriple(float a, float b, float c) {
 
 int32_t Vrml2Writer::WriteSwapped(const Vector& v) { return WriteTriple(v.z, v.y, v.x); }
 
+int32_t Vrml2Writer::WriteTurn(Vector axis, float angle) {
+  constexpr double kHalfTurnSlack = 1e-5;
+  if (std::fabs(std::fabs(double(angle)) - 3.14159265358979) < kHalfTurnSlack) {
+    const float largest = std::fabs(axis.x) >= std::fabs(axis.y) && std::fabs(axis.x) >= std::fabs(axis.z) ? axis.x
+                          : std::fabs(axis.y) >= std::fabs(axis.z)                                        ? axis.y
+                                                                                                          : axis.z;
+    if (largest < 0.0f) Vector::Negated(axis, axis);
+  }
+  WriteSwapped(axis);
+  WriteChar(' ');
+  return WriteReal(-angle);
+}
+
 int32_t Vrml2Writer::WriteName(const char* name, const char* prefix) { return WriteText(DefName(name, prefix)); }
 
 int32_t Vrml2Writer::WriteQuoted(const char* text) {
@@ -290,17 +303,13 @@ void Vrml2Writer::WriteTransform(SceneObject* object) {
   // Every turn the file's six decimals show: a small one still moves far children.
   if (std::fabs(angle) >= 5e-7f) {
     BeginField("rotation", 0);
-    WriteSwapped(axis);
-    WriteChar(' ');
-    WriteReal(-angle);
+    WriteTurn(axis, angle);
   }
   if (stretched) {
     AxesToAxisAngle(stretchTurn, &axis, &angle);
     if (std::fabs(angle) >= 5e-7f) {
       BeginField("scaleOrientation", 0);
-      WriteSwapped(axis);
-      WriteChar(' ');
-      WriteReal(-angle);
+      WriteTurn(axis, angle);
     }
   }
   // Lengths that six decimals show as 1 (a file's turn read back leaves

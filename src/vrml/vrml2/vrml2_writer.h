@@ -48,6 +48,10 @@ class Vrml2Writer : public ExportTextOutput {
   int32_t WriteReal(float value);
   int32_t WriteLong(int32_t value);
   int32_t WriteSwapped(const Vector& v);
+  // A rotation field's value: the axis swapped, a blank and the angle negated.
+  // A half turn is the same about either sense of its axis, which rounding
+  // picks at random: its largest component is written positive.
+  int32_t WriteTurn(Vector axis, float angle);
   int32_t WriteTriple(float a, float b, float c);
   // The file's one identifier for prefix + name (see DefNames).
   int32_t WriteName(const char* name, const char* prefix);
