@@ -1509,6 +1509,11 @@ TEST_F(UndoPropertyTest, AnimatingAgainAfterATextureTagEditIsTakenBackByOneUndo)
     document->GetUndoBuffer()->SetDepth(UndoBuffer::kDefaultDepth);
     EXPECT_EQ(Check([&] { window.Command(id); }), "") << id;
     EXPECT_TRUE(changed) << id;
+    // Animating once more changes nothing and records nothing.
+    const uint64_t serial = document->GetChangeSerial();
+    window.Command(id);
+    Settled();
+    EXPECT_EQ(document->GetChangeSerial(), serial) << id;
   }
 }
 
