@@ -1289,7 +1289,8 @@ class UndoPropertyTest : public MainWindowCommandTest {
                     {command_ids::kCameraMode, "Camera mode"},
                     {command_ids::kTextureMode, "Texture mode"},
                     {command_ids::kTextureAxisMode, "Texture Axis mode"},
-                    {command_ids::kAnimation, "Animation mode"}};
+                    {command_ids::kAnimation, "Animation mode"},
+                    {command_ids::kGoToTime, "Go To Time (its own frame)"}};
     EditTable cases;
     for (const auto& command : commands) {
       cases.push_back({std::string(command.name) + " after a hand move",
@@ -1483,6 +1484,8 @@ TEST_F(UndoPropertyTest, SpaceControlEditsAreTakenBackByOneUndo) {
 }
 
 TEST_F(UndoPropertyTest, AnimatingAgainAfterAHandMoveIsTakenBackByOneUndo) {
+  Answering answers;
+  answering = &answers;
   const EditTable cases = AnimatingAgainEdits();
   for (const EditCase& c : cases) {
     Fresh();
@@ -1491,9 +1494,33 @@ TEST_F(UndoPropertyTest, AnimatingAgainAfterAHandMoveIsTakenBackByOneUndo) {
   ExpectEachHolds(cases);
 }
 
+// A texture track writes its key's material into the tag: what a change of
+// the tag's material by hand loses to the animation is undone like a move.
+TEST_F(UndoPropertyTest, AnimatingAgainAfterATextureTagEditIsTakenBackByOneUndo) {
+  for (int32_t id : {command_ids::kRedraw, command_ids::kCameraMode}) {
+    Fresh(&BuildImportedScene);
+    SceneObject* keyed = scene.group;
+    auto* texture = static_cast<TextureTagData*>(keyed->GetTagData(TAG_TEXTURE, 0));
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(texture->material, scene.material);
+    ASSERT_EQ(document->GetUndoBuffer()->AddUndo(UNDO_OBJECT_FULL, keyed), 1);
+    texture->material = scene.material;
+    // The edit is done and forgotten, as a case's preparation.
+    document->GetUndoBuffer()->SetDepth(UndoBuffer::kDefaultDepth);
+    EXPECT_EQ(Check([&] { window.Command(id); }), "") << id;
+    EXPECT_TRUE(changed) << id;
+    // Animating once more changes nothing and records nothing.
+    const uint64_t serial = document->GetChangeSerial();
+    window.Command(id);
+    Settled();
+    EXPECT_EQ(document->GetChangeSerial(), serial) << id;
+  }
+}
+
 // Seeds 1..40 and those that once showed a fault run by every build (268: a
 // tag put back behind selection tags made anew; 616: behind a spline's
-// rebuilt cache); VORLAN_UNDO_SEQUENCES=N runs N seeds from
+// rebuilt cache; 1340: a texture tag's material rewritten by its track
+// after a drop); VORLAN_UNDO_SEQUENCES=N runs N seeds from
 // VORLAN_UNDO_FROM (1 when not set), VORLAN_UNDO_SEED=S the one sequence S.
 // For a replay, VORLAN_UNDO_EDITS=3,5 runs only those edits of the sequence
 // (the others are drawn, not run) and VORLAN_UNDO_TRACE prints what each edit
@@ -1507,7 +1534,7 @@ std::vector<uint32_t> SequenceSeeds() {
   const uint32_t n = count ? uint32_t(std::strtoul(count, nullptr, 10)) : 40u;
   std::vector<uint32_t> seeds;
   for (uint32_t s = first; s < first + n; ++s) seeds.push_back(s);
-  if (!count && !from) seeds.insert(seeds.end(), {268, 616});
+  if (!count && !from) seeds.insert(seeds.end(), {268, 616, 1340});
   return seeds;
 }
 

@@ -359,7 +359,13 @@ int32_t CmdGoToTime(Document* document, DialogWindow* window) {
   upper.SetSeconds(kLatestTime);
   if (!RunKeyDialog(document, window, &time, lower, upper)) return 0;
   time.Quantize(double(document->GetFps()));
-  document->SetTime(time, 1, 0, 0, 0);
+  // The same time animates again as Redraw does, through the undo buffer (a
+  // step of its own); animating here first would move objects unrecorded.
+  if (Time::Equal(time, document->GetTime())) {
+    document->GetUndoBuffer()->CloseAnimateJoin();
+  } else {
+    document->SetTime(time, 1, 0, 0, 0);
+  }
   document->SetChanged();
   PostEvent(DOCUMENT_CHANGED, 2, 0);
   return 1;

@@ -1,8 +1,13 @@
 #include "scene/undo/undo_buffer.h"
 
+#include <string>
 #include <vector>
 
 #include "scene/documents/document.h"
+#include "scene/documents/document_chunks.h"
+#include "scene/files/data_stream.h"
+#include "scene/material.h"
+#include "scene/remap_table.h"
 #include "scene/scene_object.h"
 #include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
@@ -290,6 +295,69 @@ void CaptureAnimated(Document* document, SceneObject* object, std::vector<UndoEn
 
 bool SameVector(const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
+// Collects what an object's record would write, for a comparison only.
+class RecordBytes : public DataStream {
+ public:
+  std::string bytes;
+
+ protected:
+  int32_t PutChar(char value) override { return Put(&value, 1); }
+  int32_t PutBool(int32_t value) override { return Put(&value, sizeof value); }
+  int32_t PutWord(int16_t value) override { return Put(&value, sizeof value); }
+  int32_t PutLong(int32_t value) override { return Put(&value, sizeof value); }
+  int32_t PutReal(float value) override { return Put(&value, sizeof value); }
+  int32_t PutVector(float x, float y, float z) override {
+    const float v[3] = {x, y, z};
+    return Put(v, sizeof v);
+  }
+  int32_t PutTime(float numerator, float denominator) override {
+    const float v[2] = {numerator, denominator};
+    return Put(v, sizeof v);
+  }
+  int32_t PutString(const char* text, int32_t length) override {
+    Put(&length, sizeof length);
+    return Put(text, length);
+  }
+  int32_t PutSkip(int32_t count) override {
+    bytes.append(size_t(count > 0 ? count : 0), '\0');
+    return 1;
+  }
+  int32_t PutBlock(char kind, const void* data, int32_t count) override {
+    Put(&kind, 1);
+    return Put(data, count);
+  }
+  int32_t PutBytes(const void* data, int32_t count) override { return Put(data, count); }
+  // Sizes follow from the content compared.
+  int32_t PutPatch(int32_t, int32_t) override { return 1; }
+
+ private:
+  int32_t Put(const void* data, int32_t count) {
+    if (count > 0 && data) bytes.append(static_cast<const char*>(data), size_t(count));
+    return 1;
+  }
+};
+
+// An object's record as the file would hold it, its material links by number.
+std::string ObjectRecord(SceneObject* object, RemapTable* materials) {
+  RecordBytes stream;
+  ObjectChunk chunk;
+  chunk.Bind(&stream, materials);
+  chunk.object = object;
+  chunk.WriteChunk();
+  return stream.bytes;
+}
+
+// Tracks beyond position, scale and direction write tags (a texture key's
+// material) or the object's own data: the whole records tell.
+bool ChangedBeyondPlace(Document* document, SceneObject* stored, SceneObject* live) {
+  RemapTable materials;
+  intptr_t number = 1;
+  for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) {
+    materials.Add(m, reinterpret_cast<void*>(number++));
+  }
+  return ObjectRecord(stored, &materials) != ObjectRecord(live, &materials);
+}
+
 bool Moved(const SceneObject* stored, const SceneObject* live) {
   return !SameVector(stored->GetPosition(), live->GetPosition()) ||
          !SameVector(stored->GetRotation(), live->GetRotation()) || !SameVector(stored->GetScale(), live->GetScale());
@@ -313,11 +381,13 @@ void UndoBuffer::AnimateAgain() {
   // which undo passes through like any edit. A new time is no edit.
   bool own = false;
   for (UndoEntry& entry : before) {
-    const auto* stored = static_cast<const SceneObject*>(static_cast<NodeHeader*>(entry.copy));
-    const auto* live = static_cast<const SceneObject*>(FindUndoElement(document_, entry));
+    auto* stored = static_cast<SceneObject*>(static_cast<NodeHeader*>(entry.copy));
+    auto* live = static_cast<SceneObject*>(FindUndoElement(document_, entry));
     if (live && joins && (entry.kind == UNDO_OBJECT_FULL || Moved(stored, live))) {
       Join(entry);
-    } else if (live && !joins && Moved(stored, live)) {
+    } else if (live && !joins &&
+               (Moved(stored, live) ||
+                (entry.kind == UNDO_OBJECT_FULL && ChangedBeyondPlace(document_, stored, live)))) {
       if (!own) BeginStep();
       own = true;
       Record(entry, 0, 1);
