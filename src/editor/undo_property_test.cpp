@@ -408,45 +408,13 @@ void ClearScene(Document* document) {
   }
 }
 
-// Saved bytes read into another document, as a file of them would be.
-FileResult ReadScene(const std::string& bytes, Document* into) {
-  static const test::TempFolder folder("undo-read");
-  const std::string path = folder.Path("scene.vlx");
-  std::ofstream(path, std::ios::binary) << bytes;
-  FileContext context;
-  context.loadObjects = context.loadMaterials = 1;
-  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-  context.document = into;
-  return DocumentReader(&context);
-}
-
-// The selection state is not undo's business: open rows, the active object,
-// tags and materials and the element selections are cleared. (Making an
-// object active when none was records no step, as the entry would have no
-// element.)
-void ClearSelectionState(SceneObject* object) {
-  for (; object; object = object->GetNext()) {
-    object->ClearFlag(NODE_EXPANDED_MANAGER | NODE_EXPANDED_TIMELINE | NODE_ACTIVE_OBJECT);
-    for (Tag* tag = object->GetFirstTag(); tag;) {
-      Tag* next = static_cast<Tag*>(tag->GetNext());
-      const int32_t type = tag->GetType();
-      if (type == TAG_POINT_SELECTION || type == TAG_SPLINE_ACTIVE_ELEMENT ||
-          type == TAG_ACTIVE_ELEMENT) {
-        tag->Delete(1);
-      } else {
-        tag->SetFlags(tag->GetFlags() & ~NODE_ACTIVE_TAG);
-      }
-      tag = next;
-    }
-    ClearSelectionState(object->GetDown());
-  }
-}
-
-// The scene's bytes with the selection state left out.
+// The scene's bytes with the selection state left out: it is not undo's
+// business (making an object active when none was records no step, as the
+// entry would have no element).
 std::string CanonicalBytes(const std::string& bytes) {
   Document copy;
-  if (ReadScene(bytes, &copy) != FILE_RESULT_OK) return "(not read)";
-  ClearSelectionState(copy.GetFirstObject());
+  if (testing::ReadDocumentBytes(bytes, &copy) != FILE_RESULT_OK) return "(not read)";
+  testing::ClearSelectionState(copy.GetFirstObject());
   for (Material* m = copy.GetFirstMaterial(); m; m = m->GetNext())
     m->SetFlags(m->GetFlags() & ~NODE_ACTIVE_MATERIAL);
   return SceneBytes(&copy);
@@ -491,7 +459,7 @@ void OutlineObjects(SceneObject* object, const std::string& indent, std::ostring
 
 std::vector<std::string> Outline(const std::string& bytes) {
   Document copy;
-  ReadScene(bytes, &copy);
+  testing::ReadDocumentBytes(bytes, &copy);
   std::ostringstream out;
   for (Material* m = copy.GetFirstMaterial(); m; m = m->GetNext()) {
     out << "material " << m->GetName() << " flags " << m->GetFlags() << "\n";
