@@ -150,9 +150,10 @@ FileResult Vrml1Writer::Write() {
   NewLine();
   NewLine();
   int32_t count = 0;
-  // Numbered copies fit an object name, so readers that cut names there keep
-  // them apart.
-  if (!AddMaterialEntries(document_) || !MakeUniqueNames(document_, kObjectNameLength - 1, &count)) {
+  // Numbered copies fit an object's and a material's name, so readers that
+  // cut names there keep them apart.
+  if (!AddMaterialEntries(document_, kMaterialNameLength - 1) ||
+      !MakeUniqueNames(document_, kObjectNameLength - 1, &count)) {
     RemoveExportNames(document_);
     return FILE_RESULT_MEMORY;
   }
