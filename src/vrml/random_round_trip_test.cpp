@@ -436,9 +436,6 @@ const std::vector<Pending> kPendingSecond = {
 // read from (no seeds: every seed).
 const std::vector<Pending> kPendingSameFile = {
     {"Studio3ds", {}, "3D Studio's file differs in its bytes after a trip"},
-    {"Vrml1", {24, 33, 40, 49},
-     "a matrix under a light or camera in an uneven holder, or points in a region baked under it, "
-     "round anew"},
 };
 
 const char* PendingReason(const char* format, int32_t seed, const std::vector<Pending>& list = kPending) {

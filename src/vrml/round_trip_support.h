@@ -1215,13 +1215,24 @@ class RoundTripKit : public ::testing::Test {
       const std::vector<Eye> read = Eyes(&back, t);
       ASSERT_EQ(read.size(), eyes[i].size()) << where << ": lights and cameras";
       // Eyes are matched by place, not by sorted order: two at one x (-70 and
-      // -69.9999 after rounding) may sort either way.
+      // -69.9999 after rounding) may sort either way. Two at one place are
+      // told apart by their aims.
       auto nearest = [](const std::vector<Eye>& among, const Eye& to) {
-        const Eye* best = &among.front();
+        auto gap = [&to](const Eye& e) -> double {
+          return std::hypot(e.at.x - to.at.x, e.at.y - to.at.y, e.at.z - to.at.z);
+        };
+        auto turn = [&to](const Eye& e) -> double {
+          return std::hypot(e.aim.x - to.aim.x, e.aim.y - to.aim.y, e.aim.z - to.aim.z);
+        };
         double bestGap = HUGE_VAL;
         for (const Eye& e : among) {
-          const double gap = std::hypot(e.at.x - to.at.x, e.at.y - to.at.y, e.at.z - to.at.z);
-          if (e.type == to.type && gap < bestGap) best = &e, bestGap = gap;
+          if (e.type == to.type) bestGap = std::min(bestGap, gap(e));
+        }
+        const double near = bestGap + kPointTolerance + kPointRelative * Vector::Length(to.at);
+        const Eye* best = &among.front();
+        double bestTurn = HUGE_VAL;
+        for (const Eye& e : among) {
+          if (e.type == to.type && gap(e) <= near && turn(e) < bestTurn) best = &e, bestTurn = turn(e);
         }
         return *best;
       };

@@ -150,9 +150,10 @@ FileResult Vrml1Writer::Write() {
   NewLine();
   NewLine();
   int32_t count = 0;
-  // Numbered copies fit an object name, so readers that cut names there keep
-  // them apart.
-  if (!AddMaterialEntries(document_) || !MakeUniqueNames(document_, kObjectNameLength - 1, &count)) {
+  // Numbered copies fit an object's and a material's name, so readers that
+  // cut names there keep them apart.
+  if (!AddMaterialEntries(document_, kMaterialNameLength - 1) ||
+      !MakeUniqueNames(document_, kObjectNameLength - 1, &count)) {
     RemoveExportNames(document_);
     return FILE_RESULT_MEMORY;
   }
@@ -330,8 +331,18 @@ void Vrml1Writer::WriteTransform(SceneObject* object) {
   WriteTransform(MirroredMatrix(object), 0.0f);
 }
 
-void Vrml1Writer::WriteTransform(const Matrix& m, float reach) {
+void Vrml1Writer::WriteTransform(const Matrix& given, float reach) {
   Matrix inverse, r;
+  Matrix m = given;
+  // In a baked region the reader places an object at its group's frame and
+  // bakes its matrix into the points: an object read that way, standing
+  // there within rounding, is written as standing there exactly, so that its
+  // matrix does not carry the rounding of the frames above it anew.
+  if (read_.baking) {
+    MatrixMul(r, MatrixInvert(inverse, read_.groupInScope), m);
+    const float offsetNoise = 1e-3f + 1e-5f * Vector::Length(m.offset);
+    if (IsUnturned(r, 1e-3f) && Vector::Length(r.offset) <= offsetNoise) m = read_.groupInScope;
+  }
   MatrixMul(r, read_.groupInScope, read_.current);
   MatrixInvert(inverse, r);
   MatrixMul(r, inverse, m);

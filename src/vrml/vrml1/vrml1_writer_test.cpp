@@ -656,6 +656,31 @@ TEST_F(Vrml1WriterTest, MaterialsAreDefinedOnceUnderUniquePrefixedNames) {
   EXPECT_EQ(Count(text, "ambientColor 0.2 0.2 0.2"), 2u);
 }
 
+// Two materials of one full-length name: the copy's number goes within the
+// characters a material name keeps, so the reader keeps them apart under the
+// names written, and the next save writes them again.
+TEST_F(Vrml1WriterTest, ACopyOfAFullLengthMaterialNameKeepsItsNameThroughTrips) {
+  const std::string full(kMaterialNameLength - 1, 'M');
+  Assign(AddBox("One", 0.0f), AddMaterial(full.c_str(), Vector(1.0f, 0.0f, 0.0f)));
+  Assign(AddBox("Two", 2.0f), AddMaterial(full.c_str(), Vector(0.0f, 1.0f, 0.0f)));
+  const std::string copy = full.substr(0, full.size() - 2) + "_1";
+  const std::string first = Saved();
+  EXPECT_EQ(Count(first, "DEF MAT_" + copy + " Material"), 1u) << first;
+  std::vector<std::string> names, files;
+  for (int32_t trip = 0; trip < 2; ++trip) {
+    const std::string path = folder.Path("trip.wrl");
+    ASSERT_EQ(Save(path), FILE_RESULT_OK);
+    files.push_back(vorlan::ReadFileText(path));
+    doc.emplace();
+    ASSERT_EQ(LoadPath(path), FILE_RESULT_OK);
+    names.clear();
+    for (Material* m = doc->GetFirstMaterial(); m; m = m->GetNext()) names.push_back(m->GetName());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{full, copy})) << "trip " << trip;
+  }
+  EXPECT_EQ(Saved(), files[1]);
+}
+
 TEST_F(Vrml1WriterTest, PicturesGoIntoTheFileScaledToTheMaximumOrByName) {
   InitPictureFormats();
   Bitmap picture;
