@@ -606,6 +606,9 @@ void Studio3dsReader::AimHolders(SceneObject* first) {
     object->Update();
     if (!fileAims_.empty() && object->GetType() == OBJECT_CAMERA && !object->GetDown()) SettleRoll(object, aimed[k], aims[k]);
   }
+  if (!fileAims_.empty()) {
+    for (size_t k = 0; k < aimed.size(); ++k) SettleHeldPlaces(GetNode(aimed[k])->object, aims[k]);
+  }
   fileFrames_.clear();
   fileAims_.clear();
 }
@@ -630,6 +633,49 @@ void Studio3dsReader::SettleRoll(SceneObject* object, int32_t index, const Matri
   }
   object->SetMg(aim);
   object->Update();
+}
+
+void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
+  // The writer takes a held child's position key from the holder as it
+  // stands, whose own angles round its aim: the position that gives the
+  // file's key back, a few units in the last place from where it stands.
+  Matrix global, inverse, toChild, back;
+  holder->GetGlobalMatrix(global);
+  MatrixMul(toChild, MatrixInvert(inverse, Studio3dsHolderFrame(aim)), global);
+  MatrixInvert(back, toChild);
+  auto same = [](const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+  auto written = [&](const Vector& at) {
+    Vector p;
+    MatrixMulVector(p, toChild, at);
+    return Vector(float(p.x / factor_) * factor_, float(p.y / factor_) * factor_, float(p.z / factor_) * factor_);
+  };
+  auto step = [](float value, int32_t units) {
+    for (; units > 0; --units) value = std::nextafter(value, HUGE_VALF);
+    for (; units < 0; ++units) value = std::nextafter(value, -HUGE_VALF);
+    return value;
+  };
+  for (SceneObject* child = holder->GetDown(); child; child = child->GetNext()) {
+    const int32_t index = RecordOf(child);
+    if (index < 0 || GetNode(index)->target || child->IsProtected()) continue;
+    const Vector want = GetNode(index)->position;
+    if (same(written(child->GetPosition()), want)) continue;
+    Vector start;
+    MatrixMulVector(start, back, want);
+    constexpr int32_t kReach = 3, kSide = 2 * kReach + 1;
+    for (int32_t k = 0; k < kSide * kSide * kSide; ++k) {
+      const Vector tried(step(start.x, k % kSide - kReach), step(start.y, k / kSide % kSide - kReach),
+                         step(start.z, k / (kSide * kSide) - kReach));
+      // Where the holder stands far from its aim (straight up or down, its
+      // angles may turn it), the child keeps its place instead.
+      Vector moved;
+      VectorSub(moved, tried, child->GetPosition());
+      if (same(written(tried), want) && Vector::Length(moved) <= 1e-6f * (Vector::Length(tried) + 1.0f)) {
+        child->SetPosition(tried.x, tried.y, tried.z);
+        child->Update();
+        break;
+      }
+    }
+  }
 }
 
 void Studio3dsReader::PlaceObjects(SceneObject* first, const Matrix& parentGlobal) {

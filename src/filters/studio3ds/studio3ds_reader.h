@@ -280,6 +280,7 @@ class Studio3dsReader {
   };
   std::vector<FrameMemo> fileFrames_, fileAims_;
   void SettleRoll(SceneObject* object, int32_t index, const Matrix& aim);
+  void SettleHeldPlaces(SceneObject* holder, const Matrix& aim);
   // The last object and material the editor section inserted, and the last
   // object each parent (null: the first level) took from a node.
   SceneObject* lastRead_ = nullptr;
