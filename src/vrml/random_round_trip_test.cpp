@@ -417,14 +417,15 @@ class SceneMaker {
 
 struct Pending {
   const char* format;
-  std::vector<int32_t> seeds;
+  std::vector<int32_t> seeds;  // none: every seed
+  int32_t from;                // and every seed from this one on (0: none)
   const char* reason;
 };
 // Seeds whose faults are not mended yet, skipped with the cause
 // (ROUND_TRIP_PENDING=1 runs them).
 const std::vector<Pending> kPending = {
-    {"Studio3ds", {109}, "3D Studio: a mesh 5,000 units out under a spot light moves 0.05: the target written 100 "
-                         "units ahead gives the aim few digits"},
+    {"Studio3ds", {109}, 0, "3D Studio: a mesh 5,000 units out under a spot light moves 0.05: the target written 100 "
+                            "units ahead gives the aim few digits"},
 };
 
 // Seeds whose second trip (export, import, export, import) does not yet give
@@ -433,16 +434,21 @@ const std::vector<Pending> kPendingSecond = {
 };
 
 // Seeds whose file, read back and written again, is not yet the file it was
-// read from (no seeds: every seed).
+// read from.
 const std::vector<Pending> kPendingSameFile = {
-    {"Studio3ds", {}, "3D Studio's file differs in its bytes after a trip"},
+    {"Studio3ds", {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                   21, 22, 23, 24, 26, 27, 30, 31, 33, 34, 36, 37, 38, 39, 40},
+     41,
+     "3D Studio: cameras' and lights' world values, meshes under them and far points move by units in the "
+     "last place"},
 };
 
 const char* PendingReason(const char* format, int32_t seed, const std::vector<Pending>& list = kPending) {
   if (std::getenv("ROUND_TRIP_PENDING")) return nullptr;
   for (const Pending& p : list) {
     if (std::strcmp(p.format, format) == 0 &&
-        (p.seeds.empty() || std::find(p.seeds.begin(), p.seeds.end(), seed) != p.seeds.end()))
+        (p.seeds.empty() || (p.from > 0 && seed >= p.from) ||
+         std::find(p.seeds.begin(), p.seeds.end(), seed) != p.seeds.end()))
       return p.reason;
   }
   return nullptr;

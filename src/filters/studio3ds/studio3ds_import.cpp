@@ -525,6 +525,7 @@ void Studio3dsReader::ReadCamera(int32_t, int32_t contentLength, const char* nam
   const int32_t recordIndex = NodeIndex(record);
   record->position = position;
   record->bank = bank;
+  record->bankDegrees = GetLEFloat(p + 24);
   camera->SetName(name);
   camera->SetMg(m);
   InsertRead(camera);

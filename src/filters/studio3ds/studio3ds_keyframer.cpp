@@ -84,6 +84,18 @@ Matrix Studio3dsNodeMatrix(const Vector& position, const Vector& axis, float ang
   return MatrixMul(out, translation, turned);
 }
 
+bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Matrix& global, float* degrees) {
+  const Matrix level = Studio3dsAimedMatrix(position, target, 0.0f);
+  Vector a, b;
+  Vector::Normalized(a, global.v1);
+  Vector::Normalized(b, global.v2);
+  const double cosine = double(VectorDot(a, level.v1)) + VectorDot(b, level.v2);
+  const double sine = double(VectorDot(b, level.v1)) - VectorDot(a, level.v2);
+  if (cosine == 0.0 && sine == 0.0) return false;
+  *degrees = float(std::atan2(sine, cosine)) * 57.29577951308232f;
+  return true;
+}
+
 Matrix Studio3dsAimedMatrix(const Vector& position, const Vector& target, float bank) {
   Vector direction, hpb;
   VectorSub(direction, target, position);
@@ -284,7 +296,9 @@ void Studio3dsReader::ReadRollTrack(int32_t contentLength, SceneObject* object, 
   const int32_t offset = kTrackHeaderBytes + 6 + 4 * std::popcount(GetLE16(p + kTrackHeaderBytes + 4) & 0xFFFFu);
   if (offset + 4 > contentLength) return;
   const float roll = GetLEFloat(p + offset);
-  if (std::isfinite(roll)) GetNode(recordIndex)->bank = roll * 0.017453292519943295f;
+  if (!std::isfinite(roll)) return;
+  GetNode(recordIndex)->bank = roll * 0.017453292519943295f;
+  GetNode(recordIndex)->bankDegrees = roll;
 }
 
 void Studio3dsReader::ReadTrack(int32_t id, int32_t contentLength, SceneObject* object, int32_t recordIndex) {
@@ -550,6 +564,7 @@ Matrix Studio3dsReader::FileAim(int32_t index, int32_t depth) {
   at = FileFrame(object, depth + 1);
   to = FileFrame(target, depth + 1);
   FrameMemo& done = fileAims_[size_t(index)];
+  done.to = to.offset;
   done.frame = Studio3dsAimedMatrix(at.offset, to.offset, GetNode(index)->bank);
   done.state = 2;
   return done.frame;
@@ -589,9 +604,78 @@ void Studio3dsReader::AimHolders(SceneObject* first) {
     }
     object->SetMg(aims[k]);
     object->Update();
+    if (!fileAims_.empty() && object->GetType() == OBJECT_CAMERA && !object->GetDown()) SettleRoll(object, aimed[k], aims[k]);
+  }
+  if (!fileAims_.empty()) {
+    for (size_t k = 0; k < aimed.size(); ++k) SettleHeldPlaces(GetNode(aimed[k])->object, aims[k]);
   }
   fileFrames_.clear();
   fileAims_.clear();
+}
+
+void Studio3dsReader::SettleRoll(SceneObject* object, int32_t index, const Matrix& aim) {
+  // The radians nearest the file's that give back the file's degrees where
+  // the writer takes them from the camera as it stands: both conversions and
+  // the object's own angles round. A camera with children keeps the file's
+  // frame, which theirs are in.
+  const Studio3dsNodeRecord& r = *GetNode(index);
+  const Vector at = aim.offset, to = fileAims_[size_t(index)].to;
+  Matrix global;
+  float got = 0.0f;
+  for (int32_t k = 0; k <= 16; ++k) {
+    float tried = r.bank;
+    for (int32_t u = 0; u < (k + 1) / 2; ++u) tried = std::nextafter(tried, k % 2 ? HUGE_VALF : -HUGE_VALF);
+    if (k > 0) {
+      object->SetMg(Studio3dsAimedMatrix(at, to, tried));
+      object->Update();
+    }
+    if (Studio3dsRollDegrees(at, to, object->GetGlobalMatrix(global), &got) && got == r.bankDegrees) return;
+  }
+  object->SetMg(aim);
+  object->Update();
+}
+
+void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
+  // The writer takes a held child's position key from the holder as it
+  // stands, whose own angles round its aim: the position that gives the
+  // file's key back, a few units in the last place from where it stands.
+  Matrix global, inverse, toChild, back;
+  holder->GetGlobalMatrix(global);
+  MatrixMul(toChild, MatrixInvert(inverse, Studio3dsHolderFrame(aim)), global);
+  MatrixInvert(back, toChild);
+  auto same = [](const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+  auto written = [&](const Vector& at) {
+    Vector p;
+    MatrixMulVector(p, toChild, at);
+    return Vector(float(p.x / factor_) * factor_, float(p.y / factor_) * factor_, float(p.z / factor_) * factor_);
+  };
+  auto step = [](float value, int32_t units) {
+    for (; units > 0; --units) value = std::nextafter(value, HUGE_VALF);
+    for (; units < 0; ++units) value = std::nextafter(value, -HUGE_VALF);
+    return value;
+  };
+  for (SceneObject* child = holder->GetDown(); child; child = child->GetNext()) {
+    const int32_t index = RecordOf(child);
+    if (index < 0 || GetNode(index)->target || child->IsProtected()) continue;
+    const Vector want = GetNode(index)->position;
+    if (same(written(child->GetPosition()), want)) continue;
+    Vector start;
+    MatrixMulVector(start, back, want);
+    constexpr int32_t kReach = 3, kSide = 2 * kReach + 1;
+    for (int32_t k = 0; k < kSide * kSide * kSide; ++k) {
+      const Vector tried(step(start.x, k % kSide - kReach), step(start.y, k / kSide % kSide - kReach),
+                         step(start.z, k / (kSide * kSide) - kReach));
+      // Where the holder stands far from its aim (straight up or down, its
+      // angles may turn it), the child keeps its place instead.
+      Vector moved;
+      VectorSub(moved, tried, child->GetPosition());
+      if (same(written(tried), want) && Vector::Length(moved) <= 1e-6f * (Vector::Length(tried) + 1.0f)) {
+        child->SetPosition(tried.x, tried.y, tried.z);
+        child->Update();
+        break;
+      }
+    }
+  }
 }
 
 void Studio3dsReader::PlaceObjects(SceneObject* first, const Matrix& parentGlobal) {

@@ -47,6 +47,7 @@ struct Studio3dsNodeRecord {
   Vector scale{1.0f, 1.0f, 1.0f};
   float rotationAngle = 0.0f;
   float bank = 0.0f;  // a camera's roll about its line of sight, radians
+  float bankDegrees = 0.0f;  // the same as the file holds it
 };
 
 // The rotation of the angle about the axis as the files give it (each axis of
@@ -55,6 +56,9 @@ Matrix& Studio3dsRotationMatrix(Matrix& out, const Vector& axis, float angle);
 // A camera or spot light as the reader turns it: at its place, looking at its
 // target (HpbToMatrix of the direction) and rolled by its bank (radians).
 Matrix Studio3dsAimedMatrix(const Vector& position, const Vector& target, float bank);
+// The roll in degrees that brings a camera at position, turned to target
+// with no roll, nearest the axes of global; false where they give no angle.
+bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Matrix& global, float* degrees);
 // A node's placement as its keys give it: position, then the turn (axis and
 // angle), then the axis lengths (none for a camera, light or target).
 Matrix Studio3dsNodeMatrix(const Vector& position, const Vector& axis, float angle, const Vector* scale);
@@ -271,9 +275,12 @@ class Studio3dsReader {
   // Per record while AimHolders runs: 0 not worked out, 1 under way, 2 done.
   struct FrameMemo {
     Matrix frame;
+    Vector to;  // an aim's target
     uint8_t state = 0;
   };
   std::vector<FrameMemo> fileFrames_, fileAims_;
+  void SettleRoll(SceneObject* object, int32_t index, const Matrix& aim);
+  void SettleHeldPlaces(SceneObject* holder, const Matrix& aim);
   // The last object and material the editor section inserted, and the last
   // object each parent (null: the first level) took from a node.
   SceneObject* lastRead_ = nullptr;

@@ -801,9 +801,12 @@ void Studio3dsWriter::WriteCamera(SceneObject* camera) {
   BeginChunk(CHUNK_3DS_NAMED_OBJECT);
   WriteString(GetExportName(camera));
   BeginChunk(CHUNK_3DS_CAMERA);
-  // Global, as the target is: a local position under a moved parent lands elsewhere.
-  WritePosition(global.offset);
-  WritePosition(TargetPoint(document_, camera, global));
+  // Global, as the target is: a local position under a moved parent lands
+  // elsewhere. Where the nodes place it, as a reader composes them, so that
+  // what it reads back writes the same numbers.
+  const Studio3dsNodeFrame& frame = FrameOf(camera);
+  WritePosition(frame.planned ? frame.file.offset : global.offset);
+  WritePosition(frame.planned ? frame.aim : TargetPoint(document_, camera, global));
   // The bank a reader applies after turning the camera to its target, which
   // it does in world space.
   WriteFloat(FrameOf(camera).bank);
@@ -821,7 +824,8 @@ void Studio3dsWriter::WriteLight(SceneObject* light) {
   BeginChunk(CHUNK_3DS_NAMED_OBJECT);
   WriteString(GetExportName(light));
   BeginChunk(CHUNK_3DS_LIGHT);
-  WritePosition(global.offset);
+  const Studio3dsNodeFrame& frame = FrameOf(light);
+  WritePosition(frame.planned ? frame.file.offset : global.offset);
   WriteColorChunk(data->color);
   BeginChunk(CHUNK_3DS_LIGHT_MULTIPLIER);
   WriteFloat(data->strength);
@@ -831,7 +835,7 @@ void Studio3dsWriter::WriteLight(SceneObject* light) {
     // too, goes out as the wide spot: the format holds no cylinder.
     const float falloff = data->parallel ? kParallelFalloff : FalloffDegrees(data->angle);
     BeginChunk(CHUNK_3DS_SPOT_LIGHT);
-    WritePosition(TargetPoint(document_, light, global));
+    WritePosition(frame.planned ? frame.aim : TargetPoint(document_, light, global));
     // A hotspot wider than the falloff would light outside the cone; the
     // wide spot is lit evenly nearly to its edge, and reads back as a cone
     // that writes it again.
@@ -1006,18 +1010,12 @@ Matrix Studio3dsWriter::HolderFrameOf(SceneObject* object, Studio3dsNodeFrame* f
     target = m.offset;
   }
   const Vector at = frame->file.offset;
+  frame->aim = target;
   float bank = 0.0f;
   if (object->GetType() == OBJECT_CAMERA) {
     // The roll that brings the camera, turned to its target as a reader turns
     // it, nearest its own axes.
-    const Matrix level = Studio3dsAimedMatrix(at, target, 0.0f);
-    Vector a, b;
-    Vector::Normalized(a, global.v1);
-    Vector::Normalized(b, global.v2);
-    const double cosine = double(VectorDot(a, level.v1)) + VectorDot(b, level.v2);
-    const double sine = double(VectorDot(b, level.v1)) - VectorDot(a, level.v2);
-    frame->bank = cosine != 0.0 || sine != 0.0 ? float(std::atan2(sine, cosine)) * kRadianDegrees
-                                                : WrittenBank(global);
+    if (!Studio3dsRollDegrees(at, target, global, &frame->bank)) frame->bank = WrittenBank(global);
     // As a reader takes it back from the camera chunk's degrees.
     bank = frame->bank * 0.017453292519943295f;
   }
@@ -1081,6 +1079,8 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       node = Studio3dsNodeMatrix(ReadBack(frame.local.offset), axis, angle, &lengths);
     }
     MatrixMul(frame.file, fileChain, node);
+    frame.planned = true;
+    frame.aim = TargetPoint(document_, object, global);
     frames_[object] = frame;
     // A camera's bank depends on its aim, also without children.
     const bool aimed = (type == OBJECT_LIGHT || type == OBJECT_CAMERA) && IsAimed(object);

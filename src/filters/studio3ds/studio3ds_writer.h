@@ -72,6 +72,8 @@ struct Studio3dsNodeFrame {
   // holders turned to their targets: where it aims a camera or light from.
   Matrix file;
   float bank = 0.0f;  // a camera's roll in degrees, against the heading a reader finds
+  bool planned = false;  // file and aim hold what the node composes to
+  Vector aim;            // where a reader finds an aimed camera's or light's target
 };
 
 class Studio3dsWriter {
