@@ -1215,13 +1215,18 @@ class RoundTripKit : public ::testing::Test {
       const std::vector<Eye> read = Eyes(&back, t);
       ASSERT_EQ(read.size(), eyes[i].size()) << where << ": lights and cameras";
       // Eyes are matched by place, not by sorted order: two at one x (-70 and
-      // -69.9999 after rounding) may sort either way.
+      // -69.9999 after rounding) may sort either way. Eyes at one place (a
+      // light and a camera under it) are told apart by their aim.
       auto nearest = [](const std::vector<Eye>& among, const Eye& to) {
         const Eye* best = &among.front();
-        double bestGap = HUGE_VAL;
+        double bestGap = HUGE_VAL, bestAim = HUGE_VAL;
+        const double slack = kPointTolerance + kPointRelative * Vector::Length(to.at);
         for (const Eye& e : among) {
+          if (e.type != to.type) continue;
           const double gap = std::hypot(e.at.x - to.at.x, e.at.y - to.at.y, e.at.z - to.at.z);
-          if (e.type == to.type && gap < bestGap) best = &e, bestGap = gap;
+          const double aim = std::hypot(e.aim.x - to.aim.x, e.aim.y - to.aim.y, e.aim.z - to.aim.z);
+          if (gap < bestGap - slack || (gap <= bestGap + slack && aim < bestAim))
+            best = &e, bestGap = std::min(gap, bestGap), bestAim = aim;
         }
         return *best;
       };
