@@ -503,6 +503,17 @@ std::vector<Row> Rows() {
   for (int32_t f = 0; f < int32_t(std::size(kFormats)); ++f) {
     for (int32_t s = from; s < from + seeds; ++s) rows.push_back({f, s});
   }
+  // Seeds past the default ones that found a fault, kept in the table.
+  const std::vector<Pending> kFound = {
+      {"Vrml2", {78, 265}, 0, "eyes at one place: a light and a camera under it"},
+  };
+  for (int32_t f = 0; f < int32_t(std::size(kFormats)); ++f) {
+    for (const Pending& found : kFound) {
+      if (std::strcmp(found.format, kFormats[f].name) != 0) continue;
+      for (int32_t s : found.seeds)
+        if (s < from || s >= from + seeds) rows.push_back({f, s});
+    }
+  }
   return rows;
 }
 
