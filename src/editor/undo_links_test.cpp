@@ -29,6 +29,7 @@
 #include "resources/command_ids.h"
 #include "scene/documents/clipboard.h"
 #include "scene/documents/document_bytes_test_support.h"
+#include "scene/documents/scene_building_test_support.h"
 #include "scene/display_info.h"
 #include "scene/element_factories.h"
 #include "scene/material.h"
@@ -67,13 +68,8 @@ struct LinkScene {
   SceneObject* square = nullptr;
 };
 
-Material* AddMaterial(Document* document, const char* name) {
-  Material* material = AllocMaterial(MATERIAL_STANDARD);
-  material->InitNew();
-  material->SetName(name);
-  document->InsertMaterial(material, nullptr, 0);
-  return material;
-}
+using testing::AddMaterial;
+using testing::AddTexture;
 
 void Append(Document* document, SceneObject* object, SceneObject* parent, float x) {
   object->SetPosition(x, 0, 0);
@@ -93,12 +89,6 @@ SceneObject* AddShape(Document* document, SplineShapeKind kind, const char* name
   spline->SetName(name);
   Append(document, spline, parent, 0);
   return spline;
-}
-
-void AddTexture(SceneObject* object, Material* material, int32_t projection) {
-  TextureTagData* texture = object->AddTextureTag();
-  texture->material = material;
-  texture->projection = projection;
 }
 
 // A sequence over frames 0..20 with keys at the frames; the set fills each.

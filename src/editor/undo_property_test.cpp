@@ -80,6 +80,7 @@
 #include "scene/builtin_type_table.h"
 #include "scene/documents/clipboard.h"
 #include "scene/documents/document_bytes_test_support.h"
+#include "scene/documents/scene_building_test_support.h"
 #include "scene/documents/document_file.h"
 #include "scene/documents/tool_modes.h"
 #include "scene/element_factories.h"
@@ -202,20 +203,8 @@ struct Scene {
   Material* material = nullptr;
 };
 
-Material* AddMaterial(Document* document, const char* name) {
-  Material* material = AllocMaterial(MATERIAL_STANDARD);
-  material->InitNew();
-  material->SetName(name);
-  document->InsertMaterial(material, nullptr, 0);
-  return material;
-}
-
-void AddTexture(SceneObject* object, Material* material, int32_t projection) {
-  if (TextureTagData* texture = object->AddTextureTag()) {
-    texture->material = material;
-    texture->projection = projection;
-  }
-}
+using testing::AddMaterial;
+using testing::AddTexture;
 
 void AddSmoothing(SceneObject* object) {
   object->InsertTag(AllocTag(TAG_SMOOTHING, 0), nullptr);
