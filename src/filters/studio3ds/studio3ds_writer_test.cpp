@@ -1060,8 +1060,10 @@ TEST_F(Studio3dsWriterTest, AFileReadBackIsWrittenAgain) {
   const std::string first = Save();
   ASSERT_NE(first, "");
   // Both parallel lights go out as the wide spot, whatever the spot's cone.
+  // The tree outlives the pointers into it.
+  const std::vector<Chunk3ds> tree = Tree(first);
   std::vector<const Chunk3ds*> spots;
-  Collect(Tree(first), 0x4610, &spots);
+  Collect(tree, 0x4610, &spots);
   ASSERT_EQ(spots.size(), 3u);
   std::vector<std::pair<float, float>> cones;
   for (const Chunk3ds* spot : spots) cones.push_back({LEFloat(first, spot->data + 12), LEFloat(first, spot->data + 16)});
