@@ -347,15 +347,18 @@ std::string ObjectRecord(SceneObject* object, RemapTable* materials) {
   return stream.bytes;
 }
 
-// Tracks beyond position, scale and direction write tags (a texture key's
-// material) or the object's own data: the whole records tell.
-bool ChangedBeyondPlace(Document* document, SceneObject* stored, SceneObject* live) {
-  RemapTable materials;
+// Links to materials compare as the materials' numbers in the document.
+void NumberMaterials(Document* document, RemapTable* materials) {
   intptr_t number = 1;
   for (Material* m = document->GetFirstMaterial(); m; m = m->GetNext()) {
-    materials.Add(m, reinterpret_cast<void*>(number++));
+    materials->Add(m, reinterpret_cast<void*>(number++));
   }
-  return ObjectRecord(stored, &materials) != ObjectRecord(live, &materials);
+}
+
+// Tracks beyond position, scale and direction write tags (a texture key's
+// material) or the object's own data: the whole records tell.
+bool ChangedBeyondPlace(SceneObject* stored, SceneObject* live, RemapTable* materials) {
+  return ObjectRecord(stored, materials) != ObjectRecord(live, materials);
 }
 
 bool Moved(const SceneObject* stored, const SceneObject* live) {
@@ -380,6 +383,14 @@ void UndoBuffer::AnimateAgain() {
   // an object placed by hand at this time: what it moves is a step of its own,
   // which undo passes through like any edit. A new time is no edit.
   bool own = false;
+  // Numbered once, when the first whole-object copy needs it.
+  RemapTable materials;
+  bool numbered = false;
+  auto changedBeyondPlace = [&](SceneObject* stored, SceneObject* live) {
+    if (!numbered) NumberMaterials(document_, &materials);
+    numbered = true;
+    return ChangedBeyondPlace(stored, live, &materials);
+  };
   for (UndoEntry& entry : before) {
     auto* stored = static_cast<SceneObject*>(static_cast<NodeHeader*>(entry.copy));
     auto* live = static_cast<SceneObject*>(FindUndoElement(document_, entry));
@@ -387,7 +398,7 @@ void UndoBuffer::AnimateAgain() {
       Join(entry);
     } else if (live && !joins &&
                (Moved(stored, live) ||
-                (entry.kind == UNDO_OBJECT_FULL && ChangedBeyondPlace(document_, stored, live)))) {
+                (entry.kind == UNDO_OBJECT_FULL && changedBeyondPlace(stored, live)))) {
       if (!own) BeginStep();
       own = true;
       Record(entry, 0, 1);
