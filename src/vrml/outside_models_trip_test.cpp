@@ -1,7 +1,7 @@
 // Models other programs made (assimp's test models, and tovrmlx3d's VRML 2 of
-// some of them), read by our readers, then written as VRML 2, read back,
-// written, read and written again: the third file is the second, and what the
-// second read gives (world points at several times, materials, lights and
+// some of them), read by our readers, then written in each format we also
+// read, read back, written, read and written again: the third file is the
+// second, and what the second read gives (world points at several times, materials, lights and
 // cameras) is what the first gave. The first file may differ from the second
 // where the first trip makes the model what the format holds (names made
 // identifiers, keys on the document's frames, points merged): printed only.
@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "filters/lightwave/lightwave_object_reader.h"
@@ -86,6 +87,17 @@ struct PendingModel {
 const PendingModel kPendingSameFile[] = {
     {"Vrml2", "WRL/MotionCaptureROM.WRL",
      "a stretch along turned axes (scaleOrientation) is parted from the matrix anew on each trip"},
+    {"Vrml1", "WRL/MotionCaptureROM.WRL", "matrices of stretched turned frames creep in the last decimal"},
+    {"Studio3ds", "3DS/CameraRollAnimWithChildObject.3ds", "a camera's world values creep in the last place"},
+    {"Studio3ds", "WRL/Wuson.wrl", "mesh matrices and points creep in the last place"},
+    {"Studio3ds", "WRL/MotionCaptureROM.WRL", "mesh matrices and points creep in the last place"},
+    {"Dxf", "3DS/test1.3ds", "points creep in the last digit"},
+    {"Dxf", "OBJ/spider.obj", "points creep in the last digit"},
+    {"Dxf", "WRL/Wuson.wrl", "points creep in the last digit"},
+    {"Dxf", "WRL/MotionCaptureROM.WRL", "points creep in the last digit"},
+    {"Dxf", "3DS/cubes_with_alpha.3DS", "points creep in the last digit"},
+    {"QuickDraw3D", "WRL/Wuson.wrl", "points creep in the last digit"},
+    {"QuickDraw3D", "WRL/MotionCaptureROM.WRL", "points creep in the last digit"},
 };
 
 const char* Pending(const char* format, const char* file) {
@@ -96,22 +108,13 @@ const char* Pending(const char* format, const char* file) {
   return nullptr;
 }
 
-class OutsideModelsTripTest : public RoundTripKit, public ::testing::WithParamInterface<Model> {};
+using Row = std::tuple<int32_t, int32_t>;  // format, model
 
-// ROUND_TRIP_FORMAT=<name of the round-trip table> sends the models through
-// another of our formats instead.
-const Format& FormatUnderTest() {
-  const char* name = std::getenv("ROUND_TRIP_FORMAT");
-  for (const Format& f : kFormats) {
-    if (std::strcmp(f.name, name ? name : "Vrml2") == 0) return f;
-  }
-  return kFormats[std::size(kFormats) - 1];
-}
+class OutsideModelsTripTest : public RoundTripKit, public ::testing::WithParamInterface<Row> {};
 
 TEST_P(OutsideModelsTripTest, TheSecondFileIsTheFirst) {
-  const Model& model = GetParam();
-  const Format& format = FormatUnderTest();
-  if (!format.load) GTEST_SKIP() << format.name << ": no reader of ours";
+  const Format& format = kFormats[std::get<0>(GetParam())];
+  const Model& model = kModelList[std::get<1>(GetParam())];
   std::string source = std::string(kModels) + "/" + model.file;
   if (!std::filesystem::exists(source)) GTEST_SKIP() << source << " missing (assimp-testmodels)";
   if (model.viaTovrml) {
@@ -136,6 +139,13 @@ TEST_P(OutsideModelsTripTest, TheSecondFileIsTheFirst) {
   const std::string second = ReadFileText(path);
   ASSERT_EQ(Load(format.load, &twice, path), 0);
   ASSERT_EQ(Save(format, &twice, path), 0);
+  // Where siblings come back reversed, after the trip that turns them round
+  // again.
+  if (!format.order) {
+    Document thrice;
+    ASSERT_EQ(Load(format.load, &thrice, path), 0);
+    ASSERT_EQ(Save(format, &thrice, path), 0);
+  }
   const std::string third = ReadFileText(path);
   if (const char* keep = std::getenv("ROUND_TRIP_KEEP")) {
     const std::string stem = std::string(keep) + "/" + format.name + "_" + Label(model);
@@ -171,8 +181,21 @@ TEST_P(OutsideModelsTripTest, TheSecondFileIsTheFirst) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AssimpModels, OutsideModelsTripTest, ::testing::ValuesIn(kModelList),
-                         [](const ::testing::TestParamInfo<Model>& info) { return Label(info.param); });
+// Every format with a reader of ours, every model.
+std::vector<Row> Rows() {
+  std::vector<Row> rows;
+  for (int32_t f = 0; f < int32_t(std::size(kFormats)); ++f) {
+    if (!kFormats[f].load) continue;
+    for (int32_t m = 0; m < int32_t(std::size(kModelList)); ++m) rows.push_back({f, m});
+  }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(AssimpModels, OutsideModelsTripTest, ::testing::ValuesIn(Rows()),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                           return std::string(kFormats[std::get<0>(info.param)].name) + "_" +
+                                  Label(kModelList[std::get<1>(info.param)]);
+                         });
 
 }  // namespace outside_models_trip_test
 }  // namespace
