@@ -149,14 +149,25 @@ void DxfWriter::Collect(SceneObject* first) {
 }
 
 // Layer names ignore case, and the mapping to R12's characters can make two
-// export names one: a layer taken already gets "_" and a number.
+// export names one: a layer taken already gets "_" and a number that no other
+// object's own layer name holds, so a name that was unique stays as it was.
 void DxfWriter::NameLayers() {
-  std::unordered_set<std::string> taken;
+  std::unordered_set<std::string> taken, own;
   char layer[kLayerNameLimit + 1];
   for (WrittenObject& o : objects_) {
     LayerName(o.source, layer);
+    own.insert(UpperCase(layer));
+  }
+  for (WrittenObject& o : objects_) {
+    LayerName(o.source, layer);
     const size_t length = std::strlen(layer);
-    for (int32_t number = 1; taken.count(UpperCase(layer)); ++number) {
+    // The object's own name clashes only with layers taken; a numbered one
+    // also with every object's own name.
+    auto clashes = [&](int32_t number) {
+      const std::string upper = UpperCase(layer);
+      return taken.count(upper) > 0 || (number > 1 && own.count(upper) > 0);
+    };
+    for (int32_t number = 1; clashes(number); ++number) {
       char suffix[16] = "_";
       StrAppendNumber4(suffix, number);
       layer[std::min(length, size_t(kLayerNameLimit) - std::strlen(suffix))] = 0;

@@ -187,7 +187,8 @@ TEST_F(DxfWriterTest, OurReaderReadsTheCubeBack) {
 
 // Layer names ignore case and take fewer characters than object names: names
 // that differ only in case or in a character the layer name maps keep layers
-// of their own, and a name that a changed one then meets is passed over too.
+// of their own, numbered past every other object's own name, so a name that
+// was unique ("box_0001") keeps its layer.
 TEST_F(DxfWriterTest, EveryObjectKeepsALayerOfItsOwn) {
   const char* names[] = {"Box", "box", "box_0001", "A.B", "A_B", "A B"};
   for (int32_t i = 0; i < 6; ++i) {
@@ -204,7 +205,7 @@ TEST_F(DxfWriterTest, EveryObjectKeepsALayerOfItsOwn) {
     if (previous == "LAYER" && code == "  2") table.push_back(value);
     if (code == "  0") previous = value;
   }
-  EXPECT_EQ(table, (std::vector<std::string>{"Cube", "Box", "box_0001", "box_0001_0001", "A_B", "A_B_0001", "A_B_0002"}));
+  EXPECT_EQ(table, (std::vector<std::string>{"Cube", "Box", "box_0002", "box_0001", "A_B", "A_B_0001", "A_B_0002"}));
 
   const test::PythonResult result = test::RunPythonScript(kReadScript, path + "\n");
   ASSERT_TRUE(result.ran) << result.problem;
