@@ -230,7 +230,7 @@ void Vrml2Writer::WriteTrack(SceneObject* object, Track* track, int32_t trackInd
           }
           Vector axis;
           float angle = 0.0f;
-          AxesToAxisAngle(m, &axis, &angle);
+          Vrml2AxisAngle(m, &axis, &angle);
           WriteTurn(axis, angle);
         }
       }

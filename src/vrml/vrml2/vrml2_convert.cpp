@@ -157,6 +157,16 @@ void Vrml2Transform::Convert(Vrml2Parser* parser, SceneObject* parent) {
     turn.offset = m.offset;
     object->SetMl(turn);
     object->SetScale(signedScale.x, signedScale.y, signedScale.z);
+  } else if (hasOrientation && parser->ownFile && IsUnturned(own, kReadUnturnedFrame)) {
+    // Our writer's stretch along turned axes: the object turns by rotation x
+    // scaleOrientation, so the writer finds the file's axes and lengths beside
+    // that turn again, where parting the product anew would turn axes of
+    // nearly equal lengths at random.
+    Matrix kept;
+    MatrixMul(kept, turn, orientation);
+    const Vector hpb = FrameToHpb(kept);
+    object->SetRotation(hpb.x, hpb.y, hpb.z);
+    object->SetMlKeepingRotation(m);
   }
 }
 

@@ -158,7 +158,7 @@ void Vrml2Transform::ApplyRouteValue(Vrml2Parser* parser, const char* event, flo
     MatrixMul(turn, AxisAngleToAxes(scene, v[3]), held);
     // Heading, pitch and bank nearest the previous key's, so turns stay continuous.
     Vector nearest;
-    const Vector hpb = TurnToHpb(turn);
+    const Vector hpb = FrameToHpb(turn);
     const Vector previous(parser->previousRotation[0], parser->previousRotation[1], parser->previousRotation[2]);
     HpbNearest(nearest, previous, hpb);
     keyValue = nearest;
