@@ -85,7 +85,8 @@ struct PendingModel {
 };
 const PendingModel kPendingSameFile[] = {
     {"Vrml2", "WRL/MotionCaptureROM.WRL",
-     "a stretch along turned axes (scaleOrientation) is parted from the matrix anew on each trip"},
+     "turns under about 0.3 rad, and keys of stretched objects: six decimals of the axis hold them more finely "
+     "than the object's float angles do"},
 };
 
 const char* Pending(const char* format, const char* file) {

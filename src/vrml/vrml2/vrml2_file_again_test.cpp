@@ -49,10 +49,11 @@ std::vector<std::string> Names(SceneObject* first) {
 
 // Axis, angle: half a turn; short of it by 3e-5 about -axis and about axis;
 // the aims the seeded scenes found creeping (an axis straight up within 0.012
-// and 0.027); short of a half turn by 2e-6.
+// and 0.027); short of a half turn by 2e-6, and by less than float angles
+// hold.
 const char* const kNearHalfTurnKeys =
     "0 1 0 -3.141593, 0 -0.6 -0.8 -3.141563, 0 0.6 0.8 -3.141563, 0.653131 0.653558 -0.382468 -2.427235, "
-    "0.697721 0.715973 -0.023842 -3.057623, -0.48 0.6 -0.64 3.141591, 0.6 0.8 0 -3.14159";
+    "0.697721 0.715973 -0.023842 -3.057623, -0.48 0.6 -0.64 3.141591, 0 0 -1 3.141592";
 
 // The turns of a keyValue list (axis in file order, angle about it as VRML
 // turns), in scene order.

@@ -133,11 +133,12 @@ int32_t Vrml2Writer::WriteTurn(Vector axis, float angle) {
                           : std::fabs(axis.y) >= std::fabs(axis.z)                                        ? axis.y
                                                                                                           : axis.z;
     if (largest < 0.0f) Vector::Negated(axis, axis);
-    // A half turn as the six decimals show it is one turn about either sense;
-    // short of it, the other sense turns the other way, or the axis alone
-    // would add twice what the angle lacks.
-    if (std::round(std::fabs(double(angle)) * 1e6) == std::round(kHalfTurn * 1e6)) {
-      angle = std::fabs(angle);
+    // A half turn within what float angles hold is one turn about either
+    // sense; short of it, the other sense turns the other way, or the axis
+    // alone would add twice what the angle lacks.
+    constexpr double kHalfTurnRounding = 1e-6;
+    if (std::fabs(std::fabs(double(angle)) - kHalfTurn) < kHalfTurnRounding) {
+      angle = float(kHalfTurn);
     } else if (largest < 0.0f) {
       angle = -angle;
     }
@@ -307,15 +308,19 @@ bool StretchBesideTurn(const Matrix& local, const Matrix& rotation, Vrml2Placeme
   // scaleOrientation's axes are the rows; the rotation takes them back.
   p->stretchTurn = Matrix(Vector(), Floated(unit[0]), Floated(unit[1]), Floated(unit[2]));
   Vector* turnAxes[3] = {&p->turn.v1, &p->turn.v2, &p->turn.v3};
+  Vector* keyAxes[3] = {&p->keyTurn.v1, &p->keyTurn.v2, &p->keyTurn.v3};
   for (int32_t j = 0; j < 3; ++j) {
-    DVector axis;
+    DVector axis, back;
     for (int32_t k = 0; k < 3; ++k) {
       const double u = j == 0 ? unit[k].x : j == 1 ? unit[k].y : unit[k].z;
       axis = DVector{axis.x + c[k].x * u, axis.y + c[k].y * u, axis.z + c[k].z * u};
+      (k == 0 ? back.x : k == 1 ? back.y : back.z) = u;
     }
     *turnAxes[j] = Floated(axis);
+    *keyAxes[j] = Floated(back);
   }
   p->turn.offset = Vector();
+  p->keyTurn.offset = Vector();
   p->scale = Vector(float(lengths[0]), float(lengths[1]), float(lengths[2]));
   return true;
 }
@@ -400,6 +405,8 @@ Vrml2Placement Vrml2Placement::Of(const SceneObject* object) {
   if (p.stretched && !StretchBesideTurn(local, object->GetRotationMatrix(), &p)) {
     TurnAndStretch(local, &p.turn, &p.stretchTurn, &p.scale);
     EqualLengthsOneWay(&p);
+    Matrix inverse;
+    MatrixMul(p.keyTurn, MatrixInvert(inverse, object->GetRotationMatrix()), p.turn);
   }
   if (TurnAndSignedScale(object)) {
     // Negative lengths and the turn the object holds, as the scale interpolator

@@ -25,6 +25,9 @@ struct FilterSettings;
 // (stretchTurn, written when stretched) and scale.
 struct Vrml2Placement {
   Matrix turn, stretchTurn;
+  // What the written rotation differs from the object's own turn: rotation
+  // keys carry it (no turn unless stretched).
+  Matrix keyTurn;
   Vector scale;
   bool stretched = false;
   static Vrml2Placement Of(const SceneObject* object);
