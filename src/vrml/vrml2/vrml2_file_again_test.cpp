@@ -55,6 +55,10 @@ const char* const kNearHalfTurnKeys =
     "0 1 0 -3.141593, 0 -0.6 -0.8 -3.141563, 0 0.6 0.8 -3.141563, 0.653131 0.653558 -0.382468 -2.427235, "
     "0.697721 0.715973 -0.023842 -3.057623, -0.48 0.6 -0.64 3.141591, 0 0 -1 3.141592";
 
+const char* const kStretchKeys =
+    "0 1 0 -0.8, 0 1 0 -1.4, 0.267261 0.534522 0.801784 -2.1, 0.6 0.8 0 2.5, -0.48 0.6 -0.64 3.141591, "
+    "0 0 1 0.9, 0.707107 0 0.707107 -0.6";
+
 // The turns of a keyValue list (axis in file order, angle about it as VRML
 // turns), in scene order.
 std::vector<Matrix> TurnsOf(const std::string& values) {
@@ -78,6 +82,19 @@ void ExpectSameTurn(const Matrix& a, const Matrix& b, double within, const std::
   }
 }
 
+// The keyValue list written for the object turns as the given values do.
+void ExpectWrittenTurns(const std::string& written, const std::string& name, const char* given) {
+  const std::vector<Matrix> turns = TurnsOf(given);
+  const size_t from = written.find("keyValue [", written.find("DEF ROTKEY_" + name));
+  ASSERT_NE(from, std::string::npos) << written;
+  const size_t start = from + std::strlen("keyValue [");
+  const std::vector<Matrix> out = TurnsOf(written.substr(start, written.find(']', start) - start));
+  ASSERT_EQ(out.size(), turns.size()) << written;
+  // Six decimals of a half turn's axis move its axes by up to 2e-6.
+  for (size_t i = 0; i < out.size(); ++i)
+    ExpectSameTurn(out[i], turns[i], 3e-6, "key " + std::to_string(i) + " written");
+}
+
 // The object's rotation keys and the keyValue list written for it turn as the
 // given values do.
 void ExpectKeysAreTheTurns(SceneObject* object, const char* given, const std::string& written) {
@@ -93,14 +110,7 @@ void ExpectKeysAreTheTurns(SceneObject* object, const char* given, const std::st
     ExpectSameTurn(HpbToMatrix(read, hpb.x, hpb.y, hpb.z), turns[k], 1e-6, "key " + std::to_string(k) + " read");
   }
   EXPECT_EQ(k, turns.size());
-  const size_t from = written.find("keyValue [", written.find(std::string("DEF ROTKEY_") + object->GetName()));
-  ASSERT_NE(from, std::string::npos) << written;
-  const size_t start = from + std::strlen("keyValue [");
-  const std::vector<Matrix> out = TurnsOf(written.substr(start, written.find(']', start) - start));
-  ASSERT_EQ(out.size(), turns.size()) << written;
-  // Six decimals of a half turn's axis move its axes by up to 2e-6.
-  for (size_t i = 0; i < out.size(); ++i)
-    ExpectSameTurn(out[i], turns[i], 3e-6, "key " + std::to_string(i) + " written");
+  ExpectWrittenTurns(written, object->GetName(), given);
 }
 
 struct Case {
@@ -184,6 +194,25 @@ std::vector<Case> Cases() {
       // Keys near a half turn, short of it about either sense of the axis, and
       // turns whose axes stand nearly straight up (heading and bank then part
       // a small level length): each read as the turn written.
+      // Keys of a stretch along turned axes carry its turn beside them.
+      {"KeysOfAStretch",
+       "DEF Stretchy Transform { rotation 0 1 0 -0.8 scaleOrientation 0.6 0 0.8 -0.5 scale 2 1 0.5 children [ "
+       "Shape { appearance " +
+           std::string(kRed) +
+           " geometry DEF FACESET_Stretchy IndexedFaceSet { ccw FALSE solid FALSE coord Coordinate { point [ " +
+           kTriangle +
+           " ] } coordIndex [ 0 1 2 -1 ] } } ] }\n"
+           "DEF Timer TimeSensor { cycleInterval 1.2 loop TRUE }\n"
+           "DEF ROTKEY_Stretchy OrientationInterpolator { key [ 0, 0.166667, 0.333333, 0.5, 0.666667, 0.833333, 1 ] "
+           "keyValue [ " +
+           kStretchKeys +
+           " ] }\n"
+           "ROUTE Timer.fraction_changed TO ROTKEY_Stretchy.set_fraction\n"
+           "ROUTE ROTKEY_Stretchy.value_changed TO Stretchy.set_rotation\n",
+       [](Document*, const std::string& written) {
+         EXPECT_NE(written.find("scale 2 1 0.5"), std::string::npos) << written;
+         ExpectWrittenTurns(written, "Stretchy", kStretchKeys);
+       }},
       {"KeysNearAHalfTurnOrStraightUp",
        Shape("Spinner", kRed, kTriangle, "0 1 2 -1") +
            // Keys on the writer's samples, five a second.
