@@ -86,7 +86,8 @@ struct PendingModel {
 };
 const PendingModel kPendingSameFile[] = {
     {"Vrml2", "WRL/MotionCaptureROM.WRL",
-     "a stretch along turned axes (scaleOrientation) is parted from the matrix anew on each trip"},
+     "turns under about 0.3 rad, and keys of stretched objects: six decimals of the axis hold them more finely "
+     "than the object's float angles do"},
     {"Vrml1", "WRL/MotionCaptureROM.WRL", "matrices of stretched turned frames creep in the last decimal"},
     {"Studio3ds", "3DS/CameraRollAnimWithChildObject.3ds", "a camera's world values creep in the last place"},
     {"Studio3ds", "WRL/Wuson.wrl", "mesh matrices and points creep in the last place"},

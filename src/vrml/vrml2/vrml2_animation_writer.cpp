@@ -156,12 +156,7 @@ void Vrml2Writer::WriteTrack(SceneObject* object, Track* track, int32_t trackInd
   // A rotation replaces the Transform's; where that holds a stretch along
   // turned axes, the turn that leaves with it is the object's turn made good
   // by what the written rotation differs from its own.
-  Matrix madeGood;
   const Vrml2Placement placement = Vrml2Placement::Of(object);
-  if (placement.stretched) {
-    Matrix inverse;
-    MatrixMul(madeGood, MatrixInvert(inverse, object->GetRotationMatrix()), placement.turn);
-  }
 
   for (const Interpolator* ip : {&entry->first, &entry->second}) {
     if (!ip->nodeType) continue;
@@ -224,13 +219,13 @@ void Vrml2Writer::WriteTrack(SceneObject* object, Track* track, int32_t trackInd
           Matrix m, turned;
           HpbToMatrix(turned, hpb.x, hpb.y, hpb.z);
           if (placement.stretched) {
-            MatrixMul(m, turned, madeGood);
+            MatrixMul(m, turned, placement.keyTurn);
           } else {
             m = turned;
           }
           Vector axis;
           float angle = 0.0f;
-          AxesToAxisAngle(m, &axis, &angle);
+          Vrml2AxisAngle(m, &axis, &angle);
           WriteTurn(axis, angle);
         }
       }

@@ -61,6 +61,29 @@ Vector Scaled(const Vector& v, float f) {
   return VectorMulReal(out, v, f);
 }
 
+// A rotation field's matrix as AxisAngleToAxes makes it, rows by columns
+// (a[i][j]: component i of axis j), worked in doubles.
+void RotationInDoubles(const Vrml2SFRotation& value, Vrml2Parser* parser, double a[3][3]) {
+  const float* v = static_cast<const Vrml2SFRotation*>(ResolveField(&value, parser))->v;
+  double x = v[2], y = v[1], z = v[0];
+  const double length = std::sqrt(x * x + y * y + z * z);
+  const double angle = length > 0.0 ? double(v[3]) : 0.0;
+  if (length > 0.0) x /= length, y /= length, z /= length;
+  const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
+  const double axes[3][3] = {{c + t * x * x, t * x * y - s * z, t * x * z + s * y},
+                             {t * x * y + s * z, c + t * y * y, t * y * z - s * x},
+                             {t * x * z - s * y, t * y * z + s * x, c + t * z * z}};
+  for (int32_t i = 0; i < 3; ++i) {
+    for (int32_t j = 0; j < 3; ++j) a[i][j] = axes[j][i];
+  }
+}
+
+Matrix FloatFrame(const double a[3][3]) {
+  return Matrix(Vector(), Vector(float(a[0][0]), float(a[1][0]), float(a[2][0])),
+                Vector(float(a[0][1]), float(a[1][1]), float(a[2][1])),
+                Vector(float(a[0][2]), float(a[1][2]), float(a[2][2])));
+}
+
 }  // namespace
 
 Vrml2NodeName::Vrml2NodeName(const Vrml2Node* node, int32_t fallback) {
@@ -157,6 +180,47 @@ void Vrml2Transform::Convert(Vrml2Parser* parser, SceneObject* parent) {
     turn.offset = m.offset;
     object->SetMl(turn);
     object->SetScale(signedScale.x, signedScale.y, signedScale.z);
+  } else if (hasOrientation && parser->ownFile && IsUnturned(own, kReadUnturnedFrame)) {
+    // Our writer's stretch along turned axes: the object turns by rotation x
+    // scaleOrientation, so the writer finds the file's axes and lengths beside
+    // that turn again, where parting the product anew would turn axes of
+    // nearly equal lengths at random.
+    // The axes in doubles: floats lose the sixth decimal of a length of 5 in
+    // a product or two.
+    double r[3][3], o[3][3], kept[3][3], axes[3][3];
+    RotationInDoubles(rotation, parser, r);
+    RotationInDoubles(scaleOrientation, parser, o);
+    const double lengths[3] = {signedScale.x, signedScale.y, signedScale.z};
+    for (int32_t i = 0; i < 3; ++i) {
+      for (int32_t j = 0; j < 3; ++j) {
+        double k = 0.0, a = 0.0;
+        for (int32_t n = 0; n < 3; ++n) {
+          k += r[i][n] * o[n][j];
+          a += o[i][n] * lengths[n] * o[j][n];
+        }
+        kept[i][j] = k;
+        axes[i][j] = a;
+      }
+    }
+    const Vector hpb = FrameToHpb(FloatFrame(kept));
+    object->SetRotation(hpb.x, hpb.y, hpb.z);
+    const Vector* ownAxes[3] = {&own.v1, &own.v2, &own.v3};
+    double product[3][3];
+    for (int32_t i = 0; i < 3; ++i) {
+      for (int32_t j = 0; j < 3; ++j) {
+        double stretch = 0.0;
+        for (int32_t n = 0; n < 3; ++n) {
+          double turned = 0.0;
+          for (int32_t q = 0; q < 3; ++q) turned += r[i][q] * axes[q][n];
+          const Vector& column = *ownAxes[j];
+          stretch += turned * (n == 0 ? column.x : n == 1 ? column.y : column.z);
+        }
+        product[i][j] = stretch;
+      }
+    }
+    Matrix stretched = FloatFrame(product);
+    stretched.offset = m.offset;
+    object->SetMlKeepingRotation(stretched);
   }
 }
 

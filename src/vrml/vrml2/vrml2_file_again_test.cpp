@@ -3,19 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/pictures/outside_tool_support.h"
 #include "scene/documents/document.h"
 #include "scene/documents/document_file_test_support.h"
+#include "filters/kit/axis_angle.h"
+#include "platform/math/rotation.h"
 #include "scene/material.h"
+#include "scene/tracks/key.h"
+#include "scene/tracks/psr_key_data.h"
 #include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
 #include "vrml/vrml2/vrml2_load.h"
@@ -39,6 +45,72 @@ std::vector<std::string> Names(SceneObject* first) {
   std::vector<std::string> names;
   for (SceneObject* o = first; o; o = o->GetNext()) names.push_back(o->GetName());
   return names;
+}
+
+// Axis, angle: half a turn; short of it by 3e-5 about -axis and about axis;
+// the aims the seeded scenes found creeping (an axis straight up within 0.012
+// and 0.027); short of a half turn by 2e-6, and by less than float angles
+// hold.
+const char* const kNearHalfTurnKeys =
+    "0 1 0 -3.141593, 0 -0.6 -0.8 -3.141563, 0 0.6 0.8 -3.141563, 0.653131 0.653558 -0.382468 -2.427235, "
+    "0.697721 0.715973 -0.023842 -3.057623, -0.48 0.6 -0.64 3.141591, 0 0 -1 3.141592";
+
+const char* const kStretchKeys =
+    "0 1 0 -0.8, 0 1 0 -1.4, 0.267261 0.534522 0.801784 -2.1, 0.6 0.8 0 2.5, -0.48 0.6 -0.64 3.141591, "
+    "0 0 1 0.9, 0.707107 0 0.707107 -0.6";
+
+// The turns of a keyValue list (axis in file order, angle about it as VRML
+// turns), in scene order.
+std::vector<Matrix> TurnsOf(const std::string& values) {
+  std::istringstream in(values);
+  std::vector<Matrix> turns;
+  float x = 0, y = 0, z = 0, angle = 0;
+  char comma = 0;
+  while (in >> x >> y >> z >> angle) {
+    turns.push_back(AxisAngleToAxes(Vector(z, y, x), angle));
+    in >> comma;
+  }
+  return turns;
+}
+
+void ExpectSameTurn(const Matrix& a, const Matrix& b, double within, const std::string& what) {
+  const Vector* x[3] = {&a.v1, &a.v2, &a.v3};
+  const Vector* y[3] = {&b.v1, &b.v2, &b.v3};
+  for (int32_t i = 0; i < 3; ++i) {
+    Vector gap;
+    EXPECT_LT(Vector::Length(VectorSub(gap, *x[i], *y[i])), within) << what << ", axis " << i;
+  }
+}
+
+// The keyValue list written for the object turns as the given values do.
+void ExpectWrittenTurns(const std::string& written, const std::string& name, const char* given) {
+  const std::vector<Matrix> turns = TurnsOf(given);
+  const size_t from = written.find("keyValue [", written.find("DEF ROTKEY_" + name));
+  ASSERT_NE(from, std::string::npos) << written;
+  const size_t start = from + std::strlen("keyValue [");
+  const std::vector<Matrix> out = TurnsOf(written.substr(start, written.find(']', start) - start));
+  ASSERT_EQ(out.size(), turns.size()) << written;
+  // Six decimals of a half turn's axis move its axes by up to 2e-6.
+  for (size_t i = 0; i < out.size(); ++i)
+    ExpectSameTurn(out[i], turns[i], 3e-6, "key " + std::to_string(i) + " written");
+}
+
+// The object's rotation keys and the keyValue list written for it turn as the
+// given values do.
+void ExpectKeysAreTheTurns(SceneObject* object, const char* given, const std::string& written) {
+  ASSERT_NE(object, nullptr);
+  const std::vector<Matrix> turns = TurnsOf(given);
+  Track* track = object->FindTrack(TRACK_DIRECTION);
+  ASSERT_NE(track, nullptr);
+  size_t k = 0;
+  for (Key* key = track->GetFirstSequence()->GetFirstKey(); key; key = key->GetNext(), ++k) {
+    ASSERT_LT(k, turns.size());
+    const Vector& hpb = static_cast<PSRKey*>(key)->data.value;
+    Matrix read;
+    ExpectSameTurn(HpbToMatrix(read, hpb.x, hpb.y, hpb.z), turns[k], 1e-6, "key " + std::to_string(k) + " read");
+  }
+  EXPECT_EQ(k, turns.size());
+  ExpectWrittenTurns(written, object->GetName(), given);
 }
 
 struct Case {
@@ -119,6 +191,41 @@ std::vector<Case> Cases() {
        [](Document*, const std::string& written) {
          EXPECT_NE(written.find("rotation 0 1 0 -3.141593"), std::string::npos) << written;
        }},
+      // Keys near a half turn, short of it about either sense of the axis, and
+      // turns whose axes stand nearly straight up (heading and bank then part
+      // a small level length): each read as the turn written.
+      // Keys of a stretch along turned axes carry its turn beside them.
+      {"KeysOfAStretch",
+       "DEF Stretchy Transform { rotation 0 1 0 -0.8 scaleOrientation 0.6 0 0.8 -0.5 scale 2 1 0.5 children [ "
+       "Shape { appearance " +
+           std::string(kRed) +
+           " geometry DEF FACESET_Stretchy IndexedFaceSet { ccw FALSE solid FALSE coord Coordinate { point [ " +
+           kTriangle +
+           " ] } coordIndex [ 0 1 2 -1 ] } } ] }\n"
+           "DEF Timer TimeSensor { cycleInterval 1.2 loop TRUE }\n"
+           "DEF ROTKEY_Stretchy OrientationInterpolator { key [ 0, 0.166667, 0.333333, 0.5, 0.666667, 0.833333, 1 ] "
+           "keyValue [ " +
+           kStretchKeys +
+           " ] }\n"
+           "ROUTE Timer.fraction_changed TO ROTKEY_Stretchy.set_fraction\n"
+           "ROUTE ROTKEY_Stretchy.value_changed TO Stretchy.set_rotation\n",
+       [](Document*, const std::string& written) {
+         EXPECT_NE(written.find("scale 2 1 0.5"), std::string::npos) << written;
+         ExpectWrittenTurns(written, "Stretchy", kStretchKeys);
+       }},
+      {"KeysNearAHalfTurnOrStraightUp",
+       Shape("Spinner", kRed, kTriangle, "0 1 2 -1") +
+           // Keys on the writer's samples, five a second.
+           "DEF Timer TimeSensor { cycleInterval 1.2 loop TRUE }\n"
+           "DEF ROTKEY_Spinner OrientationInterpolator { key [ 0, 0.166667, 0.333333, 0.5, 0.666667, 0.833333, 1 ] "
+           "keyValue [ " +
+           std::string(kNearHalfTurnKeys) +
+           " ] }\n"
+           "ROUTE Timer.fraction_changed TO ROTKEY_Spinner.set_fraction\n"
+           "ROUTE ROTKEY_Spinner.value_changed TO Spinner.set_rotation\n",
+       [](Document* d, const std::string& written) {
+         ExpectKeysAreTheTurns(d->FindObject("Spinner"), kNearHalfTurnKeys, written);
+       }},
   };
 }
 
@@ -136,8 +243,13 @@ TEST_P(Vrml2FileAgainTest, TheSecondFileIsTheFirst) {
   c.check(&once, first);
   ASSERT_EQ(LoadSceneFile(LoadVrml2, folder.Path("first.wrl"), &twice, &settings), 0);
   const std::string second = Save(&twice, "second.wrl");
+  // And on later trips: nothing creeps by a digit a trip.
+  Document thrice;
+  ASSERT_EQ(LoadSceneFile(LoadVrml2, folder.Path("second.wrl"), &thrice, &settings), 0);
+  const std::string third = Save(&thrice, "third.wrl");
   if (const char* keep = std::getenv("ROUND_TRIP_KEEP")) RunTool(std::string("cp ") + folder.Path("*.wrl") + " " + keep);
   EXPECT_EQ(second, first);
+  EXPECT_EQ(third, second);
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnFiles, Vrml2FileAgainTest, ::testing::ValuesIn(Cases()),
@@ -163,6 +275,81 @@ TEST_F(Vrml2WriterTest, AnInlinedWorldIsWrittenWholeAndStays) {
   EXPECT_EQ(Count(first, "DEF MAT_Red"), 1) << "both rooms share the room's material";
   ASSERT_EQ(LoadSceneFile(LoadVrml2, folder.Path("first.wrl"), &twice, &settings), 0);
   EXPECT_EQ(Save(&twice, "second.wrl"), first);
+}
+
+// Every mesh point of the document where the world has it, sorted.
+void CollectWorldPoints(SceneObject* first, std::vector<std::array<float, 3>>* out) {
+  for (SceneObject* o = first; o; o = o->GetNext()) {
+    Matrix global;
+    o->GetGlobalMatrix(global);
+    for (int32_t i = 0; i < o->GetPointCount(); ++i) {
+      Vector p;
+      MatrixMulVector(p, global, o->GetPoints()[i]);
+      out->push_back({p.x, p.y, p.z});
+    }
+    CollectWorldPoints(o->GetDown(), out);
+  }
+}
+std::vector<std::array<float, 3>> WorldPoints(Document* d) {
+  std::vector<std::array<float, 3>> points;
+  CollectWorldPoints(d->GetFirstObject(), &points);
+  std::sort(points.begin(), points.end());
+  return points;
+}
+
+// The Transform block of a DEF name, up to its children.
+std::string TransformFields(const std::string& text, const std::string& name) {
+  const size_t at = text.find("DEF " + name + " Transform {");
+  return at == std::string::npos ? "" : text.substr(at, text.find("children", at) - at);
+}
+
+// Another program's stretches along turned axes: where lengths are equal as
+// six decimals show them the axes among them are any, and the writer takes one
+// way (three equal: no scaleOrientation; two: the other axis reached by the
+// smallest turn); read back, the file's turn and lengths are kept, so later
+// trips write the same file.
+TEST_F(Vrml2WriterTest, StretchesOfEqualLengthsTakeOneWay) {
+  settings.vrml2.factor = 1.0f;
+  auto stretched = [](const char* name, const char* fields) {
+    return std::string("DEF ") + name + " Transform { " + fields + " children [ " +
+           Shape((std::string(name) + "Mesh").c_str(), kRed, "0 0 0, 1 0 0, 0 1 0, 0 0 1", "0 1 2 -1, 0 1 3 -1") +
+           " ] }\n";
+  };
+  const std::string plain = folder.Path("plain.wrl");
+  std::ofstream(plain, std::ios::binary)
+      << kVrml2Header
+      << stretched("Two", "rotation 0.2 0.3 0.9 -0.7 scaleOrientation 0.3 0.4 0.866 -0.7 scale 0.5186 0.2408 0.5186")
+      << stretched("Three", "translation 1 0 0 rotation 0 1 0 0.4 scaleOrientation -0.8206 -0.1271 -0.5573 -0.3677 "
+                            "scale 0.25 0.25 0.25")
+      << stretched("Near", "translation 0 1 0 rotation 1 0 0 0.3 scaleOrientation 0 0.6 0.8 -0.9 scale 2 1.0000004 1")
+      << stretched("Apart", "translation 0 0 1 rotation 0 0 1 2.5 scaleOrientation -0.9834 -0.0391 0.1771 -0.4416 "
+                            "scale 4.999 1.001 1");
+  Document given, once, twice;
+  ASSERT_EQ(LoadSceneFile(LoadVrml2, plain, &given, &settings), 0);
+  const std::string first = Save(&given, "first.wrl");
+  ASSERT_EQ(LoadSceneFile(LoadVrml2, folder.Path("first.wrl"), &once, &settings), 0);
+  const std::string second = Save(&once, "second.wrl");
+  ASSERT_EQ(LoadSceneFile(LoadVrml2, folder.Path("second.wrl"), &twice, &settings), 0);
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(Save(&twice, "third.wrl"), second);
+
+  EXPECT_EQ(TransformFields(first, "Three").find("scaleOrientation"), std::string::npos) << first;
+  for (const char* name : {"Two", "Near"}) {
+    const std::string fields = TransformFields(first, name);
+    const size_t at = fields.find("scaleOrientation");
+    ASSERT_NE(at, std::string::npos) << fields;
+    std::istringstream in(fields.substr(at + std::strlen("scaleOrientation")));
+    float x = 0, y = 0, z = 0, angle = 0;
+    ASSERT_TRUE(in >> x >> y >> z >> angle) << fields;
+    // The nearest axis is at most the cube's diagonal away.
+    EXPECT_LE(std::fabs(angle), std::acos(1.0 / std::sqrt(3.0)) + 1e-6) << fields;
+  }
+  // The same world on every trip.
+  const auto points = WorldPoints(&given), back = WorldPoints(&twice);
+  ASSERT_EQ(back.size(), points.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    for (int32_t k = 0; k < 3; ++k) EXPECT_NEAR(back[i][k], points[i][k], 5e-6) << "point " << i;
+  }
 }
 
 // tovrmlx3d writes the amendment's "global" field on its lights.

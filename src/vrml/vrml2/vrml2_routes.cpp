@@ -154,11 +154,23 @@ void Vrml2Transform::ApplyRouteValue(Vrml2Parser* parser, const char* event, flo
     Matrix written, unwritten, held;
     ResolveRotationMatrix(rotation, &written, parser);
     MatrixMul(held, MatrixInvert(unwritten, written), object->GetRotationMatrix());
+    if (parser->ownFile) {
+      // Our writer's keys carry the scaleOrientation beside the rotation, or
+      // nothing: the object's angles hold them only to their rounding, which
+      // would come into every key on every trip.
+      Matrix orientation;
+      ResolveRotationMatrix(scaleOrientation, &orientation, parser);
+      if (IsUnturned(held, kUnturnedFrame)) {
+        held = Matrix();
+      } else if (Matrix gap; IsUnturned(MatrixMul(gap, MatrixInvert(unwritten, orientation), held), kUnturnedFrame)) {
+        held = orientation;
+      }
+    }
     Matrix turn;
     MatrixMul(turn, AxisAngleToAxes(scene, v[3]), held);
     // Heading, pitch and bank nearest the previous key's, so turns stay continuous.
     Vector nearest;
-    const Vector hpb = TurnToHpb(turn);
+    const Vector hpb = FrameToHpb(turn);
     const Vector previous(parser->previousRotation[0], parser->previousRotation[1], parser->previousRotation[2]);
     HpbNearest(nearest, previous, hpb);
     keyValue = nearest;

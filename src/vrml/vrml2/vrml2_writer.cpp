@@ -18,6 +18,7 @@
 #include "objects/sphere_object.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/math/dvector.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "platform/os/cp1252.h"
@@ -125,12 +126,22 @@ int32_t Vrml2Writer::WriteTriple(float a, float b, float c) {
 int32_t Vrml2Writer::WriteSwapped(const Vector& v) { return WriteTriple(v.z, v.y, v.x); }
 
 int32_t Vrml2Writer::WriteTurn(Vector axis, float angle) {
+  constexpr double kHalfTurn = 3.14159265358979;
   constexpr double kHalfTurnSlack = 1e-5;
-  if (std::fabs(std::fabs(double(angle)) - 3.14159265358979) < kHalfTurnSlack) {
+  if (std::fabs(std::fabs(double(angle)) - kHalfTurn) < kHalfTurnSlack) {
     const float largest = std::fabs(axis.x) >= std::fabs(axis.y) && std::fabs(axis.x) >= std::fabs(axis.z) ? axis.x
                           : std::fabs(axis.y) >= std::fabs(axis.z)                                        ? axis.y
                                                                                                           : axis.z;
     if (largest < 0.0f) Vector::Negated(axis, axis);
+    // A half turn within what float angles hold is one turn about either
+    // sense; short of it, the other sense turns the other way, or the axis
+    // alone would add twice what the angle lacks.
+    constexpr double kHalfTurnRounding = 1e-6;
+    if (std::fabs(std::fabs(double(angle)) - kHalfTurn) < kHalfTurnRounding) {
+      angle = float(kHalfTurn);
+    } else if (largest < 0.0f) {
+      angle = -angle;
+    }
   }
   WriteSwapped(axis);
   WriteChar(' ');
@@ -243,7 +254,130 @@ bool TurnAndSignedScale(const SceneObject* object) {
   return IsUnturned(object->GetAxisResidual(), kUnturnedFrame);
 }
 
+// Component k of a vector.
+float& At(Vector& v, int32_t k) { return k == 0 ? v.x : k == 1 ? v.y : v.z; }
+
+DVector Doubled(const Vector& v) { return DVector{v.x, v.y, v.z}; }
+double Length(const DVector& v) { return std::sqrt(DVectorDot(v, v)); }
+DVector Times(const DVector& v, double s) { return DVector{v.x * s, v.y * s, v.z * s}; }
+DVector Minus(const DVector& a, const DVector& b) { return DVector{a.x - b.x, a.y - b.y, a.z - b.z}; }
+DVector Cross(const DVector& a, const DVector& b) {
+  return DVector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+Vector Floated(const DVector& v) { return Vector(float(v.x), float(v.y), float(v.z)); }
+
+// The frame as the object's own turn times a stretch along turned axes: local
+// = rotation x S x V for lengths S and a turn V, as a file's rotation x
+// scaleOrientation read back leaves it. The rows of rotation^-1 x local are
+// then the stretch's axes times their lengths; taken longest first, each
+// comes to float precision however unequal the lengths, where axes parted
+// from the product anew turn by the lengths' rounding over their difference.
+// Worked in doubles: a length of 5 in floats is a unit off in its sixth
+// decimal after a product or two. False when the frame has no such form.
+bool StretchBesideTurn(const Matrix& local, const Matrix& rotation, Vrml2Placement* p) {
+  constexpr double kStretchSlack = 2e-6;  // of the longest length: float rounding
+  // The turn's axes at right angles in doubles, so that they take no length.
+  DVector c[3];
+  c[2] = Doubled(rotation.v3);
+  c[2] = Times(c[2], 1.0 / Length(c[2]));
+  c[0] = Minus(Doubled(rotation.v1), Times(c[2], DVectorDot(Doubled(rotation.v1), c[2])));
+  c[0] = Times(c[0], 1.0 / Length(c[0]));
+  c[1] = Cross(c[2], c[0]);
+  const DVector axes[3] = {Doubled(local.v1), Doubled(local.v2), Doubled(local.v3)};
+  DVector rows[3], unit[3];
+  double lengths[3];
+  for (int32_t k = 0; k < 3; ++k) {
+    rows[k] = DVector{DVectorDot(c[k], axes[0]), DVectorDot(c[k], axes[1]), DVectorDot(c[k], axes[2])};
+    lengths[k] = Length(rows[k]);
+    if (!(lengths[k] > 0.0) || !std::isfinite(lengths[k])) return false;
+  }
+  int32_t order[3] = {0, 1, 2};
+  std::stable_sort(order, order + 3, [&](int32_t a, int32_t b) { return lengths[a] > lengths[b]; });
+  unit[order[0]] = Times(rows[order[0]], 1.0 / lengths[order[0]]);
+  const DVector along = Minus(rows[order[1]], Times(unit[order[0]], DVectorDot(rows[order[1]], unit[order[0]])));
+  const double alongLength = Length(along);
+  if (!(alongLength > 0.0)) return false;
+  unit[order[1]] = Times(along, 1.0 / alongLength);
+  // The shortest's axis makes the frame right-handed; a mirror makes its length negative.
+  const int32_t last = order[2];
+  unit[last] = Cross(unit[(last + 1) % 3], unit[(last + 2) % 3]);
+  if (DVectorDot(rows[last], unit[last]) < 0.0) lengths[last] = -lengths[last];
+  for (int32_t k = 0; k < 3; ++k) {
+    if (Length(Minus(rows[k], Times(unit[k], lengths[k]))) > kStretchSlack * lengths[order[0]]) return false;
+  }
+  // scaleOrientation's axes are the rows; the rotation takes them back.
+  p->stretchTurn = Matrix(Vector(), Floated(unit[0]), Floated(unit[1]), Floated(unit[2]));
+  Vector* turnAxes[3] = {&p->turn.v1, &p->turn.v2, &p->turn.v3};
+  Vector* keyAxes[3] = {&p->keyTurn.v1, &p->keyTurn.v2, &p->keyTurn.v3};
+  for (int32_t j = 0; j < 3; ++j) {
+    DVector axis, back;
+    for (int32_t k = 0; k < 3; ++k) {
+      const double u = j == 0 ? unit[k].x : j == 1 ? unit[k].y : unit[k].z;
+      axis = DVector{axis.x + c[k].x * u, axis.y + c[k].y * u, axis.z + c[k].z * u};
+      (k == 0 ? back.x : k == 1 ? back.y : back.z) = u;
+    }
+    *turnAxes[j] = Floated(axis);
+    *keyAxes[j] = Floated(back);
+  }
+  p->turn.offset = Vector();
+  p->keyTurn.offset = Vector();
+  p->scale = Vector(float(lengths[0]), float(lengths[1]), float(lengths[2]));
+  return true;
+}
+
+// Lengths the six written decimals show as one.
+bool SameWritten(float a, float b) { return std::round(double(a) * 1e6) == std::round(double(b) * 1e6); }
+
+// Where lengths are equal as written, the stretch's axes among them are any:
+// three equal are no stretch, and beside two equal ones the other axis is
+// reached from the nearest of the frame's axes by the smallest turn.
+void EqualLengthsOneWay(Vrml2Placement* p) {
+  float lengths[3] = {p->scale.x, p->scale.y, p->scale.z};
+  if (SameWritten(lengths[0], lengths[1]) && SameWritten(lengths[1], lengths[2])) {
+    p->stretchTurn = Matrix();
+    return;
+  }
+  int32_t apart = -1;
+  for (int32_t k = 0; k < 3; ++k) {
+    if (SameWritten(lengths[(k + 1) % 3], lengths[(k + 2) % 3])) apart = k;
+  }
+  if (apart < 0) return;
+  const Vector* axes[3] = {&p->stretchTurn.v1, &p->stretchTurn.v2, &p->stretchTurn.v3};
+  Vector e = *axes[apart];
+  int32_t nearest = 0;
+  for (int32_t k = 1; k < 3; ++k) {
+    if (std::fabs(At(e, k)) > std::fabs(At(e, nearest))) nearest = k;
+  }
+  if (At(e, nearest) < 0.0f) Vector::Negated(e, e);
+  Vector from, axis;
+  At(from, nearest) = 1.0f;
+  VectorCross(axis, from, e);
+  const double sine = Vector::Length(axis);
+  const float angle = float(std::atan2(sine, double(At(e, nearest))));
+  // AxesToAxisAngle's sense: the turn about -axis.
+  p->stretchTurn = sine > 0.0 ? AxisAngleToAxes(Vector(-axis.x, -axis.y, -axis.z), angle) : Matrix();
+  const float equal = lengths[(apart + 1) % 3];
+  const float other = lengths[apart];
+  p->scale = Vector(equal, equal, equal);
+  At(p->scale, nearest) = other;
+}
+
 }  // namespace
+
+void Vrml2AxisAngle(Matrix m, Vector* axis, float* angle) {
+  AxesToAxisAngle(m, axis, angle);
+  if (*angle == 0.0f) return;
+  const Vector* axes[3] = {&m.v1, &m.v2, &m.v3};
+  DVector unit[3];
+  for (int32_t k = 0; k < 3; ++k) {
+    unit[k] = Doubled(*axes[k]);
+    unit[k] = Times(unit[k], 1.0 / Length(unit[k]));
+  }
+  const double cosine = (unit[0].x + unit[1].y + unit[2].z - 1.0) * 0.5;
+  const DVector differences{unit[1].z - unit[2].y, unit[2].x - unit[0].z, unit[0].y - unit[1].x};
+  const double turn = std::atan2(0.5 * Length(differences), cosine);
+  if (std::isfinite(turn)) *angle = float(turn);
+}
 
 Vrml2Placement Vrml2Placement::Of(const SceneObject* object) {
   Vrml2Placement p;
@@ -268,7 +402,12 @@ Vrml2Placement Vrml2Placement::Of(const SceneObject* object) {
   // Axes that lean (a shear, or a flat frame whose remaining axes do): a
   // rotation has no such form, the stretch along turned axes holds it.
   p.stretched = !IsSquareFrame(p.turn);
-  if (p.stretched) TurnAndStretch(local, &p.turn, &p.stretchTurn, &p.scale);
+  if (p.stretched && !StretchBesideTurn(local, object->GetRotationMatrix(), &p)) {
+    TurnAndStretch(local, &p.turn, &p.stretchTurn, &p.scale);
+    EqualLengthsOneWay(&p);
+    Matrix inverse;
+    MatrixMul(p.keyTurn, MatrixInvert(inverse, object->GetRotationMatrix()), p.turn);
+  }
   if (TurnAndSignedScale(object)) {
     // Negative lengths and the turn the object holds, as the scale interpolator
     // writes its track's values: two mirrors would otherwise count as the half
@@ -291,7 +430,7 @@ void Vrml2Writer::WriteTransform(SceneObject* object) {
   const bool stretched = placement.stretched;
   Vector axis;
   float angle = 0.0f;
-  AxesToAxisAngle(turn, &axis, &angle);
+  Vrml2AxisAngle(turn, &axis, &angle);
 
   const Vector& position = object->GetPosition();
   if (Vector::AnyDiffers(position, 0.0f)) {
@@ -306,7 +445,7 @@ void Vrml2Writer::WriteTransform(SceneObject* object) {
     WriteTurn(axis, angle);
   }
   if (stretched) {
-    AxesToAxisAngle(stretchTurn, &axis, &angle);
+    Vrml2AxisAngle(stretchTurn, &axis, &angle);
     if (std::fabs(angle) >= 5e-7f) {
       BeginField("scaleOrientation", 0);
       WriteTurn(axis, angle);

@@ -25,10 +25,18 @@ struct FilterSettings;
 // (stretchTurn, written when stretched) and scale.
 struct Vrml2Placement {
   Matrix turn, stretchTurn;
+  // What the written rotation differs from the object's own turn: rotation
+  // keys carry it (no turn unless stretched).
+  Matrix keyTurn;
   Vector scale;
   bool stretched = false;
   static Vrml2Placement Of(const SceneObject* object);
 };
+
+// Axis and angle of a turn's axes as AxesToAxisAngle gives them, the angle
+// from its sine and cosine both: from the cosine alone a turn of 0.05 loses a
+// unit in its sixth decimal.
+void Vrml2AxisAngle(Matrix m, Vector* axis, float* angle);
 
 // 0, -1 when the export names cannot be made, -2 when the file cannot be
 // created, -8 on a write failure. A failed save leaves an existing file alone.
@@ -49,8 +57,9 @@ class Vrml2Writer : public ExportTextOutput {
   int32_t WriteLong(int32_t value);
   int32_t WriteSwapped(const Vector& v);
   // A rotation field's value: the axis swapped, a blank and the angle negated.
-  // A half turn is the same about either sense of its axis, which rounding
-  // picks at random: its largest component is written positive.
+  // Near a half turn rounding picks either sense of the axis: its largest
+  // component is written positive, the angle's sign turned with it (a half
+  // turn as six decimals show it, the same about both, written negative).
   int32_t WriteTurn(Vector axis, float angle);
   int32_t WriteTriple(float a, float b, float c);
   // The file's one identifier for prefix + name (see DefNames).
