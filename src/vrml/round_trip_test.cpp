@@ -495,7 +495,6 @@ const std::vector<Pending> kPendingSameFile = {
     {"Studio3ds", "Placements", "3D Studio: mirrored, flattened and sheared frames move by units in the last place"},
     {"Studio3ds", "Holders", "3D Studio: meshes under lights, cameras, splines and bones move by units in the last place"},
     {"Studio3ds", "Pieces", "3D Studio: far world points without a float in the mesh's frame that writes them again"},
-    {"Studio3ds", "Lights", "3D Studio: meshes under lights move by units in the last place"},
     {"Studio3ds", "Cameras", "3D Studio: cameras' world values and meshes under cameras move by units in the last place"},
     {"Studio3ds", "Frames", "3D Studio: sheared and mirrored frames move by units in the last place"},
     {"Studio3ds", "Aims", "3D Studio: cameras' world values and meshes under cameras move by units in the last place"},

@@ -694,7 +694,8 @@ void Studio3dsReader::SettleOnFile(SceneObject* first, const Matrix& parentGloba
     const int32_t index = RecordOf(object);
     if (index >= 0 && revision_ >= 5 && object->GetType() == OBJECT_POLYGON && !GetNode(index)->target &&
         !object->IsProtected()) {
-      SettlePlacement(object, *GetNode(index), parentGlobal);
+      const auto held = heldFrames_.find(object);
+      SettlePlacement(object, *GetNode(index), parentGlobal, held != heldFrames_.end() ? held->second : Matrix());
     }
     // The global matrix as the writer composes it, from the top.
     Matrix local, global;
@@ -708,16 +709,16 @@ void Studio3dsReader::SettleOnFile(SceneObject* first, const Matrix& parentGloba
 }
 
 void Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRecord& record,
-                                      const Matrix& parentGlobal) {
+                                      const Matrix& parentGlobal, const Matrix& carried) {
   auto same = [](const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
   // What the writer would give of the object's own node: 0 another turn, 1
   // the file's turn, 2 its axis lengths too, 3 and its mesh matrix (a
   // group has none), where that is the global matrix (as for an object on
   // the first level or under plain meshes).
   auto match = [&]() {
-    Matrix local, global;
+    Matrix local, global, keyed;
     object->GetLocalMatrix(local);
-    const Matrix frame = NearestTurnWithLengths(RegularAxes(local));
+    const Matrix frame = NearestTurnWithLengths(RegularAxes(MatrixMul(keyed, carried, local)));
     Vector axis;
     float angle = 0.0f;
     AxesToAxisAngle(frame, &axis, &angle);
