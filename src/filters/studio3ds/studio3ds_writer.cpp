@@ -1182,7 +1182,9 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
       EndChunk();
       // Its children hang under it, not under the target written next.
       childParent = nodeId_;
-      if (WrittenAsSpot(*data) && !Studio3dsFindTarget(document_, object)) WriteAheadTarget(name, parentId, FrameOf(object));
+      if (WrittenAsSpot(*data) && !Studio3dsFindTarget(document_, object)) {
+        WriteAheadTarget(name, parentId, FrameOf(object));
+      }
     } else if (type == OBJECT_CAMERA) {
       BeginChunk(CHUNK_3DS_CAMERA_NODE);
       WriteNodeId();
