@@ -223,7 +223,7 @@ class Studio3dsReader {
   // away), so that a file read back writes the same numbers again.
   void SettleOnFile(SceneObject* first, const Matrix& parentGlobal);
   void SettlePlacement(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix& parentGlobal,
-                       const Matrix& carried);
+                       const Matrix* carried);
   void SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global);
   // The record index of an object made by this load, -1 for any other.
   int32_t RecordOf(const SceneObject* object);

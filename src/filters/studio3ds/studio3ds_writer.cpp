@@ -58,7 +58,7 @@ constexpr double kFloatStep = 1.0 / double(1 << 24);
 constexpr double kMostRounding = 4e-3;
 // Cameras and lights without a target look this far along their z axis, or
 // further where they stand far out (AheadDistance).
-constexpr float kTargetDistance = 100.0f;
+constexpr float kTargetDistance = 100.0f, kNearAhead = 1000.0f;
 // The format has no parallel light: one goes out as a spot at its place aimed
 // along its direction, whose cone (in degrees, evenly lit nearly to its edge)
 // lights nearly the half space in front of it, as a parallel light does.
@@ -176,7 +176,8 @@ float AheadDistance(const Vector& local, const Vector& world) {
   const float far = std::max({std::fabs(local.x), std::fabs(local.y), std::fabs(local.z), std::fabs(world.x),
                               std::fabs(world.y), std::fabs(world.z)});
   float distance = kTargetDistance;
-  if (far <= kTargetDistance || !std::isfinite(far)) return distance;
+  // Nearer in, the aim keeps about six digits of a turn's sine.
+  if (far <= kNearAhead || !std::isfinite(far)) return distance;
   while (distance < 8.0f * far && distance < 1e30f) distance *= 2.0f;
   return distance;
 }
