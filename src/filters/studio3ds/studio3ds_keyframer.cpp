@@ -657,9 +657,11 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
   };
   for (SceneObject* child = holder->GetDown(); child; child = child->GetNext()) {
     const int32_t index = RecordOf(child);
-    if (index < 0 || GetNode(index)->target || child->IsProtected()) continue;
+    // A target under the holder too: the aim of its camera or light is taken
+    // from where its key puts it.
+    if (index < 0 || child->IsProtected()) continue;
     try {
-      heldFrames_[child] = toChild;
+      if (!GetNode(index)->target) heldFrames_[child] = toChild;
     } catch (const std::bad_alloc&) {
       // Its turn is then settled as if it stood under a plain parent.
     }
