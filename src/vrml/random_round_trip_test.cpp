@@ -423,10 +423,7 @@ struct Pending {
 };
 // Seeds whose faults are not mended yet, skipped with the cause
 // (ROUND_TRIP_PENDING=1 runs them).
-const std::vector<Pending> kPending = {
-    {"Studio3ds", {109}, 0, "3D Studio: a mesh 5,000 units out under a spot light moves 0.05: the target written 100 "
-                            "units ahead gives the aim few digits"},
-};
+const std::vector<Pending> kPending = {};
 
 // Seeds whose second trip (export, import, export, import) does not yet give
 // what the first gave.

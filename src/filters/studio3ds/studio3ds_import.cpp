@@ -694,7 +694,8 @@ void Studio3dsReader::SettleOnFile(SceneObject* first, const Matrix& parentGloba
     const int32_t index = RecordOf(object);
     if (index >= 0 && revision_ >= 5 && object->GetType() == OBJECT_POLYGON && !GetNode(index)->target &&
         !object->IsProtected()) {
-      SettlePlacement(object, *GetNode(index), parentGlobal);
+      const auto held = heldFrames_.find(object);
+      SettlePlacement(object, *GetNode(index), parentGlobal, held != heldFrames_.end() ? &held->second : nullptr);
     }
     // The global matrix as the writer composes it, from the top.
     Matrix local, global;
@@ -708,16 +709,16 @@ void Studio3dsReader::SettleOnFile(SceneObject* first, const Matrix& parentGloba
 }
 
 void Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRecord& record,
-                                      const Matrix& parentGlobal) {
+                                      const Matrix& parentGlobal, const Matrix* carried) {
   auto same = [](const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
   // What the writer would give of the object's own node: 0 another turn, 1
   // the file's turn, 2 its axis lengths too, 3 and its mesh matrix (a
   // group has none), where that is the global matrix (as for an object on
   // the first level or under plain meshes).
   auto match = [&]() {
-    Matrix local, global;
+    Matrix local, global, keyed;
     object->GetLocalMatrix(local);
-    const Matrix frame = NearestTurnWithLengths(RegularAxes(local));
+    const Matrix frame = NearestTurnWithLengths(RegularAxes(carried ? MatrixMul(keyed, *carried, local) : local));
     Vector axis;
     float angle = 0.0f;
     AxesToAxisAngle(frame, &axis, &angle);
@@ -757,16 +758,20 @@ void Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
   };
   // A bounded number of tries, so that files of other programs, whose
   // numbers our writer never gives, cost little more to read.
-  int32_t tries = 400;
+  // A held child's lengths pass through its holder's frame, whose rounding
+  // may take a further unit.
+  const float lengthReach = carried ? 2.0f : 1.0f;
+  int32_t tries = carried ? 1200 : 400;
   for (size_t t = 0; t < kSteps.size() && best < 3 && tries > 0; ++t) {
     turnTo(kSteps[t]);
     object->SetScale(scale.x, scale.y, scale.z);
     --tries;
     if (match() == 0) continue;
-    // Lengths within a unit.
+    // Lengths within a unit (two for a held child).
     for (size_t l = 0; l < kSteps.size() && best < 3 && tries > 0; ++l) {
       const Vector& step = kSteps[l];
-      if (std::fabs(step.x) > 1 || std::fabs(step.y) > 1 || std::fabs(step.z) > 1) continue;
+      if (std::fabs(step.x) > lengthReach || std::fabs(step.y) > lengthReach || std::fabs(step.z) > lengthReach)
+        continue;
       scaleTo(step);
       --tries;
       const int32_t got = match();

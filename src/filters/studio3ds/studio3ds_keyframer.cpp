@@ -479,6 +479,7 @@ void Studio3dsReader::PostProcess(SceneObject* first) {
   TurnHeld(first, AimedTarget(first ? static_cast<SceneObject*>(first->GetUp()) : nullptr) >= 0);
   AimHolders(first);
   SettleOnFile(first, parentGlobal);
+  heldFrames_.clear();
   objectRecords_.clear();
 }
 
@@ -604,7 +605,8 @@ void Studio3dsReader::AimHolders(SceneObject* first) {
     }
     object->SetMg(aims[k]);
     object->Update();
-    if (!fileAims_.empty() && object->GetType() == OBJECT_CAMERA && !object->GetDown()) SettleRoll(object, aimed[k], aims[k]);
+    // Its children settle after it, in the frame it then stands in.
+    if (!fileAims_.empty() && object->GetType() == OBJECT_CAMERA) SettleRoll(object, aimed[k], aims[k]);
   }
   if (!fileAims_.empty()) {
     for (size_t k = 0; k < aimed.size(); ++k) SettleHeldPlaces(GetNode(aimed[k])->object, aims[k]);
@@ -616,8 +618,7 @@ void Studio3dsReader::AimHolders(SceneObject* first) {
 void Studio3dsReader::SettleRoll(SceneObject* object, int32_t index, const Matrix& aim) {
   // The radians nearest the file's that give back the file's degrees where
   // the writer takes them from the camera as it stands: both conversions and
-  // the object's own angles round. A camera with children keeps the file's
-  // frame, which theirs are in.
+  // the object's own angles round.
   const Studio3dsNodeRecord& r = *GetNode(index);
   const Vector at = aim.offset, to = fileAims_[size_t(index)].to;
   Matrix global;
@@ -656,7 +657,14 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
   };
   for (SceneObject* child = holder->GetDown(); child; child = child->GetNext()) {
     const int32_t index = RecordOf(child);
-    if (index < 0 || GetNode(index)->target || child->IsProtected()) continue;
+    // A target under the holder too: the aim of its camera or light is taken
+    // from where its key puts it.
+    if (index < 0 || child->IsProtected()) continue;
+    try {
+      if (!GetNode(index)->target) heldFrames_[child] = toChild;
+    } catch (const std::bad_alloc&) {
+      // Its turn is then settled as if it stood under a plain parent.
+    }
     const Vector want = GetNode(index)->position;
     if (same(written(child->GetPosition()), want)) continue;
     Vector start;

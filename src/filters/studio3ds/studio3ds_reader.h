@@ -222,7 +222,8 @@ class Studio3dsReader {
   // to where it gives the file's (each point only when it was not cleaned
   // away), so that a file read back writes the same numbers again.
   void SettleOnFile(SceneObject* first, const Matrix& parentGlobal);
-  void SettlePlacement(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix& parentGlobal);
+  void SettlePlacement(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix& parentGlobal,
+                       const Matrix* carried);
   void SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global);
   // The record index of an object made by this load, -1 for any other.
   int32_t RecordOf(const SceneObject* object);
@@ -281,6 +282,10 @@ class Studio3dsReader {
   std::vector<FrameMemo> fileFrames_, fileAims_;
   void SettleRoll(SceneObject* object, int32_t index, const Matrix& aim);
   void SettleHeldPlaces(SceneObject* holder, const Matrix& aim);
+  // The frame the writer puts before a held child's own placement (the
+  // inverse of its holder's file frame, times the holder as it stands), by
+  // child, for settling its turn and lengths on the file's keys.
+  std::unordered_map<const SceneObject*, Matrix> heldFrames_;
   // The last object and material the editor section inserted, and the last
   // object each parent (null: the first level) took from a node.
   SceneObject* lastRead_ = nullptr;

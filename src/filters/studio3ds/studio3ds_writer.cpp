@@ -56,8 +56,9 @@ constexpr float kRadianDegrees = 57.29578f;
 // may move them before the writer chooses another frame, in units.
 constexpr double kFloatStep = 1.0 / double(1 << 24);
 constexpr double kMostRounding = 4e-3;
-// Cameras and lights without a target look this far along their z axis.
-constexpr float kTargetDistance = 100.0f;
+// Cameras and lights without a target look this far along their z axis, or
+// further where they stand far out (AheadDistance).
+constexpr float kTargetDistance = 100.0f, kNearAhead = 1000.0f;
 // The format has no parallel light: one goes out as a spot at its place aimed
 // along its direction, whose cone (in degrees, evenly lit nearly to its edge)
 // lights nearly the half space in front of it, as a parallel light does.
@@ -166,13 +167,28 @@ void ShortenTextureFile(char* name) {
   std::strcpy(firstDot, suffix);
 }
 
+// How far ahead a camera or light standing at these places (in its parent's
+// frame and in the world) looks. A reader takes its aim from the difference
+// of two floats: far out, 100 units would leave the aim a few digits (a
+// child 5,000 units out moves by hundredths), so the distance doubles until
+// the place's rounding is small against it.
+float AheadDistance(const Vector& local, const Vector& world) {
+  const float far = std::max({std::fabs(local.x), std::fabs(local.y), std::fabs(local.z), std::fabs(world.x),
+                              std::fabs(world.y), std::fabs(world.z)});
+  float distance = kTargetDistance;
+  // Nearer in, the aim keeps about six digits of a turn's sine.
+  if (far <= kNearAhead || !std::isfinite(far)) return distance;
+  while (distance < 8.0f * far && distance < 1e30f) distance *= 2.0f;
+  return distance;
+}
+
 // Where a camera or light looks: its target's global position, else a point
 // ahead along its global z axis.
 Vector TargetPoint(Document* document, SceneObject* object, const Matrix& global) {
   Matrix m;
   if (SceneObject* target = Studio3dsFindTarget(document, object)) return target->GetGlobalMatrix(m).offset;
   Vector ahead;
-  VectorMulReal(ahead, global.v3, kTargetDistance);
+  VectorMulReal(ahead, global.v3, AheadDistance(global.offset, global.offset));
   VectorAdd(ahead, ahead, global.offset);
   return ahead;
 }
@@ -938,14 +954,14 @@ void Studio3dsWriter::WriteColorTrack(const Vector& color) {
   EndChunk();
 }
 
-void Studio3dsWriter::WriteAheadTarget(const char* name, int32_t parentId, const Matrix& local) {
+void Studio3dsWriter::WriteAheadTarget(const char* name, int32_t parentId, const Studio3dsNodeFrame& frame) {
   BeginChunk(CHUNK_3DS_TARGET_NODE);
   WriteNodeId();
   WriteNodeHeader(name, parentId);
-  Matrix ahead = local;
+  Matrix ahead = frame.local;
   Vector step;
-  VectorMulReal(step, local.v3, kTargetDistance);
-  VectorAdd(ahead.offset, local.offset, step);
+  VectorMulReal(step, frame.local.v3, frame.ahead);
+  VectorAdd(ahead.offset, frame.local.offset, step);
   WritePositionTrack(ahead);
   EndChunk();
 }
@@ -1003,9 +1019,10 @@ Matrix Studio3dsWriter::HolderFrameOf(SceneObject* object, Studio3dsNodeFrame* f
     const auto found = frames_.find(aim);
     target = found != frames_.end() ? found->second.file.offset : aim->GetGlobalMatrix(m).offset;
   } else {
-    // The target node written 100 units ahead, under the same parent.
+    // The target node written ahead, under the same parent.
+    frame->ahead = AheadDistance(frame->local.offset, frame->file.offset);
     Vector ahead, step;
-    VectorAdd(ahead, frame->local.offset, VectorMulReal(step, frame->local.v3, kTargetDistance));
+    VectorAdd(ahead, frame->local.offset, VectorMulReal(step, frame->local.v3, frame->ahead));
     MatrixMul(m, fileChain, Studio3dsNodeMatrix(ReadBack(ahead), Vector(), 0.0f, nullptr));
     target = m.offset;
   }
@@ -1166,7 +1183,9 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
       EndChunk();
       // Its children hang under it, not under the target written next.
       childParent = nodeId_;
-      if (WrittenAsSpot(*data) && !Studio3dsFindTarget(document_, object)) WriteAheadTarget(name, parentId, local);
+      if (WrittenAsSpot(*data) && !Studio3dsFindTarget(document_, object)) {
+        WriteAheadTarget(name, parentId, FrameOf(object));
+      }
     } else if (type == OBJECT_CAMERA) {
       BeginChunk(CHUNK_3DS_CAMERA_NODE);
       WriteNodeId();
@@ -1176,7 +1195,7 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
       WriteHeldTracks(FrameOf(object));
       EndChunk();
       childParent = nodeId_;
-      if (!Studio3dsFindTarget(document_, object)) WriteAheadTarget(name, parentId, local);
+      if (!Studio3dsFindTarget(document_, object)) WriteAheadTarget(name, parentId, FrameOf(object));
     } else if (IsMeshSourceType(type)) {
       BeginChunk(CHUNK_3DS_OBJECT_NODE);
       WriteNodeId();

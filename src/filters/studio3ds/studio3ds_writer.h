@@ -74,6 +74,7 @@ struct Studio3dsNodeFrame {
   float bank = 0.0f;  // a camera's roll in degrees, against the heading a reader finds
   bool planned = false;  // file and aim hold what the node composes to
   Vector aim;            // where a reader finds an aimed camera's or light's target
+  float ahead = 100.0f;  // how far ahead a target node without target object stands
 };
 
 class Studio3dsWriter {
@@ -147,7 +148,7 @@ class Studio3dsWriter {
   // Flags, 8 bytes 0, one key at frame 0 with flags 0; the value follows.
   void WriteTrackHeader();
   // A target node (B004) for a camera or light without a target object.
-  void WriteAheadTarget(const char* name, int32_t parentId, const Matrix& local);
+  void WriteAheadTarget(const char* name, int32_t parentId, const Studio3dsNodeFrame& frame);
   void WritePieceNodes(int32_t pieces, int32_t parentId);
   // "TooBig" and the piece counter, passing over numbers an object's export
   // name already has; the counter then points after it.
