@@ -53,6 +53,9 @@ constexpr float kFarReach = 200.0f;
 // Axes shorter than this (three decimals round them by a percent) take no
 // part in placing points.
 constexpr float kShortAxis = 0.05f;
+// ... unless the frame they are read with differs from the object's own by
+// no more than three decimals make of long axes.
+constexpr double kShortAxisRounding = 0.01;
 // Picture texts keep their colours when scaled.
 constexpr int32_t kKeepColours = 256;
 
@@ -235,9 +238,15 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
     MatrixMul(frame, read_.groupInScope, read_.current);
     Vector lengths;
     Vrml1Reader::AxisLengths(lengths, frame);
-    if (!flat && std::min({lengths.x, lengths.y, lengths.z}) >= kShortAxis) {
+    if (!flat && !IsFlatFrame(frame)) {
       Matrix inverse;
       MatrixMul(pointFrame_, MatrixInvert(inverse, frame), own);
+      // Short axes written with five decimals (an object with far points
+      // under the inverse of a light's stretched frame) are rounded no more
+      // than long ones: left out, their rounding would move those far points
+      // on every trip.
+      if (std::min({lengths.x, lengths.y, lengths.z}) < kShortAxis && !IsUnturned(pointFrame_, kShortAxisRounding))
+        pointFrame_ = Matrix();
       // What the object holds of the frame it was read with differs by its
       // rounding alone: the points stay as they are.
       const float offsetNoise = 1e-5f + 1e-6f * Vector::Length(own.offset);
