@@ -347,14 +347,23 @@ void Vrml1Writer::WriteTransform(const Matrix& given, float reach) {
   // bakes its matrix into the points: an object read that way, standing
   // there within rounding, is written as standing there exactly, so that its
   // matrix does not carry the rounding of the frames above it anew.
+  bool atGroup = false;
   if (read_.baking) {
     MatrixMul(r, MatrixInvert(inverse, read_.groupInScope), m);
     const float offsetNoise = 1e-3f + 1e-5f * Vector::Length(m.offset);
-    if (IsUnturned(r, 1e-3f) && Vector::Length(r.offset) <= offsetNoise) m = read_.groupInScope;
+    atGroup = IsUnturned(r, 1e-3f) && Vector::Length(r.offset) <= offsetNoise;
   }
-  MatrixMul(r, read_.groupInScope, read_.current);
-  MatrixInvert(inverse, r);
-  MatrixMul(r, inverse, m);
+  if (atGroup) {
+    // Standing at the group's frame, it undoes what is in force there.
+    // Taken from the written numbers alone, not through the group's frame
+    // (a light's or camera's stretched one, which the next trip gives in
+    // other bits), its numbers round the same way on every trip.
+    MatrixInvert(r, read_.current);
+  } else {
+    MatrixMul(r, read_.groupInScope, read_.current);
+    MatrixInvert(inverse, r);
+    MatrixMul(r, inverse, m);
+  }
   // The numbers as the file gives them back. A flattened matrix's axes in six
   // decimals: the reader bakes everything below it, so its rounding tilts the
   // plane for every point there (0.4 units at 800 with three), and no
