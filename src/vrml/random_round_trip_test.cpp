@@ -506,6 +506,7 @@ std::vector<Row> Rows() {
   // Seeds past the default ones that found a fault, kept in the table.
   const std::vector<Pending> kFound = {
       {"Vrml2", {78, 265}, 0, "eyes at one place: a light and a camera under it"},
+      {"Vrml1", {204, 374}, 0, "far points of meshes under a light or camera in a baked region"},
   };
   for (int32_t f = 0; f < int32_t(std::size(kFormats)); ++f) {
     for (const Pending& found : kFound) {

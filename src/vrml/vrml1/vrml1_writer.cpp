@@ -248,9 +248,11 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
       if (std::min({lengths.x, lengths.y, lengths.z}) < kShortAxis && !IsUnturned(pointFrame_, kShortAxisRounding))
         pointFrame_ = Matrix();
       // What the object holds of the frame it was read with differs by its
-      // rounding alone: the points stay as they are.
+      // rounding alone: the points stay as they are. Not in a baked region,
+      // where the reader moves them through that frame: far out, its rounding
+      // would show in their last digit.
       const float offsetNoise = 1e-5f + 1e-6f * Vector::Length(own.offset);
-      if (IsUnturned(pointFrame_, 1e-5f) && Vector::Length(pointFrame_.offset) <= offsetNoise)
+      if (!read_.baking && IsUnturned(pointFrame_, 1e-5f) && Vector::Length(pointFrame_.offset) <= offsetNoise)
         pointFrame_ = Matrix();
     }
     const ReadState saved = read_;
