@@ -506,6 +506,7 @@ std::vector<Row> Rows() {
       {"Dxf", {748}, 0, "a unique name meeting a numbered layer of names that differ in case"},
       {"Vrml2", {190, 276}, 0, "rotation keys whose axes stand nearly straight up crept a digit a trip"},
       {"Vrml2", {167, 384}, 0, "half-turn keys read back a little short of a half turn"},
+      {"Vrml1", {204, 374}, 0, "far points of meshes under a light or camera in a baked region"},
   };
   for (int32_t f = 0; f < int32_t(std::size(kFormats)); ++f) {
     for (const Pending& found : kFound) {

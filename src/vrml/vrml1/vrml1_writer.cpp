@@ -53,6 +53,9 @@ constexpr float kFarReach = 200.0f;
 // Axes shorter than this (three decimals round them by a percent) take no
 // part in placing points.
 constexpr float kShortAxis = 0.05f;
+// ... unless the frame they are read with differs from the object's own by
+// no more than three decimals make of long axes.
+constexpr double kShortAxisRounding = 0.01;
 // Picture texts keep their colours when scaled.
 constexpr int32_t kKeepColours = 256;
 
@@ -235,13 +238,21 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
     MatrixMul(frame, read_.groupInScope, read_.current);
     Vector lengths;
     Vrml1Reader::AxisLengths(lengths, frame);
-    if (!flat && std::min({lengths.x, lengths.y, lengths.z}) >= kShortAxis) {
+    if (!flat && !IsFlatFrame(frame)) {
       Matrix inverse;
       MatrixMul(pointFrame_, MatrixInvert(inverse, frame), own);
+      // Short axes written with five decimals (an object with far points
+      // under the inverse of a light's stretched frame) are rounded no more
+      // than long ones: left out, their rounding would move those far points
+      // on every trip.
+      if (std::min({lengths.x, lengths.y, lengths.z}) < kShortAxis && !IsUnturned(pointFrame_, kShortAxisRounding))
+        pointFrame_ = Matrix();
       // What the object holds of the frame it was read with differs by its
-      // rounding alone: the points stay as they are.
+      // rounding alone: the points stay as they are. Not in a baked region,
+      // where the reader moves them through that frame: far out, its rounding
+      // would show in their last digit.
       const float offsetNoise = 1e-5f + 1e-6f * Vector::Length(own.offset);
-      if (IsUnturned(pointFrame_, 1e-5f) && Vector::Length(pointFrame_.offset) <= offsetNoise)
+      if (!read_.baking && IsUnturned(pointFrame_, 1e-5f) && Vector::Length(pointFrame_.offset) <= offsetNoise)
         pointFrame_ = Matrix();
     }
     const ReadState saved = read_;
@@ -338,14 +349,23 @@ void Vrml1Writer::WriteTransform(const Matrix& given, float reach) {
   // bakes its matrix into the points: an object read that way, standing
   // there within rounding, is written as standing there exactly, so that its
   // matrix does not carry the rounding of the frames above it anew.
+  bool atGroup = false;
   if (read_.baking) {
     MatrixMul(r, MatrixInvert(inverse, read_.groupInScope), m);
     const float offsetNoise = 1e-3f + 1e-5f * Vector::Length(m.offset);
-    if (IsUnturned(r, 1e-3f) && Vector::Length(r.offset) <= offsetNoise) m = read_.groupInScope;
+    atGroup = IsUnturned(r, 1e-3f) && Vector::Length(r.offset) <= offsetNoise;
   }
-  MatrixMul(r, read_.groupInScope, read_.current);
-  MatrixInvert(inverse, r);
-  MatrixMul(r, inverse, m);
+  if (atGroup) {
+    // Standing at the group's frame, it undoes what is in force there.
+    // Taken from the written numbers alone, not through the group's frame
+    // (a light's or camera's stretched one, which the next trip gives in
+    // other bits), its numbers round the same way on every trip.
+    MatrixInvert(r, read_.current);
+  } else {
+    MatrixMul(r, read_.groupInScope, read_.current);
+    MatrixInvert(inverse, r);
+    MatrixMul(r, inverse, m);
+  }
   // The numbers as the file gives them back. A flattened matrix's axes in six
   // decimals: the reader bakes everything below it, so its rounding tilts the
   // plane for every point there (0.4 units at 800 with three), and no
