@@ -492,7 +492,6 @@ const std::vector<Pending> kPendingSameFile = {
     // or bone's, a mirrored, flattened or sheared parent's) and a camera
     // chunk's world values are not settled, and a world point far from its
     // mesh's origin may have no float in the mesh's frame that gives it back.
-    {"Studio3ds", "Placements", "3D Studio: mirrored, flattened and sheared frames move by units in the last place"},
     {"Studio3ds", "Holders", "3D Studio: meshes under lights, cameras, splines and bones move by units in the last place"},
     {"Studio3ds", "Pieces", "3D Studio: far world points without a float in the mesh's frame that writes them again"},
     {"Studio3ds", "Lights", "3D Studio: meshes under lights move by units in the last place"},

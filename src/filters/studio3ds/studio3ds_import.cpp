@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "filters/studio3ds/studio3ds_chunks.h"
 #include "filters/studio3ds/studio3ds_reader.h"
 #include "filters/studio3ds/studio3ds_settings.h"
+#include "filters/studio3ds/studio3ds_writer.h"
 #include "geometry/mesh/mesh_utilities.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
@@ -687,6 +689,82 @@ float Step(float value, int32_t step) {
   return value;
 }
 
+bool SameVector(const Vector& a, const Vector& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// Angles and axis lengths, each within a few units in the last place of the
+// object's own or of those the file's mesh matrix gives, whose local matrix the
+// writer turns into the file's mesh matrix axes. Tries in number bounded.
+bool FitTurnToMeshMatrix(SceneObject* object, const Matrix& parentGlobal, const Matrix& file,
+                         const std::function<bool()>& accept) {
+  Matrix local, inverse, parentAxes = parentGlobal;
+  parentAxes.offset = Vector();
+  // The turn the file's matrix gives in the parent's frame.
+  Matrix wanted;
+  MatrixMul(wanted, MatrixInvert(inverse, RegularAxes(parentAxes)), file);
+  auto unit = [](const Vector& v) {
+    const double length = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+    DVector u;
+    if (length > 0.0) u.Set(v.x / length, v.y / length, v.z / length);
+    return u;
+  };
+  const DVector u1 = unit(wanted.v1), u2 = unit(wanted.v2), u3 = unit(wanted.v3);
+  DVector precise;
+  AxesToHpbPrecise(precise, &u1, &u2, u3, 1e-9);
+  const Vector fromFile(float(precise.x), float(precise.y), float(precise.z));
+  const Vector own = object->GetRotation(), scale = object->GetScale();
+  Vector near;
+  HpbNearest(near, own, fromFile);
+  // Each angle near the object's own and near the file's (and an exact 0 near
+  // that), the file's nearest first.
+  constexpr int32_t kTurnReach = 4, kLengthReach = 2;
+  auto around = [](float own, float file) {
+    std::vector<float> values;
+    for (const float start : {file, own, std::fabs(file) < 1e-5f ? 0.0f : file})
+      for (int32_t step = -kTurnReach; step <= kTurnReach; ++step)
+        values.push_back(Step(start, step));
+    std::sort(values.begin(), values.end(),
+              [file](float a, float b) { return std::fabs(a - file) < std::fabs(b - file); });
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return values;
+  };
+  const std::vector<float> headings = around(own.x, near.x), pitches = around(own.y, near.y),
+                           banks = around(own.z, near.z);
+  float lengths[3] = {scale.x, scale.y, scale.z};
+  const float* lengths0[3] = {&scale.x, &scale.y, &scale.z};
+  const Vector* axesOfFile[3] = {&file.v1, &file.v2, &file.v3};
+  // An axis length within a few units that gives the file's axis, the others kept.
+  auto fitLength = [&](int32_t axis) {
+    for (int32_t l = 0; l <= 2 * kLengthReach; ++l) {
+      // 0, +1, -1, +2, -2 units.
+      lengths[axis] = Step(*lengths0[axis], l % 2 ? (l + 1) / 2 : -(l / 2));
+      object->SetScale(lengths[0], lengths[1], lengths[2]);
+      const Matrix mesh = Studio3dsPlainMeshMatrix(parentGlobal, object->GetLocalMatrix(local));
+      const Vector* axes[3] = {&mesh.v1, &mesh.v2, &mesh.v3};
+      if (SameVector(*axes[axis], *axesOfFile[axis])) return true;
+    }
+    lengths[axis] = *lengths0[axis];
+    object->SetScale(lengths[0], lengths[1], lengths[2]);
+    return false;
+  };
+  // The third axis follows heading and pitch alone; the bank then lays the
+  // other two.
+  for (const float h : headings) {
+    for (const float p : pitches) {
+      object->SetRotation(h, p, banks.front());
+      if (!fitLength(2)) continue;
+      for (const float bank : banks) {
+        object->SetRotation(h, p, bank);
+        if (fitLength(0) && fitLength(1) && accept()) return true;
+      }
+    }
+  }
+  object->SetRotation(own.x, own.y, own.z);
+  object->SetScale(scale.x, scale.y, scale.z);
+  return false;
+}
+
 }  // namespace
 
 void Studio3dsReader::SettleOnFile(SceneObject* first, const Matrix& parentGlobal) {
@@ -734,6 +812,13 @@ void Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
   };
   int32_t best = match();
   if (best == 3) return;
+  // The mesh matrix pins the local matrix closest: where the writer gives its
+  // axes back, the tracks most often follow.
+  if (object->GetPointCount() > 0 &&
+      FitTurnToMeshMatrix(object, parentGlobal, record.meshMatrix, [&] { return match() == 3; })) {
+    object->Update();
+    return;
+  }
   // Steps of up to four units in the last place, the nearest first: the
   // angles the file's turn gives may lie a few units off those that give it
   // back, and each axis's length follows its own scale.
