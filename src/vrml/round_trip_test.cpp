@@ -488,15 +488,10 @@ const std::vector<Pending> kPendingSecond = {};
 // ("*": every scene); what the trip keeps is still compared.
 const std::vector<Pending> kPendingSameFile = {
     // The reader settles a mesh's own turn, lengths and points on the file's
-    // floats; frames composed with a holder's (a light's, camera's, spline's
-    // or bone's, a mirrored, flattened or sheared parent's) and a camera
-    // chunk's world values are not settled, and a world point far from its
-    // mesh's origin may have no float in the mesh's frame that gives it back.
-    {"Studio3ds", "Holders", "3D Studio: meshes under lights, cameras, splines and bones move by units in the last place"},
-    {"Studio3ds", "Pieces", "3D Studio: far world points without a float in the mesh's frame that writes them again"},
+    // floats, under any mesh's frame; frames composed with a light's or
+    // camera's and a camera chunk's world values are not settled.
     {"Studio3ds", "Lights", "3D Studio: meshes under lights move by units in the last place"},
     {"Studio3ds", "Cameras", "3D Studio: cameras' world values and meshes under cameras move by units in the last place"},
-    {"Studio3ds", "Frames", "3D Studio: sheared and mirrored frames move by units in the last place"},
     {"Studio3ds", "Aims", "3D Studio: cameras' world values and meshes under cameras move by units in the last place"},
 };
 
