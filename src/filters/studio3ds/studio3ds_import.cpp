@@ -894,7 +894,7 @@ void Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vector
   // units from the one its inverse gives).
   static const std::vector<Vector> kNear = StepsWithin(1), kFar = StepsWithin(4);
   Matrix inverse;
-  MatrixInvert(inverse, global);
+  MatrixInvert(inverse, RegularAxes(global));
   auto search = [&](const Vector& from, const std::vector<Vector>& steps, const Vector& wanted, Vector* out) {
     for (const Vector& step : steps) {
       const Vector candidate(Step(from.x, int32_t(step.x)), Step(from.y, int32_t(step.y)),
