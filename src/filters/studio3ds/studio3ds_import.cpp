@@ -828,7 +828,13 @@ bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
   if (best == 3) return true;
   // The mesh matrix pins the local matrix closest: where the writer gives its
   // axes back, the tracks most often follow.
-  if (object->GetPointCount() > 0 &&
+  // A holder of an aimed camera or light keeps its turn: they were turned to
+  // their targets as the file's numbers place them, and a turn of the holder
+  // would move them, straight up or down by far more than the turn.
+  bool holdsAimed = false;
+  for (SceneObject* child = object->GetDown(); child && !holdsAimed; child = child->GetNext())
+    holdsAimed = AimedTarget(child) >= 0;
+  if (object->GetPointCount() > 0 && !holdsAimed &&
       FitTurnToMeshMatrix(object, parentGlobal, record.meshMatrix, [&] { return match() == 3; })) {
     object->Update();
     return true;
