@@ -434,7 +434,7 @@ const std::vector<Pending> kPendingSecond = {
 // read from.
 const std::vector<Pending> kPendingSameFile = {
     {"Studio3ds", {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                   21, 22, 23, 24, 26, 27, 30, 31, 33, 34, 36, 37, 38, 39, 40},
+                   21, 24, 27, 30, 31, 33, 34, 36, 37, 38, 39, 40},
      41,
      "3D Studio: cameras' and lights' world values, meshes under them and far points move by units in the "
      "last place"},

@@ -488,17 +488,10 @@ const std::vector<Pending> kPendingSecond = {};
 // ("*": every scene); what the trip keeps is still compared.
 const std::vector<Pending> kPendingSameFile = {
     // The reader settles a mesh's own turn, lengths and points on the file's
-    // floats, a held child's in its light's or camera's frame; frames
-    // composed with a spline's or bone's, a mirrored, flattened or sheared
-    // parent's are not settled, a turned mesh under a camera may find no
-    // turn that gives both its keys and its mesh matrix, and a world point
-    // far from its mesh's origin may have no float in the mesh's frame that
-    // gives it back.
-    {"Studio3ds", "Placements", "3D Studio: mirrored, flattened and sheared frames move by units in the last place"},
-    {"Studio3ds", "Holders", "3D Studio: a mesh under a bone and a patch's far points move in the last place"},
-    {"Studio3ds", "Pieces", "3D Studio: far world points without a float in the mesh's frame that writes them again"},
+    // floats, under any mesh's frame, a held child's in its light's or
+    // camera's frame; a turned mesh under a camera may find no turn that
+    // gives both its keys and its mesh matrix.
     {"Studio3ds", "Cameras", "3D Studio: a rolled camera's turned mesh: its mesh matrix moves in the last place"},
-    {"Studio3ds", "Frames", "3D Studio: sheared and mirrored frames move by units in the last place"},
     {"Studio3ds", "Aims", "3D Studio: turned meshes under cameras: mesh matrices move in the last place"},
 };
 

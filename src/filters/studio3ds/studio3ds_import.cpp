@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "filters/studio3ds/studio3ds_chunks.h"
 #include "filters/studio3ds/studio3ds_reader.h"
 #include "filters/studio3ds/studio3ds_settings.h"
+#include "filters/studio3ds/studio3ds_writer.h"
 #include "geometry/mesh/mesh_utilities.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
@@ -687,28 +689,119 @@ float Step(float value, int32_t step) {
   return value;
 }
 
+// Steps of up to reach units in the last place on each of three values, the
+// smallest in sum first.
+std::vector<Vector> StepsWithin(int32_t reach) {
+  std::vector<Vector> steps;
+  for (int32_t x = -reach; x <= reach; ++x)
+    for (int32_t y = -reach; y <= reach; ++y)
+      for (int32_t z = -reach; z <= reach; ++z) steps.emplace_back(float(x), float(y), float(z));
+  std::stable_sort(steps.begin(), steps.end(), [](const Vector& a, const Vector& b) {
+    return std::fabs(a.x) + std::fabs(a.y) + std::fabs(a.z) < std::fabs(b.x) + std::fabs(b.y) + std::fabs(b.z);
+  });
+  return steps;
+}
+
+bool SameVector(const Vector& a, const Vector& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// Angles and axis lengths, each within a few units in the last place of the
+// object's own or of those the file's mesh matrix gives, whose local matrix the
+// writer turns into the file's mesh matrix axes. Tries in number bounded.
+bool FitTurnToMeshMatrix(SceneObject* object, const Matrix& parentGlobal, const Matrix& file,
+                         const std::function<bool()>& accept) {
+  Matrix local, inverse, parentAxes = parentGlobal;
+  parentAxes.offset = Vector();
+  // The turn the file's matrix gives in the parent's frame.
+  Matrix wanted;
+  MatrixMul(wanted, MatrixInvert(inverse, RegularAxes(parentAxes)), file);
+  auto unit = [](const Vector& v) {
+    const double length = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+    DVector u;
+    if (length > 0.0) u.Set(v.x / length, v.y / length, v.z / length);
+    return u;
+  };
+  const DVector u1 = unit(wanted.v1), u2 = unit(wanted.v2), u3 = unit(wanted.v3);
+  DVector precise;
+  AxesToHpbPrecise(precise, &u1, &u2, u3, 1e-9);
+  const Vector fromFile(float(precise.x), float(precise.y), float(precise.z));
+  const Vector own = object->GetRotation(), scale = object->GetScale();
+  Vector near;
+  HpbNearest(near, own, fromFile);
+  // Each angle near the object's own and near the file's (and an exact 0 near
+  // that), the file's nearest first.
+  constexpr int32_t kTurnReach = 4, kLengthReach = 2;
+  auto around = [](float own, float file) {
+    std::vector<float> values;
+    for (const float start : {file, own, std::fabs(file) < 1e-5f ? 0.0f : file})
+      for (int32_t step = -kTurnReach; step <= kTurnReach; ++step)
+        values.push_back(Step(start, step));
+    std::sort(values.begin(), values.end(),
+              [file](float a, float b) { return std::fabs(a - file) < std::fabs(b - file); });
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return values;
+  };
+  const std::vector<float> headings = around(own.x, near.x), pitches = around(own.y, near.y),
+                           banks = around(own.z, near.z);
+  float lengths[3] = {scale.x, scale.y, scale.z};
+  const float* lengths0[3] = {&scale.x, &scale.y, &scale.z};
+  const Vector* axesOfFile[3] = {&file.v1, &file.v2, &file.v3};
+  // An axis length within a few units that gives the file's axis, the others kept.
+  auto fitLength = [&](int32_t axis) {
+    for (int32_t l = 0; l <= 2 * kLengthReach; ++l) {
+      // 0, +1, -1, +2, -2 units.
+      lengths[axis] = Step(*lengths0[axis], l % 2 ? (l + 1) / 2 : -(l / 2));
+      object->SetScale(lengths[0], lengths[1], lengths[2]);
+      const Matrix mesh = Studio3dsPlainMeshMatrix(parentGlobal, object->GetLocalMatrix(local));
+      const Vector* axes[3] = {&mesh.v1, &mesh.v2, &mesh.v3};
+      if (SameVector(*axes[axis], *axesOfFile[axis])) return true;
+    }
+    lengths[axis] = *lengths0[axis];
+    object->SetScale(lengths[0], lengths[1], lengths[2]);
+    return false;
+  };
+  // The third axis follows heading and pitch alone; the bank then lays the
+  // other two.
+  for (const float h : headings) {
+    for (const float p : pitches) {
+      object->SetRotation(h, p, banks.front());
+      if (!fitLength(2)) continue;
+      for (const float bank : banks) {
+        object->SetRotation(h, p, bank);
+        if (fitLength(0) && fitLength(1) && accept()) return true;
+      }
+    }
+  }
+  object->SetRotation(own.x, own.y, own.z);
+  object->SetScale(scale.x, scale.y, scale.z);
+  return false;
+}
+
 }  // namespace
 
 void Studio3dsReader::SettleOnFile(SceneObject* first, const Matrix& parentGlobal) {
   for (SceneObject* object = first; object; object = object->GetNext()) {
     const int32_t index = RecordOf(object);
+    bool ours = false;
     if (index >= 0 && revision_ >= 5 && object->GetType() == OBJECT_POLYGON && !GetNode(index)->target &&
         !object->IsProtected()) {
       const auto held = heldFrames_.find(object);
-      SettlePlacement(object, *GetNode(index), parentGlobal, held != heldFrames_.end() ? &held->second : nullptr);
+      ours = SettlePlacement(object, *GetNode(index), parentGlobal,
+                             held != heldFrames_.end() ? &held->second : nullptr);
     }
     // The global matrix as the writer composes it, from the top.
     Matrix local, global;
     MatrixMul(global, parentGlobal, object->GetLocalMatrix(local));
     if (index >= 0 && object->GetType() == OBJECT_POLYGON) {
       const auto found = filePoints_.find(index);
-      if (found != filePoints_.end()) SettlePoints(object, found->second, global);
+      if (found != filePoints_.end()) SettlePoints(object, found->second, global, ours);
     }
     if (object->GetDown()) SettleOnFile(object->GetDown(), global);
   }
 }
 
-void Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRecord& record,
+bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRecord& record,
                                       const Matrix& parentGlobal, const Matrix* carried) {
   auto same = [](const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
   // What the writer would give of the object's own node: 0 another turn, 1
@@ -734,20 +827,24 @@ void Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
     return same(mesh.v1, file.v1) && same(mesh.v2, file.v2) && same(mesh.v3, file.v3) && same(at, file.offset) ? 3 : 2;
   };
   int32_t best = match();
-  if (best == 3) return;
+  if (best == 3) return true;
+  // The mesh matrix pins the local matrix closest: where the writer gives its
+  // axes back, the tracks most often follow.
+  // A holder of an aimed camera or light keeps its turn: they were turned to
+  // their targets as the file's numbers place them, and a turn of the holder
+  // would move them, straight up or down by far more than the turn.
+  bool holdsAimed = false;
+  for (SceneObject* child = object->GetDown(); child && !holdsAimed; child = child->GetNext())
+    holdsAimed = AimedTarget(child) >= 0;
+  if (object->GetPointCount() > 0 && !holdsAimed &&
+      FitTurnToMeshMatrix(object, parentGlobal, record.meshMatrix, [&] { return match() == 3; })) {
+    object->Update();
+    return true;
+  }
   // Steps of up to four units in the last place, the nearest first: the
   // angles the file's turn gives may lie a few units off those that give it
   // back, and each axis's length follows its own scale.
-  static const std::vector<Vector> kSteps = [] {
-    std::vector<Vector> steps;
-    for (int32_t x = -4; x <= 4; ++x)
-      for (int32_t y = -4; y <= 4; ++y)
-        for (int32_t z = -4; z <= 4; ++z) steps.emplace_back(float(x), float(y), float(z));
-    std::stable_sort(steps.begin(), steps.end(), [](const Vector& a, const Vector& b) {
-      return std::fabs(a.x) + std::fabs(a.y) + std::fabs(a.z) < std::fabs(b.x) + std::fabs(b.y) + std::fabs(b.z);
-    });
-    return steps;
-  }();
+  static const std::vector<Vector> kSteps = StepsWithin(4);
   const Vector hpb = object->GetRotation(), scale = object->GetScale();
   Vector bestTurn = hpb, bestScale = scale;
   auto turnTo = [&](const Vector& step) {
@@ -785,9 +882,11 @@ void Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
   object->SetRotation(bestTurn.x, bestTurn.y, bestTurn.z);
   object->SetScale(bestScale.x, bestScale.y, bestScale.z);
   object->Update();
+  return best == 3;
 }
 
-void Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global) {
+void Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global,
+                                   bool ours) {
   const int32_t n = object->GetPointCount();
   Vector* points = object->GetPoints();
   if (!points || size_t(n) != file.size()) return;
@@ -799,18 +898,37 @@ void Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vector
                   float(world.z / factor_) * factor_);
   };
   auto same = [](const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
-  for (int32_t i = 0; i < n; ++i) {
-    if (same(written(points[i]), file[size_t(i)])) continue;
-    const Vector start = points[i];
-    constexpr int32_t kReach = 2, kSide = 2 * kReach + 1;
-    for (int32_t k = 0; k < kSide * kSide * kSide; ++k) {
-      const Vector candidate(Step(start.x, k % kSide - kReach), Step(start.y, k / kSide % kSide - kReach),
-                             Step(start.z, k / (kSide * kSide) - kReach));
-      if (same(written(candidate), file[size_t(i)])) {
-        points[i] = candidate;
-        break;
-      }
+  // A point near zero on an axis steps in far finer units than the world
+  // point it helps write: the miss, taken back through the frame, moves it
+  // first. Then steps of a unit in the last place around it; last, up to four
+  // around where it started, the nearest first (where the frame stretches an
+  // axis or mixes them, the float that writes the file's point may lie a few
+  // units from the one its inverse gives).
+  static const std::vector<Vector> kNear = StepsWithin(1), kFar = StepsWithin(4);
+  Matrix inverse;
+  MatrixInvert(inverse, RegularAxes(global));
+  auto search = [&](const Vector& from, const std::vector<Vector>& steps, const Vector& wanted, Vector* out) {
+    for (const Vector& step : steps) {
+      const Vector candidate(Step(from.x, int32_t(step.x)), Step(from.y, int32_t(step.y)),
+                             Step(from.z, int32_t(step.z)));
+      if (same(written(candidate), wanted)) return *out = candidate, true;
     }
+    return false;
+  };
+  for (int32_t i = 0; i < n; ++i) {
+    const Vector& wanted = file[size_t(i)];
+    if (same(written(points[i]), wanted)) continue;
+    Vector p = points[i];
+    bool found = false;
+    for (int32_t pass = 0; pass < (ours ? 3 : 0) && !found; ++pass) {
+      const Vector w = written(p);
+      const double dx = double(wanted.x) - w.x, dy = double(wanted.y) - w.y, dz = double(wanted.z) - w.z;
+      p = Vector(float(p.x + inverse.v1.x * dx + inverse.v2.x * dy + inverse.v3.x * dz),
+                 float(p.y + inverse.v1.y * dx + inverse.v2.y * dy + inverse.v3.y * dz),
+                 float(p.z + inverse.v1.z * dx + inverse.v2.z * dy + inverse.v3.z * dz));
+      found = search(p, kNear, wanted, &points[i]);
+    }
+    if (!found) search(points[i], kFar, wanted, &points[i]);
   }
 }
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "filters/studio3ds/studio3ds_reader.h"
 #include "filters/studio3ds/studio3ds_test_support.h"
+#include "filters/studio3ds/studio3ds_writer.h"
+#include "geometry/primitives/primitive_meshes.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
 #include "scene/documents/editor_view_state.h"
@@ -312,6 +315,91 @@ TEST_F(Studio3dsImportTest, MergingKeepsTheActiveCameraAndTheView) {
   EXPECT_NE(document.FindObject("New"), nullptr);
   EXPECT_EQ(document.GetActiveCamera(), old);
   EXPECT_EQ(fitCount, 0);
+}
+
+// Frames no position, turn and scale make, and points far from their mesh's
+// origin, each two levels deep: once read back, a file writes the same bytes
+// again, trip after trip.
+TEST_F(Studio3dsImportTest, AFileReadBackWritesItsBytesAgainInEveryFrame) {
+  auto box = [](Document* d, const char* name, float size, const Vector& at, SceneObject* parent) {
+    SceneObject* mesh = MakeBoxMesh(name, size, size * 1.5f, size * 0.75f);
+    mesh->Update();
+    Place(d, mesh, parent);
+    mesh->SetPosition(at.x, at.y, at.z);
+    return mesh;
+  };
+  // A turned child and a turned, unevenly scaled grandchild under the frame.
+  auto nest = [&](Document* d, SceneObject* top) {
+    SceneObject* child = box(d, "Child", 2, Vector(5, -3, 7), top);
+    child->SetRotation(0.4f, 0.2f, 0.1f);
+    SceneObject* grandchild = box(d, "Grandchild", 1.5f, Vector(-2, 4, 1), child);
+    grandchild->SetRotation(-0.3f, 0.5f, 0.7f);
+    grandchild->SetScale(1.3f, 0.8f, 1.1f);
+  };
+  const struct {
+    const char* name;
+    std::function<void(Document*)> build;
+  } cases[] = {
+      {"mirrored",
+       [&](Document* d) {
+         SceneObject* top = box(d, "Mirrored", 3, Vector(20, 5, 0), nullptr);
+         top->SetScale(1, 1, -1);
+         top->SetRotation(0.5f, 0.3f, 0.2f);
+         nest(d, top);
+       }},
+      {"flattened",
+       [&](Document* d) {
+         SceneObject* top = box(d, "Flat", 4, Vector(100, 0, 0), nullptr);
+         top->SetScale(0, 1, 1);
+         top->SetRotation(0.3f, 0.2f, 0.1f);
+         nest(d, top);
+       }},
+      {"sheared",
+       [&](Document* d) {
+         SceneObject* top = box(d, "Sheared", 4, Vector(), nullptr);
+         top->SetMl(Matrix(Vector(0, 60, 0), Vector(1, 0, 0), Vector(0.6f, 1, 0), Vector(0.2f, -0.3f, 1.2f)));
+         nest(d, top);
+       }},
+      {"unevenly scaled",
+       [&](Document* d) {
+         SceneObject* top = box(d, "Uneven", 2, Vector(-30, 10, 40), nullptr);
+         top->SetRotation(1.2f, -0.4f, 0.3f);
+         top->SetScale(2.5f, 0.4f, 1.7f);
+         nest(d, top);
+       }},
+      {"far points",
+       [&](Document* d) {
+         SceneObject* top = AddMesh(d, "Far", {{3000, 10, -4000}, {3200, -7, -4100}, {2900, 400, -3950}});
+         top->SetPosition(-20, 3, 9);
+         top->SetRotation(0.1f, 0.05f, 0);
+         SceneObject* child = AddMesh(d, "FarChild", {{-5000, 2, 1}, {-5100, 3, 2}, {-5050, 900, 3}}, top);
+         child->SetRotation(0.7f, -0.2f, 0.4f);
+         child->SetScale(1.5f, 1.5f, 1.5f);
+         AddMesh(d, "FarGrandchild", {{0.001f, 0, 0}, {1200, 0, 0}, {0, 1300, 1e-6f}}, child)->SetPosition(700, 0, 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document scene;
+    c.build(&scene);
+    std::vector<std::string> files;
+    Document* from = &scene;
+    Document trips[4];
+    for (Document& back : trips) {
+      const std::string path = Path("trip.3ds");
+      FileContext context;
+      StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+      context.document = from;
+      context.settings = &settings;
+      ASSERT_EQ(SaveStudio3ds(&context), 0);
+      files.push_back(ReadFileText(path));
+      ASSERT_EQ(LoadFile(path, &back), 0);
+      from = &back;
+    }
+    // The first file holds the scene's own numbers; from the second on the
+    // reader's.
+    for (size_t k = 2; k < files.size(); ++k) EXPECT_TRUE(files[k] == files[1]) << "file " << k + 1;
+  }
 }
 
 }  // namespace studio3ds_import_test

@@ -222,9 +222,13 @@ class Studio3dsReader {
   // to where it gives the file's (each point only when it was not cleaned
   // away), so that a file read back writes the same numbers again.
   void SettleOnFile(SceneObject* first, const Matrix& parentGlobal);
-  void SettlePlacement(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix& parentGlobal,
+  // True when the object's node and mesh matrix come back as the file's:
+  // then the points may move further, as the file is most likely our own.
+  // A held child's keys pass through carried, the frame the writer puts
+  // before its own placement.
+  bool SettlePlacement(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix& parentGlobal,
                        const Matrix* carried);
-  void SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global);
+  void SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global, bool ours);
   // The record index of an object made by this load, -1 for any other.
   int32_t RecordOf(const SceneObject* object);
   // The partner record of an aimed camera or light (not a target), else -1.

@@ -296,6 +296,11 @@ SceneObject* Studio3dsTargetOwner(Document* document, SceneObject* object) {
   return owner;
 }
 
+Matrix Studio3dsPlainMeshMatrix(const Matrix& parentGlobal, const Matrix& local) {
+  Matrix global;
+  return RegularAxes(MatrixMul(global, parentGlobal, local));
+}
+
 SceneObject* Studio3dsFindTarget(Document* document, SceneObject* object) {
   if (!document || !object) return nullptr;
   char name[kTargetNameLength + 3];
@@ -753,7 +758,12 @@ void Studio3dsWriter::WriteMeshChunk(SceneObject* polygon, SceneObject* source, 
   // Readers take the points back through the matrix's inverse into the frame
   // the nodes give the object.
   const Studio3dsNodeFrame& frame = FrameOf(source);
-  Matrix converted = frame.chained ? frame.chain : FileLocal(RegularAxes(global), -1, frame.fix);
+  Matrix local;
+  Matrix converted =
+      frame.chained
+          ? frame.chain
+          : FileLocal(Studio3dsPlainMeshMatrix(parentGlobal_, source->GetLocalMatrix(local)), -1,
+                      frame.fix);
   Studio3dsConvertMatrix(&converted);
   BeginChunk(CHUNK_3DS_MESH_MATRIX);
   WriteTriple(converted.v1.x, converted.v1.y, converted.v1.z);

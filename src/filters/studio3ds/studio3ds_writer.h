@@ -40,6 +40,11 @@ FileResult SaveStudio3ds(FileContext* context);
 SceneObject* Studio3dsFindTarget(Document* document, SceneObject* object);
 // The camera or light whose name with ".t" appended is the object's name, or null.
 SceneObject* Studio3dsTargetOwner(Document* document, SceneObject* object);
+// The mesh matrix written for a mesh of the given local matrix under a parent
+// of the given global one, where the nodes above write their frames as they
+// stand and the mesh mirrors nothing: the global matrix, a lost axis made
+// regular. Readers that settle a mesh on the file's numbers call it too.
+Matrix Studio3dsPlainMeshMatrix(const Matrix& parentGlobal, const Matrix& local);
 
 struct Studio3dsChunkFrame {
   int32_t length;
