@@ -180,8 +180,10 @@ void Studio3dsReader::ReadMesh(int32_t, int32_t contentLength, const char* name)
     mesh->Delete(1);
     return;
   }
-  if (faces_.GetCount() > 0 && points_.GetCount() > 0) {
-    const int32_t groupCount = groups_.GetCount();
+  if (points_.GetCount() > 0) {
+    // Points without faces stay points (a mesh flattened to a line keeps its
+    // place); material groups name faces, so such a mesh has none.
+    const int32_t groupCount = faces_.GetCount() > 0 ? groups_.GetCount() : 0;
     if (groupCount < 2) {
       BuildSingleMesh(mesh, groupCount);
       try {

@@ -724,7 +724,9 @@ void Studio3dsWriter::WriteMeshChunk(SceneObject* polygon, SceneObject* source, 
     WritePosition(MatrixMulVector(world, global, points[i]));
   }
   EndChunk();
-  if (uvs) {
+  // Without faces there is nothing to map, and nothing names a material the
+  // coordinates would belong to.
+  if (uvs && polygon->GetTriangleCount() + polygon->GetQuadrangleCount() > 0) {
     BeginChunk(CHUNK_3DS_MAPPING_COORDINATES);
     WriteWord(uint32_t(count));
     for (int32_t i = 0; i < n; ++i) {

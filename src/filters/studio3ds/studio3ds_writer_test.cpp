@@ -1188,6 +1188,51 @@ TEST_F(Studio3dsWriterTest, SiblingsReadBackInTheOrderWritten) {
   EXPECT_EQ(ReadFileText(saved), second);
 }
 
+// A mesh flattened to a line (its front and back fall together): its faces
+// have no area and are cleaned away on reading, but its points, named with a leading space and a number, stay a
+// mesh over every later trip (it came back as an empty group once written
+// without faces), and the file is written again as it was.
+TEST_F(Studio3dsWriterTest, AMeshFlattenedToALineKeepsItsPointsOverTrips) {
+  StandardMaterial* paint = AddMaterial("Paint");
+  SceneObject* line = AddMesh(&document, " .0001", {{0, 0, 0}, {2, 1, 0}, {0, 0, 0}});
+  line->SetPosition(5, -3, 7);
+  line->SetRotation(0.4f, 0.2f, 0.1f);
+  TextureTagData* texture = line->AddTextureTag();
+  ASSERT_NE(texture, nullptr);
+  texture->material = paint;
+  texture->projection = PROJECTION_FLAT;
+  AddMesh(&document, "Kid", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, line)->SetPosition(1, 2, 3);
+  ASSERT_NE(Save(), "");
+  std::vector<std::string> files{ReadFileText(saved)};
+  for (int32_t trip = 0; trip < 3; ++trip) {
+    Document back;
+    ASSERT_EQ(LoadFile(saved, &back), 0);
+    SceneObject* mesh = back.FindObject(" .0001");
+    ASSERT_NE(mesh, nullptr) << "trip " << trip;
+    EXPECT_EQ(mesh->GetPointCount(), 3) << "trip " << trip;
+    EXPECT_EQ(mesh->GetTriangleCount(), 0) << "trip " << trip;
+    ASSERT_NE(mesh->GetDown(), nullptr) << "trip " << trip;
+    EXPECT_STREQ(mesh->GetDown()->GetName(), "Kid");
+    ASSERT_EQ(SaveTo(saved, &back), 0);
+    files.push_back(ReadFileText(saved));
+  }
+  // The first file holds the line's faces; the later ones its points alone,
+  // with no mapping to a material that names no face.
+  for (size_t f = 0; f < 2; ++f) {
+    const std::vector<Chunk3ds> tree = Tree(files[f]);
+    std::vector<const Chunk3ds*> objects;
+    Collect(tree, 0x4000, &objects);
+    ASSERT_EQ(objects.size(), 2u);
+    ASSERT_EQ(files[f].c_str() + objects[0]->data, std::string(" .0001"));
+    ASSERT_EQ(objects[0]->children.size(), 1u);
+    const std::vector<uint16_t> ids = Ids(objects[0]->children[0].children);
+    EXPECT_EQ(ids, f == 0 ? (std::vector<uint16_t>{0x4110, 0x4140, 0x4160, 0x4120})
+                          : (std::vector<uint16_t>{0x4110, 0x4160}));
+  }
+  EXPECT_EQ(files[2], files[1]);
+  EXPECT_EQ(files[3], files[1]);
+}
+
 // Every allocation the save makes fails once in turn; a failed save must say
 // so and leave the file that was there.
 TEST_F(Studio3dsWriterTest, AFailedSaveLeavesTheOldFile) {
