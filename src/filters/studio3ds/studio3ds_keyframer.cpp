@@ -62,7 +62,9 @@ Vector Unit(const Vector& v) {
 
 Matrix& Studio3dsRotationMatrix(Matrix& out, const Vector& axis, float angle) {
   const double x = axis.x, y = axis.y, z = axis.z;
-  const double c = std::cos(double(angle)), s = std::sin(double(angle)), t = 1.0 - c;
+  // The float nearest pi is half a turn, as writers mean it (its sine is not 0).
+  const bool half = std::fabs(angle) == 3.14159265f;
+  const double c = half ? -1.0 : std::cos(double(angle)), s = half ? 0.0 : std::sin(double(angle)), t = 1.0 - c;
   const Vector a(float(c + x * x * t), float(x * y * t + z * s), float(x * z * t - y * s));
   const Vector b(float(x * y * t - z * s), float(c + y * y * t), float(y * z * t + x * s));
   const Vector d(float(x * z * t + y * s), float(y * z * t - x * s), float(c + z * z * t));

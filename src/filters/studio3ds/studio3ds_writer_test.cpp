@@ -65,7 +65,7 @@ size_t DataBefore(const std::string& b, uint16_t id, size_t data) {
 }
 bool Nests(uint16_t id) {
   for (uint16_t n : {0x4D4D, 0x3D3D, 0x4000, 0x4100, 0x4120, 0x4600, 0xAFFF, 0xA010, 0xA020, 0xA030, 0xA040, 0xA041,
-                     0xA050, 0xA084, 0xA200, 0xA204, 0xA210, 0xA220, 0xA230, 0xA33C, 0xA33D, 0xB000})
+                     0xA050, 0xA084, 0xA200, 0xA204, 0xA210, 0xA220, 0xA230, 0xA33C, 0xA33D, 0xB000, 0xB002})
     if (n == id) return true;
   return false;
 }
@@ -1231,6 +1231,61 @@ TEST_F(Studio3dsWriterTest, AMeshFlattenedToALineKeepsItsPointsOverTrips) {
   }
   EXPECT_EQ(files[2], files[1]);
   EXPECT_EQ(files[3], files[1]);
+}
+
+// Objects turned by half a turn (float angles: sin(pi) is not 0 in floats),
+// on the first level and under a turned mesh, go out as exactly half a turn
+// about an axis without the rounding, and files read back and written again
+// hold the same keys (they crept in the last places from trip to trip).
+TEST_F(Studio3dsWriterTest, HalfTurnKeysAreWrittenAgainAsTheyWere) {
+  constexpr float kPi = 3.14159274f;
+  const Vector turns[] = {{0, kPi, kPi}, {-kPi, -8.74227695e-08f, 0}, {kPi / 4, kPi, 0}, {0, 0, kPi}};
+  SceneObject* holder = MakeBoxMesh("Holder", 2, 4, 6);
+  holder->Update();
+  Place(&document, holder, nullptr);
+  holder->SetRotation(0.3f, 0.2f, 0.1f);
+  for (size_t i = 0; i < std::size(turns); ++i) {
+    for (SceneObject* parent : {static_cast<SceneObject*>(nullptr), holder}) {
+      const std::string name = std::string(parent ? "In" : "Flip") + std::to_string(i);
+      SceneObject* mesh = AddMesh(&document, name.c_str(), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, parent);
+      mesh->SetPosition(3.0f * float(i), 1, 2);
+      mesh->SetRotation(turns[i].x, turns[i].y, turns[i].z);
+    }
+  }
+  const std::string first = Save();
+  ASSERT_NE(first, "");
+  // The first level's keys: the float pi, and no rounding in the axis.
+  const std::vector<Chunk3ds> tree = Tree(first);
+  std::vector<const Chunk3ds*> keys;
+  Collect(tree, 0xB021, &keys);
+  ASSERT_EQ(keys.size(), 1 + 2 * std::size(turns));
+  for (size_t i = 0; i < std::size(turns); ++i) {
+    const size_t value = keys[1 + 2 * i]->data + 20;
+    EXPECT_EQ(LEFloat(first, value), kPi) << i;
+    for (int32_t k = 1; k <= 3; ++k) {
+      const float component = LEFloat(first, value + 4 * k);
+      EXPECT_TRUE(component == 0.0f || std::fabs(component) > 0.1f) << i << " " << component;
+    }
+  }
+  std::vector<std::string> files{first};
+  for (int32_t trip = 0; trip < 2; ++trip) {
+    Document back;
+    ASSERT_EQ(LoadFile(saved, &back), 0);
+    ASSERT_EQ(SaveTo(saved, &back), 0);
+    files.push_back(ReadFileText(saved));
+  }
+  std::vector<const Chunk3ds*> second, again;
+  const std::vector<Chunk3ds> secondTree = Tree(files[1]), againTree = Tree(files[2]);
+  Collect(secondTree, 0xB021, &second);
+  Collect(againTree, 0xB021, &again);
+  ASSERT_EQ(second.size(), keys.size());
+  ASSERT_EQ(again.size(), keys.size());
+  // The holder's own turn is no half turn: its keys are another matter.
+  for (size_t i = 1; i < keys.size(); ++i) {
+    const auto bytes = [](const std::string& file, const Chunk3ds* c) { return file.substr(c->data, c->end - c->data); };
+    EXPECT_TRUE(bytes(files[1], second[i]) == bytes(first, keys[i])) << "rotation key " << i;
+    EXPECT_TRUE(bytes(files[2], again[i]) == bytes(first, keys[i])) << "rotation key " << i;
+  }
 }
 
 // Every allocation the save makes fails once in turn; a failed save must say
