@@ -724,8 +724,7 @@ void Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
     float angle = 0.0f;
     AxesToAxisAngle(frame, &axis, &angle);
     if (record.rotationAngle != 0.0f && !(same(axis, record.rotationAxis) && angle == record.rotationAngle)) return 0;
-    const Vector lengths(Vector::Length(frame.v1), Vector::Length(frame.v2), Vector::Length(frame.v3));
-    if (!same(lengths, record.scale)) return 1;
+    if (!same(Studio3dsScaleKey(frame, object->GetScale()), record.scale)) return 1;
     // A group writes no mesh matrix.
     if (object->GetPointCount() <= 0) return 3;
     const Matrix mesh = RegularAxes(MatrixMul(global, parentGlobal, local));

@@ -58,6 +58,16 @@ Vector Unit(const Vector& v) {
   return Vector::Normalized(out, v);
 }
 
+// The scale as its key holds it, where the turned axes give it back only to
+// their rounding (the writer's rule for a key): written again, the same key.
+void KeepScaleKey(SceneObject* object, const Vector& key) {
+  const Vector got = object->GetScale();
+  const Matrix lengths(Vector(), Vector(std::fabs(got.x), 0, 0), Vector(0, std::fabs(got.y), 0),
+                       Vector(0, 0, std::fabs(got.z)));
+  const Vector kept = Studio3dsScaleKey(lengths, key);
+  object->SetScale(std::copysign(kept.x, got.x), std::copysign(kept.y, got.y), std::copysign(kept.z, got.z));
+}
+
 }  // namespace
 
 Matrix& Studio3dsRotationMatrix(Matrix& out, const Vector& axis, float angle) {
@@ -702,6 +712,7 @@ void Studio3dsReader::PlaceObjects(SceneObject* first, const Matrix& parentGloba
         MatrixTranslation(pivot, r.pivot);
         PlaceMesh(object, MatrixMul(placed, m, pivot), parentGlobal);
         object->SetMl(Studio3dsNodeMatrix(r.position, r.rotationAxis, r.rotationAngle, &r.scale));
+        KeepScaleKey(object, r.scale);
       }
       object->Update();
     }

@@ -1288,6 +1288,63 @@ TEST_F(Studio3dsWriterTest, HalfTurnKeysAreWrittenAgainAsTheyWere) {
   }
 }
 
+// Turned objects' axes have unit length only to a unit or two in the last
+// place: their scale keys are their scales (1 stays 1), and files read back and
+// written again hold the same scale keys (they crept in the last place).
+TEST_F(Studio3dsWriterTest, ScaleKeysAreTheObjectsScalesOverTrips) {
+  const struct {
+    Vector hpb, scale;
+  } kCases[] = {
+      {{0.3f, 0.2f, 0.1f}, {1, 1, 1}},          {{2.5f, -0.7f, 1.9f}, {1.5f, 0.7f, 1}},
+      {{-1.2f, 1.1f, -2.9f}, {1, 1, 1}},        {{0.9f, -1.4f, 0.4f}, {0.25f, 3, 1.75f}},
+      {{1.3f, 0.6f, -0.8f}, {1, 0.99999994f, 1}},
+  };
+  std::vector<Vector> scales;
+  SceneObject* holder = nullptr;
+  for (int32_t level = 0; level < 2; ++level) {
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+      const std::string name = std::string(level ? "In" : "Top") + std::to_string(i);
+      SceneObject* mesh = AddMesh(&document, name.c_str(), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, holder);
+      mesh->SetPosition(3.0f * float(i), 1, 2);
+      mesh->SetRotation(kCases[i].hpb.x, kCases[i].hpb.y, kCases[i].hpb.z);
+      mesh->SetScale(kCases[i].scale.x, kCases[i].scale.y, kCases[i].scale.z);
+      scales.push_back(kCases[i].scale);
+      if (level == 0 && i == 0) holder = mesh;
+    }
+  }
+  const std::string first = Save();
+  ASSERT_NE(first, "");
+  std::vector<std::string> files{first};
+  for (int32_t trip = 0; trip < 2; ++trip) {
+    Document back;
+    ASSERT_EQ(LoadFile(saved, &back), 0);
+    ASSERT_EQ(SaveTo(saved, &back), 0);
+    files.push_back(ReadFileText(saved));
+  }
+  std::vector<std::vector<Vector>> keys;
+  for (const std::string& file : files) {
+    const std::vector<Chunk3ds> tree = Tree(file);
+    std::vector<const Chunk3ds*> found;
+    Collect(tree, 0xB022, &found);
+    keys.emplace_back();
+    // The key's value: x, then the file's y (our z), then z.
+    for (const Chunk3ds* c : found)
+      keys.back().emplace_back(LEFloat(file, c->data + 20), LEFloat(file, c->data + 28), LEFloat(file, c->data + 24));
+  }
+  ASSERT_EQ(keys[0].size(), scales.size());
+  for (size_t i = 0; i < scales.size(); ++i) {
+    EXPECT_EQ(keys[0][i].x, scales[i].x) << i;
+    EXPECT_EQ(keys[0][i].y, scales[i].y) << i;
+    EXPECT_EQ(keys[0][i].z, scales[i].z) << i;
+    for (size_t trip = 1; trip < keys.size(); ++trip) {
+      ASSERT_EQ(keys[trip].size(), scales.size());
+      EXPECT_TRUE(keys[trip][i].x == keys[0][i].x && keys[trip][i].y == keys[0][i].y && keys[trip][i].z == keys[0][i].z)
+          << "trip " << trip << ", key " << i << ": " << keys[trip][i].x << " " << keys[trip][i].y << " "
+          << keys[trip][i].z;
+    }
+  }
+}
+
 // Every allocation the save makes fails once in turn; a failed save must say
 // so and leave the file that was there.
 TEST_F(Studio3dsWriterTest, AFailedSaveLeavesTheOldFile) {
