@@ -235,6 +235,15 @@ class Studio3dsWriterTest : public Studio3dsTest {
     return SaveTo(saved, &document) == 0 ? ReadFileText(saved) : std::string();
   }
   std::vector<Chunk3ds> Tree(const std::string& bytes) { return Walk(bytes, 0, bytes.size()); }
+  // The saved file read back and written again, count times: each file after the other.
+  void Trips(int32_t count, std::vector<std::string>* files) {
+    for (int32_t trip = 0; trip < count; ++trip) {
+      Document back;
+      ASSERT_EQ(LoadFile(saved, &back), 0);
+      ASSERT_EQ(SaveTo(saved, &back), 0);
+      files->push_back(ReadFileText(saved));
+    }
+  }
 
   StandardMaterial* AddMaterial(const char* name) {
     auto* material = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
@@ -1268,12 +1277,7 @@ TEST_F(Studio3dsWriterTest, HalfTurnKeysAreWrittenAgainAsTheyWere) {
     }
   }
   std::vector<std::string> files{first};
-  for (int32_t trip = 0; trip < 2; ++trip) {
-    Document back;
-    ASSERT_EQ(LoadFile(saved, &back), 0);
-    ASSERT_EQ(SaveTo(saved, &back), 0);
-    files.push_back(ReadFileText(saved));
-  }
+  ASSERT_NO_FATAL_FAILURE(Trips(2, &files));
   std::vector<const Chunk3ds*> second, again;
   const std::vector<Chunk3ds> secondTree = Tree(files[1]), againTree = Tree(files[2]);
   Collect(secondTree, 0xB021, &second);
@@ -1315,12 +1319,7 @@ TEST_F(Studio3dsWriterTest, ScaleKeysAreTheObjectsScalesOverTrips) {
   const std::string first = Save();
   ASSERT_NE(first, "");
   std::vector<std::string> files{first};
-  for (int32_t trip = 0; trip < 2; ++trip) {
-    Document back;
-    ASSERT_EQ(LoadFile(saved, &back), 0);
-    ASSERT_EQ(SaveTo(saved, &back), 0);
-    files.push_back(ReadFileText(saved));
-  }
+  ASSERT_NO_FATAL_FAILURE(Trips(2, &files));
   std::vector<std::vector<Vector>> keys;
   for (const std::string& file : files) {
     const std::vector<Chunk3ds> tree = Tree(file);
