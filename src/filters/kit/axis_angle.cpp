@@ -16,6 +16,42 @@ constexpr double kNoTurn = 1e-6;
 // differences alone loses digits.
 constexpr double kNearHalfTurn = -0.9;
 
+// A sine below this at a cosine near -1 is half a turn: float axes turned by
+// half a turn about an axis show differences of about this size from the
+// rounding of sin(pi) alone, so the turn's sense and its last places would be
+// the rounding's. Written as exactly half a turn, files read back and written
+// again keep their numbers.
+constexpr double kHalfTurnSine = 3e-7;
+// Components of a half turn's axis below this are the rounding of the axes'
+// floats (about 1e-7 here), not part of the axis.
+constexpr double kHalfTurnAxisRounding = 1e-6;
+
+// Half a turn's axis: its largest component (positive: at half a turn either
+// sense is the same turn) from the diagonal, the others from the symmetric sums,
+// which keep small components to the rounding of the axes.
+Vector SettledHalfTurnAxis(const Matrix& m) {
+  const double diagonal[3] = {m.v1.x, m.v2.y, m.v3.z};
+  const double sums[3][3] = {{0, double(m.v1.y) + m.v2.x, double(m.v1.z) + m.v3.x},
+                             {double(m.v1.y) + m.v2.x, 0, double(m.v2.z) + m.v3.y},
+                             {double(m.v1.z) + m.v3.x, double(m.v2.z) + m.v3.y, 0}};
+  int32_t largest = 0;
+  for (int32_t i = 1; i < 3; ++i) {
+    if (diagonal[i] > diagonal[largest]) largest = i;
+  }
+  // diagonal = 2 a^2 - 1 and sums[i][j] = 4 a_i a_j at half a turn.
+  double a[3];
+  a[largest] = std::sqrt(std::fmax(0.0, (diagonal[largest] + 1.0) / 2.0));
+  for (int32_t j = 0; j < 3; ++j) {
+    if (j == largest) continue;
+    a[j] = a[largest] > 0.0 ? sums[largest][j] / (4.0 * a[largest]) : 0.0;
+    if (std::fabs(a[j]) < kHalfTurnAxisRounding) a[j] = 0.0;
+  }
+  if (!(a[largest] > 0.0)) a[largest] = 1.0;
+  Vector out;
+  Vector::Normalized(out, Vector(float(a[0]), float(a[1]), float(a[2])));
+  return out;
+}
+
 // At exactly half a turn the matrix is symmetric, so its differences name no
 // axis; the diagonal gives the components' sizes, the symmetric sums their signs
 // relative to the largest.
@@ -96,6 +132,11 @@ void AxesToAxisAngle(Matrix m, Vector* axis, float* angle) {
     *angle = float(std::atan2(sine, c));
     return;
   }
+  if (c < kNearHalfTurn && sine < kHalfTurnSine) {
+    *axis = SettledHalfTurnAxis(m);
+    *angle = kPi;
+    return;
+  }
   if (differences.x == 0.0f && differences.y == 0.0f && differences.z == 0.0f) {
     *axis = HalfTurnAxis(m);
     return;
@@ -113,7 +154,9 @@ Matrix AxisAngleToAxes(Vector axis, float angle) {
   if (angle == 0.0f) return m;
   Vector a;
   Vector::Normalized(a, axis);
-  const float c = std::cos(angle), s = std::sin(angle), t = 1.0f - c;
+  // Half a turn is exactly that (sin(pi) in floats is not 0).
+  const bool half = std::fabs(angle) == kPi;
+  const float c = half ? -1.0f : std::cos(angle), s = half ? 0.0f : std::sin(angle), t = 1.0f - c;
   m.v1 = Vector(c + t * a.x * a.x, t * a.x * a.y - s * a.z, t * a.x * a.z + s * a.y);
   m.v2 = Vector(t * a.x * a.y + s * a.z, c + t * a.y * a.y, t * a.y * a.z - s * a.x);
   m.v3 = Vector(t * a.x * a.z - s * a.y, t * a.y * a.z + s * a.x, c + t * a.z * a.z);

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/math/rotation.h"
 #include "python_script.h"
 
 namespace vorlan {
@@ -97,6 +98,65 @@ TEST(AxisAngleTest, TurnsNearAHalfTurnGiveTheirAxesBackToRounding) {
       }
     }
   }
+}
+
+// Half a turn built from float angles (sin(pi) in floats is about 8.7e-8) is
+// half a turn: the angle exactly the float pi, the axis's rounding left out and
+// its largest component positive, so axes turned back from it give the same
+// numbers again, where they crept in the last places from trip to trip.
+TEST(AxisAngleTest, HalfTurnsOfFloatAnglesSettleOnOneAxisAndAngle) {
+  const float pi = kPiFloat;
+  const struct {
+    Vector hpb;
+    Vector axis;
+  } kCases[] = {
+      {{0, pi, pi}, {0, 1, 0}},
+      {{-pi, -8.74227695e-08f, 0}, {0, 1, 0}},
+      {{pi, 0, 0}, {0, 1, 0}},
+      {{0, 0, pi}, {0, 0, 1}},
+      {{0, pi, 0}, {1, 0, 0}},
+      {{pi / 4, pi, 0}, {0.9238795f, 0, 0.3826834f}},
+      {{0.3f, pi, pi}, {0, 1, 0}},
+  };
+  for (const auto& c : kCases) {
+    Matrix m;
+    HpbToMatrix(m, c.hpb.x, c.hpb.y, c.hpb.z);
+    Vector axis;
+    float angle = 0;
+    AxesToAxisAngle(m, &axis, &angle);
+    const std::string what = std::to_string(c.hpb.x) + " " + std::to_string(c.hpb.y) + " " + std::to_string(c.hpb.z);
+    if (c.hpb.x == 0.3f) {
+      // Not half a turn: the heading turns it on.
+      EXPECT_LT(angle, pi - 0.1f) << what;
+      continue;
+    }
+    EXPECT_EQ(angle, pi) << what;
+    const float want[] = {c.axis.x, c.axis.y, c.axis.z}, got[] = {axis.x, axis.y, axis.z};
+    for (int32_t k = 0; k < 3; ++k) {
+      EXPECT_NEAR(got[k], want[k], 1e-6) << what << " component " << k;
+      if (want[k] == 0.0f) {
+        EXPECT_EQ(got[k], 0.0f) << what << ": rounding is no part of the axis";
+      }
+    }
+    // Turned back and taken again: half a turn about the same axis (its
+    // rounding in the last place is the readers' to settle).
+    Vector again;
+    float twice = 0;
+    AxesToAxisAngle(AxisAngleToAxes(axis, angle), &again, &twice);
+    EXPECT_EQ(twice, angle) << what;
+    const float back[] = {again.x, again.y, again.z};
+    for (int32_t k = 0; k < 3; ++k) {
+      EXPECT_NEAR(back[k], got[k], 1e-7) << what;
+      if (want[k] == 0.0f) {
+        EXPECT_EQ(back[k], 0.0f) << what;
+      }
+    }
+  }
+  // Half a turn's axes are symmetric: no sine of the float pi in them.
+  const Matrix half = AxisAngleToAxes(Vector(0.6f, 0, -0.8f), pi);
+  EXPECT_EQ(half.v1.z, half.v3.x);
+  EXPECT_EQ(half.v1.y, 0.0f);
+  EXPECT_EQ(half.v2.y, -1.0f);
 }
 
 TEST(AxisAngleTest, DegenerateAxesGiveFiniteAnswers) {

@@ -182,8 +182,10 @@ void Studio3dsReader::ReadMesh(int32_t, int32_t contentLength, const char* name)
     mesh->Delete(1);
     return;
   }
-  if (faces_.GetCount() > 0 && points_.GetCount() > 0) {
-    const int32_t groupCount = groups_.GetCount();
+  if (points_.GetCount() > 0) {
+    // Points without faces stay points (a mesh flattened to a line keeps its
+    // place); material groups name faces, so such a mesh has none.
+    const int32_t groupCount = faces_.GetCount() > 0 ? groups_.GetCount() : 0;
     if (groupCount < 2) {
       BuildSingleMesh(mesh, groupCount);
       try {
@@ -816,8 +818,7 @@ bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
     float angle = 0.0f;
     AxesToAxisAngle(frame, &axis, &angle);
     if (record.rotationAngle != 0.0f && !(same(axis, record.rotationAxis) && angle == record.rotationAngle)) return 0;
-    const Vector lengths(Vector::Length(frame.v1), Vector::Length(frame.v2), Vector::Length(frame.v3));
-    if (!same(lengths, record.scale)) return 1;
+    if (!same(Studio3dsScaleKey(frame, object->GetScale()), record.scale)) return 1;
     // A group writes no mesh matrix.
     if (object->GetPointCount() <= 0) return 3;
     const Matrix mesh = RegularAxes(MatrixMul(global, parentGlobal, local));

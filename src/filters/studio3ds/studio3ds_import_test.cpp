@@ -168,7 +168,9 @@ TEST_F(Studio3dsImportTest, ABadFaceIndexDropsItAndEveryLaterFace) {
   const auto objects = Objects();
   ASSERT_EQ(objects.size(), 2u);
   EXPECT_STREQ(objects[1]->GetName(), "Empty");
-  EXPECT_EQ(objects[1]->GetPointCount(), 0) << "without faces the mesh keeps no geometry";
+  // Without faces the mesh keeps its points: written again, it is the same mesh.
+  ASSERT_EQ(objects[1]->GetPointCount(), 1);
+  EXPECT_EQ(objects[1]->GetTriangleCount(), 0);
   EXPECT_EQ(objects[0]->GetType(), objects[1]->GetType());
   EXPECT_STREQ(objects[0]->GetName(), "Cut");
   EXPECT_EQ(objects[0]->GetTriangleCount(), 2) << "index 4 equals the point count";

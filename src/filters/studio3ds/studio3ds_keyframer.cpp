@@ -58,11 +58,23 @@ Vector Unit(const Vector& v) {
   return Vector::Normalized(out, v);
 }
 
+// The scale as its key holds it, where the turned axes give it back only to
+// their rounding (the writer's rule for a key): written again, the same key.
+void KeepScaleKey(SceneObject* object, const Vector& key) {
+  const Vector got = object->GetScale();
+  const Matrix lengths(Vector(), Vector(std::fabs(got.x), 0, 0), Vector(0, std::fabs(got.y), 0),
+                       Vector(0, 0, std::fabs(got.z)));
+  const Vector kept = Studio3dsScaleKey(lengths, key);
+  object->SetScale(std::copysign(kept.x, got.x), std::copysign(kept.y, got.y), std::copysign(kept.z, got.z));
+}
+
 }  // namespace
 
 Matrix& Studio3dsRotationMatrix(Matrix& out, const Vector& axis, float angle) {
   const double x = axis.x, y = axis.y, z = axis.z;
-  const double c = std::cos(double(angle)), s = std::sin(double(angle)), t = 1.0 - c;
+  // The float nearest pi is half a turn, as writers mean it (its sine is not 0).
+  const bool half = std::fabs(angle) == 3.14159265f;
+  const double c = half ? -1.0 : std::cos(double(angle)), s = half ? 0.0 : std::sin(double(angle)), t = 1.0 - c;
   const Vector a(float(c + x * x * t), float(x * y * t + z * s), float(x * z * t - y * s));
   const Vector b(float(x * y * t - z * s), float(c + y * y * t), float(y * z * t + x * s));
   const Vector d(float(x * z * t + y * s), float(y * z * t - x * s), float(c + z * z * t));
@@ -708,6 +720,7 @@ void Studio3dsReader::PlaceObjects(SceneObject* first, const Matrix& parentGloba
         MatrixTranslation(pivot, r.pivot);
         PlaceMesh(object, MatrixMul(placed, m, pivot), parentGlobal);
         object->SetMl(Studio3dsNodeMatrix(r.position, r.rotationAxis, r.rotationAngle, &r.scale));
+        KeepScaleKey(object, r.scale);
       }
       object->Update();
     }

@@ -62,6 +62,11 @@ bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Ma
 // A node's placement as its keys give it: position, then the turn (axis and
 // angle), then the axis lengths (none for a camera, light or target).
 Matrix Studio3dsNodeMatrix(const Vector& position, const Vector& axis, float angle, const Vector* scale);
+// The scale key the writer gives a node of these axes for an object of this
+// scale: each axis's length, or the object's own scale where the length is
+// that within the rounding of the axes' floats (so a scale read back is
+// written again as the file held it).
+Vector Studio3dsScaleKey(const Matrix& axes, const Vector& scale);
 // The frame the keys of an aimed camera's or spot light's children hold: its
 // aimed matrix with the file's axes for a view (the file's -z ahead, y up),
 // taken into our order of axes.

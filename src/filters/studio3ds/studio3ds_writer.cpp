@@ -284,6 +284,17 @@ Matrix Reflected(Matrix m, int32_t fix) {
 
 }  // namespace
 
+Vector Studio3dsScaleKey(const Matrix& axes, const Vector& scale) {
+  // Axes turned in floats are of unit length to a few units in the last place.
+  constexpr double kLengthRounding = 4.8e-7;
+  const auto key = [](float length, float own) {
+    const double size = std::fabs(double(own));
+    return std::fabs(double(length) - size) <= kLengthRounding * size ? float(size) : length;
+  };
+  return Vector(key(Vector::Length(axes.v1), scale.x), key(Vector::Length(axes.v2), scale.y),
+                key(Vector::Length(axes.v3), scale.z));
+}
+
 SceneObject* Studio3dsTargetOwner(Document* document, SceneObject* object) {
   if (!document || !object) return nullptr;
   char name[256];
@@ -745,7 +756,9 @@ void Studio3dsWriter::WriteMeshChunk(SceneObject* polygon, SceneObject* source, 
     WritePosition(MatrixMulVector(world, global, points[i]));
   }
   EndChunk();
-  if (uvs) {
+  // Without faces there is nothing to map, and nothing names a material the
+  // coordinates would belong to.
+  if (uvs && polygon->GetTriangleCount() + polygon->GetQuadrangleCount() > 0) {
     BeginChunk(CHUNK_3DS_MAPPING_COORDINATES);
     WriteWord(uint32_t(count));
     for (int32_t i = 0; i < n; ++i) {
@@ -944,10 +957,11 @@ void Studio3dsWriter::WriteRotationTrack(const Matrix& local) {
   EndChunk();
 }
 
-void Studio3dsWriter::WriteScaleTrack(const Matrix& local) {
+void Studio3dsWriter::WriteScaleTrack(const Matrix& local, const Vector* scale) {
   BeginChunk(CHUNK_3DS_SCALE_TRACK);
   WriteTrackHeader();
-  WriteVector(Vector(Vector::Length(local.v1), Vector::Length(local.v2), Vector::Length(local.v3)));
+  WriteVector(scale ? Studio3dsScaleKey(local, *scale)
+                    : Vector(Vector::Length(local.v1), Vector::Length(local.v2), Vector::Length(local.v3)));
   EndChunk();
 }
 
@@ -1101,8 +1115,7 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       Vector axis;
       float angle = 0.0f;
       AxesToAxisAngle(frame.local, &axis, &angle);
-      const Vector lengths(Vector::Length(frame.local.v1), Vector::Length(frame.local.v2),
-                           Vector::Length(frame.local.v3));
+      const Vector lengths = Studio3dsScaleKey(frame.local, object->GetScale());
       node = Studio3dsNodeMatrix(ReadBack(frame.local.offset), axis, angle, &lengths);
     }
     MatrixMul(frame.file, fileChain, node);
@@ -1175,7 +1188,7 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
         WritePivot();
         WritePositionTrack(local);
         WriteRotationTrack(local);
-        WriteScaleTrack(local);
+        WriteScaleTrack(local, &object->GetScale());
         EndChunk();
         if (!group) {
           childParent = nodeId_;
@@ -1213,7 +1226,7 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
       WritePivot();
       WritePositionTrack(local);
       WriteRotationTrack(local);
-      WriteScaleTrack(local);
+      WriteScaleTrack(local, &object->GetScale());
       EndChunk();
       // Its mesh may have gone out in pieces too: they hang under its node, so
       // later piece names keep matching their meshes.

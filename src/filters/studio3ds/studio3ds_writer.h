@@ -140,7 +140,8 @@ class Studio3dsWriter {
   void WritePivot();
   void WritePositionTrack(const Matrix& local);
   void WriteRotationTrack(const Matrix& local);
-  void WriteScaleTrack(const Matrix& local);
+  // With the object's scale, lengths within rounding of it are written as it.
+  void WriteScaleTrack(const Matrix& local, const Vector* scale = nullptr);
   // An aimed camera's or light's turn as its children's frame, for readers that
   // compose the nodes as they stand.
   void WriteHeldTracks(const Studio3dsNodeFrame& frame);

@@ -65,7 +65,7 @@ size_t DataBefore(const std::string& b, uint16_t id, size_t data) {
 }
 bool Nests(uint16_t id) {
   for (uint16_t n : {0x4D4D, 0x3D3D, 0x4000, 0x4100, 0x4120, 0x4600, 0xAFFF, 0xA010, 0xA020, 0xA030, 0xA040, 0xA041,
-                     0xA050, 0xA084, 0xA200, 0xA204, 0xA210, 0xA220, 0xA230, 0xA33C, 0xA33D, 0xB000})
+                     0xA050, 0xA084, 0xA200, 0xA204, 0xA210, 0xA220, 0xA230, 0xA33C, 0xA33D, 0xB000, 0xB002})
     if (n == id) return true;
   return false;
 }
@@ -235,6 +235,15 @@ class Studio3dsWriterTest : public Studio3dsTest {
     return SaveTo(saved, &document) == 0 ? ReadFileText(saved) : std::string();
   }
   std::vector<Chunk3ds> Tree(const std::string& bytes) { return Walk(bytes, 0, bytes.size()); }
+  // The saved file read back and written again, count times: each file after the other.
+  void Trips(int32_t count, std::vector<std::string>* files) {
+    for (int32_t trip = 0; trip < count; ++trip) {
+      Document back;
+      ASSERT_EQ(LoadFile(saved, &back), 0);
+      ASSERT_EQ(SaveTo(saved, &back), 0);
+      files->push_back(ReadFileText(saved));
+    }
+  }
 
   StandardMaterial* AddMaterial(const char* name) {
     auto* material = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
@@ -1186,6 +1195,153 @@ TEST_F(Studio3dsWriterTest, SiblingsReadBackInTheOrderWritten) {
   EXPECT_EQ(names(again.GetFirstObject()), "A G Eye Eye.t B C ");
   ASSERT_EQ(SaveTo(saved, &again), 0);
   EXPECT_EQ(ReadFileText(saved), second);
+}
+
+// A mesh flattened to a line (its front and back fall together): its faces
+// have no area and are cleaned away on reading, but its points, named with a leading space and a number, stay a
+// mesh over every later trip (it came back as an empty group once written
+// without faces), and the file is written again as it was.
+TEST_F(Studio3dsWriterTest, AMeshFlattenedToALineKeepsItsPointsOverTrips) {
+  StandardMaterial* paint = AddMaterial("Paint");
+  SceneObject* line = AddMesh(&document, " .0001", {{0, 0, 0}, {2, 1, 0}, {0, 0, 0}});
+  line->SetPosition(5, -3, 7);
+  line->SetRotation(0.4f, 0.2f, 0.1f);
+  TextureTagData* texture = line->AddTextureTag();
+  ASSERT_NE(texture, nullptr);
+  texture->material = paint;
+  texture->projection = PROJECTION_FLAT;
+  AddMesh(&document, "Kid", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, line)->SetPosition(1, 2, 3);
+  ASSERT_NE(Save(), "");
+  std::vector<std::string> files{ReadFileText(saved)};
+  for (int32_t trip = 0; trip < 3; ++trip) {
+    Document back;
+    ASSERT_EQ(LoadFile(saved, &back), 0);
+    SceneObject* mesh = back.FindObject(" .0001");
+    ASSERT_NE(mesh, nullptr) << "trip " << trip;
+    EXPECT_EQ(mesh->GetPointCount(), 3) << "trip " << trip;
+    EXPECT_EQ(mesh->GetTriangleCount(), 0) << "trip " << trip;
+    ASSERT_NE(mesh->GetDown(), nullptr) << "trip " << trip;
+    EXPECT_STREQ(mesh->GetDown()->GetName(), "Kid");
+    ASSERT_EQ(SaveTo(saved, &back), 0);
+    files.push_back(ReadFileText(saved));
+  }
+  // The first file holds the line's faces; the later ones its points alone,
+  // with no mapping to a material that names no face.
+  for (size_t f = 0; f < 2; ++f) {
+    const std::vector<Chunk3ds> tree = Tree(files[f]);
+    std::vector<const Chunk3ds*> objects;
+    Collect(tree, 0x4000, &objects);
+    ASSERT_EQ(objects.size(), 2u);
+    ASSERT_EQ(files[f].c_str() + objects[0]->data, std::string(" .0001"));
+    ASSERT_EQ(objects[0]->children.size(), 1u);
+    const std::vector<uint16_t> ids = Ids(objects[0]->children[0].children);
+    EXPECT_EQ(ids, f == 0 ? (std::vector<uint16_t>{0x4110, 0x4140, 0x4160, 0x4120})
+                          : (std::vector<uint16_t>{0x4110, 0x4160}));
+  }
+  EXPECT_EQ(files[2], files[1]);
+  EXPECT_EQ(files[3], files[1]);
+}
+
+// Objects turned by half a turn (float angles: sin(pi) is not 0 in floats),
+// on the first level and under a turned mesh, go out as exactly half a turn
+// about an axis without the rounding, and files read back and written again
+// hold the same keys (they crept in the last places from trip to trip).
+TEST_F(Studio3dsWriterTest, HalfTurnKeysAreWrittenAgainAsTheyWere) {
+  constexpr float kPi = 3.14159274f;
+  const Vector turns[] = {{0, kPi, kPi}, {-kPi, -8.74227695e-08f, 0}, {kPi / 4, kPi, 0}, {0, 0, kPi}};
+  SceneObject* holder = MakeBoxMesh("Holder", 2, 4, 6);
+  holder->Update();
+  Place(&document, holder, nullptr);
+  holder->SetRotation(0.3f, 0.2f, 0.1f);
+  for (size_t i = 0; i < std::size(turns); ++i) {
+    for (SceneObject* parent : {static_cast<SceneObject*>(nullptr), holder}) {
+      const std::string name = std::string(parent ? "In" : "Flip") + std::to_string(i);
+      SceneObject* mesh = AddMesh(&document, name.c_str(), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, parent);
+      mesh->SetPosition(3.0f * float(i), 1, 2);
+      mesh->SetRotation(turns[i].x, turns[i].y, turns[i].z);
+    }
+  }
+  const std::string first = Save();
+  ASSERT_NE(first, "");
+  // The first level's keys: the float pi, and no rounding in the axis.
+  const std::vector<Chunk3ds> tree = Tree(first);
+  std::vector<const Chunk3ds*> keys;
+  Collect(tree, 0xB021, &keys);
+  ASSERT_EQ(keys.size(), 1 + 2 * std::size(turns));
+  for (size_t i = 0; i < std::size(turns); ++i) {
+    const size_t value = keys[1 + 2 * i]->data + 20;
+    EXPECT_EQ(LEFloat(first, value), kPi) << i;
+    for (int32_t k = 1; k <= 3; ++k) {
+      const float component = LEFloat(first, value + 4 * k);
+      EXPECT_TRUE(component == 0.0f || std::fabs(component) > 0.1f) << i << " " << component;
+    }
+  }
+  std::vector<std::string> files{first};
+  ASSERT_NO_FATAL_FAILURE(Trips(2, &files));
+  std::vector<const Chunk3ds*> second, again;
+  const std::vector<Chunk3ds> secondTree = Tree(files[1]), againTree = Tree(files[2]);
+  Collect(secondTree, 0xB021, &second);
+  Collect(againTree, 0xB021, &again);
+  ASSERT_EQ(second.size(), keys.size());
+  ASSERT_EQ(again.size(), keys.size());
+  // The holder's own turn is no half turn: its keys are another matter.
+  for (size_t i = 1; i < keys.size(); ++i) {
+    const auto bytes = [](const std::string& file, const Chunk3ds* c) { return file.substr(c->data, c->end - c->data); };
+    EXPECT_TRUE(bytes(files[1], second[i]) == bytes(first, keys[i])) << "rotation key " << i;
+    EXPECT_TRUE(bytes(files[2], again[i]) == bytes(first, keys[i])) << "rotation key " << i;
+  }
+}
+
+// Turned objects' axes have unit length only to a unit or two in the last
+// place: their scale keys are their scales (1 stays 1), and files read back and
+// written again hold the same scale keys (they crept in the last place).
+TEST_F(Studio3dsWriterTest, ScaleKeysAreTheObjectsScalesOverTrips) {
+  const struct {
+    Vector hpb, scale;
+  } kCases[] = {
+      {{0.3f, 0.2f, 0.1f}, {1, 1, 1}},          {{2.5f, -0.7f, 1.9f}, {1.5f, 0.7f, 1}},
+      {{-1.2f, 1.1f, -2.9f}, {1, 1, 1}},        {{0.9f, -1.4f, 0.4f}, {0.25f, 3, 1.75f}},
+      {{1.3f, 0.6f, -0.8f}, {1, 0.99999994f, 1}},
+  };
+  std::vector<Vector> scales;
+  SceneObject* holder = nullptr;
+  for (int32_t level = 0; level < 2; ++level) {
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+      const std::string name = std::string(level ? "In" : "Top") + std::to_string(i);
+      SceneObject* mesh = AddMesh(&document, name.c_str(), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, holder);
+      mesh->SetPosition(3.0f * float(i), 1, 2);
+      mesh->SetRotation(kCases[i].hpb.x, kCases[i].hpb.y, kCases[i].hpb.z);
+      mesh->SetScale(kCases[i].scale.x, kCases[i].scale.y, kCases[i].scale.z);
+      scales.push_back(kCases[i].scale);
+      if (level == 0 && i == 0) holder = mesh;
+    }
+  }
+  const std::string first = Save();
+  ASSERT_NE(first, "");
+  std::vector<std::string> files{first};
+  ASSERT_NO_FATAL_FAILURE(Trips(2, &files));
+  std::vector<std::vector<Vector>> keys;
+  for (const std::string& file : files) {
+    const std::vector<Chunk3ds> tree = Tree(file);
+    std::vector<const Chunk3ds*> found;
+    Collect(tree, 0xB022, &found);
+    keys.emplace_back();
+    // The key's value: x, then the file's y (our z), then z.
+    for (const Chunk3ds* c : found)
+      keys.back().emplace_back(LEFloat(file, c->data + 20), LEFloat(file, c->data + 28), LEFloat(file, c->data + 24));
+  }
+  ASSERT_EQ(keys[0].size(), scales.size());
+  for (size_t i = 0; i < scales.size(); ++i) {
+    EXPECT_EQ(keys[0][i].x, scales[i].x) << i;
+    EXPECT_EQ(keys[0][i].y, scales[i].y) << i;
+    EXPECT_EQ(keys[0][i].z, scales[i].z) << i;
+    for (size_t trip = 1; trip < keys.size(); ++trip) {
+      ASSERT_EQ(keys[trip].size(), scales.size());
+      EXPECT_TRUE(keys[trip][i].x == keys[0][i].x && keys[trip][i].y == keys[0][i].y && keys[trip][i].z == keys[0][i].z)
+          << "trip " << trip << ", key " << i << ": " << keys[trip][i].x << " " << keys[trip][i].y << " "
+          << keys[trip][i].z;
+    }
+  }
 }
 
 // Every allocation the save makes fails once in turn; a failed save must say
