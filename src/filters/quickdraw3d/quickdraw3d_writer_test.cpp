@@ -180,12 +180,12 @@ TEST_F(QuickDraw3DWriterTest, FarPointsOfNineDigitsComeBackTheSameFile) {
     SceneObject* strip = CreatePolygonObject(name, kPoints, 0, kPoints - 2, 0);
     for (int32_t i = 0; i < kPoints; ++i) {
       const float r = next();
-      strip->GetPoints()[i] = Vector(-6.69559f + 4000.0f * r * r * r, 4.730721f + 0.001f * next(),
-                                     24.524414f * next() + float(i % 2));
+      strip->GetPoints()[i] = Vector(-6.69559f + 4000.0f * r * r * r, 0.04730721f + 0.00001f * next(),
+                                     24.524414f + next() + float(i % 2));
     }
     for (int32_t i = 0; i + 2 < kPoints; ++i) strip->GetTriangles()[i] = Triangle{i, i + 1, i + 2};
     BuildEdges(strip);
-    strip->SetPosition(name[0] == 'F' ? 5000.125f : 0.0f, -0.7f, 3.3f);
+    strip->SetPosition(name[0] == 'F' ? 5000.125f : 0.0f, 0.0f, 3.3f);
     strip->Update();
     document.InsertObject(strip, nullptr, nullptr, 0);
     for (int32_t i = 0; i < kPoints; ++i) world.push_back(WorldPoint(strip, i));
@@ -204,13 +204,14 @@ TEST_F(QuickDraw3DWriterTest, FarPointsOfNineDigitsComeBackTheSameFile) {
     ASSERT_EQ(LoadFile(path, &into), FILE_RESULT_OK);
     from = &into;
   }
-  // Every point read back is one of the strips'.
+  // Every point read back is one of the strips', y and z to their last
+  // digits (x lies too far from the centres for all of them).
   int32_t points = 0;
   for (SceneObject* o = documents[0].GetFirstObject()->GetDown(); o; o = o->GetNext()) {
     for (int32_t i = 0; i < o->GetPointCount(); ++i, ++points) {
       const Vector p = WorldPoint(o, i);
       EXPECT_TRUE(std::any_of(world.begin(), world.end(), [&](const Vector& w) {
-        return std::fabs(p.x - w.x) < 1e-3f && std::fabs(p.y - w.y) < 1e-3f && std::fabs(p.z - w.z) < 1e-3f;
+        return std::fabs(p.x - w.x) < 1e-3f && std::fabs(p.y - w.y) < 1e-8f && std::fabs(p.z - w.z) < 1e-5f;
       })) << p.x << " " << p.y << " " << p.z;
     }
   }
