@@ -53,9 +53,7 @@ TEST(WrittenPointsTest, FloatsTakeTheFewestDigitsThatReadBackToThem) {
 }
 
 // World points as a reader makes them, written as our writers write them
-// (world over the factor), read back and written again, for a holder with
-// two strips whose points lie far from their centres, some all but at 0
-// beside others thousands of units away.
+// (world over the factor), read back and written again.
 namespace trip {
 
 constexpr float kFactor = 10.0f;
@@ -93,34 +91,54 @@ int32_t Differing(const std::vector<Vector>& a, const std::vector<Vector>& b) {
 
 TEST(WrittenPointsTest, TheSecondTripWritesThePointsTheFirstWrote) {
   testing::RegisterKitTypes();
-  constexpr int32_t kObjects = 60, kCount = 50;
+  std::vector<std::vector<Vector>> objects;
+  // Corners of an egg, lopsided about 0: points whose distance from the
+  // centre needs more room than their own value move on the first trip, and
+  // with them the box, whose centre then may not take them apart again.
+  objects.emplace_back();
+  for (float x : {-0.76014f, -0.5375f, -0.27823f, 0.0f, 0.27823f, 0.5375f, 0.76014f, 0.930977f, 1.03837f, 1.075f})
+    for (float y : {-1.225f, -0.85156095f, -0.5875f, 0.05f, 0.6875f, 0.709989f})
+      for (float z : {-2.1f, -2.028444f, 1.8186529f, 2.028444f, 2.1f}) objects.back().push_back(Vector(x, y, z));
+  // Objects all but about 0 (a centre of a few fine bits), and others far
+  // from 0 and from their points.
   uint32_t seed = 12345;
   auto next = [&seed] {
     seed = seed * 1664525u + 1013904223u;
     return float(seed >> 8) / float(1 << 24);
   };
-  std::vector<Vector> file;
-  for (int32_t k = 0; k < kObjects; ++k) {
-    const float scale = k % 3 ? 1.0f : 300.0f;
-    const Vector centre(scale * (2 * next() - 1), scale * (2 * next() - 1), scale * (2 * next() - 1));
-    for (int32_t i = 0; i < kCount; ++i)
-      file.push_back(Vector(centre.x + 0.2f * (next() - 0.5f), centre.y + 0.2f * (next() - 0.5f), centre.z + 0.2f * (next() - 0.5f)));
+  for (int32_t k = 0; k < 60; ++k) {
+    const float far = k % 2 ? 300.0f * next() : 1e-7f * (2 * next() - 1);
+    objects.emplace_back();
+    for (int32_t i = 0; i < 50; ++i) {
+      const float r = next();
+      objects.back().push_back(
+          Vector(far + (2 * next() - 1), far - 0.0669559f + 40.0f * r * r * r, far + 0.0473072f * (2 * next() - 1)));
+    }
   }
-  SceneObject* holder = CreatePolygonObject("Holder", 0, 0, 0, 0);
-  for (int32_t k = 0; k < kObjects; ++k) CreatePolygonObject("Strip", kCount, 0, 0, 0)->InsertUnder(holder);
-  const std::vector<Vector> first = trip::Read(holder, file);
-  const std::vector<Vector> second = trip::Read(holder, first);
-  const std::vector<Vector> third = trip::Read(holder, second);
-  EXPECT_EQ(trip::Differing(second, first), 0);
-  EXPECT_EQ(trip::Differing(third, second), 0);
-  // The file's points, but where a frame cannot hold all their digits.
-  for (size_t i = 0; i < file.size(); ++i) {
-    const float reach = 1e-6f * (1.0f + std::fabs(file[i].x) + std::fabs(file[i].y) + std::fabs(file[i].z));
-    EXPECT_NEAR(first[i].x, file[i].x, reach);
-    EXPECT_NEAR(first[i].y, file[i].y, reach);
-    EXPECT_NEAR(first[i].z, file[i].z, reach);
+  // The egg alone, as the parts' box moves the holder's centre too.
+  for (const auto& scene : {std::vector<std::vector<Vector>>(objects.begin(), objects.begin() + 1),
+                            std::vector<std::vector<Vector>>(objects.begin() + 1, objects.end())}) {
+    std::vector<Vector> file;
+    SceneObject* holder = CreatePolygonObject("Holder", 0, 0, 0, 0);
+    for (const std::vector<Vector>& points : scene) {
+      SceneObject* object = CreatePolygonObject("Part", int32_t(points.size()), 0, 0, 0);
+      holder->GetDown() ? object->InsertAfter(holder->GetLastChild()) : object->InsertUnder(holder);
+      file.insert(file.end(), points.begin(), points.end());
+    }
+    const std::vector<Vector> first = trip::Read(holder, file);
+    const std::vector<Vector> second = trip::Read(holder, first);
+    const std::vector<Vector> third = trip::Read(holder, second);
+    EXPECT_EQ(trip::Differing(second, first), 0) << scene.size();
+    EXPECT_EQ(trip::Differing(third, second), 0) << scene.size();
+    // The file's points, but where a frame cannot hold all their digits.
+    for (size_t i = 0; i < file.size(); ++i) {
+      const float reach = 1e-6f * (1.0f + std::fabs(file[i].x) + std::fabs(file[i].y) + std::fabs(file[i].z));
+      EXPECT_NEAR(first[i].x, file[i].x, reach);
+      EXPECT_NEAR(first[i].y, file[i].y, reach);
+      EXPECT_NEAR(first[i].z, file[i].z, reach);
+    }
+    holder->Delete(1);
   }
-  holder->Delete(1);
 }
 
 }  // namespace written_points_test
