@@ -92,13 +92,6 @@ const PendingModel kPendingSameFile[] = {
     {"Studio3ds", "3DS/CameraRollAnimWithChildObject.3ds", "a camera's world values creep in the last place"},
     {"Studio3ds", "WRL/Wuson.wrl", "mesh matrices and points creep in the last place"},
     {"Studio3ds", "WRL/MotionCaptureROM.WRL", "mesh matrices and points creep in the last place"},
-    {"Dxf", "3DS/test1.3ds", "points creep in the last digit"},
-    {"Dxf", "OBJ/spider.obj", "points creep in the last digit"},
-    {"Dxf", "WRL/Wuson.wrl", "points creep in the last digit"},
-    {"Dxf", "WRL/MotionCaptureROM.WRL", "points creep in the last digit"},
-    {"Dxf", "3DS/cubes_with_alpha.3DS", "points creep in the last digit"},
-    {"QuickDraw3D", "WRL/Wuson.wrl", "points creep in the last digit"},
-    {"QuickDraw3D", "WRL/MotionCaptureROM.WRL", "points creep in the last digit"},
 };
 
 const char* Pending(const char* format, const char* file) {

@@ -10,6 +10,7 @@
 
 #include "filters/dxf/aci_color_table.h"
 #include "filters/kit/import_cleanup.h"
+#include "filters/kit/written_points.h"
 #include "geometry/object_centering.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
@@ -568,9 +569,15 @@ FileResult LoadDxf(FileContext* context) {
     return finish(reader.result);
   }
   SceneObject* root = CollapseTree(reader.document, reader.root);
+  // Each object gets a frame at its centre; the points then still give the
+  // drawing's numbers back through our writer.
+  WrittenPoints written(options.factor);
+  written.Remember(root);
   CenterObjectTree(root);
+  written.AlignCentres(root);
   RemoveRedundantTags(root, nullptr);
   TransformObjectTree(root, Matrix(), 0);
+  written.Settle(root);
   ResetTextureTags(root);
   if (reader.document) {
     reader.document->InsertObject(root, nullptr, nullptr, 1);

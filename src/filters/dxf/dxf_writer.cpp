@@ -13,6 +13,7 @@
 #include "filters/dxf/dxf_geometry.h"
 #include "filters/kit/export_meshes.h"
 #include "filters/kit/export_names.h"
+#include "filters/kit/written_points.h"
 #include "scene/documents/tree_levels.h"
 #include "filters/scene_formats.h"
 #include "platform/math/matrix.h"
@@ -58,8 +59,8 @@ class DxfWriter {
   void NameLayers();
   void Pair(int32_t code, const char* value);
   void PairLong(int32_t code, int32_t value);
-  void PairReal(int32_t code, float value, int32_t decimals);
-  void Point(int32_t code, const Vector& p, int32_t decimals = 7);
+  void PairReal(int32_t code, float value);
+  void Point(int32_t code, const Vector& p);
   void Flush();
   void WriteTables();
   void WriteMesh(const WrittenObject& object, const char* layer);
@@ -118,16 +119,18 @@ void DxfWriter::PairLong(int32_t code, int32_t value) {
   Pair(code, text);
 }
 
-void DxfWriter::PairReal(int32_t code, float value, int32_t decimals) {
-  char text[kMaxRealText];
-  FormatReal(value, text, 0, decimals, true);
+// Every float with the digits that read back to it, so that a drawing read
+// and written again is the same drawing.
+void DxfWriter::PairReal(int32_t code, float value) {
+  char text[kShortestRealText];
+  ShortestRealText(value, text);
   Pair(code, text);
 }
 
-void DxfWriter::Point(int32_t code, const Vector& p, int32_t decimals) {
-  PairReal(code, p.x, decimals);
-  PairReal(code + 10, p.y, decimals);
-  PairReal(code + 20, p.z, decimals);
+void DxfWriter::Point(int32_t code, const Vector& p) {
+  PairReal(code, p.x);
+  PairReal(code + 10, p.y);
+  PairReal(code + 20, p.z);
 }
 
 void DxfWriter::Collect(SceneObject* first) {
@@ -247,8 +250,7 @@ void DxfWriter::WriteSolid(const char* layer, const Vector* q, int32_t corners) 
     const Vector& p = q[order[i]];
     Point(10 + i, Vector(Dot(p, a), Dot(p, b), Dot(p, n)));
   }
-  // Every digit of the axis counts at the far corners.
-  Point(210, n, 9);
+  Point(210, n);
 }
 
 void DxfWriter::WriteMesh(const WrittenObject& object, const char* layer) {
@@ -259,7 +261,9 @@ void DxfWriter::WriteMesh(const WrittenObject& object, const char* layer) {
   auto corner = [&](int32_t index) {
     Vector p;
     Vector::MulMatrixTo(p, points[std::clamp(index, 0, count - 1)], global);
-    p = DxfScale(p, 1.0f / factor_);
+    // Divided, as the reader multiplies: a float over the factor and back
+    // is the same float.
+    p = Vector(p.x / factor_, p.y / factor_, p.z / factor_);
     SwapYZ(&p);
     return p;
   };

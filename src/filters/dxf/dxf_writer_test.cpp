@@ -261,6 +261,60 @@ TEST_F(DxfWriterTest, ADrawingReadBackAndWrittenAgainIsTheSameDrawing) {
   EXPECT_TRUE(again == second) << "from byte " << at << ": " << second.substr(at > 80 ? at - 80 : 0, 160);
 }
 
+// A strip whose points lie far from its centre (some all but at 0 beside
+// others thousands of units away) with numbers that need nine digits, under
+// a turned holder: what our reader makes of our drawing writes the drawing
+// again, trip after trip, and the drawing still holds the strip's points.
+TEST_F(DxfWriterTest, FarPointsOfNineDigitsComeBackTheSameDrawing) {
+  document.FreeContents();
+  constexpr int32_t kPoints = 400;
+  SceneObject* strip = CreatePolygonObject("Strip", kPoints, 0, kPoints - 2, 0);
+  uint32_t seed = 2024;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1 << 24);
+  };
+  for (int32_t i = 0; i < kPoints; ++i) {
+    const float r = next();
+    strip->GetPoints()[i] = Vector(4000.0f * r * r * r, -2.4575806f - 0.001f * next(), 18.7153473f + 0.01f * next() + float(i % 2));
+  }
+  for (int32_t i = 0; i + 2 < kPoints; ++i) strip->GetTriangles()[i] = Triangle{i, i + 1, i + 2};
+  strip->Update();
+  SceneObject* holder = testing::AddThing(&document, "Holder");
+  holder->SetPosition(-1234.5678f, 0.125f, 987.65432f);
+  holder->SetRotation(0.3f, 0.2f, 0.1f);
+  holder->Update();
+  testing::Place(&document, strip, holder);
+  const std::vector<Vector> world = testing::WorldPoints(strip);
+  for (int32_t form : {0, 2}) {
+    settings.dxf.exportForm = form;
+    std::vector<std::string> files;
+    Document documents[4];
+    Document* from = &document;
+    for (Document& into : documents) {
+      const std::string path = folder.Path("trip.dxf");
+      FileContext context;
+      StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+      context.document = from;
+      context.settings = &settings;
+      ASSERT_EQ(SaveDxf(&context), 0);
+      files.push_back(ReadFileText(path));
+      context.document = &into;
+      context.loadObjects = 1;
+      ASSERT_EQ(LoadDxf(&context), 0);
+      from = &into;
+    }
+    // Every point of the drawing read back is one of the strip's.
+    SceneObject* back = documents[0].GetFirstObject();
+    ASSERT_NE(back, nullptr);
+    ASSERT_GE(back->GetPointCount(), kPoints) << form;
+    for (const Vector& p : testing::WorldPoints(back)) EXPECT_TRUE(AmongCorners(p, world, 1e-3f)) << form;
+    // One layer, so no order to turn round: every file after the first is
+    // the second.
+    for (size_t k : {2, 3}) EXPECT_TRUE(files[k] == files[1]) << form << ": file " << k + 1;
+  }
+}
+
 TEST_F(DxfWriterTest, AnEmptyDocumentGivesAValidDrawingWithoutEntities) {
   document.FreeContents();
   const std::string path = folder.Path("empty.dxf");

@@ -7,6 +7,7 @@
 
 #include "filters/kit/import_cleanup.h"
 #include "filters/kit/progress_percent.h"
+#include "filters/kit/written_points.h"
 #include "filters/quickdraw3d/quickdraw3d_codes.h"
 #include "geometry/object_centering.h"
 #include "geometry/polygon/polygon_creation.h"
@@ -627,8 +628,14 @@ void QuickDraw3DReader::ArrangeRoot() {
     top->Delete(1);
     top = only;
   }
+  // Each object gets a frame at its centre; the points then still give the
+  // file's numbers back through our writer.
+  WrittenPoints written(settings_->factor);
+  written.Remember(top);
   CenterObjectTree(top);
+  written.AlignCentres(top);
   TransformObjectTree(top, Matrix(), 0);
+  written.Settle(top);
   ResetTextureTags(top);
   document_->InsertObject(top, nullptr, nullptr, 1);
   if (EditorViewState* view = document_->GetViewState()) view->FitView(1, kFitAllPanes);

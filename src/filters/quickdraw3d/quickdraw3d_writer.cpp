@@ -12,13 +12,13 @@
 #include "filters/kit/export_text_output.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/progress_percent.h"
+#include "filters/kit/written_points.h"
 #include "filters/scene_formats.h"
 #include "geometry/polygon/polygon_object.h"
 #include "platform/gui/dialog_window.h"
 #include "materials/standard_material.h"
 #include "platform/math/matrix.h"
 #include "platform/os/file_table.h"
-#include "platform/os/number_text.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/files/file_context.h"
@@ -67,9 +67,11 @@ class Qd3dWriter : public ExportTextOutput {
   int32_t progressCounter_ = 0;
 };
 
+// Every float with the digits that read back to it, so that a file read and
+// written again is the same file.
 void Qd3dWriter::PutReal(float value) {
-  char text[kMaxRealText];
-  FormatReal(value, text, 0, 6, true);
+  char text[kShortestRealText];
+  ShortestRealText(value, text);
   Put(text);
 }
 

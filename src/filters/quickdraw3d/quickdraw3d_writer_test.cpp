@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -161,6 +162,62 @@ TEST_F(QuickDraw3DWriterTest, DiffuseColourIsTheShownColourAndUVsRunUp) {
   const std::string text = Contents(path);
   for (const auto& c : cases) EXPECT_EQ(Count(text, c.written), 1) << c.written << "\n" << text;
   EXPECT_EQ(Count(text, "SurfaceUV ( 0.25 0.875 )"), 24);
+}
+
+// Two strips whose points lie far from their centres (some all but at 0
+// beside others thousands of units away) with numbers that need nine digits:
+// what our reader makes of our file writes the file again, trip after trip,
+// and the file still holds the strips' points.
+TEST_F(QuickDraw3DWriterTest, FarPointsOfNineDigitsComeBackTheSameFile) {
+  constexpr int32_t kPoints = 300;
+  uint32_t seed = 77;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1 << 24);
+  };
+  std::vector<Vector> world;
+  for (const char* name : {"Near", "Far"}) {
+    SceneObject* strip = CreatePolygonObject(name, kPoints, 0, kPoints - 2, 0);
+    for (int32_t i = 0; i < kPoints; ++i) {
+      const float r = next();
+      strip->GetPoints()[i] = Vector(-6.69559f + 4000.0f * r * r * r, 0.04730721f + 0.00001f * next(),
+                                     24.524414f + next() + float(i % 2));
+    }
+    for (int32_t i = 0; i + 2 < kPoints; ++i) strip->GetTriangles()[i] = Triangle{i, i + 1, i + 2};
+    BuildEdges(strip);
+    strip->SetPosition(name[0] == 'F' ? 5000.125f : 0.0f, 0.0f, 3.3f);
+    strip->Update();
+    document.InsertObject(strip, nullptr, nullptr, 0);
+    for (int32_t i = 0; i < kPoints; ++i) world.push_back(WorldPoint(strip, i));
+  }
+  std::vector<std::string> files;
+  Document documents[3];
+  Document* from = &document;
+  for (Document& into : documents) {
+    const std::string path = folder.Path("trip.3dm");
+    FileContext context;
+    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+    context.document = from;
+    context.settings = &settings;
+    ASSERT_EQ(SaveQuickDraw3D(&context), FILE_RESULT_OK);
+    files.push_back(Contents(path));
+    ASSERT_EQ(LoadFile(path, &into), FILE_RESULT_OK);
+    from = &into;
+  }
+  // Every point read back is one of the strips', y and z to their last
+  // digits (x lies too far from the centres for all of them).
+  int32_t points = 0;
+  for (SceneObject* o = documents[0].GetFirstObject()->GetDown(); o; o = o->GetNext()) {
+    for (int32_t i = 0; i < o->GetPointCount(); ++i, ++points) {
+      const Vector p = WorldPoint(o, i);
+      EXPECT_TRUE(std::any_of(world.begin(), world.end(), [&](const Vector& w) {
+        return std::fabs(p.x - w.x) < 1e-3f && std::fabs(p.y - w.y) < 1e-8f && std::fabs(p.z - w.z) < 1e-5f;
+      })) << p.x << " " << p.y << " " << p.z;
+    }
+  }
+  // Meshes of at most "Maximum" points share the points where they meet.
+  EXPECT_GE(points, 2 * kPoints);
+  EXPECT_TRUE(files[1] == files[2]);
 }
 
 TEST_F(QuickDraw3DWriterTest, AWriteErrorAnswersMinusEightAndKeepsTheOldFile) {
