@@ -507,6 +507,8 @@ std::vector<Row> Rows() {
   const std::vector<Pending> kFound = {
       {"Vrml2", {78, 265}, 0, "eyes at one place: a light and a camera under it"},
       {"Dxf", {748}, 0, "a unique name meeting a numbered layer of names that differ in case"},
+      {"Vrml1", {484, 553, 584, 776, 886}, 0,
+       "a group placed by the turn of a frame that leans by rounding: its contents keep the lean"},
   };
   for (int32_t f = 0; f < int32_t(std::size(kFormats)); ++f) {
     for (const Pending& found : kFound) {
