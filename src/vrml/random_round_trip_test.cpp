@@ -510,6 +510,8 @@ std::vector<Row> Rows() {
       {"Vrml2", {190, 276}, 0, "rotation keys whose axes stand nearly straight up crept a digit a trip"},
       {"Vrml2", {167, 384}, 0, "half-turn keys read back a little short of a half turn"},
       {"Vrml1", {204, 374}, 0, "far points of meshes under a light or camera in a baked region"},
+      {"Vrml1", {484, 553, 584, 776, 886}, 0,
+       "a group placed by the turn of a frame that leans by rounding: its contents keep the lean"},
   };
   for (int32_t f = 0; f < int32_t(std::size(kFormats)); ++f) {
     for (const Pending& found : kFound) {

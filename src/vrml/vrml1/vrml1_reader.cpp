@@ -638,8 +638,12 @@ void Vrml1Reader::ReadGroup(int32_t kind, int32_t restoreMaterial) {
   previous_ = nullptr;
   pendingDef_ = -1;
   if (bakingDepth_ == 0) {
-    Vector lengths;
-    MatrixScaling(current_, AxisLengths(lengths, current_));
+    // The contents start from the group's frame seen from the turn it was
+    // placed by: its lengths, and the lean of rounded numbers the turn
+    // cannot hold, which would otherwise move far points.
+    Matrix placed, inverse;
+    group->GetLocalMatrix(placed);
+    MatrixMul(current_, MatrixInvert(inverse, placed), current_);
   }
   ++groupDepth_;
   ReadGroupBody(kind, url);
@@ -699,17 +703,10 @@ SceneObject* Vrml1Reader::FoldOwnGroup(SceneObject* group, Vrml1DefEntry* def, c
   // Placed by its turn (not baked: the entry holds the object itself), an
   // object takes the group's frame as the file gives it, scale and shear
   // included, as a shape outside a group does; the group carried the turn
-  // alone and its contents the lengths.
-  Matrix exact;
+  // alone and its contents the rest of the frame.
   Vector frameLengths;
   const bool whole = frame && AxisLengths(frameLengths, *frame).x > 0.0f && frameLengths.y > 0.0f &&
                      frameLengths.z > 0.0f;
-  if (whole) {
-    exact = *frame;
-    exact.v1.Scale(1.0f / frameLengths.x);
-    exact.v2.Scale(1.0f / frameLengths.y);
-    exact.v3.Scale(1.0f / frameLengths.z);
-  }
   auto* shape = static_cast<SceneObject*>(group->GetDown());
   Matrix own;
   Vector lengths;
@@ -730,7 +727,6 @@ SceneObject* Vrml1Reader::FoldOwnGroup(SceneObject* group, Vrml1DefEntry* def, c
   }
   shape->Unlink();
   shape->SetMl(MatrixMul(m, place, own));
-  if (whole && !def->owned) KeepFileMatrix(shape, MatrixMul(m, exact, own));
   MoveChildren(group, shape, place);
   document_->InsertObject(shape, nullptr, group, 0);
   group->Unlink();

@@ -144,6 +144,36 @@ TEST_F(Vrml1ReaderTest, ARotationBecomesTheObjectsPlacementUnderAGroup) {
   for (int32_t i = 0; i < box->GetPointCount(); ++i) EXPECT_NEAR(std::fabs(p[i].x), 1.0f, 1e-5f);
 }
 
+TEST_F(Vrml1ReaderTest, AGroupLeaningByRoundingKeepsItsFarPointsWhereTheFileHasThem) {
+  // A group's frame within rounding of a turn is placed by that turn; the
+  // lean the turn cannot hold stays with its contents, where our writer
+  // wrote them against the frame as a reader without our rules has it, or a
+  // point 1,000 units out would move by 0.75 units.
+  ASSERT_EQ(Load(std::string("\n") + kVrmlOwnComment + "\n" +
+                 "MatrixTransform { matrix 2 0.003 0 0  0 1 0 0  0 0 1 0  0 0 0 1 }\n"
+                 "Separator { Coordinate3 { point [ 0 1000 0, 0 1001 0, 1 1000 0 ] }\n"
+                 "IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] } }"),
+            FILE_RESULT_OK);
+  SceneObject* group = First();
+  ASSERT_NE(group, nullptr);
+  SceneObject* mesh = group->GetDown();
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mesh->GetPointCount(), 3);
+  Matrix m;
+  mesh->GetGlobalMatrix(m);
+  // The file's rows: x = 2 u, y = 0.003 u + v.
+  const Vector expected[] = {{0, 1000, 0}, {0, 1001, 0}, {2, 1000.003f, 0}};
+  for (const Vector& want : expected) {
+    float best = 1e30f;
+    for (int32_t i = 0; i < 3; ++i) {
+      Vector world;
+      MatrixMulVector(world, m, mesh->GetPoints()[i]);
+      best = std::min(best, std::hypot(world.x - want.x, world.y - want.y, world.z - want.z));
+    }
+    EXPECT_LT(best, 1e-3f) << want.x << " " << want.y;
+  }
+}
+
 TEST_F(Vrml1ReaderTest, AShearIsBakedIntoThePointsOfEveryLaterObject) {
   ASSERT_EQ(Load("Separator { MatrixTransform { matrix 1 0 0 0  1 1 0 0  0 0 1 0  0 0 0 1 } Cube { "
                  "} Sphere { } }"),

@@ -328,14 +328,14 @@ void Vrml1Writer::EnterGroup() {
     read_.baking = true;
     return;
   }
-  Vector lengths;
   Matrix turn;
   const Vector angles = FrameToHpb(d);
   HpbToMatrix(turn, angles.x, angles.y, angles.z);
   turn = MirroredAxes(turn);
   turn.offset = read_.current.offset;
   MatrixMul(read_.groupInScope, read_.groupInScope, turn);
-  MatrixScaling(read_.current, Vrml1Reader::AxisLengths(lengths, d));
+  Matrix inverse;
+  MatrixMul(read_.current, MatrixInvert(inverse, turn), read_.current);
 }
 
 void Vrml1Writer::WriteTransform(SceneObject* object) {
