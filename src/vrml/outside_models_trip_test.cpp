@@ -56,6 +56,32 @@ const Model kModelList[] = {
     {"WRL/Wuson.wrl", LoadVrml2, true},
     {"3DS/fels.3ds", LoadVrml2, true},
     {"OBJ/spider.obj", LoadVrml2, true},
+    // Odd corners of the readers: lines and points only, empty and spaced
+    // material names, number forms, long lines, concave faces.
+    {"3DS/cube_with_specular_texture.3DS", LoadStudio3ds, false},
+    {"DXF/issue_2229.dxf", LoadDxf, false},
+    {"DXF/lineTest.dxf", LoadDxf, false},
+    {"LWO/LWOB/ConcavePolygon.lwo", LoadLightwaveObject, false},
+    {"LWO/LWOB/sphere_with_mat_gloss_10pc.lwo", LoadLightwaveObject, false},
+    {"OBJ/box.obj", LoadWavefront, false},
+    {"OBJ/box_longline.obj", LoadWavefront, false},
+    {"OBJ/box_mat_with_spaces.obj", LoadWavefront, false},
+    {"OBJ/concave_polygon.obj", LoadWavefront, false},
+    {"OBJ/cube_mtllib_after_g.obj", LoadWavefront, false},
+    {"OBJ/cube_with_vertexcolors.obj", LoadWavefront, false},
+    {"OBJ/empty_mat.obj", LoadWavefront, false},
+    {"OBJ/multiple_spaces.obj", LoadWavefront, false},
+    {"OBJ/number_formats.obj", LoadWavefront, false},
+    {"OBJ/point_cloud.obj", LoadWavefront, false},
+    {"OBJ/regr01.obj", LoadWavefront, false},
+    {"OBJ/regr_3429812.obj", LoadWavefront, false},
+    {"OBJ/space_in_material_name.obj", LoadWavefront, false},
+    {"OBJ/testline.obj", LoadWavefront, false},
+    {"OBJ/testmixed.obj", LoadWavefront, false},
+    {"OBJ/testpoints.obj", LoadWavefront, false},
+    {"3DS/CameraRollAnim.3ds", LoadVrml2, true},
+    {"3DS/TargetCameraAnim.3ds", LoadVrml2, true},
+    {"OBJ/WusonOBJ.obj", LoadVrml2, true},
 };
 
 std::string Label(const Model& model) {
@@ -135,11 +161,14 @@ TEST_P(OutsideModelsTripTest, TheSecondFileIsTheFirst) {
   ASSERT_EQ(Save(format, &twice, path), 0);
   // Where siblings come back reversed, after the trip that turns them round
   // again.
+  Document thrice;
   if (!format.order) {
-    Document thrice;
     ASSERT_EQ(Load(format.load, &thrice, path), 0);
     ASSERT_EQ(Save(format, &thrice, path), 0);
   }
+  // Read back in the order of the first read: meshes alike in place and
+  // colour pair by order.
+  Document& last = format.order ? twice : thrice;
   const std::string third = ReadFileText(path);
   if (const char* keep = std::getenv("ROUND_TRIP_KEEP")) {
     const std::string stem = std::string(keep) + "/" + format.name + "_" + Label(model);
@@ -155,14 +184,14 @@ TEST_P(OutsideModelsTripTest, TheSecondFileIsTheFirst) {
     EXPECT_EQ(FirstDifference(second, third), "") << where << ": second and third file";
   }
 
-  EXPECT_EQ(Outline(&twice, format.order), Outline(&once, format.order)) << where;
-  EXPECT_EQ(MaterialValues(&twice), MaterialValues(&once)) << where;
+  EXPECT_EQ(Outline(&last, format.order), Outline(&once, format.order)) << where;
+  EXPECT_EQ(MaterialValues(&last), MaterialValues(&once)) << where;
   Format same = format;
   same.names = Names::kSame;
   for (double t : {0.0, 0.5, 1.25, 3.0}) {
     const std::string at = where + " at " + std::to_string(t) + " s";
-    Compare(same, Take(&once, t), Take(&twice, t), format.objects, at);
-    const std::vector<Eye> a = Eyes(&once, t), b = Eyes(&twice, t);
+    Compare(same, Take(&once, t), Take(&last, t), format.objects, at);
+    const std::vector<Eye> a = Eyes(&once, t), b = Eyes(&last, t);
     ASSERT_EQ(a.size(), b.size()) << at << ": lights and cameras";
     for (size_t k = 0; k < a.size(); ++k) {
       EXPECT_EQ(a[k].type, b[k].type) << at;
