@@ -25,6 +25,7 @@ struct Trip {
   int32_t depth;
   int32_t option;  // colour choice for 1 to 8 bits
   bool alpha;
+  int32_t source = 24;  // depth of the picture first saved
 };
 
 const char* FormatName(int32_t format) {
@@ -39,13 +40,15 @@ const char* FormatName(int32_t format) {
 
 std::string Describe(const Trip& trip, const Shape& shape) {
   return std::string(FormatName(trip.format)) + " depth " + std::to_string(trip.depth) +
-         " option " + std::to_string(trip.option) + (trip.alpha ? " alpha " : " ") +
+         " option " + std::to_string(trip.option) + (trip.alpha ? " alpha " : " ") + "from " +
+         std::to_string(trip.source) + " " +
          std::to_string(shape.width) + "x" + std::to_string(shape.height);
 }
 
 // Every lossless format at every depth the save offers: grey, reduced palettes
 // by each colour choice with and without diffusion, 15-bit, true colour, and
-// true colour with alpha where the format keeps it.
+// true colour with alpha where the format keeps it; and pictures of 15-bit
+// colour, a palette or 32 bits saved where their colours must come along.
 std::vector<Trip> Trips() {
   std::vector<Trip> trips;
   for (int32_t format : {FORMAT_TIFF, FORMAT_TARGA, FORMAT_BMP, FORMAT_IFF}) {
@@ -58,15 +61,23 @@ std::vector<Trip> Trips() {
     if (format == FORMAT_TIFF || format == FORMAT_TARGA) {
       trips.push_back({format, 24, 0, true});
       trips.push_back({format, 32, 0, true});
+      trips.push_back({format, 24, 0, true, 32});
     }
+    // Targa's true-colour writer takes only pictures of 24 bits and more.
+    if (format != FORMAT_TARGA) {
+      trips.push_back({format, 24, 0, false, 16});
+      trips.push_back({format, 24, 0, false, 8});
+    }
+    trips.push_back({format, 8, 1, false, 16});
   }
+  for (int32_t format : {FORMAT_TARGA, FORMAT_BMP}) trips.push_back({format, 16, 0, false, 16});
   return trips;
 }
 
 // Many colours (more than any palette holds), edges and, on request, a ramp of
 // alpha values.
-void Paint(Bitmap& bitmap, const Shape& shape, bool alpha) {
-  ASSERT_EQ(bitmap.Init(shape.width, shape.height, 24), 1);
+void Paint(Bitmap& bitmap, const Shape& shape, bool alpha, int32_t depth = 24) {
+  ASSERT_EQ(bitmap.Init(shape.width, shape.height, depth), 1);
   const Ppm pattern = TestPattern(shape.width, shape.height);
   for (int32_t y = 0; y < shape.height; ++y) {
     for (int32_t x = 0; x < shape.width; ++x) {
@@ -150,7 +161,7 @@ TEST_F(PictureRoundTripTest, OurFileReadBackSavesTheSameFile) {
       const std::string ext = FormatName(trip.format);
       const std::string first = Path("first." + ext), second = Path("second." + ext);
       Bitmap source, once, twice;
-      Paint(source, shape, trip.alpha);
+      Paint(source, shape, trip.alpha, trip.source);
       ASSERT_EQ(source.Save(first.c_str(), trip.depth, trip.option, trip.format), 1);
       ASSERT_EQ(once.Load(first.c_str(), 0, nullptr), 1);
       // TIFF is read without its alpha: the picture's file without it is what
@@ -168,7 +179,7 @@ TEST_F(PictureRoundTripTest, OurFileReadBackSavesTheSameFile) {
       EXPECT_EQ(once.depth, twice.depth);
       EXPECT_EQ(Pixels(once), Pixels(twice));
       // True colour loses nothing on the first trip either.
-      if (trip.depth >= 24) {
+      if (trip.depth >= 24 || trip.depth == trip.source) {
         EXPECT_EQ(Pixels(once), Pixels(source));
       }
       if (!outside) continue;
