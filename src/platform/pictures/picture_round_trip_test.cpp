@@ -132,7 +132,8 @@ Ppm AsPpm(Bitmap& bitmap) {
 
 bool HaveOutsideTools() {
   return HaveTool("tifftopnm") && HaveTool("bmptopnm") && HaveTool("ilbmtoppm") &&
-         HaveTool("tgatoppm") && HaveTool("ppmtoppm") && HaveTool("pamdepth") && HaveTool("djpeg");
+         HaveTool("tgatoppm") && HaveTool("ppmtoppm") && HaveTool("pamdepth") && HaveTool("djpeg") &&
+         HaveTool("identify") && HaveTool("tiffinfo");
 }
 
 class PictureRoundTripTest : public ::testing::Test {
@@ -186,6 +187,14 @@ TEST_F(PictureRoundTripTest, OurFileReadBackSavesTheSameFile) {
       const Ppm theirs = OutsideReading(trip.format, second);
       EXPECT_TRUE(theirs.ok());
       EXPECT_EQ(Compared(theirs, trip.depth), Compared(AsPpm(twice), trip.depth));
+      const std::string size = std::to_string(shape.width) + " " + std::to_string(shape.height);
+      // ImageMagick (no ILBM reader; slow to start) once per depth, on the wide shape.
+      if (trip.format != FORMAT_IFF && trip.option == 0 && shape.width == 301) {
+        EXPECT_EQ(ToolOutput("identify -format '%w %h' " + ext + ":" + second), size);
+      }
+      if (trip.format == FORMAT_TIFF) {
+        EXPECT_EQ(RunTool("tiffinfo -D " + second + " >/dev/null 2>&1"), 0);
+      }
     }
   }
 }
