@@ -70,7 +70,9 @@ uint8_t* KeepPalette(Bitmap* bitmap, int32_t colors) {
 }
 
 // Colour choices that take their palette from the picture's own colours.
-bool ChoosesFromPicture(int32_t option) { return (option & 1) || !(option & 2); }
+bool ChoosesFromPicture(int32_t option) {
+  return (option & 1) || !(option & 2);
+}
 
 }  // namespace
 

@@ -30,19 +30,24 @@ struct Trip {
 
 const char* FormatName(int32_t format) {
   switch (format) {
-    case FORMAT_TIFF: return "tif";
-    case FORMAT_TARGA: return "tga";
-    case FORMAT_BMP: return "bmp";
-    case FORMAT_IFF: return "iff";
-    default: return "jpg";
+    case FORMAT_TIFF:
+      return "tif";
+    case FORMAT_TARGA:
+      return "tga";
+    case FORMAT_BMP:
+      return "bmp";
+    case FORMAT_IFF:
+      return "iff";
+    default:
+      return "jpg";
   }
 }
 
 std::string Describe(const Trip& trip, const Shape& shape) {
   return std::string(FormatName(trip.format)) + " depth " + std::to_string(trip.depth) +
          " option " + std::to_string(trip.option) + (trip.alpha ? " alpha " : " ") + "from " +
-         std::to_string(trip.source) + " " +
-         std::to_string(shape.width) + "x" + std::to_string(shape.height);
+         std::to_string(trip.source) + " " + std::to_string(shape.width) + "x" +
+         std::to_string(shape.height);
 }
 
 // Every lossless format at every depth the save offers: grey, reduced palettes
@@ -88,7 +93,8 @@ void Paint(Bitmap& bitmap, const Shape& shape, bool alpha, int32_t depth = 24) {
   if (!alpha) return;
   ASSERT_TRUE(bitmap.AddChannel(1));
   for (int32_t y = 0; y < shape.height; ++y) {
-    for (int32_t x = 0; x < shape.width; ++x) bitmap.SetChannelPixel(1, x, y, (x * 29 + y * 71) & 255);
+    for (int32_t x = 0; x < shape.width; ++x)
+      bitmap.SetChannelPixel(1, x, y, (x * 29 + y * 71) & 255);
   }
 }
 
@@ -111,11 +117,16 @@ std::vector<int32_t> Pixels(Bitmap& bitmap) {
 // The file as an outside tool reads it; an empty picture when it cannot.
 Ppm OutsideReading(int32_t format, const std::string& path) {
   switch (format) {
-    case FORMAT_TIFF: return ParsePpm(ToolOutput("tifftopnm " + path + " | ppmtoppm"));
-    case FORMAT_BMP: return ParsePpm(ToolOutput("bmptopnm " + path + " | ppmtoppm"));
-    case FORMAT_IFF: return ParsePpm(ToolOutput("ilbmtoppm " + path));
-    case FORMAT_TARGA: return ParsePpm(ToolOutput("tgatoppm " + path + " | pamdepth 255"));
-    default: return ParsePpm(ToolOutput("djpeg -pnm " + path));
+    case FORMAT_TIFF:
+      return ParsePpm(ToolOutput("tifftopnm " + path + " | ppmtoppm"));
+    case FORMAT_BMP:
+      return ParsePpm(ToolOutput("bmptopnm " + path + " | ppmtoppm"));
+    case FORMAT_IFF:
+      return ParsePpm(ToolOutput("ilbmtoppm " + path));
+    case FORMAT_TARGA:
+      return ParsePpm(ToolOutput("tgatoppm " + path + " | pamdepth 255"));
+    default:
+      return ParsePpm(ToolOutput("djpeg -pnm " + path));
   }
 }
 
@@ -125,15 +136,16 @@ Ppm AsPpm(Bitmap& bitmap) {
   ppm.width = bitmap.width, ppm.height = bitmap.height;
   const std::vector<int32_t> pixels = Pixels(bitmap);
   for (size_t i = 0; i < pixels.size(); i += 4) {
-    ppm.rgb.insert(ppm.rgb.end(), {uint8_t(pixels[i]), uint8_t(pixels[i + 1]), uint8_t(pixels[i + 2])});
+    ppm.rgb.insert(ppm.rgb.end(),
+                   {uint8_t(pixels[i]), uint8_t(pixels[i + 1]), uint8_t(pixels[i + 2])});
   }
   return ppm;
 }
 
 bool HaveOutsideTools() {
   return HaveTool("tifftopnm") && HaveTool("bmptopnm") && HaveTool("ilbmtoppm") &&
-         HaveTool("tgatoppm") && HaveTool("ppmtoppm") && HaveTool("pamdepth") && HaveTool("djpeg") &&
-         HaveTool("identify") && HaveTool("tiffinfo");
+         HaveTool("tgatoppm") && HaveTool("ppmtoppm") && HaveTool("pamdepth") &&
+         HaveTool("djpeg") && HaveTool("identify") && HaveTool("tiffinfo");
 }
 
 class PictureRoundTripTest : public ::testing::Test {
