@@ -74,6 +74,7 @@ std::vector<Trip> Trips() {
       trips.push_back({format, 24, 0, false, 8});
     }
     trips.push_back({format, 8, 1, false, 16});
+    trips.push_back({format, 4, 0, false, 8});
   }
   for (int32_t format : {FORMAT_TARGA, FORMAT_BMP}) trips.push_back({format, 16, 0, false, 16});
   return trips;
