@@ -244,6 +244,10 @@ uint8_t* ReadBmp(FileHandle file) {
   uint8_t* dib = s->createDib(width, height, bits, keptEntries);
   if (!dib) return nullptr;
   if (bits > 8) DibSetLong(dib, kDibColorsUsedField, 0);
+  // The file's resolution comes along, so the picture saves as the same file.
+  for (int32_t field : {kDibXResolutionField, kDibYResolutionField}) {
+    DibSetLong(dib, field, DibGetLong(info, field));
+  }
   uint8_t* palette = dib + kDibHeaderBytes;
   s->read(file, palette, 4 * keptEntries);
   for (int32_t i = 0; i < keptEntries; ++i) palette[4 * i + 3] = 0;

@@ -1,5 +1,8 @@
 #include "platform/pictures/convert_dib_depth.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/bitmaps/bitmap.h"
 #include "platform/bitmaps/dib.h"
 #include "platform/bitmaps/pixel_span.h"
@@ -36,6 +39,41 @@ uint8_t* Widen(Bitmap* bitmap) {
   return wide;
 }
 
+// A palette picture whose pixels use only the first colors entries keeps them
+// as they are: choosing the colours again from its pixels would reorder them
+// (or move them, by median cut), so a file read back would not save as itself.
+uint8_t* KeepPalette(Bitmap* bitmap, int32_t colors) {
+  const int32_t bits = bitmap->depth;
+  if (bits > 8 || !bitmap->palette) return nullptr;
+  const int32_t mask = (1 << bits) - 1;
+  for (int32_t y = 0; y < bitmap->height; ++y) {
+    const uint8_t* line = bitmap->pixels + int64_t(y) * bitmap->rowBytes;
+    for (int32_t x = 0; x < bitmap->width; ++x) {
+      const int32_t bit = x * bits;
+      if (((line[bit / 8] >> (8 - bits - bit % 8)) & mask) >= colors) return nullptr;
+    }
+  }
+  uint8_t* kept = DibCreate(bitmap->width, bitmap->height, 8, colors);
+  if (!kept) return nullptr;
+  std::memcpy(kept + kDibHeaderBytes, bitmap->palette,
+              4 * size_t(std::min(colors, DibColorCount(bitmap->dib))));
+  const int32_t row = DibRowSize(kept);
+  for (int32_t y = 0; y < bitmap->height; ++y) {
+    const uint8_t* line = bitmap->pixels + int64_t(y) * bitmap->rowBytes;
+    uint8_t* out = DibPixelData(kept) + int64_t(y) * row;
+    for (int32_t x = 0; x < bitmap->width; ++x) {
+      const int32_t bit = x * bits;
+      out[x] = uint8_t((line[bit / 8] >> (8 - bits - bit % 8)) & mask);
+    }
+  }
+  return kept;
+}
+
+// Colour choices that take their palette from the picture's own colours.
+bool ChoosesFromPicture(int32_t option) {
+  return (option & 1) || !(option & 2);
+}
+
 }  // namespace
 
 uint8_t* ConvertDibDepth(Bitmap* bitmap, int32_t depth, int32_t option, int32_t* allocated) {
@@ -45,6 +83,12 @@ uint8_t* ConvertDibDepth(Bitmap* bitmap, int32_t depth, int32_t option, int32_t*
   const bool own24 = bitmap->depth == 24;
   if (!own24 && bitmap->depth != 32 && !bitmap->writer) return nullptr;
   if (depth == 24 && own24) return bitmap->dib;
+  if ((depth == 1 || depth == 2 || depth == 4 || depth == 8) && ChoosesFromPicture(option)) {
+    if (uint8_t* kept = KeepPalette(bitmap, 1 << depth)) {
+      *allocated = 1;
+      return kept;
+    }
+  }
   uint8_t* source = own24 ? bitmap->dib : Widen(bitmap);
   if (!source) return nullptr;
   uint8_t* result = nullptr;

@@ -4,6 +4,7 @@
 #include <new>
 #include <type_traits>
 
+#include "platform/bitmaps/bitmap.h"
 #include "platform/bitmaps/dib.h"
 #include "platform/os/debug_trace.h"
 #include "platform/pictures/bitmap_adapter.h"
@@ -77,7 +78,11 @@ class AdapterSource : public TiffSource {
   explicit AdapterSource(BitmapAdapter* adapter) : adapter_(adapter) {
     int32_t depth = 0, alpha = 0, isBitmap = 0;
     if (!adapter->GetInfo(&width, &height, &depth, &alpha, &isBitmap)) return;
-    samples = depth < 24 ? 1 : alpha ? 4 : 3;
+    // Only a picture of grey levels (an alpha channel) becomes a grey ramp;
+    // 16-bit and palette pictures keep their colours.
+    const Bitmap* bitmap = adapter->GetBitmap();
+    const bool grey = depth <= 8 && bitmap && !bitmap->palette;
+    samples = grey ? 1 : alpha ? 4 : 3;
     if (samples != 1) return;
     for (int32_t part = 0; part < 3; ++part) {
       for (int32_t i = 0; i < kColorMapEntries; ++i) colorMap[part * kColorMapEntries + i] = uint16_t(i * 257);
