@@ -10,7 +10,6 @@
 #include "filters/kit/axis_angle.h"
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/frame_rules.h"
-#include "filters/kit/import_cleanup.h"
 #include "filters/kit/material_routines.h"
 #include "filters/studio3ds/studio3ds_chunks.h"
 #include "filters/studio3ds/studio3ds_reader.h"
@@ -406,7 +405,10 @@ void Studio3dsReader::FinishMesh(SceneObject* mesh, int32_t materialIndex, bool 
       }
     }
   }
-  CleanPolygonsAndBuildEdges(mesh);
+  // Faces without area but with three corners of their own stay: a sliver's
+  // area hangs on the rounding of its points, which each file writes anew, so
+  // a file and the file written from what was read would keep different faces.
+  if (CleanRepeatedPolygons(mesh)) BuildEdges(mesh);
   if (smoothing_) mesh->SetSmoothing(1, kSmoothingAngle);
 }
 

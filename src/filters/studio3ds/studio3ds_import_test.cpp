@@ -2,12 +2,14 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "filters/studio3ds/studio3ds_reader.h"
 #include "filters/studio3ds/studio3ds_test_support.h"
 #include "filters/studio3ds/studio3ds_writer.h"
+#include "geometry/polygon/polygon_creation.h"
 #include "geometry/primitives/primitive_meshes.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
@@ -38,6 +40,27 @@ class Studio3dsImportTest : public Studio3dsTest {
   StandardMaterial* LoadMaterial(const std::string& content) {
     EXPECT_EQ(Load(File(MaterialChunk("M", content))), 0);
     return static_cast<StandardMaterial*>(document.GetFirstMaterial());
+  }
+
+  // The scene written, read into the first document, that written and read
+  // into the next, and so on: every file written, in order (fewer when a
+  // trip fails).
+  template <size_t N>
+  std::vector<std::string> Trips(Document* scene, Document (&trips)[N]) {
+    std::vector<std::string> files;
+    Document* from = scene;
+    for (Document& back : trips) {
+      const std::string path = Path("trip.3ds");
+      FileContext context;
+      StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+      context.document = from;
+      context.settings = &settings;
+      if (SaveStudio3ds(&context) != 0) break;
+      files.push_back(ReadFileText(path));
+      if (LoadFile(path, &back) != 0) break;
+      from = &back;
+    }
+    return files;
   }
 };
 
@@ -384,24 +407,50 @@ TEST_F(Studio3dsImportTest, AFileReadBackWritesItsBytesAgainInEveryFrame) {
     SCOPED_TRACE(c.name);
     Document scene;
     c.build(&scene);
-    std::vector<std::string> files;
-    Document* from = &scene;
     Document trips[4];
-    for (Document& back : trips) {
-      const std::string path = Path("trip.3ds");
-      FileContext context;
-      StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
-      context.document = from;
-      context.settings = &settings;
-      ASSERT_EQ(SaveStudio3ds(&context), 0);
-      files.push_back(ReadFileText(path));
-      ASSERT_EQ(LoadFile(path, &back), 0);
-      from = &back;
-    }
+    const std::vector<std::string> files = Trips(&scene, trips);
+    ASSERT_EQ(files.size(), std::size(trips));
     // The first file holds the scene's own numbers; from the second on the
     // reader's.
     for (size_t k = 2; k < files.size(); ++k) EXPECT_TRUE(files[k] == files[1]) << "file " << k + 1;
   }
+}
+
+// A face two of whose corners lie a few units in the last place apart, under a
+// turned and unevenly scaled holder: the first file gives it a sliver's area,
+// the files written from what was read put the two corners on one point. It
+// stays a face on every read (it came back without it on the second), so the
+// file written again is the same file.
+TEST_F(Studio3dsImportTest, ASliverFaceStaysOverTrips) {
+  Document scene;
+  SceneObject* holder = MakeBoxMesh("Holder", 2, 4, 6);
+  holder->Update();
+  Place(&scene, holder, nullptr);
+  holder->SetPosition(-16.8632011f, 19.5656013f, -26.2584f);
+  holder->SetRotation(4.06608009f, -0.194820046f, 5.26644039f);
+  holder->SetScale(1.00750995f, 2.09713984f, 0.746600032f);
+  SceneObject* sliver = CreatePolygonObject("Sliver", 4, 0, 2, 0);
+  Vector* p = sliver->GetPoints();
+  p[0] = Vector(0, 0, 0);
+  p[1] = Vector(0.425439954f, 0.95720005f, -0.217480004f);
+  p[2] = Vector(0.425439954f, 0.957200408f, -0.217480004f);
+  p[3] = Vector(0, 1, 0);
+  sliver->GetTriangles()[0] = Triangle{0, 1, 2};
+  sliver->GetTriangles()[1] = Triangle{0, 1, 3};
+  sliver->Update();
+  Place(&scene, sliver, holder);
+  sliver->SetPosition(-34.5768013f, 30.523201f, 13.9351997f);
+  sliver->SetRotation(1.97573996f, 0.167429924f, 5.88492012f);
+  sliver->SetScale(3.10262012f, 2.29568005f, 2.21200991f);
+  Document trips[4];
+  const std::vector<std::string> files = Trips(&scene, trips);
+  ASSERT_EQ(files.size(), std::size(trips));
+  for (size_t k = 0; k < std::size(trips); ++k) {
+    SceneObject* back = trips[k].FindObject("Sliver");
+    ASSERT_NE(back, nullptr) << "trip " << k + 1;
+    EXPECT_EQ(back->GetTriangleCount(), 2) << "trip " << k + 1;
+  }
+  for (size_t k = 2; k < files.size(); ++k) EXPECT_TRUE(files[k] == files[1]) << "file " << k + 1;
 }
 
 }  // namespace studio3ds_import_test

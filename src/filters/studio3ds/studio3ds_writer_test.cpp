@@ -1197,49 +1197,60 @@ TEST_F(Studio3dsWriterTest, SiblingsReadBackInTheOrderWritten) {
   EXPECT_EQ(ReadFileText(saved), second);
 }
 
-// A mesh flattened to a line (its front and back fall together): its faces
-// have no area and are cleaned away on reading, but its points, named with a leading space and a number, stay a
-// mesh over every later trip (it came back as an empty group once written
-// without faces), and the file is written again as it was.
+// A mesh flattened to a line, named with a leading space and a number, stays a
+// mesh with its points over every trip (it came back as an empty group once
+// written without faces), and the file is written again as it was. A face
+// whose corners lie on a line keeps them and stays a face; one that names a
+// corner twice is cleaned away on reading, and the points stay alone.
 TEST_F(Studio3dsWriterTest, AMeshFlattenedToALineKeepsItsPointsOverTrips) {
-  StandardMaterial* paint = AddMaterial("Paint");
-  SceneObject* line = AddMesh(&document, " .0001", {{0, 0, 0}, {2, 1, 0}, {0, 0, 0}});
-  line->SetPosition(5, -3, 7);
-  line->SetRotation(0.4f, 0.2f, 0.1f);
-  TextureTagData* texture = line->AddTextureTag();
-  ASSERT_NE(texture, nullptr);
-  texture->material = paint;
-  texture->projection = PROJECTION_FLAT;
-  AddMesh(&document, "Kid", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, line)->SetPosition(1, 2, 3);
-  ASSERT_NE(Save(), "");
-  std::vector<std::string> files{ReadFileText(saved)};
-  for (int32_t trip = 0; trip < 3; ++trip) {
-    Document back;
-    ASSERT_EQ(LoadFile(saved, &back), 0);
-    SceneObject* mesh = back.FindObject(" .0001");
-    ASSERT_NE(mesh, nullptr) << "trip " << trip;
-    EXPECT_EQ(mesh->GetPointCount(), 3) << "trip " << trip;
-    EXPECT_EQ(mesh->GetTriangleCount(), 0) << "trip " << trip;
-    ASSERT_NE(mesh->GetDown(), nullptr) << "trip " << trip;
-    EXPECT_STREQ(mesh->GetDown()->GetName(), "Kid");
-    ASSERT_EQ(SaveTo(saved, &back), 0);
-    files.push_back(ReadFileText(saved));
+  const struct {
+    const char* what;
+    Triangle face;
+  } cases[] = {{"corners on a line", {0, 1, 2}}, {"a corner twice", {0, 1, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    document.FreeContents();
+    StandardMaterial* paint = AddMaterial("Paint");
+    const bool kept = c.face.c != c.face.a;
+    SceneObject* line = AddMesh(&document, " .0001", {{0, 0, 0}, {2, 1, 0}, {0, 0, 0}});
+    *line->GetTriangles() = c.face;
+    line->SetPosition(5, -3, 7);
+    line->SetRotation(0.4f, 0.2f, 0.1f);
+    TextureTagData* texture = line->AddTextureTag();
+    ASSERT_NE(texture, nullptr);
+    texture->material = paint;
+    texture->projection = PROJECTION_FLAT;
+    AddMesh(&document, "Kid", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, line)->SetPosition(1, 2, 3);
+    ASSERT_NE(Save(), "");
+    std::vector<std::string> files{ReadFileText(saved)};
+    for (int32_t trip = 0; trip < 3; ++trip) {
+      Document back;
+      ASSERT_EQ(LoadFile(saved, &back), 0);
+      SceneObject* mesh = back.FindObject(" .0001");
+      ASSERT_NE(mesh, nullptr) << "trip " << trip;
+      EXPECT_EQ(mesh->GetPointCount(), 3) << "trip " << trip;
+      EXPECT_EQ(mesh->GetTriangleCount(), kept ? 1 : 0) << "trip " << trip;
+      ASSERT_NE(mesh->GetDown(), nullptr) << "trip " << trip;
+      EXPECT_STREQ(mesh->GetDown()->GetName(), "Kid");
+      ASSERT_EQ(SaveTo(saved, &back), 0);
+      files.push_back(ReadFileText(saved));
+    }
+    // The first file holds the line's faces; without them the later ones hold
+    // its points alone, with no mapping to a material that names no face.
+    for (size_t f = 0; f < 2; ++f) {
+      const std::vector<Chunk3ds> tree = Tree(files[f]);
+      std::vector<const Chunk3ds*> objects;
+      Collect(tree, 0x4000, &objects);
+      ASSERT_EQ(objects.size(), 2u);
+      ASSERT_EQ(files[f].c_str() + objects[0]->data, std::string(" .0001"));
+      ASSERT_EQ(objects[0]->children.size(), 1u);
+      const std::vector<uint16_t> ids = Ids(objects[0]->children[0].children);
+      EXPECT_EQ(ids, f == 0 || kept ? (std::vector<uint16_t>{0x4110, 0x4140, 0x4160, 0x4120})
+                                    : (std::vector<uint16_t>{0x4110, 0x4160}));
+    }
+    EXPECT_EQ(files[2], files[1]);
+    EXPECT_EQ(files[3], files[1]);
   }
-  // The first file holds the line's faces; the later ones its points alone,
-  // with no mapping to a material that names no face.
-  for (size_t f = 0; f < 2; ++f) {
-    const std::vector<Chunk3ds> tree = Tree(files[f]);
-    std::vector<const Chunk3ds*> objects;
-    Collect(tree, 0x4000, &objects);
-    ASSERT_EQ(objects.size(), 2u);
-    ASSERT_EQ(files[f].c_str() + objects[0]->data, std::string(" .0001"));
-    ASSERT_EQ(objects[0]->children.size(), 1u);
-    const std::vector<uint16_t> ids = Ids(objects[0]->children[0].children);
-    EXPECT_EQ(ids, f == 0 ? (std::vector<uint16_t>{0x4110, 0x4140, 0x4160, 0x4120})
-                          : (std::vector<uint16_t>{0x4110, 0x4160}));
-  }
-  EXPECT_EQ(files[2], files[1]);
-  EXPECT_EQ(files[3], files[1]);
 }
 
 // Objects turned by half a turn (float angles: sin(pi) is not 0 in floats),

@@ -53,12 +53,17 @@ bool AnyTwoEqual(const int32_t* corners, int32_t count) {
   return false;
 }
 
-// A triangle without area in single precision; a corner the object lacks
-// makes it degenerate as well.
-bool FlatTriangle(const MeshView& mesh, int32_t a, int32_t b, int32_t c) {
+bool MissingCorner(const MeshView& mesh, int32_t a, int32_t b, int32_t c) {
   for (int32_t index : {a, b, c}) {
     if (index < 0 || index >= mesh.pointCount) return true;
   }
+  return false;
+}
+
+// A triangle without area in single precision; a corner the object lacks
+// makes it degenerate as well.
+bool FlatTriangle(const MeshView& mesh, int32_t a, int32_t b, int32_t c) {
+  if (MissingCorner(mesh, a, b, c)) return true;
   Vector u;
   Vector v;
   Vector n;
@@ -66,12 +71,16 @@ bool FlatTriangle(const MeshView& mesh, int32_t a, int32_t b, int32_t c) {
   return n.x == 0.0f && n.y == 0.0f && n.z == 0.0f;
 }
 
-bool DegenerateTriangle(const MeshView& mesh, const Triangle& t) {
-  return AnyTwoEqual(&t.a, 3) || FlatTriangle(mesh, t.a, t.b, t.c);
+// Without flat, only a repeated corner or one the object lacks makes a
+// polygon degenerate.
+bool DegenerateTriangle(const MeshView& mesh, const Triangle& t, bool flat) {
+  return AnyTwoEqual(&t.a, 3) ||
+         (flat ? FlatTriangle(mesh, t.a, t.b, t.c) : MissingCorner(mesh, t.a, t.b, t.c));
 }
 
-bool DegenerateQuadrangle(const MeshView& mesh, const Quadrangle& q) {
-  return AnyTwoEqual(&q.a, 4) || FlatTriangle(mesh, q.a, q.b, q.c) || FlatTriangle(mesh, q.a, q.c, q.d);
+bool DegenerateQuadrangle(const MeshView& mesh, const Quadrangle& q, bool flat) {
+  return AnyTwoEqual(&q.a, 4) || DegenerateTriangle(mesh, Triangle{q.a, q.b, q.c}, flat) ||
+         DegenerateTriangle(mesh, Triangle{q.a, q.c, q.d}, flat);
 }
 
 // Sorts the records and counts the runs of equal sorted corners.
@@ -97,9 +106,7 @@ void WriteDistinct(const PolygonRecord<N>* records, int32_t count, Element* out)
   }
 }
 
-}  // namespace
-
-int32_t CleanPolygons(SceneObject* object) {
+int32_t Clean(SceneObject* object, bool flat) {
   if (!IsPolygonMesh(object)) return 1;
   const MeshView mesh = ViewMesh(object);
   // Room for every triangle and both halves of every quadrangle.
@@ -111,16 +118,16 @@ int32_t CleanPolygons(SceneObject* object) {
   int32_t quadrangleCount = 0;
   for (int32_t i = 0; i < mesh.triangleCount; ++i) {
     const Triangle& t = mesh.triangles[i];
-    if (!DegenerateTriangle(mesh, t)) triangles[triangleCount++] = MakeRecord<3>(&t.a);
+    if (!DegenerateTriangle(mesh, t, flat)) triangles[triangleCount++] = MakeRecord<3>(&t.a);
   }
   for (int32_t i = 0; i < mesh.quadrangleCount; ++i) {
     const Quadrangle& q = mesh.quadrangles[i];
-    if (!DegenerateQuadrangle(mesh, q)) {
+    if (!DegenerateQuadrangle(mesh, q, flat)) {
       quadrangles[quadrangleCount++] = MakeRecord<4>(&q.a);
       continue;
     }
     for (const Triangle& t : {Triangle{q.a, q.b, q.c}, Triangle{q.a, q.c, q.d}}) {
-      if (!DegenerateTriangle(mesh, t)) triangles[triangleCount++] = MakeRecord<3>(&t.a);
+      if (!DegenerateTriangle(mesh, t, flat)) triangles[triangleCount++] = MakeRecord<3>(&t.a);
     }
   }
   const int32_t distinctTriangles = SortAndCountDistinct(triangles.get(), triangleCount);
@@ -137,5 +144,11 @@ int32_t CleanPolygons(SceneObject* object) {
   swap.Commit();
   return 1;
 }
+
+}  // namespace
+
+int32_t CleanPolygons(SceneObject* object) { return Clean(object, true); }
+
+int32_t CleanRepeatedPolygons(SceneObject* object) { return Clean(object, false); }
 
 }  // namespace vorlan

@@ -30,6 +30,10 @@ int32_t OptimisePoints(SceneObject* object);
 // Removes degenerate triangles and quadrangles (a degenerate quadrangle leaves
 // its sound triangles) and all but one of the polygons on the same points.
 int32_t CleanPolygons(SceneObject* object);
+// The same, but a polygon is degenerate only by a repeated corner (or one the
+// object lacks): faces without area stay, so the verdict does not hang on
+// the rounding of the points.
+int32_t CleanRepeatedPolygons(SceneObject* object);
 // The Connect command: the active object and every polygon object below it as
 // one new polygon object in the active object's frame, inserted after it.
 int32_t ConnectObjects(Document* document);

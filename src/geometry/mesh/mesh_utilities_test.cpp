@@ -275,6 +275,34 @@ TEST(CleanPolygonsTest, DegenerateAndDuplicatePolygonsGo) {
   }
 }
 
+// Without the area test a polygon goes only for a repeated corner or one the
+// object lacks, and doubles still go: the verdict is the same whatever the
+// rounding of the points.
+TEST(CleanPolygonsTest, RepeatedCornersGoFacesWithoutAreaStay) {
+  const std::vector<Vector> points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}};
+  const struct {
+    const char* what;
+    std::vector<Triangle> triangles;
+    std::vector<Quadrangle> quadrangles;
+    Polygons expected;
+  } cases[] = {
+      {"a flat triangle stays, one with a doubled corner goes", {{0, 1, 4}, {2, 2, 3}, {0, 1, 2}}, {},
+       {{0, 1, 2}, {0, 1, 4}}},
+      {"four points on a line stay a quadrangle", {}, {{0, 1, 4, 5}}, {{0, 1, 4, 5}}},
+      {"a doubled corner leaves the flat triangle", {}, {{0, 4, 5, 5}}, {{0, 4, 5}}},
+      {"a flat triangle twice", {{0, 1, 4}, {4, 1, 0}}, {}, {{0, 1, 4}}},
+      {"a corner the object lacks", {{0, 1, 9}, {0, 1, 4}}, {}, {{0, 1, 4}}},
+  };
+  for (const auto& c : cases) {
+    ObjectPtr mesh = MakeMesh(points, c.triangles, c.quadrangles);
+    ASSERT_EQ(CleanRepeatedPolygons(mesh.get()), 1) << c.what;
+    // Which of equal polygons survives is left to the sort: corners compared sorted.
+    Polygons got = PolygonsOf(mesh.get());
+    for (auto& polygon : got) std::sort(polygon.begin(), polygon.end());
+    EXPECT_EQ(got, c.expected) << c.what;
+  }
+}
+
 TEST(CleanPolygonsTest, NothingToRemoveKeepsOrderAndTags) {
   ObjectPtr mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}},
                             {{2, 3, 0}, {0, 1, 2}, {4, 2, 1}}, {{0, 1, 2, 3}});
