@@ -260,6 +260,7 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
     if (begun) EnterGroup();
     if (flat) WriteTransform(own, reach);
     if (begun) {
+      read_.reach = std::max(read_.reach, Vector::Length(own.offset));
       // The children's frame as read back, seen from the object's own: its
       // rounding is made good by the children's matrices. A flattened frame
       // has no inverse to do that with, and the reader bakes all under it.
@@ -324,7 +325,7 @@ void Vrml1Writer::EnterGroup() {
   if (read_.baking) return;
   // As the reader does it, in the document's axes (the offset stays).
   const Matrix d = MirroredAxes(read_.current);
-  if (!IsTurnWithLengths(d, kThreeDecimalSquare)) {
+  if (!Vrml1Reader::KeepsOwnTurn(d)) {
     read_.baking = true;
     return;
   }
@@ -352,7 +353,7 @@ void Vrml1Writer::WriteTransform(const Matrix& given, float reach) {
   bool atGroup = false;
   if (read_.baking) {
     MatrixMul(r, MatrixInvert(inverse, read_.groupInScope), m);
-    const float offsetNoise = 1e-3f + 1e-5f * Vector::Length(m.offset);
+    const float offsetNoise = 1e-3f + 1e-5f * std::max(Vector::Length(m.offset), read_.reach);
     atGroup = IsUnturned(r, 1e-3f) && Vector::Length(r.offset) <= offsetNoise;
   }
   if (atGroup) {

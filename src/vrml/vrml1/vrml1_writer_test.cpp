@@ -673,8 +673,8 @@ class Vrml1WrittenAgainTest : public Vrml1WriterTest {
 // 0.2 on the second trip, seed 11 rounded a matrix number either way). Seed
 // 25 still rounds a point 700 units out either way in its last digit (float
 // noise of the frames above it), and is left out until that is mended.
-constexpr uint32_t kWrittenAgainSeeds[] = {777, 2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-                                           16,  17, 18, 19, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30};
+constexpr uint32_t kWrittenAgainSeeds[] = {777, 2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                                           17,  18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 92, 123};
 
 TEST_F(Vrml1WrittenAgainTest, AFileReadBackIsWrittenAgainByteForByte) {
   for (const uint32_t seed : kWrittenAgainSeeds) {
