@@ -260,7 +260,6 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
     if (begun) EnterGroup();
     if (flat) WriteTransform(own, reach);
     if (begun) {
-      read_.reach = std::max(read_.reach, Vector::Length(own.offset));
       // The children's frame as read back, seen from the object's own: its
       // rounding is made good by the children's matrices. A flattened frame
       // has no inverse to do that with, and the reader bakes all under it.
@@ -353,7 +352,7 @@ void Vrml1Writer::WriteTransform(const Matrix& given, float reach) {
   bool atGroup = false;
   if (read_.baking) {
     MatrixMul(r, MatrixInvert(inverse, read_.groupInScope), m);
-    const float offsetNoise = 1e-3f + 1e-5f * std::max(Vector::Length(m.offset), read_.reach);
+    const float offsetNoise = 1e-3f + 1e-5f * Vector::Length(m.offset);
     atGroup = IsUnturned(r, 1e-3f) && Vector::Length(r.offset) <= offsetNoise;
   }
   if (atGroup) {

@@ -85,9 +85,6 @@ class Vrml1Writer : public ExportTextOutput {
     // The reader's group frame in the frame the scope's objects are placed in.
     Matrix groupInScope;
     bool baking = false;  // the reader bakes the region into the points
-    // The largest offset of the objects above: the float noise of the
-    // frames the reader builds under them grows with it.
-    float reach = 0.0f;
   };
   ReadState read_;
   // File points of the object being written to the ones written.
