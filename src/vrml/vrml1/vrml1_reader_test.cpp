@@ -40,6 +40,12 @@ namespace vrml1_reader_test {
 
 using Vrml1ReaderTest = Vrml1Test;
 
+// The three-point mesh a file's first group holds, or none.
+SceneObject* MeshOfFirstGroup(SceneObject* group) {
+  SceneObject* mesh = group ? group->GetDown() : nullptr;
+  return mesh && mesh->GetPointCount() == 3 ? mesh : nullptr;
+}
+
 StandardMaterial* MaterialOf(SceneObject* object) {
   auto* tag = static_cast<TextureTagData*>(object->GetTextureTagData(0));
   return tag ? static_cast<StandardMaterial*>(tag->material) : nullptr;
@@ -155,11 +161,8 @@ TEST_F(Vrml1ReaderTest, AGroupLeaningByRoundingKeepsItsFarPointsWhereTheFileHasT
                  "Separator { Coordinate3 { point [ 0 1000 0, 0 1001 0, 1 1000 0 ] }\n"
                  "IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] } }"),
             FILE_RESULT_OK);
-  SceneObject* group = First();
-  ASSERT_NE(group, nullptr);
-  SceneObject* mesh = group->GetDown();
+  SceneObject* mesh = MeshOfFirstGroup(First());
   ASSERT_NE(mesh, nullptr);
-  ASSERT_EQ(mesh->GetPointCount(), 3);
   Matrix m;
   mesh->GetGlobalMatrix(m);
   // The file's rows: x = 2 u, y = 0.003 u + v.
@@ -193,11 +196,8 @@ TEST_F(Vrml1ReaderTest, AGroupOfOurFilesIsPlacedByItsTurnHoweverItsFrameLeans) {
                    "  5 6 7 1 }\nDEF G Separator { Coordinate3 { point [ 0 100 0, 0 101 0, 1 100 0 ] }\n"
                    "DEF M IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] } }"),
               FILE_RESULT_OK);
-    SceneObject* group = First();
-    ASSERT_NE(group, nullptr);
-    SceneObject* mesh = group->GetDown();
+    SceneObject* mesh = MeshOfFirstGroup(First());
     ASSERT_NE(mesh, nullptr);
-    ASSERT_EQ(mesh->GetPointCount(), 3);
     float r[9] = {};
     std::istringstream rows(c.rows);
     for (int32_t i = 0; i < 9; ++i) {
