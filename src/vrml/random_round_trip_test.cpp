@@ -511,6 +511,8 @@ std::vector<Row> Rows() {
       {"Vrml1", {204, 374}, 0, "far points of meshes under a light or camera in a baked region"},
       {"Vrml1", {484, 553, 584, 776, 886}, 0,
        "a group placed by the turn of a frame that leans by rounding: its contents keep the lean"},
+      {"Vrml1", {332, 602, 750, 803}, 0,
+       "a group whose frame leaned near the reader's tolerance, baked on one trip and placed on the next"},
   };
   for (int32_t f = 0; f < int32_t(std::size(kFormats)); ++f) {
     for (const Pending& found : kFound) {

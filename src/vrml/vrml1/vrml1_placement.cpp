@@ -126,12 +126,18 @@ void Vrml1Reader::KeepFileMatrix(SceneObject* object, const Matrix& m) {
   if (!MatrixSameBits(placed, m)) object->SetMlKeepingRotation(m);
 }
 
+bool Vrml1Reader::KeepsOwnTurn(const Matrix& m) {
+  return ShareOfVolume(m) > kOwnFrameVolume;
+}
+
 void Vrml1Reader::InsertShape(SceneObject* object, int32_t withScale) {
   Vrml1DefEntry* entry = Pending();
-  // In our own files a shape's frame is a turn with lengths the writer gave
-  // it, the shear of its rounded numbers aside (short axes lean most): kept
-  // whole below, unless it mirrors or lost an axis.
-  const bool ownTurn = ownFile_ && withScale && ShareOfVolume(current_) > kOwnFrameVolume;
+  // In our own files a frame is a turn with lengths the writer gave it, the
+  // shear of its rounded numbers aside (short axes lean most): a shape keeps
+  // it whole below, a group passes what its turn leaves to its contents. A
+  // tolerance for that shear would bake a group on one trip and not on the
+  // next. Not a frame that mirrors or lost an axis.
+  const bool ownTurn = ownFile_ && KeepsOwnTurn(current_);
   if (bakingDepth_ == 0 && (ownTurn || IsTurnWithLengths(current_, kThreeDecimalSquare))) {
     Vector lengths;
     const Vector angles = FrameToHpb(current_);

@@ -148,6 +148,9 @@ class Vrml1Reader {
   void ApplyScale(float x, float y, float z);
   static Matrix& AxisAngleMatrix(Matrix& out, float x, float y, float z, float angle);
   static Vector& AxisLengths(Vector& out, const Matrix& m);
+  // In our own files a frame is placed by its turn, the rest of it kept,
+  // unless it mirrors or spans almost no volume.
+  static bool KeepsOwnTurn(const Matrix& m);
   void InsertShape(SceneObject* object, int32_t withScale);
   // The first object, which a sphere's polygon copy may have replaced.
   SceneObject* BakeTransform(SceneObject* first, const Matrix& b);

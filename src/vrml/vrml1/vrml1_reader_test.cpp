@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -38,6 +39,12 @@ namespace {
 namespace vrml1_reader_test {
 
 using Vrml1ReaderTest = Vrml1Test;
+
+// The three-point mesh a file's first group holds, or none.
+SceneObject* MeshOfFirstGroup(SceneObject* group) {
+  SceneObject* mesh = group ? group->GetDown() : nullptr;
+  return mesh && mesh->GetPointCount() == 3 ? mesh : nullptr;
+}
 
 StandardMaterial* MaterialOf(SceneObject* object) {
   auto* tag = static_cast<TextureTagData*>(object->GetTextureTagData(0));
@@ -154,11 +161,8 @@ TEST_F(Vrml1ReaderTest, AGroupLeaningByRoundingKeepsItsFarPointsWhereTheFileHasT
                  "Separator { Coordinate3 { point [ 0 1000 0, 0 1001 0, 1 1000 0 ] }\n"
                  "IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] } }"),
             FILE_RESULT_OK);
-  SceneObject* group = First();
-  ASSERT_NE(group, nullptr);
-  SceneObject* mesh = group->GetDown();
+  SceneObject* mesh = MeshOfFirstGroup(First());
   ASSERT_NE(mesh, nullptr);
-  ASSERT_EQ(mesh->GetPointCount(), 3);
   Matrix m;
   mesh->GetGlobalMatrix(m);
   // The file's rows: x = 2 u, y = 0.003 u + v.
@@ -171,6 +175,51 @@ TEST_F(Vrml1ReaderTest, AGroupLeaningByRoundingKeepsItsFarPointsWhereTheFileHasT
       best = std::min(best, std::hypot(world.x - want.x, world.y - want.y, world.z - want.z));
     }
     EXPECT_LT(best, 1e-3f) << want.x << " " << want.y;
+  }
+}
+
+TEST_F(Vrml1ReaderTest, AGroupOfOurFilesIsPlacedByItsTurnHoweverItsFrameLeans) {
+  // Our writer writes each matrix against the frame it knows a reader holds:
+  // a group there is placed by its turn whatever the lean of the rounded
+  // numbers, or one leaning near a tolerance would be baked on one trip and
+  // not on the next. Only a mirroring frame bakes its contents.
+  const struct {
+    const char* rows;
+    bool baked;
+  } cases[] = {{"0.474 0 0 0  0.001 0.775 0 0  0 0 0.891 0", false},
+               {"1 0 0 0  0.2 1 0 0  0 0 1 0", false},
+               {"-1 0 0 0  0 1 0 0  0 0 1 0", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    doc.emplace();
+    ASSERT_EQ(Load(std::string("\n") + kVrmlOwnComment + "\nMatrixTransform { matrix " + c.rows +
+                   "  5 6 7 1 }\nDEF G Separator { Coordinate3 { point [ 0 100 0, 0 101 0, 1 100 0 ] }\n"
+                   "DEF M IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] } }"),
+              FILE_RESULT_OK);
+    SceneObject* mesh = MeshOfFirstGroup(First());
+    ASSERT_NE(mesh, nullptr);
+    float r[9] = {};
+    std::istringstream rows(c.rows);
+    for (int32_t i = 0; i < 9; ++i) {
+      rows >> r[i];
+      float fourth = 0.0f;  // each row's fourth number, 0
+      if (i % 3 == 2) rows >> fourth;
+    }
+    Matrix m;
+    mesh->GetGlobalMatrix(m);
+    const Vector file[] = {{0, 100, 0}, {0, 101, 0}, {1, 100, 0}};
+    bool asWritten = true;
+    for (int32_t i = 0; i < 3; ++i) {
+      const Vector p = mesh->GetPoints()[i];
+      asWritten = asWritten && std::hypot(p.x - file[i].x, p.y - file[i].y, p.z + file[i].z) < 1e-4f;
+      // The file's rows: x r1 + y r2 + z r3 + offset, z mirrored.
+      const Vector f = file[i];
+      const Vector want(f.x * r[0] + f.y * r[3] + 5, f.x * r[1] + f.y * r[4] + 6, -(f.x * r[2] + f.y * r[5] + 7));
+      Vector world;
+      MatrixMulVector(world, m, p);
+      EXPECT_LT(std::hypot(world.x - want.x, world.y - want.y, world.z - want.z), 1e-3f) << i;
+    }
+    EXPECT_EQ(asWritten, !c.baked);
   }
 }
 

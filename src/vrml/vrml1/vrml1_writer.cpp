@@ -324,7 +324,7 @@ void Vrml1Writer::EnterGroup() {
   if (read_.baking) return;
   // As the reader does it, in the document's axes (the offset stays).
   const Matrix d = MirroredAxes(read_.current);
-  if (!IsTurnWithLengths(d, kThreeDecimalSquare)) {
+  if (!Vrml1Reader::KeepsOwnTurn(d)) {
     read_.baking = true;
     return;
   }

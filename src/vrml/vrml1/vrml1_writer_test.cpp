@@ -636,6 +636,11 @@ class Vrml1WrittenAgainTest : public Vrml1WriterTest {
       place(held, 30.0f);
       held->SetScale(next(0.5f, 2), next(0.5f, 2), next(0.5f, 2));
       place(AddBox((std::string("Deep") + eye->GetName()).c_str(), 0.0f, held), 20.0f);
+      // An empty holder at its box's place, far under the chain: it stands
+      // at its baked group's frame within the float noise of the frames
+      // above, not within that of its own zero offset.
+      SceneObject* holder = Place(&*doc, AllocObject(OBJECT_BONE), held);
+      holder->SetName((std::string("Holder") + eye->GetName()).c_str());
     }
     std::map<std::string, std::vector<Vector>> before;
     for (SceneObject* o : All()) before[o->GetName()] = WorldPoints(o);
@@ -670,11 +675,12 @@ class Vrml1WrittenAgainTest : public Vrml1WriterTest {
 
 // Boxes held by the light and the camera come back baked under the inverse
 // of their stretched frames, far from their origins (seed 10 moved them by
-// 0.2 on the second trip, seed 11 rounded a matrix number either way). Seed
-// 25 still rounds a point 700 units out either way in its last digit (float
-// noise of the frames above it), and is left out until that is mended.
-constexpr uint32_t kWrittenAgainSeeds[] = {777, 2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-                                           16,  17, 18, 19, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30};
+// 0.2 on the second trip, seed 11 rounded a matrix number either way; seeds
+// 25, 92 and 123 rounded a point 700 units out either way in its last digit
+// while groups leaning near the reader's tolerance were baked on one trip
+// and not on the next).
+constexpr uint32_t kWrittenAgainSeeds[] = {777, 2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                                           17,  18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 92, 123};
 
 TEST_F(Vrml1WrittenAgainTest, AFileReadBackIsWrittenAgainByteForByte) {
   for (const uint32_t seed : kWrittenAgainSeeds) {
