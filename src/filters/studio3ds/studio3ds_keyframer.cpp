@@ -615,8 +615,7 @@ void Studio3dsReader::AimHolders(SceneObject* first) {
       object->GetGlobalMatrix(gc);
       aims[k] = Studio3dsAimedMatrix(gc.offset, gt.offset, GetNode(aimed[k])->bank);
     }
-    object->SetMg(aims[k]);
-    object->Update();
+    StandAimed(object, aimed[k], aims[k]);
     // Its children settle after it, in the frame it then stands in.
     if (!fileAims_.empty() && object->GetType() == OBJECT_CAMERA) SettleRoll(object, aimed[k], aims[k]);
   }
@@ -639,12 +638,30 @@ void Studio3dsReader::SettleRoll(SceneObject* object, int32_t index, const Matri
     float tried = r.bank;
     for (int32_t u = 0; u < (k + 1) / 2; ++u) tried = std::nextafter(tried, k % 2 ? HUGE_VALF : -HUGE_VALF);
     if (k > 0) {
-      object->SetMg(Studio3dsAimedMatrix(at, to, tried));
-      object->Update();
+      StandAimed(object, index, Studio3dsAimedMatrix(at, to, tried));
     }
     if (Studio3dsRollDegrees(at, to, object->GetGlobalMatrix(global), &got) && got == r.bankDegrees) return;
   }
+  StandAimed(object, index, aim);
+}
+
+void Studio3dsReader::StandAimed(SceneObject* object, int32_t index, const Matrix& aim) {
   object->SetMg(aim);
+  // The writer writes its position key from where it stands in its parent:
+  // the key itself, where that puts it where the aim does (not under an
+  // aimed holder, whose children settle apart, nor a frame the writer
+  // carries into the key).
+  auto* parent = static_cast<SceneObject*>(object->GetUp());
+  if (!parent || AimedTarget(parent) < 0) {
+    const Vector key = GetNode(index)->position, was = object->GetPosition();
+    object->SetPosition(key.x, key.y, key.z);
+    object->Update();
+    Matrix global;
+    object->GetGlobalMatrix(global);
+    Vector moved;
+    VectorSub(moved, global.offset, aim.offset);
+    if (Vector::Length(moved) > 1e-5f * (Vector::Length(aim.offset) + 1.0f)) object->SetPosition(was.x, was.y, was.z);
+  }
   object->Update();
 }
 
