@@ -116,7 +116,6 @@ const PendingModel kPendingSameFile[] = {
      "than the object's float angles do"},
     {"Vrml1", "WRL/MotionCaptureROM.WRL", "matrices of stretched turned frames creep in the last decimal"},
     {"Studio3ds", "3DS/CameraRollAnimWithChildObject.3ds", "a camera's world values creep in the last place"},
-    {"Studio3ds", "WRL/Wuson.wrl", "mesh matrices and points creep in the last place"},
     {"Studio3ds", "WRL/MotionCaptureROM.WRL", "mesh matrices and points creep in the last place"},
 };
 
