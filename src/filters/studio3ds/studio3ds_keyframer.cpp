@@ -96,15 +96,26 @@ Matrix Studio3dsNodeMatrix(const Vector& position, const Vector& axis, float ang
   return MatrixMul(out, translation, turned);
 }
 
-bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Matrix& global, float* degrees) {
+bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Matrix& global, float ownBank,
+                          float* degrees) {
+  // In double, rounded once: the fewer roundings, the nearer a camera turned
+  // by a file's bank gives that bank back.
   const Matrix level = Studio3dsAimedMatrix(position, target, 0.0f);
-  Vector a, b;
-  Vector::Normalized(a, global.v1);
-  Vector::Normalized(b, global.v2);
-  const double cosine = double(VectorDot(a, level.v1)) + VectorDot(b, level.v2);
-  const double sine = double(VectorDot(b, level.v1)) - VectorDot(a, level.v2);
+  auto dot = [](const Vector& a, const Vector& b) { return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z; };
+  const double la = std::sqrt(dot(global.v1, global.v1)), lb = std::sqrt(dot(global.v2, global.v2));
+  if (!(la > 0.0) || !(lb > 0.0)) return false;
+  const double cosine = dot(global.v1, level.v1) / la + dot(global.v2, level.v2) / lb;
+  const double sine = dot(global.v2, level.v1) / lb - dot(global.v1, level.v2) / la;
   if (cosine == 0.0 && sine == 0.0) return false;
-  *degrees = float(std::atan2(sine, cosine)) * 57.29577951308232f;
+  const double roll = std::atan2(sine, cosine);
+  if (std::fabs(roll - ownBank) <= 1e-5) {
+    *degrees = float(double(ownBank) * 57.29577951308232);
+    return true;
+  }
+  // Else to a ten-thousandth of a degree: a camera's float axes hold its roll
+  // only to a few hundred-thousandths, so a reader could not find axes that
+  // give the finer value back.
+  *degrees = float(std::round(roll * 57.29577951308232 * 1e4) / 1e4);
   return true;
 }
 
@@ -615,8 +626,7 @@ void Studio3dsReader::AimHolders(SceneObject* first) {
       object->GetGlobalMatrix(gc);
       aims[k] = Studio3dsAimedMatrix(gc.offset, gt.offset, GetNode(aimed[k])->bank);
     }
-    object->SetMg(aims[k]);
-    object->Update();
+    StandAimed(object, aimed[k], aims[k]);
     // Its children settle after it, in the frame it then stands in.
     if (!fileAims_.empty() && object->GetType() == OBJECT_CAMERA) SettleRoll(object, aimed[k], aims[k]);
   }
@@ -630,21 +640,53 @@ void Studio3dsReader::AimHolders(SceneObject* first) {
 void Studio3dsReader::SettleRoll(SceneObject* object, int32_t index, const Matrix& aim) {
   // The radians nearest the file's that give back the file's degrees where
   // the writer takes them from the camera as it stands: both conversions and
-  // the object's own angles round.
+  // the object's own angles round, and a unit of the bank often leaves the
+  // camera's axes as they were, so its heading and pitch step a unit too.
   const Studio3dsNodeRecord& r = *GetNode(index);
   const Vector at = aim.offset, to = fileAims_[size_t(index)].to;
+  auto step = [](float value, int32_t units) {
+    for (; units > 0; --units) value = std::nextafter(value, HUGE_VALF);
+    for (; units < 0; ++units) value = std::nextafter(value, -HUGE_VALF);
+    return value;
+  };
   Matrix global;
   float got = 0.0f;
   for (int32_t k = 0; k <= 16; ++k) {
-    float tried = r.bank;
-    for (int32_t u = 0; u < (k + 1) / 2; ++u) tried = std::nextafter(tried, k % 2 ? HUGE_VALF : -HUGE_VALF);
-    if (k > 0) {
-      object->SetMg(Studio3dsAimedMatrix(at, to, tried));
+    const float tried = step(r.bank, k % 2 ? (k + 1) / 2 : -(k / 2));
+    StandAimed(object, index, k ? Studio3dsAimedMatrix(at, to, tried) : aim);
+    // Its own bank the file's, where its parent leaves its roll alone.
+    const Vector hpb = object->GetRotation();
+    for (int32_t t = 0; t < 9; ++t) {
+      // 0, +1, -1 units of heading and pitch.
+      const int32_t dh = t % 3 == 2 ? -1 : t % 3, dp = t / 3 == 2 ? -1 : t / 3;
+      object->SetRotation(step(hpb.x, dh), step(hpb.y, dp), std::fabs(hpb.z - tried) <= 1e-5f ? tried : hpb.z);
       object->Update();
+      if (Studio3dsRollDegrees(at, to, object->GetGlobalMatrix(global), object->GetRotation().z, &got) &&
+          got == r.bankDegrees) {
+        return;
+      }
     }
-    if (Studio3dsRollDegrees(at, to, object->GetGlobalMatrix(global), &got) && got == r.bankDegrees) return;
   }
+  StandAimed(object, index, aim);
+}
+
+void Studio3dsReader::StandAimed(SceneObject* object, int32_t index, const Matrix& aim) {
   object->SetMg(aim);
+  // The writer writes its position key from where it stands in its parent:
+  // the key itself, where that puts it where the aim does (not under an
+  // aimed holder, whose children settle apart, nor a frame the writer
+  // carries into the key).
+  auto* parent = static_cast<SceneObject*>(object->GetUp());
+  if (!parent || AimedTarget(parent) < 0) {
+    const Vector key = GetNode(index)->position, was = object->GetPosition();
+    object->SetPosition(key.x, key.y, key.z);
+    object->Update();
+    Matrix global;
+    object->GetGlobalMatrix(global);
+    Vector moved;
+    VectorSub(moved, global.offset, aim.offset);
+    if (Vector::Length(moved) > 1e-5f * (Vector::Length(aim.offset) + 1.0f)) object->SetPosition(was.x, was.y, was.z);
+  }
   object->Update();
 }
 

@@ -461,16 +461,14 @@ TEST_F(KeyframerTest, AimedHoldersAndTheirMeshesWriteTheSameFileAgain) {
     int32_t type;  // OBJECT_LIGHT (a spot, or parallel) or OBJECT_CAMERA
     bool parallel;
     Vector turn;   // heading, pitch, bank
-    // Not yet the same file: the held mesh's points and mesh matrix move by
-    // units in the last place (ROUND_TRIP_PENDING=1 checks them too).
-    bool pending;
   } kCases[] = {
-      {OBJECT_LIGHT, false, {0.6f, -0.4f, 0.0f}, true},    {OBJECT_LIGHT, false, {2.5f, 0.3f, 0.0f}, true},
-      {OBJECT_LIGHT, false, {0.0f, kQuarter, 0.0f}, false}, {OBJECT_LIGHT, false, {1.1f, -kQuarter, 0.0f}, true},
-      {OBJECT_LIGHT, true, {0.4f, 0.9f, 0.0f}, true},      {OBJECT_LIGHT, true, {-2.0f, -1.2f, 0.0f}, false},
-      {OBJECT_CAMERA, false, {0.3f, -0.2f, 0.0f}, true},   {OBJECT_CAMERA, false, {-1.7f, 1.0f, 0.0f}, false},
+      {OBJECT_LIGHT, false, {0.6f, -0.4f, 0.0f}},   {OBJECT_LIGHT, false, {2.5f, 0.3f, 0.0f}},
+      {OBJECT_LIGHT, false, {0.0f, kQuarter, 0.0f}}, {OBJECT_LIGHT, false, {1.1f, -kQuarter, 0.0f}},
+      {OBJECT_LIGHT, true, {0.4f, 0.9f, 0.0f}},     {OBJECT_LIGHT, true, {-2.0f, -1.2f, 0.0f}},
+      {OBJECT_CAMERA, false, {0.3f, -0.2f, 0.0f}},  {OBJECT_CAMERA, false, {-1.7f, 1.0f, 0.0f}},
+      {OBJECT_CAMERA, false, {0.8f, -kQuarter, 0.0f}}, {OBJECT_CAMERA, false, {-0.5f, 0.7f, 0.9f}},
+      {OBJECT_CAMERA, false, {2.2f, kQuarter, -1.3f}},
   };
-  const bool all = std::getenv("ROUND_TRIP_PENDING") != nullptr;
   for (size_t i = 0; i < std::size(kCases); ++i) {
     const auto& c = kCases[i];
     const float f = float(i);
@@ -502,7 +500,7 @@ TEST_F(KeyframerTest, AimedHoldersAndTheirMeshesWriteTheSameFileAgain) {
       ASSERT_EQ(LoadFile(Path("out.3ds"), &back), FILE_RESULT_OK) << "case " << i << " trip " << trip;
       const std::string again = SaveBytes(&back);
       ASSERT_FALSE(again.empty()) << "case " << i;
-      if (!previous.empty() && (all || !c.pending)) {
+      if (!previous.empty()) {
         size_t at = 0;
         while (at < again.size() && at < previous.size() && again[at] == previous[at]) ++at;
         EXPECT_TRUE(at == again.size() && at == previous.size())

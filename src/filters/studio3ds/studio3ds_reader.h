@@ -58,7 +58,12 @@ Matrix& Studio3dsRotationMatrix(Matrix& out, const Vector& axis, float angle);
 Matrix Studio3dsAimedMatrix(const Vector& position, const Vector& target, float bank);
 // The roll in degrees that brings a camera at position, turned to target
 // with no roll, nearest the axes of global; false where they give no angle.
-bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Matrix& global, float* degrees);
+// Where its own bank angle (radians) is that roll to within the rounding
+// of its axes, the bank itself: a reader that sets the file's bank as the
+// camera's own then gets the file's degrees back; else the roll to a
+// ten-thousandth of a degree.
+bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Matrix& global, float ownBank,
+                          float* degrees);
 // A node's placement as its keys give it: position, then the turn (axis and
 // angle), then the axis lengths (none for a camera, light or target).
 Matrix Studio3dsNodeMatrix(const Vector& position, const Vector& axis, float angle, const Vector* scale);
@@ -291,6 +296,8 @@ class Studio3dsReader {
   std::vector<FrameMemo> fileFrames_, fileAims_;
   void SettleRoll(SceneObject* object, int32_t index, const Matrix& aim);
   void SettleHeldPlaces(SceneObject* holder, const Matrix& aim);
+  // Sets an aimed camera's or light's global matrix, keeping its position key.
+  void StandAimed(SceneObject* object, int32_t index, const Matrix& aim);
   // The frame the writer puts before a held child's own placement (the
   // inverse of its holder's file frame, times the holder as it stands), by
   // child, for settling its turn and lengths on the file's keys.

@@ -1056,7 +1056,9 @@ Matrix Studio3dsWriter::HolderFrameOf(SceneObject* object, Studio3dsNodeFrame* f
   if (object->GetType() == OBJECT_CAMERA) {
     // The roll that brings the camera, turned to its target as a reader turns
     // it, nearest its own axes.
-    if (!Studio3dsRollDegrees(at, target, global, &frame->bank)) frame->bank = WrittenBank(global);
+    if (!Studio3dsRollDegrees(at, target, global, object->GetRotation().z, &frame->bank)) {
+      frame->bank = WrittenBank(global);
+    }
     // As a reader takes it back from the camera chunk's degrees.
     bank = frame->bank * 0.017453292519943295f;
   }
