@@ -1,6 +1,7 @@
 // What the reader makes of the editor section: named objects (triangle meshes,
 // lights, cameras) and materials.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -895,18 +896,10 @@ void Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vector
   if (!points || size_t(n) != file.size()) return;
   // A point as the writer puts it in the file and this reader takes it back.
   auto written = [&](const Vector& p) {
-    Vector world;
-    MatrixMulVector(world, global, p);
-    return Vector(float(world.x / factor_) * factor_, float(world.y / factor_) * factor_,
-                  float(world.z / factor_) * factor_);
+    const Vector f = Studio3dsFilePoint(global, p, factor_);
+    return Vector(f.x * factor_, f.y * factor_, f.z * factor_);
   };
   auto same = [](const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
-  // A point near zero on an axis steps in far finer units than the world
-  // point it helps write: the miss, taken back through the frame, moves it
-  // first. Then steps of a unit in the last place around it; last, up to four
-  // around where it started, the nearest first (where the frame stretches an
-  // axis or mixes them, the float that writes the file's point may lie a few
-  // units from the one its inverse gives).
   static const std::vector<Vector> kNear = StepsWithin(1), kFar = StepsWithin(4);
   Matrix inverse;
   MatrixInvert(inverse, RegularAxes(global));
@@ -918,18 +911,123 @@ void Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vector
     }
     return false;
   };
+  // The global matrix's axes as columns, in double: the point that gives the
+  // file's value solved exactly starts the search where the writer's float
+  // sums land, however far the reader's frame took the point from it.
+  const double a[3][3] = {{global.v1.x, global.v2.x, global.v3.x},
+                          {global.v1.y, global.v2.y, global.v3.y},
+                          {global.v1.z, global.v2.z, global.v3.z}};
+  const double offset[3] = {global.offset.x, global.offset.y, global.offset.z};
+  const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                     a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                     a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+  // A frame that all but loses an axis leaves points free along it: a point
+  // that writes the file's value there may lie far from the object's own, and
+  // the axis may grow in time.
+  const double l1 = Vector::Length(global.v1), l2 = Vector::Length(global.v2), l3 = Vector::Length(global.v3);
+  const bool solvable = std::isfinite(det) && std::fabs(det) > 1e-3 * l1 * l2 * l3 &&
+                        std::min({l1, l2, l3}) >= 1e-3 * std::max({l1, l2, l3});
+  auto solve = [&](const Vector& wanted) {
+    const double r[3] = {wanted.x - offset[0], wanted.y - offset[1], wanted.z - offset[2]};
+    double out[3];
+    for (int32_t c = 0; c < 3; ++c) {
+      double m[3][3];
+      for (int32_t i = 0; i < 3; ++i)
+        for (int32_t j = 0; j < 3; ++j) m[i][j] = j == c ? r[i] : a[i][j];
+      out[c] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
+               det;
+    }
+    return std::array<double, 3>{out[0], out[1], out[2]};
+  };
+  // Where the frame all but loses an axis, a solution may lie far along it:
+  // right at this frame, wrong as soon as the frame moves.
+  Vector from;
+  double reach = 0.0;
+  auto near = [&](double x, double y, double z) {
+    return std::fabs(x - from.x) <= reach && std::fabs(y - from.y) <= reach && std::fabs(z - from.z) <= reach;
+  };
+  // A coordinate whose float steps are coarse beside the others' (a point
+  // far along one axis, near zero on the others) cannot follow the solution:
+  // it takes floats near its own, and the other two are solved for it, each
+  // row weighed by the unit in the last place of the file's value.
+  auto fixOne = [&](const std::array<double, 3>& exact, const Vector& wanted, Vector* out) {
+    const float want[3] = {wanted.x, wanted.y, wanted.z};
+    double weight[3];
+    for (int32_t i = 0; i < 3; ++i) {
+      const float w = want[i];
+      const double unit = double(std::nextafter(std::fabs(w), HUGE_VALF)) - std::fabs(w);
+      weight[i] = 1.0 / unit;
+    }
+    for (int32_t k = 0; k < 3; ++k) {
+      const int32_t u = (k + 1) % 3, v = (k + 2) % 3;
+      for (int32_t s = -2; s <= 2; ++s) {
+        const float fixed = Step(float(exact[size_t(k)]), s);
+        // Weighted least squares for the other two.
+        double suu = 0, suv = 0, svv = 0, su = 0, sv = 0;
+        for (int32_t i = 0; i < 3; ++i) {
+          const double w2 = weight[i] * weight[i];
+          const double rest = want[i] - offset[i] - a[i][k] * double(fixed);
+          suu += w2 * a[i][u] * a[i][u];
+          suv += w2 * a[i][u] * a[i][v];
+          svv += w2 * a[i][v] * a[i][v];
+          su += w2 * a[i][u] * rest;
+          sv += w2 * a[i][v] * rest;
+        }
+        const double d = suu * svv - suv * suv;
+        if (!(std::fabs(d) > 0.0) || !std::isfinite(d)) continue;
+        float c[3];
+        c[k] = fixed;
+        c[u] = float((su * svv - sv * suv) / d);
+        c[v] = float((suu * sv - suv * su) / d);
+        if (near(c[0], c[1], c[2]) && search(Vector(c[0], c[1], c[2]), kNear, wanted, out)) return true;
+      }
+    }
+    // Two coarse coordinates: each takes floats near its own, the third is
+    // solved for them.
+    for (int32_t k = 0; k < 3; ++k) {
+      const int32_t u = (k + 1) % 3, v = (k + 2) % 3;
+      for (int32_t su = -1; su <= 1; ++su) {
+        for (int32_t sv = -1; sv <= 1; ++sv) {
+          float c[3];
+          c[u] = Step(float(exact[size_t(u)]), su);
+          c[v] = Step(float(exact[size_t(v)]), sv);
+          double skk = 0, sk = 0;
+          for (int32_t i = 0; i < 3; ++i) {
+            const double w2 = weight[i] * weight[i];
+            const double rest = want[i] - offset[i] - a[i][u] * double(c[u]) - a[i][v] * double(c[v]);
+            skk += w2 * a[i][k] * a[i][k];
+            sk += w2 * a[i][k] * rest;
+          }
+          if (!(skk > 0.0)) continue;
+          c[k] = float(sk / skk);
+          if (near(c[0], c[1], c[2]) && search(Vector(c[0], c[1], c[2]), kNear, wanted, out)) return true;
+        }
+      }
+    }
+    return false;
+  };
   for (int32_t i = 0; i < n; ++i) {
     const Vector& wanted = file[size_t(i)];
     if (same(written(points[i]), wanted)) continue;
-    Vector p = points[i];
     bool found = false;
+    from = points[i];
+    reach = 1e-5 * std::max({std::fabs(from.x), std::fabs(from.y), std::fabs(from.z), 1e-6f});
+    const std::array<double, 3> exact = solvable ? solve(wanted) : std::array<double, 3>{from.x, from.y, from.z};
+    if (solvable && near(exact[0], exact[1], exact[2])) {
+      found = search(Vector(float(exact[0]), float(exact[1]), float(exact[2])), kNear, wanted, &points[i]);
+      if (!found && ours) found = fixOne(exact, wanted, &points[i]);
+    }
+    // A point near zero on an axis steps in far finer units than the world
+    // point it helps write: the miss, taken back through the frame made
+    // regular, moves it first.
     for (int32_t pass = 0; pass < (ours ? 3 : 0) && !found; ++pass) {
-      const Vector w = written(p);
+      const Vector w = written(from);
       const double dx = double(wanted.x) - w.x, dy = double(wanted.y) - w.y, dz = double(wanted.z) - w.z;
-      p = Vector(float(p.x + inverse.v1.x * dx + inverse.v2.x * dy + inverse.v3.x * dz),
-                 float(p.y + inverse.v1.y * dx + inverse.v2.y * dy + inverse.v3.y * dz),
-                 float(p.z + inverse.v1.z * dx + inverse.v2.z * dy + inverse.v3.z * dz));
-      found = search(p, kNear, wanted, &points[i]);
+      from = Vector(float(from.x + inverse.v1.x * dx + inverse.v2.x * dy + inverse.v3.x * dz),
+                    float(from.y + inverse.v1.y * dx + inverse.v2.y * dy + inverse.v3.y * dz),
+                    float(from.z + inverse.v1.z * dx + inverse.v2.z * dy + inverse.v3.z * dz));
+      found = search(from, kNear, wanted, &points[i]);
     }
     if (!found) search(points[i], kFar, wanted, &points[i]);
   }

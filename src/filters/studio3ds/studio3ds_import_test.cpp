@@ -402,6 +402,29 @@ TEST_F(Studio3dsImportTest, AFileReadBackWritesItsBytesAgainInEveryFrame) {
          child->SetScale(1.5f, 1.5f, 1.5f);
          AddMesh(d, "FarGrandchild", {{0.001f, 0, 0}, {1200, 0, 0}, {0, 1300, 1e-6f}}, child)->SetPosition(700, 0, 0);
        }},
+      // Points far along one or two axes and near zero on the others: the
+      // coarse coordinates cannot follow a solution of the file's values.
+      {"points along lines",
+       [&](Document* d) {
+         std::vector<Vector> points;
+         for (int32_t k = 1; k <= 16; ++k) {
+           points.emplace_back(0.2f * float(k), 0, 0);
+           points.emplace_back(3.732f, 0.1287f * float(k), 0);
+           points.emplace_back(-0.07f * float(k), 0, 0.42f * float(k));
+         }
+         auto lines = [&](const char* name, SceneObject* parent) {
+           SceneObject* mesh = CreatePolygonObject(name, int32_t(points.size()), 0, 1, 0);
+           std::copy(points.begin(), points.end(), mesh->GetPoints());
+           *mesh->GetTriangles() = Triangle{0, 1, 2};
+           mesh->Update();
+           return Place(d, mesh, parent);
+         };
+         SceneObject* line = lines("Line", nullptr);
+         line->SetRotation(-1.83f, 0.26f, 2.41f);
+         SceneObject* child = lines("LineChild", line);
+         child->SetPosition(0.4f, -1.1f, 2.3f);
+         child->SetRotation(0.9f, -0.5f, 0.3f);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -312,6 +312,12 @@ Matrix Studio3dsPlainMeshMatrix(const Matrix& parentGlobal, const Matrix& local)
   return RegularAxes(MatrixMul(global, parentGlobal, local));
 }
 
+Vector Studio3dsFilePoint(const Matrix& global, const Vector& p, float factor) {
+  Vector world;
+  MatrixMulVector(world, global, p);
+  return Vector(world.x / factor, world.y / factor, world.z / factor);
+}
+
 SceneObject* Studio3dsFindTarget(Document* document, SceneObject* object) {
   if (!document || !object) return nullptr;
   char name[kTargetNameLength + 3];
@@ -752,8 +758,7 @@ void Studio3dsWriter::WriteMeshChunk(SceneObject* polygon, SceneObject* source, 
   WriteWord(uint32_t(count));
   for (int32_t i = 0; i < n; ++i) {
     if (renumber && !renumber[i]) continue;
-    Vector world;
-    WritePosition(MatrixMulVector(world, global, points[i]));
+    WriteVector(Studio3dsFilePoint(global, points[i], factor_));
   }
   EndChunk();
   // Without faces there is nothing to map, and nothing names a material the

@@ -45,6 +45,9 @@ SceneObject* Studio3dsTargetOwner(Document* document, SceneObject* object);
 // stand and the mesh mirrors nothing: the global matrix, a lost axis made
 // regular. Readers that settle a mesh on the file's numbers call it too.
 Matrix Studio3dsPlainMeshMatrix(const Matrix& parentGlobal, const Matrix& local);
+// A mesh point as the file holds it (scene axes, in file units). Readers
+// that settle points on the file's values compute it too.
+Vector Studio3dsFilePoint(const Matrix& global, const Vector& p, float factor);
 
 struct Studio3dsChunkFrame {
   int32_t length;
