@@ -598,15 +598,17 @@ TEST(ShadowMapTest, WhichObjectsAndLightsMakeShadows) {
   }
 }
 
-// Lets everything through, noting the threads that ask; the building
-// thread's first question waits (at most 10 s) until another thread has asked.
+// Lets everything through, noting the threads that ask; the first question,
+// whichever thread asks it, waits (at most 10 s) until another thread has
+// asked, so that one busy thread cannot draw every band before the others
+// start.
 class ThreadNotingMaterial : public RenderMaterial {
  public:
   Vector* GetChannelColor(Vector* out, int32_t) override {
     *out = Vector();
     std::unique_lock<std::mutex> lock(mutex);
     threads.insert(std::this_thread::get_id());
-    if (waitForOthers && std::this_thread::get_id() == building && !waited) {
+    if (waitForOthers && !waited) {
       waited = true;
       seen.wait_for(lock, std::chrono::seconds(10), [this] { return threads.size() > 1; });
     }
@@ -616,7 +618,6 @@ class ThreadNotingMaterial : public RenderMaterial {
   std::mutex mutex;
   std::condition_variable seen;
   std::set<std::thread::id> threads;
-  std::thread::id building = std::this_thread::get_id();
   bool waitForOthers = false;
   bool waited = false;
 };
