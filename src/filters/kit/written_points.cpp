@@ -1,7 +1,6 @@
 #include "filters/kit/written_points.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <charconv>
 #include <cmath>
@@ -11,6 +10,23 @@
 #include "scene/scene_object.h"
 
 namespace vorlan {
+
+float StepUnits(float value, int32_t units) {
+  for (; units > 0; --units) value = std::nextafter(value, HUGE_VALF);
+  for (; units < 0; ++units) value = std::nextafter(value, -HUGE_VALF);
+  return value;
+}
+
+std::vector<Vector> UnitStepsWithin(int32_t reach) {
+  std::vector<Vector> steps;
+  for (int32_t x = -reach; x <= reach; ++x)
+    for (int32_t y = -reach; y <= reach; ++y)
+      for (int32_t z = -reach; z <= reach; ++z) steps.emplace_back(float(x), float(y), float(z));
+  std::stable_sort(steps.begin(), steps.end(), [](const Vector& a, const Vector& b) {
+    return std::fabs(a.x) + std::fabs(a.y) + std::fabs(a.z) < std::fabs(b.x) + std::fabs(b.y) + std::fabs(b.z);
+  });
+  return steps;
+}
 
 void ShortestRealText(float value, char* out) {
   if (!std::isfinite(value) || value == 0.0f) {
@@ -24,27 +40,6 @@ void ShortestRealText(float value, char* out) {
 namespace {
 
 bool Same(const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
-// The float that many units in the last place above (below 0: below) the value.
-float Stepped(float value, int32_t steps) {
-  for (; steps > 0; --steps) value = std::nextafter(value, HUGE_VALF);
-  for (; steps < 0; ++steps) value = std::nextafter(value, -HUGE_VALF);
-  return value;
-}
-
-// Steps of up to two units on each axis, the nearest first.
-using Step3 = std::array<int32_t, 3>;
-std::vector<Step3> NearestSteps() {
-  constexpr int32_t kReach = 2;
-  std::vector<Step3> steps;
-  for (int32_t x = -kReach; x <= kReach; ++x)
-    for (int32_t y = -kReach; y <= kReach; ++y)
-      for (int32_t z = -kReach; z <= kReach; ++z) steps.push_back({x, y, z});
-  std::stable_sort(steps.begin(), steps.end(), [](const Step3& a, const Step3& b) {
-    return std::abs(a[0]) + std::abs(a[1]) + std::abs(a[2]) < std::abs(b[0]) + std::abs(b[1]) + std::abs(b[2]);
-  });
-  return steps;
-}
 
 }  // namespace
 
@@ -91,7 +86,7 @@ void WrittenPoints::SettleObject(SceneObject* object) const {
   const auto found = written_.find(object);
   Vector* points = object->GetPoints();
   if (found == written_.end() || !points || size_t(object->GetPointCount()) != found->second.size()) return;
-  static const std::vector<Step3> kSteps = NearestSteps();
+  static const std::vector<Vector> kSteps = UnitStepsWithin(2);
   Matrix global;
   object->GetGlobalMatrix(global);
   for (size_t i = 0; i < found->second.size(); ++i) {
@@ -99,8 +94,9 @@ void WrittenPoints::SettleObject(SceneObject* object) const {
     if (Same(Written(global, points[i]), want)) continue;
     const Vector start = points[i];
     for (size_t k = 1; k < kSteps.size(); ++k) {
-      const Step3& s = kSteps[k];
-      const Vector candidate(Stepped(start.x, s[0]), Stepped(start.y, s[1]), Stepped(start.z, s[2]));
+      const Vector& s = kSteps[k];
+      const Vector candidate(StepUnits(start.x, int32_t(s.x)), StepUnits(start.y, int32_t(s.y)),
+                             StepUnits(start.z, int32_t(s.z)));
       if (Same(Written(global, candidate), want)) {
         points[i] = candidate;
         break;

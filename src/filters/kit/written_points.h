@@ -13,6 +13,12 @@ namespace vorlan {
 
 class SceneObject;
 
+// The float that many units in the last place above (below 0: below) the value.
+float StepUnits(float value, int32_t units);
+// Steps of up to reach units in the last place on each of three values, the
+// smallest in sum first.
+std::vector<Vector> UnitStepsWithin(int32_t reach);
+
 // Room for any float written by ShortestRealText, terminator included.
 constexpr int32_t kShortestRealText = 64;
 // The fewest decimals, without exponent, that read back to the same float;

@@ -12,6 +12,7 @@
 #include "filters/kit/bounded_strings.h"
 #include "filters/kit/frame_rules.h"
 #include "filters/kit/material_routines.h"
+#include "filters/kit/written_points.h"
 #include "filters/studio3ds/studio3ds_chunks.h"
 #include "filters/studio3ds/studio3ds_reader.h"
 #include "filters/studio3ds/studio3ds_settings.h"
@@ -687,26 +688,6 @@ void Studio3dsReader::ReadMap(int32_t, int32_t contentLength, Material* material
 
 namespace {
 
-// The float that many units in the last place above (below 0: below) the value.
-float Step(float value, int32_t step) {
-  for (; step > 0; --step) value = std::nextafter(value, HUGE_VALF);
-  for (; step < 0; ++step) value = std::nextafter(value, -HUGE_VALF);
-  return value;
-}
-
-// Steps of up to reach units in the last place on each of three values, the
-// smallest in sum first.
-std::vector<Vector> StepsWithin(int32_t reach) {
-  std::vector<Vector> steps;
-  for (int32_t x = -reach; x <= reach; ++x)
-    for (int32_t y = -reach; y <= reach; ++y)
-      for (int32_t z = -reach; z <= reach; ++z) steps.emplace_back(float(x), float(y), float(z));
-  std::stable_sort(steps.begin(), steps.end(), [](const Vector& a, const Vector& b) {
-    return std::fabs(a.x) + std::fabs(a.y) + std::fabs(a.z) < std::fabs(b.x) + std::fabs(b.y) + std::fabs(b.z);
-  });
-  return steps;
-}
-
 bool SameVector(const Vector& a, const Vector& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z;
 }
@@ -741,7 +722,7 @@ bool FitTurnToMeshMatrix(SceneObject* object, const Matrix& parentGlobal, const 
     std::vector<float> values;
     for (const float start : {file, own, std::fabs(file) < 1e-5f ? 0.0f : file})
       for (int32_t step = -kTurnReach; step <= kTurnReach; ++step)
-        values.push_back(Step(start, step));
+        values.push_back(StepUnits(start, step));
     std::sort(values.begin(), values.end(),
               [file](float a, float b) { return std::fabs(a - file) < std::fabs(b - file); });
     values.erase(std::unique(values.begin(), values.end()), values.end());
@@ -756,7 +737,7 @@ bool FitTurnToMeshMatrix(SceneObject* object, const Matrix& parentGlobal, const 
   auto fitLength = [&](int32_t axis) {
     for (int32_t l = 0; l <= 2 * kLengthReach; ++l) {
       // 0, +1, -1, +2, -2 units.
-      lengths[axis] = Step(*lengths0[axis], l % 2 ? (l + 1) / 2 : -(l / 2));
+      lengths[axis] = StepUnits(*lengths0[axis], l % 2 ? (l + 1) / 2 : -(l / 2));
       object->SetScale(lengths[0], lengths[1], lengths[2]);
       const Matrix mesh = Studio3dsPlainMeshMatrix(parentGlobal, object->GetLocalMatrix(local));
       const Vector* axes[3] = {&mesh.v1, &mesh.v2, &mesh.v3};
@@ -848,14 +829,14 @@ bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
   // Steps of up to four units in the last place, the nearest first: the
   // angles the file's turn gives may lie a few units off those that give it
   // back, and each axis's length follows its own scale.
-  static const std::vector<Vector> kSteps = StepsWithin(4);
+  static const std::vector<Vector> kSteps = UnitStepsWithin(4);
   const Vector hpb = object->GetRotation(), scale = object->GetScale();
   Vector bestTurn = hpb, bestScale = scale;
   auto turnTo = [&](const Vector& step) {
-    object->SetRotation(Step(hpb.x, int32_t(step.x)), Step(hpb.y, int32_t(step.y)), Step(hpb.z, int32_t(step.z)));
+    object->SetRotation(StepUnits(hpb.x, int32_t(step.x)), StepUnits(hpb.y, int32_t(step.y)), StepUnits(hpb.z, int32_t(step.z)));
   };
   auto scaleTo = [&](const Vector& step) {
-    object->SetScale(Step(scale.x, int32_t(step.x)), Step(scale.y, int32_t(step.y)), Step(scale.z, int32_t(step.z)));
+    object->SetScale(StepUnits(scale.x, int32_t(step.x)), StepUnits(scale.y, int32_t(step.y)), StepUnits(scale.z, int32_t(step.z)));
   };
   // A bounded number of tries, so that files of other programs, whose
   // numbers our writer never gives, cost little more to read.
@@ -900,13 +881,13 @@ void Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vector
     return Vector(f.x * factor_, f.y * factor_, f.z * factor_);
   };
   auto same = [](const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
-  static const std::vector<Vector> kNear = StepsWithin(1), kFar = StepsWithin(4);
+  static const std::vector<Vector> kNear = UnitStepsWithin(1), kFar = UnitStepsWithin(4);
   Matrix inverse;
   MatrixInvert(inverse, RegularAxes(global));
   auto search = [&](const Vector& from, const std::vector<Vector>& steps, const Vector& wanted, Vector* out) {
     for (const Vector& step : steps) {
-      const Vector candidate(Step(from.x, int32_t(step.x)), Step(from.y, int32_t(step.y)),
-                             Step(from.z, int32_t(step.z)));
+      const Vector candidate(StepUnits(from.x, int32_t(step.x)), StepUnits(from.y, int32_t(step.y)),
+                             StepUnits(from.z, int32_t(step.z)));
       if (same(written(candidate), wanted)) return *out = candidate, true;
     }
     return false;
@@ -962,7 +943,7 @@ void Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vector
     for (int32_t k = 0; k < 3; ++k) {
       const int32_t u = (k + 1) % 3, v = (k + 2) % 3;
       for (int32_t s = -2; s <= 2; ++s) {
-        const float fixed = Step(float(exact[size_t(k)]), s);
+        const float fixed = StepUnits(float(exact[size_t(k)]), s);
         // Weighted least squares for the other two.
         double suu = 0, suv = 0, svv = 0, su = 0, sv = 0;
         for (int32_t i = 0; i < 3; ++i) {
@@ -990,8 +971,8 @@ void Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vector
       for (int32_t su = -1; su <= 1; ++su) {
         for (int32_t sv = -1; sv <= 1; ++sv) {
           float c[3];
-          c[u] = Step(float(exact[size_t(u)]), su);
-          c[v] = Step(float(exact[size_t(v)]), sv);
+          c[u] = StepUnits(float(exact[size_t(u)]), su);
+          c[v] = StepUnits(float(exact[size_t(v)]), sv);
           double skk = 0, sk = 0;
           for (int32_t i = 0; i < 3; ++i) {
             const double w2 = weight[i] * weight[i];

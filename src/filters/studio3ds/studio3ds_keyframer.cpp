@@ -14,6 +14,7 @@
 #include "filters/kit/primitive_meshes.h"
 #include "scene/documents/tree_levels.h"
 #include "filters/studio3ds/studio3ds_chunks.h"
+#include "filters/kit/written_points.h"
 #include "filters/studio3ds/studio3ds_reader.h"
 #include "objects/tracks/camera_light_tracks.h"
 #include "platform/bitmaps/little_endian.h"
@@ -644,22 +645,18 @@ void Studio3dsReader::SettleRoll(SceneObject* object, int32_t index, const Matri
   // camera's axes as they were, so its heading and pitch step a unit too.
   const Studio3dsNodeRecord& r = *GetNode(index);
   const Vector at = aim.offset, to = fileAims_[size_t(index)].to;
-  auto step = [](float value, int32_t units) {
-    for (; units > 0; --units) value = std::nextafter(value, HUGE_VALF);
-    for (; units < 0; ++units) value = std::nextafter(value, -HUGE_VALF);
-    return value;
-  };
   Matrix global;
   float got = 0.0f;
   for (int32_t k = 0; k <= 16; ++k) {
-    const float tried = step(r.bank, k % 2 ? (k + 1) / 2 : -(k / 2));
+    const float tried = StepUnits(r.bank, k % 2 ? (k + 1) / 2 : -(k / 2));
     StandAimed(object, index, k ? Studio3dsAimedMatrix(at, to, tried) : aim);
     // Its own bank the file's, where its parent leaves its roll alone.
     const Vector hpb = object->GetRotation();
     for (int32_t t = 0; t < 9; ++t) {
       // 0, +1, -1 units of heading and pitch.
       const int32_t dh = t % 3 == 2 ? -1 : t % 3, dp = t / 3 == 2 ? -1 : t / 3;
-      object->SetRotation(step(hpb.x, dh), step(hpb.y, dp), std::fabs(hpb.z - tried) <= 1e-5f ? tried : hpb.z);
+      object->SetRotation(StepUnits(hpb.x, dh), StepUnits(hpb.y, dp),
+                          std::fabs(hpb.z - tried) <= 1e-5f ? tried : hpb.z);
       object->Update();
       if (Studio3dsRollDegrees(at, to, object->GetGlobalMatrix(global), object->GetRotation().z, &got) &&
           got == r.bankDegrees) {
@@ -704,11 +701,6 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
     MatrixMulVector(p, toChild, at);
     return Vector(float(p.x / factor_) * factor_, float(p.y / factor_) * factor_, float(p.z / factor_) * factor_);
   };
-  auto step = [](float value, int32_t units) {
-    for (; units > 0; --units) value = std::nextafter(value, HUGE_VALF);
-    for (; units < 0; ++units) value = std::nextafter(value, -HUGE_VALF);
-    return value;
-  };
   for (SceneObject* child = holder->GetDown(); child; child = child->GetNext()) {
     const int32_t index = RecordOf(child);
     // A target under the holder too: the aim of its camera or light is taken
@@ -725,8 +717,8 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
     MatrixMulVector(start, back, want);
     constexpr int32_t kReach = 3, kSide = 2 * kReach + 1;
     for (int32_t k = 0; k < kSide * kSide * kSide; ++k) {
-      const Vector tried(step(start.x, k % kSide - kReach), step(start.y, k / kSide % kSide - kReach),
-                         step(start.z, k / (kSide * kSide) - kReach));
+      const Vector tried(StepUnits(start.x, k % kSide - kReach), StepUnits(start.y, k / kSide % kSide - kReach),
+                         StepUnits(start.z, k / (kSide * kSide) - kReach));
       // Where the holder stands far from its aim (straight up or down, its
       // angles may turn it), the child keeps its place instead.
       Vector moved;
