@@ -505,6 +505,8 @@ std::vector<Row> Rows() {
   const std::vector<Pending> kFound = {
       {"Vrml2", {78, 265}, 0, "eyes at one place: a light and a camera under it"},
       {"Dxf", {748}, 0, "a unique name meeting a numbered layer of names that differ in case"},
+      {"Vrml2", {1308}, 0, "a unique name meeting the number given to two names of one identifier"},
+      {"Vrml1", {1308}, 0, "a unique name meeting the number given to two names of one identifier"},
       {"Vrml2", {190, 276}, 0, "rotation keys whose axes stand nearly straight up crept a digit a trip"},
       {"Vrml2", {167, 384}, 0, "half-turn keys read back a little short of a half turn"},
       {"Vrml1", {204, 374}, 0, "far points of meshes under a light or camera in a baked region"},

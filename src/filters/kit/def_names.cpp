@@ -7,6 +7,19 @@
 
 namespace vorlan {
 
+namespace {
+
+std::string PlainIdentifier(const std::string& text) {
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.resize(text.size() + 8, 0);
+  MakeIdentifier(buffer.data(), int32_t(buffer.size()));
+  return buffer.data();
+}
+
+}  // namespace
+
+void DefNames::Claim(const char* name) { claimed_.insert(PlainIdentifier(name ? name : "")); }
+
 const char* DefNames::Get(const char* prefix, const char* name, int32_t suffix, int32_t kind) {
   prefix = prefix ? prefix : "";
   name = name ? name : "";
@@ -23,10 +36,7 @@ const char* DefNames::Get(const char* prefix, const char* name, int32_t suffix, 
 
   std::string text = std::string(prefix) + name;
   if (suffix >= 0) text += "_" + std::to_string(suffix);
-  std::vector<char> buffer(text.begin(), text.end());
-  buffer.resize(text.size() + 8, 0);
-  MakeIdentifier(buffer.data(), int32_t(buffer.size()));
-  const std::string base(buffer.data());
+  const std::string base = PlainIdentifier(text);
   std::string candidate = base;
   ++tries_;
   if (used_.count(candidate)) {
@@ -38,7 +48,7 @@ const char* DefNames::Get(const char* prefix, const char* name, int32_t suffix, 
                               ? std::max<size_t>(size_t(limit_), number.size() + 1) - number.size()
                               : base.size();
       candidate = base.substr(0, keep) + number;
-    } while (used_.count(candidate));
+    } while (used_.count(candidate) || claimed_.count(candidate));
   }
   used_.insert(candidate);
   return byKey_.emplace(std::move(key), std::move(candidate)).first->second.c_str();

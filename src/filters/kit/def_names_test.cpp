@@ -32,6 +32,21 @@ TEST(DefNames, EachNameOnceAndNoTwoAlike) {
   EXPECT_STREQ(names.Get(nullptr, "7up"), "_up");
 }
 
+TEST(DefNames, NumbersPassOverClaimedNames) {
+  // "A.0001" and "A_0001" meet; an object named "A_0001_1" met later keeps
+  // its name, as a file read back and written again needs it to.
+  DefNames names;
+  for (const char* name : {"A.0001", "A_0001", "A_0001_1", "A_0001_2"}) names.Claim(name);
+  EXPECT_STREQ(names.Get(nullptr, "A.0001"), "A_0001");
+  EXPECT_STREQ(names.Get(nullptr, "A_0001"), "A_0001_3");
+  EXPECT_STREQ(names.Get(nullptr, "A_0001_1"), "A_0001_1");
+  EXPECT_STREQ(names.Get(nullptr, "A_0001_2"), "A_0001_2");
+  // A claimed name still goes to the first that asks for it.
+  EXPECT_STREQ(names.Get("MAT_", "X"), "MAT_X");
+  names.Claim("MAT_X");
+  EXPECT_STREQ(names.Get(nullptr, "MAT_X"), "MAT_X_1");
+}
+
 TEST(DefNames, NumberedNamesFitTheLimit) {
   // Names of 31 characters that meet as identifiers, and short ones: a reader
   // cutting names at 31 must still tell every one apart.

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "filters/kit/bounded_strings.h"
+#include "filters/kit/def_names.h"
 #include "filters/scene_formats.h"
 #include "platform/os/memory.h"
 #include "platform/os/text.h"
@@ -272,6 +273,23 @@ int32_t MakeUniqueNames(Document* document, int32_t limit, int32_t* count,
 }
 
 int64_t GetExportNumberingWork() { return numberingWork; }
+
+namespace {
+
+template <typename Visit>
+void EachExportName(SceneObject* first, const Visit& visit) {
+  for (SceneObject* object = first; object; object = object->GetNext()) {
+    if (const char* name = GetExportName(object)) visit(name);
+    if (object->GetDown()) EachExportName(object->GetDown(), visit);
+  }
+}
+
+}  // namespace
+
+void ReserveExportDefNames(SceneObject* first, DefNames* names) {
+  EachExportName(first, [names](const char* name) { names->Claim(name); });
+  EachExportName(first, [names](const char* name) { names->Get(nullptr, name); });
+}
 
 void RemoveExportNames(Document* document) {
   if (!document) return;

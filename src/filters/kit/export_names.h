@@ -10,6 +10,7 @@
 
 namespace vorlan {
 
+class DefNames;
 class Document;
 class SceneObject;
 
@@ -65,6 +66,10 @@ int32_t MakeUniqueNames(Document* document, int32_t limit, int32_t* count,
                         const std::function<bool(SceneObject*)>& unnamed = nullptr, bool keepNumbered = false);
 // Numbers tried by MakeUniqueNames in this process, for the tests.
 int64_t GetExportNumberingWork();
+// Gives every export name of the tree from first, all levels, its identifier
+// in names, in tree order; a clash is numbered past every name that other
+// objects hold as they are.
+void ReserveExportDefNames(SceneObject* first, DefNames* names);
 // Deletes the tag of every object of the document, all levels.
 void RemoveExportNames(Document* document);
 // A polygon object before the object in depth-first order from list, marked

@@ -161,7 +161,7 @@ FileResult Vrml1Writer::Write() {
     return FILE_RESULT_MEMORY;
   }
   if (progress_) progressTotal_ = float(count);
-  ReserveObjectNames(document_->GetFirstObject());
+  ReserveExportDefNames(document_->GetFirstObject(), &names_);
   WriteObjects(document_->GetFirstObject());
   SceneObject* editorCamera = document_->GetDefaultCamera();
   if (editorCamera && document_->GetActiveCamera() == editorCamera) {
@@ -172,13 +172,6 @@ FileResult Vrml1Writer::Write() {
   Flush();
   RemoveExportNames(document_);
   return error_;
-}
-
-void Vrml1Writer::ReserveObjectNames(SceneObject* first) {
-  for (SceneObject* object = first; object; object = object->GetNext()) {
-    if (const char* name = GetExportName(object)) names_.Get(nullptr, name);
-    if (object->GetDown()) ReserveObjectNames(object->GetDown());
-  }
 }
 
 void Vrml1Writer::WriteObjects(SceneObject* first) {

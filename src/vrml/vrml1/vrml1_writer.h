@@ -64,8 +64,6 @@ class Vrml1Writer : public ExportTextOutput {
   // of the matrix in force, its lengths going to the contents, or a region
   // baked into the points.
   void EnterGroup();
-  // Object names are taken first: material names yield to them.
-  void ReserveObjectNames(SceneObject* first);
   bool WriteTexture(ExportMaterialEntry* entry, const char* texture);
   void WriteMaterialNode(ExportMaterialEntry* entry);
   void WriteIndexList(const char* field, SceneObject* polygon);

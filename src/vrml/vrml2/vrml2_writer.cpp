@@ -219,7 +219,7 @@ FileResult Vrml2Writer::Write() {
     return FILE_RESULT_MEMORY;
   }
   progressTotal_ = float(objectCount_);
-  ReserveObjectNames(document_->GetFirstObject());
+  ReserveExportDefNames(document_->GetFirstObject(), &names_);
   WriteTransforms(document_->GetFirstObject());
   SceneObject* camera = document_->GetActiveCamera();
   if (camera && camera == document_->GetDefaultCamera()) WriteTransform(camera);
@@ -231,13 +231,6 @@ FileResult Vrml2Writer::Write() {
   Flush();
   RemoveExportNames(document_);
   return error_;
-}
-
-void Vrml2Writer::ReserveObjectNames(SceneObject* first) {
-  for (SceneObject* object = first; object; object = object->GetNext()) {
-    if (const char* name = GetExportName(object)) DefName(name, nullptr);
-    if (object->GetDown()) ReserveObjectNames(object->GetDown());
-  }
 }
 
 void Vrml2Writer::WriteTransforms(SceneObject* first) {

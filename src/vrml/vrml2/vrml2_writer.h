@@ -109,8 +109,6 @@ class Vrml2Writer : public ExportTextOutput {
   // of their counts and faces: every marked mesh was written earlier.
   SceneObject* FindWrittenMesh(SceneObject* polygon);
   void AddWrittenMesh(SceneObject* polygon);
-  // Objects keep their own names first: generated names yield to them.
-  void ReserveObjectNames(SceneObject* first);
 
   DialogWindow* progress_;
   Document* document_;
