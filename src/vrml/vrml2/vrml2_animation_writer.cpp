@@ -216,17 +216,9 @@ void Vrml2Writer::WriteTrack(SceneObject* object, Track* track, int32_t trackInd
             VectorSub(d, target, from);
             VectorToHpb(hpb, d.x, d.y, d.z);
           }
-          Matrix m, turned;
-          HpbToMatrix(turned, hpb.x, hpb.y, hpb.z);
-          if (placement.stretched) {
-            MatrixMul(m, turned, placement.keyTurn);
-          } else {
-            m = turned;
-          }
-          Vector axis;
-          float angle = 0.0f;
-          Vrml2AxisAngle(m, &axis, &angle);
-          WriteTurn(axis, angle);
+          float turn[4];
+          Vrml2KeyValues(hpb, placement, turn);
+          WriteTurn(turn);
         }
       }
       WriteChar(',');

@@ -2,10 +2,12 @@
 // geometry nodes into document objects.
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "filters/kit/axis_angle.h"
 #include "filters/kit/frame_rules.h"
 #include "filters/kit/primitive_meshes.h"
+#include "filters/kit/written_points.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/primitives/primitive_meshes.h"
 #include "objects/camera_object.h"
@@ -19,6 +21,7 @@
 #include "scene/scene_object.h"
 #include "vrml/vrml2/vrml2_nodes.h"
 #include "vrml/vrml2/vrml2_parser.h"
+#include "vrml/vrml2/vrml2_writer.h"
 
 namespace vorlan {
 
@@ -61,27 +64,49 @@ Vector Scaled(const Vector& v, float f) {
   return VectorMulReal(out, v, f);
 }
 
-// A rotation field's matrix as AxisAngleToAxes makes it, rows by columns
-// (a[i][j]: component i of axis j), worked in doubles.
-void RotationInDoubles(const Vrml2SFRotation& value, Vrml2Parser* parser, double a[3][3]) {
-  const float* v = static_cast<const Vrml2SFRotation*>(ResolveField(&value, parser))->v;
-  double x = v[2], y = v[1], z = v[0];
-  const double length = std::sqrt(x * x + y * y + z * z);
-  const double angle = length > 0.0 ? double(v[3]) : 0.0;
-  if (length > 0.0) x /= length, y /= length, z /= length;
-  const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
-  const double axes[3][3] = {{c + t * x * x, t * x * y - s * z, t * x * z + s * y},
-                             {t * x * y + s * z, c + t * y * y, t * y * z - s * x},
-                             {t * x * z - s * y, t * y * z + s * x, c + t * z * z}};
-  for (int32_t i = 0; i < 3; ++i) {
-    for (int32_t j = 0; j < 3; ++j) a[i][j] = axes[j][i];
-  }
+// A field's numbers as the file gives them.
+const float* Values(const Vrml2SFRotation& value, Vrml2Parser* parser) {
+  return static_cast<const Vrml2SFRotation*>(ResolveField(&value, parser))->v;
+}
+const float* Values(const Vrml2SFVec3f& value, Vrml2Parser* parser) {
+  return static_cast<const Vrml2SFVec3f*>(ResolveField(&value, parser))->v;
 }
 
-Matrix FloatFrame(const double a[3][3]) {
-  return Matrix(Vector(), Vector(float(a[0][0]), float(a[1][0]), float(a[2][0])),
-                Vector(float(a[0][1]), float(a[1][1]), float(a[2][1])),
-                Vector(float(a[0][2]), float(a[1][2]), float(a[2][2])));
+void RotationInDoubles(const Vrml2SFRotation& value, Vrml2Parser* parser, double a[3][3]) {
+  TurnInDoubles(Values(value, parser), a);
+}
+
+// Our own file's Transform written again as it stands. Float angles hold a
+// turn only to their last place, and six decimals of a small turn's axis show
+// finer than that, so the angles nearest the file's axes may print a
+// neighbouring axis; the angles the file was written from lie a few units in
+// the last place away. refit places the object again beside the angles tried.
+template <typename Refit>
+void SettleOnWrittenTurn(SceneObject* object, const float rotation[4], const float orientation[4],
+                         const float scale[3], Refit refit) {
+  auto prints = [&] {
+    const Vrml2Placement p = Vrml2Placement::Of(object);
+    float values[4];
+    const bool turned = Vrml2TurnValues(p.turn, values);
+    if (turned != (rotation[3] != 0.0f) || (turned && !Vrml2PrintsAlike(values, rotation, 4))) return false;
+    const bool stretched = p.stretched && Vrml2TurnValues(p.stretchTurn, values);
+    if (stretched != (orientation[3] != 0.0f) || (stretched && !Vrml2PrintsAlike(values, orientation, 4)))
+      return false;
+    const float lengths[3] = {p.scale.z, p.scale.y, p.scale.x};
+    return Vrml2PrintsAlike(lengths, scale, 3);
+  };
+  if (prints()) return;
+  constexpr int32_t kReach = 2;
+  static const std::vector<Vector> kSteps = UnitStepsWithin(kReach);
+  const Vector start = object->GetRotation();
+  for (const Vector& step : kSteps) {
+    object->SetRotation(StepUnits(start.x, int32_t(step.x)), StepUnits(start.y, int32_t(step.y)),
+                        StepUnits(start.z, int32_t(step.z)));
+    refit();
+    if (prints()) return;
+  }
+  object->SetRotation(start.x, start.y, start.z);
+  refit();
 }
 
 }  // namespace
@@ -180,6 +205,17 @@ void Vrml2Transform::Convert(Vrml2Parser* parser, SceneObject* parent) {
     turn.offset = m.offset;
     object->SetMl(turn);
     object->SetScale(signedScale.x, signedScale.y, signedScale.z);
+    if (parser->ownFile) {
+      // The same angles worked in doubles: in floats the cosine of a small
+      // turn keeps its digits only to 6e-8.
+      double r[3][3];
+      RotationInDoubles(rotation, parser, r);
+      Vector angles;
+      if (IsRotationSet(rotation, parser) && NearestAnglesInDoubles(r, object->GetRotation(), &angles))
+        object->SetRotation(angles.x, angles.y, angles.z);
+      SettleOnWrittenTurn(object, Values(rotation, parser), Values(scaleOrientation, parser),
+                          Values(scale, parser), [] {});
+    }
   } else if (hasOrientation && parser->ownFile && IsUnturned(own, kReadUnturnedFrame)) {
     // Our writer's stretch along turned axes: the object turns by rotation x
     // scaleOrientation, so the writer finds the file's axes and lengths beside
@@ -221,6 +257,8 @@ void Vrml2Transform::Convert(Vrml2Parser* parser, SceneObject* parent) {
     Matrix stretched = FloatFrame(product);
     stretched.offset = m.offset;
     object->SetMlKeepingRotation(stretched);
+    SettleOnWrittenTurn(object, Values(rotation, parser), Values(scaleOrientation, parser), Values(scale, parser),
+                        [&] { object->SetMlKeepingRotation(stretched); });
   }
 }
 

@@ -113,6 +113,44 @@ void ExpectKeysAreTheTurns(SceneObject* object, const char* given, const std::st
   ExpectWrittenTurns(written, object->GetName(), given);
 }
 
+// The numbers of the object's keyValue list as written, each as its text.
+std::vector<std::string> WrittenKeyNumbers(const std::string& written, const std::string& name) {
+  const size_t from = written.find("keyValue [", written.find("DEF ROTKEY_" + name));
+  if (from == std::string::npos) return {};
+  const size_t start = from + std::strlen("keyValue [");
+  std::string list = written.substr(start, written.find(']', start) - start);
+  std::replace(list.begin(), list.end(), ',', ' ');
+  std::istringstream in(list);
+  std::vector<std::string> numbers;
+  for (std::string n; in >> n;) numbers.push_back(n);
+  return numbers;
+}
+
+std::vector<std::string> NumbersOf(const char* values) { return WrittenKeyNumbers(std::string("DEF ROTKEY_x keyValue [") + values + "]", "x"); }
+
+// Turns our writer wrote of float angles (from assimp's MotionCaptureROM.WRL):
+// below 0.3 rad the six decimals of an axis show finer than the angles'
+// last place turns it, and a key of a turn under a thousandth of a radian
+// lay in the last places of a float cosine; beside a stretch along turned
+// axes the key carries the stretch's turn.
+const char* const kSmallTurnKeys =
+    "0.004948 -0.999986 -0.001878 -0.000796, 0.008535 -0.999962 -0.001868 -0.000796, "
+    "0.058738 -0.998272 -0.00185 -0.000798, -0.005739 -0.999982 -0.001879 -0.000796, "
+    "0.197404 -0.980321 -0.001756 -0.000812, -0.00569 -0.999982 -0.001884 -0.000796, "
+    "0.033241 -0.999446 -0.001863 -0.000797";
+const char* const kStretchedSmallTurnKeys =
+    "-0.637495 0.352097 -0.685294 -0.1257, -0.605262 0.342663 -0.718498 -0.130619, "
+    "-0.615115 0.262607 -0.743418 -0.1511, -0.566262 0.306506 -0.765115 -0.146743, "
+    "-0.515887 0.156296 -0.842278 -0.1583, -0.066455 0.094367 -0.993317 -0.190034, "
+    "-0.278393 0.043599 -0.959477 -0.1861";
+
+std::string RotationKeys(const char* name, const char* values) {
+  return std::string("DEF ROTKEY_") + name +
+         " OrientationInterpolator { key [ 0, 0.166667, 0.333333, 0.5, 0.666667, 0.833333, 1 ] keyValue [ " + values +
+         " ] }\nROUTE Timer.fraction_changed TO ROTKEY_" + name + ".set_fraction\nROUTE ROTKEY_" + name +
+         ".value_changed TO " + name + ".set_rotation\n";
+}
+
 struct Case {
   const char* name;
   std::string body;  // after the header and our marker
@@ -212,6 +250,24 @@ std::vector<Case> Cases() {
        [](Document*, const std::string& written) {
          EXPECT_NE(written.find("scale 2 1 0.5"), std::string::npos) << written;
          ExpectWrittenTurns(written, "Stretchy", kStretchKeys);
+       }},
+      {"SmallTurnsKeepTheirDecimals",
+       "DEF Spine Transform { rotation 0.004948 -0.999986 -0.001878 -0.000796 scale 0.8614 0.75 1.2 children [ " +
+           Shape("SpineFaces", kRed, kTriangle, "0 1 2 -1") +
+           " ] }\n"
+           "DEF Neck Transform { rotation -0.637495 0.352096 -0.685294 -0.1257 "
+           "scaleOrientation -0.983417 -0.039096 0.177093 -0.441627 scale 1.499 1.001 1 children [ " +
+           Shape("NeckFaces", "USE MAT_Red", kTriangle, "0 1 2 -1") +
+           " ] }\n"
+           "DEF Timer TimeSensor { cycleInterval 1.2 loop TRUE }\n" +
+           RotationKeys("Spine", kSmallTurnKeys) + RotationKeys("Neck", kStretchedSmallTurnKeys),
+       [](Document*, const std::string& written) {
+         EXPECT_NE(written.find("rotation 0.004948 -0.999986 -0.001878 -0.000796"), std::string::npos) << written;
+         EXPECT_NE(written.find("rotation -0.637495 0.352096 -0.685294 -0.1257\n"), std::string::npos) << written;
+         EXPECT_NE(written.find("scaleOrientation -0.983417 -0.039096 0.177093 -0.441627"), std::string::npos)
+             << written;
+         EXPECT_EQ(WrittenKeyNumbers(written, "Spine"), NumbersOf(kSmallTurnKeys));
+         EXPECT_EQ(WrittenKeyNumbers(written, "Neck"), NumbersOf(kStretchedSmallTurnKeys));
        }},
       {"KeysNearAHalfTurnOrStraightUp",
        Shape("Spinner", kRed, kTriangle, "0 1 2 -1") +

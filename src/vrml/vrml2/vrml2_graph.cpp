@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "filters/kit/axis_angle.h"
 #include "filters/kit/bounded_strings.h"
+#include "platform/math/dvector.h"
 #include "platform/math/matrix.h"
+#include "platform/math/rotation.h"
 #include "platform/math/vector.h"
 #include "scene/documents/document.h"
 #include "vrml/vrml2/vrml2_parser.h"
@@ -497,6 +500,52 @@ void ResolveSceneVector(const Vrml2SFVec3f& value, Vector* out, Vrml2Parser* par
 void ResolveRotationMatrix(const Vrml2SFRotation& value, Matrix* out, Vrml2Parser* parser) {
   auto* v = static_cast<const Vrml2SFRotation*>(ResolveField(&value, parser))->v;
   *out = AxisAngleToAxes(Vector(v[2], v[1], v[0]), v[3]);
+}
+
+void TurnInDoubles(const float v[4], double a[3][3]) {
+  double x = v[2], y = v[1], z = v[0];
+  const double length = std::sqrt(x * x + y * y + z * z);
+  const double angle = length > 0.0 ? double(v[3]) : 0.0;
+  if (length > 0.0) x /= length, y /= length, z /= length;
+  const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
+  const double axes[3][3] = {{c + t * x * x, t * x * y - s * z, t * x * z + s * y},
+                             {t * x * y + s * z, c + t * y * y, t * y * z - s * x},
+                             {t * x * z - s * y, t * y * z + s * x, c + t * z * z}};
+  for (int32_t i = 0; i < 3; ++i) {
+    for (int32_t j = 0; j < 3; ++j) a[i][j] = axes[j][i];
+  }
+}
+
+// Heading, pitch and bank of axes in doubles (a[i][j]: component i of axis j),
+// of the form and whole turns nearest the reference, rounded once: in floats
+// the half turn a flipped form adds would put a small angle on its coarse grid.
+bool NearestAnglesInDoubles(const double a[3][3], const Vector& reference, Vector* out) {
+  DVector axes[3];
+  for (int32_t j = 0; j < 3; ++j) {
+    const double length = std::sqrt(a[0][j] * a[0][j] + a[1][j] * a[1][j] + a[2][j] * a[2][j]);
+    if (!(length > 0.0) || !std::isfinite(length)) return false;
+    axes[j] = DVector{a[0][j] / length, a[1][j] / length, a[2][j] / length};
+  }
+  DVector angles;
+  if (!AxesToHpbPrecise(angles, &axes[0], &axes[1], axes[2], std::numeric_limits<double>::denorm_min())) return false;
+  constexpr double kPi = 3.14159265358979323846;
+  auto wrap = [&](double from, double angle) {
+    const double d = angle - from;
+    return d - std::floor((d + kPi) / (2.0 * kPi)) * (2.0 * kPi);
+  };
+  const DVector direct{wrap(reference.x, angles.x), wrap(reference.y, angles.y), wrap(reference.z, angles.z)};
+  const DVector flipped{wrap(reference.x, angles.x + kPi), wrap(reference.y, kPi - angles.y),
+                        wrap(reference.z, angles.z + kPi)};
+  auto change = [](const DVector& d) { return std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z); };
+  const DVector& d = change(flipped) < change(direct) ? flipped : direct;
+  *out = Vector(float(reference.x + d.x), float(reference.y + d.y), float(reference.z + d.z));
+  return std::isfinite(out->x) && std::isfinite(out->y) && std::isfinite(out->z);
+}
+
+Matrix FloatFrame(const double a[3][3]) {
+  return Matrix(Vector(), Vector(float(a[0][0]), float(a[1][0]), float(a[2][0])),
+                Vector(float(a[0][1]), float(a[1][1]), float(a[2][1])),
+                Vector(float(a[0][2]), float(a[1][2]), float(a[2][2])));
 }
 
 const char* ResolveString(const Vrml2SFString& value, Vrml2Parser* parser) {

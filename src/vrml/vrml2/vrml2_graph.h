@@ -269,6 +269,15 @@ void InsertConvertedObject(SceneObject* object, SceneObject* parent, Vrml2Parser
 const Vrml2Field* ResolveField(const Vrml2Field* value, Vrml2Parser* parser);
 void ResolveSceneVector(const Vrml2SFVec3f& value, Vector* out, Vrml2Parser* parser);
 void ResolveRotationMatrix(const Vrml2SFRotation& value, Matrix* out, Vrml2Parser* parser);
+// A rotation's numbers (axis x y z, angle, as in the file) as AxisAngleToAxes
+// turns them into scene axes, worked in doubles (a[i][j]: component i of axis
+// j): in floats the cosine of a small turn keeps its digits only to 6e-8.
+void TurnInDoubles(const float v[4], double a[3][3]);
+// Axes in doubles (as TurnInDoubles gives them) as a float matrix.
+Matrix FloatFrame(const double a[3][3]);
+// Heading, pitch and bank of axes in doubles, of the form and whole turns
+// nearest the reference, rounded once; false where the axes give none.
+bool NearestAnglesInDoubles(const double a[3][3], const Vector& reference, Vector* out);
 const char* ResolveString(const Vrml2SFString& value, Vrml2Parser* parser);
 float ResolveFloat(const Vrml2Field& value, Vrml2Parser* parser);
 // The index-th element record, null past the end.

@@ -2,10 +2,12 @@
 // Transform; the interpolator's keys become keys of the group object's tracks.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "filters/kit/axis_angle.h"
 #include "filters/kit/frame_rules.h"
 #include "filters/kit/material_routines.h"
+#include "filters/kit/written_points.h"
 #include "platform/math/matrix.h"
 #include "platform/math/rotation.h"
 #include "scene/documents/document.h"
@@ -20,6 +22,7 @@
 #include "vrml/vrml2/vrml2_nodes.h"
 #include "vrml/vrml2/vrml2_parser.h"
 #include "vrml/vrml2/vrml2_statements.h"
+#include "vrml/vrml2/vrml2_writer.h"
 
 namespace vorlan {
 
@@ -57,6 +60,49 @@ bool Finite(const float* v, int32_t count) {
     if (!std::isfinite(v[i])) return false;
   }
   return true;
+}
+
+// Axes in doubles (a[i][j]: component i of axis j) times m's axes, or times
+// m's transpose (for a turn, its inverse).
+void TimesAxes(const double a[3][3], const Matrix& m, bool transposed, double out[3][3]) {
+  const double b[3][3] = {{m.v1.x, m.v2.x, m.v3.x}, {m.v1.y, m.v2.y, m.v3.y}, {m.v1.z, m.v2.z, m.v3.z}};
+  for (int32_t i = 0; i < 3; ++i) {
+    for (int32_t j = 0; j < 3; ++j) {
+      out[i][j] = 0.0;
+      for (int32_t n = 0; n < 3; ++n) out[i][j] += a[i][n] * (transposed ? b[j][n] : b[n][j]);
+    }
+  }
+}
+
+// Our own key written again as it stands: the angles nearest the file's axes
+// may print a neighbouring axis (float angles hold a small turn more coarsely
+// than six decimals of its axis show it); the angles the file was written
+// from lie a few units in the last place away.
+void SettleKey(const Vrml2Placement& placement, const float file[4], const Vector& previous, Vector* hpb) {
+  float values[4];
+  if (placement.stretched) {
+    // The writer turns the key by what its rotation differs from the
+    // object's turn; the file's scaleOrientation gives that only to its
+    // decimals, which turn a small key's axis by more than a few units.
+    double axes[3][3], turn[3][3];
+    TurnInDoubles(file, axes);
+    TimesAxes(axes, placement.keyTurn, true, turn);
+    Vector start;
+    if (NearestAnglesInDoubles(turn, previous, &start)) *hpb = start;
+  }
+  Vrml2KeyValues(*hpb, placement, values);
+  if (Vrml2PrintsAlike(values, file, 4)) return;
+  constexpr int32_t kReach = 3;
+  static const std::vector<Vector> kSteps = UnitStepsWithin(kReach);
+  for (const Vector& step : kSteps) {
+    const Vector tried(StepUnits(hpb->x, int32_t(step.x)), StepUnits(hpb->y, int32_t(step.y)),
+                       StepUnits(hpb->z, int32_t(step.z)));
+    Vrml2KeyValues(tried, placement, values);
+    if (Vrml2PrintsAlike(values, file, 4)) {
+      *hpb = tried;
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -166,13 +212,15 @@ void Vrml2Transform::ApplyRouteValue(Vrml2Parser* parser, const char* event, flo
         held = orientation;
       }
     }
-    Matrix turn;
-    MatrixMul(turn, AxisAngleToAxes(scene, v[3]), held);
+    // In doubles: the turn of a small key lies in the last places of a float cosine.
+    double axes[3][3], turn[3][3];
+    TurnInDoubles(v, axes);
+    TimesAxes(axes, held, false, turn);
     // Heading, pitch and bank nearest the previous key's, so turns stay continuous.
-    Vector nearest;
-    const Vector hpb = FrameToHpb(turn);
     const Vector previous(parser->previousRotation[0], parser->previousRotation[1], parser->previousRotation[2]);
-    HpbNearest(nearest, previous, hpb);
+    Vector nearest;
+    if (!NearestAnglesInDoubles(turn, previous, &nearest)) HpbNearest(nearest, previous, FrameToHpb(FloatFrame(turn)));
+    if (parser->ownFile) SettleKey(Vrml2Placement::Of(object), v, previous, &nearest);
     keyValue = nearest;
     parser->previousRotation[0] = nearest.x;
     parser->previousRotation[1] = nearest.y;

@@ -20,6 +20,7 @@
 #include "platform/gui/dialog_window.h"
 #include "platform/math/dvector.h"
 #include "platform/math/matrix.h"
+#include "platform/math/rotation.h"
 #include "platform/math/vector.h"
 #include "platform/os/cp1252.h"
 #include "platform/os/file_table.h"
@@ -125,7 +126,10 @@ int32_t Vrml2Writer::WriteTriple(float a, float b, float c) {
 
 int32_t Vrml2Writer::WriteSwapped(const Vector& v) { return WriteTriple(v.z, v.y, v.x); }
 
-int32_t Vrml2Writer::WriteTurn(Vector axis, float angle) {
+namespace {
+
+// The field's numbers for an axis and angle (see Vrml2TurnValues).
+void TurnNumbers(Vector axis, float angle, float out[4]) {
   constexpr double kHalfTurn = 3.14159265358979;
   constexpr double kHalfTurnSlack = 1e-5;
   if (std::fabs(std::fabs(double(angle)) - kHalfTurn) < kHalfTurnSlack) {
@@ -143,9 +147,48 @@ int32_t Vrml2Writer::WriteTurn(Vector axis, float angle) {
       angle = -angle;
     }
   }
-  WriteSwapped(axis);
+  out[0] = axis.z;
+  out[1] = axis.y;
+  out[2] = axis.x;
+  out[3] = -angle;
+}
+
+}  // namespace
+
+bool Vrml2TurnValues(const Matrix& axes, float out[4]) {
+  Vector axis;
+  float angle = 0.0f;
+  Vrml2AxisAngle(axes, &axis, &angle);
+  TurnNumbers(axis, angle, out);
+  // Every turn the file's six decimals show: a small one still moves far children.
+  return std::fabs(angle) >= 5e-7f;
+}
+
+void Vrml2KeyValues(const Vector& hpb, const Vrml2Placement& placement, float out[4]) {
+  Matrix m, turned;
+  HpbToMatrix(turned, hpb.x, hpb.y, hpb.z);
+  if (placement.stretched) {
+    MatrixMul(m, turned, placement.keyTurn);
+  } else {
+    m = turned;
+  }
+  Vrml2TurnValues(m, out);
+}
+
+bool Vrml2PrintsAlike(const float* a, const float* b, int32_t count) {
+  char x[kMaxRealText], y[kMaxRealText];
+  for (int32_t k = 0; k < count; ++k) {
+    FormatReal(std::isfinite(a[k]) ? a[k] : 0.0f, x, 0, 6, true);
+    FormatReal(std::isfinite(b[k]) ? b[k] : 0.0f, y, 0, 6, true);
+    if (std::strcmp(x, y) != 0) return false;
+  }
+  return true;
+}
+
+int32_t Vrml2Writer::WriteTurn(const float values[4]) {
+  WriteTriple(values[0], values[1], values[2]);
   WriteChar(' ');
-  return WriteReal(-angle);
+  return WriteReal(values[3]);
 }
 
 int32_t Vrml2Writer::WriteName(const char* name, const char* prefix) { return WriteText(DefName(name, prefix)); }
@@ -421,9 +464,8 @@ void Vrml2Writer::WriteTransform(SceneObject* object) {
   const Matrix& stretchTurn = placement.stretchTurn;
   const Vector& scale = placement.scale;
   const bool stretched = placement.stretched;
-  Vector axis;
-  float angle = 0.0f;
-  Vrml2AxisAngle(turn, &axis, &angle);
+  float values[4];
+  const bool turned = Vrml2TurnValues(turn, values);
 
   const Vector& position = object->GetPosition();
   if (Vector::AnyDiffers(position, 0.0f)) {
@@ -432,17 +474,13 @@ void Vrml2Writer::WriteTransform(SceneObject* object) {
     if (Factor() != 0.0f) Vector::Divided(written, position, Factor());
     WriteSwapped(written);
   }
-  // Every turn the file's six decimals show: a small one still moves far children.
-  if (std::fabs(angle) >= 5e-7f) {
+  if (turned) {
     BeginField("rotation", 0);
-    WriteTurn(axis, angle);
+    WriteTurn(values);
   }
-  if (stretched) {
-    Vrml2AxisAngle(stretchTurn, &axis, &angle);
-    if (std::fabs(angle) >= 5e-7f) {
-      BeginField("scaleOrientation", 0);
-      WriteTurn(axis, angle);
-    }
+  if (stretched && Vrml2TurnValues(stretchTurn, values)) {
+    BeginField("scaleOrientation", 0);
+    WriteTurn(values);
   }
   // Lengths that six decimals show as 1 (a file's turn read back leaves
   // them a unit in the last place off) write no field.

@@ -38,6 +38,16 @@ struct Vrml2Placement {
 // unit in its sixth decimal.
 void Vrml2AxisAngle(Matrix m, Vector* axis, float* angle);
 
+// A rotation field's four numbers for a turn's axes, in the file's order: the
+// axis swapped, the angle negated; near a half turn the sense the writer
+// picks. False (no field) for a turn that six decimals show as none.
+bool Vrml2TurnValues(const Matrix& axes, float out[4]);
+// An OrientationInterpolator's value for heading, pitch and bank of an object
+// so placed (always written).
+void Vrml2KeyValues(const Vector& hpb, const Vrml2Placement& placement, float out[4]);
+// Whether numbers print as the same text in the writer's six decimals.
+bool Vrml2PrintsAlike(const float* a, const float* b, int32_t count);
+
 // 0, -1 when the export names cannot be made, -2 when the file cannot be
 // created, -8 on a write failure. A failed save leaves an existing file alone.
 FileResult SaveVrml2(FileContext* context);
@@ -56,11 +66,11 @@ class Vrml2Writer : public ExportTextOutput {
   int32_t WriteReal(float value);
   int32_t WriteLong(int32_t value);
   int32_t WriteSwapped(const Vector& v);
-  // A rotation field's value: the axis swapped, a blank and the angle negated.
-  // Near a half turn rounding picks either sense of the axis: its largest
-  // component is written positive, the angle's sign turned with it (a half
-  // turn as six decimals show it, the same about both, written negative).
-  int32_t WriteTurn(Vector axis, float angle);
+  // A rotation field's value (Vrml2TurnValues). Near a half turn rounding
+  // picks either sense of the axis: its largest component is written
+  // positive, the angle's sign turned with it (a half turn as six decimals
+  // show it, the same about both, written negative).
+  int32_t WriteTurn(const float values[4]);
   int32_t WriteTriple(float a, float b, float c);
   // The file's one identifier for prefix + name (see DefNames).
   int32_t WriteName(const char* name, const char* prefix);
