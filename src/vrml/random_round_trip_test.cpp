@@ -875,6 +875,22 @@ const Case kCases[] = {
        holder->SetRotation(0.5f, 0, 0);
        AddBox(d, "Kid", 2, Vector(3, 5, 1), holder);
      }},
+    // A spot whose node hangs under an uneven turned box's through a bone,
+    // which writes none: the box's node must take a frame against which the
+    // spot's aim is a turn, or readers that compose the nodes (assimp) put
+    // the spot's children elsewhere.
+    {"UnevenBoxHoldsASpotThroughABone",
+     [](Document* d) {
+       SceneObject* holder = AddBox(d, "Holder", 2, Vector(-43, 8, -20));
+       holder->SetRotation(2.2f, 1.1f, -1.4f);
+       holder->SetScale(0.5f, 3, 2);
+       SceneObject* bone = AddOfType(d, OBJECT_BONE, "Bone", Vector(22, 2, 28), holder);
+       bone->SetRotation(-1.9f, -0.6f, -0.7f);
+       SceneObject* spot = AddOfType(d, OBJECT_LIGHT, "Spot", Vector(0.5f, 0, 0.3f), bone);
+       static_cast<LightData*>(spot->GetData())->spot = 1;
+       spot->SetRotation(-1.4f, 0.4f, -0.6f);
+       AddBox(d, "Kid", 3, Vector(20, 5, 10), spot);
+     }},
     // A bone with a box without a material, after a box with one: a group
     // read with the material in force hands it to the box.
     {"BoneHoldsABareBoxAfterAGreenOne",
