@@ -891,6 +891,18 @@ const Case kCases[] = {
        spot->SetRotation(-1.4f, 0.4f, -0.6f);
        AddBox(d, "Kid", 3, Vector(20, 5, 10), spot);
      }},
+    // The same through a light that is no spot: its node holds its place
+    // alone, and its children keep the box's axes.
+    {"UnevenBoxHoldsACameraThroughALamp",
+     [](Document* d) {
+       SceneObject* holder = AddBox(d, "Holder", 2, Vector(-45, 11, -10));
+       holder->SetRotation(2.0f, 1.1f, -2.1f);
+       holder->SetScale(2.3f, 2.1f, 2.9f);
+       SceneObject* lamp = AddOfType(d, OBJECT_LIGHT, "Lamp", Vector(-44, 48, 36), holder);
+       SceneObject* camera = AddOfType(d, OBJECT_CAMERA, "Eye", Vector(30, 18, 1), lamp);
+       camera->SetRotation(-2.1f, 0.4f, 1.0f);
+       AddBox(d, "Kid", 3, Vector(20, 5, 10), camera);
+     }},
     // A bone with a box without a material, after a box with one: a group
     // read with the material in force hands it to the box.
     {"BoneHoldsABareBoxAfterAGreenOne",

@@ -93,10 +93,14 @@ bool WritesNode(int32_t type) {
   return type == OBJECT_POLYGON || type == OBJECT_LIGHT || type == OBJECT_CAMERA || IsMeshSourceType(type);
 }
 
-// A camera or light whose node hangs under this object's.
+// A camera or light whose node hangs under this object's, in a frame of its
+// axes: the children of an object without a node, and of a light no reader
+// turns, keep the axes of the node above.
 bool HasAimedChild(SceneObject* object) {
   for (SceneObject* child = object->GetDown(); child; child = child->GetNext()) {
-    if (IsAimed(child) || (!WritesNode(child->GetType()) && HasAimedChild(child))) return true;
+    if (IsAimed(child)) return true;
+    const int32_t type = child->GetType();
+    if ((!WritesNode(type) || type == OBJECT_LIGHT) && HasAimedChild(child)) return true;
   }
   return false;
 }
