@@ -441,6 +441,34 @@ const std::vector<Pending> kPendingSameFile = {
      "by units in the last place"},
 };
 
+// Seeds past the default ones that found a fault, kept in the table, with
+// the outside readers.
+const std::vector<Pending> kFound = {
+    {"Vrml2", {78, 265}, 0, "eyes at one place: a light and a camera under it"},
+    {"Dxf", {748}, 0, "a unique name meeting a numbered layer of names that differ in case"},
+    {"Vrml2", {1308}, 0, "a unique name meeting the number given to two names of one identifier"},
+    {"Vrml1", {1308}, 0, "a unique name meeting the number given to two names of one identifier"},
+    {"Vrml2", {190, 276}, 0, "rotation keys whose axes stand nearly straight up crept a digit a trip"},
+    {"Vrml2", {167, 384}, 0, "half-turn keys read back a little short of a half turn"},
+    {"Vrml1", {204, 374}, 0, "far points of meshes under a light or camera in a baked region"},
+    {"Vrml1", {484, 553, 584, 776, 886}, 0,
+     "a group placed by the turn of a frame that leans by rounding: its contents keep the lean"},
+    {"Vrml1", {332, 602, 750, 803}, 0,
+     "a group whose frame leaned near the reader's tolerance, baked on one trip and placed on the next"},
+    {"Studio3ds", {296, 740, 995}, 0,
+     "a camera or spot under an uneven mesh through a spline, bone or omni light: assimp placed its "
+     "children elsewhere"},
+};
+
+bool IsFound(const char* format, int32_t seed) {
+  for (const Pending& found : kFound) {
+    if (std::strcmp(found.format, format) == 0 &&
+        std::find(found.seeds.begin(), found.seeds.end(), seed) != found.seeds.end())
+      return true;
+  }
+  return false;
+}
+
 const char* PendingReason(const char* format, int32_t seed, const std::vector<Pending>& list = kPending) {
   if (std::getenv("ROUND_TRIP_PENDING")) return nullptr;
   for (const Pending& p : list) {
@@ -460,9 +488,9 @@ TEST_P(RandomRoundTripTest, WorldPointsObjectsNamesAndMaterialsComeBack) {
   const Format& format = kFormats[std::get<0>(GetParam())];
   const int32_t seed = std::get<1>(GetParam());
   if (const char* reason = PendingReason(format.name, seed)) GTEST_SKIP() << reason;
-  // The outside readers take most of the time: the first seeds only, unless
-  // more seeds were asked for.
-  outside = seed <= 6 || std::getenv("RANDOM_ROUND_TRIP_SEEDS");
+  // The outside readers take most of the time: the first seeds and those kept
+  // for a fault only, unless more seeds were asked for.
+  outside = seed <= 6 || IsFound(format.name, seed) || std::getenv("RANDOM_ROUND_TRIP_SEEDS");
   const bool spheres = std::strncmp(format.name, "Vrml", 4) != 0;
   const bool far = std::strcmp(format.name, "Vrml1") != 0;
   bool animated = false;
@@ -501,20 +529,7 @@ std::vector<Row> Rows() {
   for (int32_t f = 0; f < int32_t(std::size(kFormats)); ++f) {
     for (int32_t s = from; s < from + seeds; ++s) rows.push_back({f, s});
   }
-  // Seeds past the default ones that found a fault, kept in the table.
-  const std::vector<Pending> kFound = {
-      {"Vrml2", {78, 265}, 0, "eyes at one place: a light and a camera under it"},
-      {"Dxf", {748}, 0, "a unique name meeting a numbered layer of names that differ in case"},
-      {"Vrml2", {1308}, 0, "a unique name meeting the number given to two names of one identifier"},
-      {"Vrml1", {1308}, 0, "a unique name meeting the number given to two names of one identifier"},
-      {"Vrml2", {190, 276}, 0, "rotation keys whose axes stand nearly straight up crept a digit a trip"},
-      {"Vrml2", {167, 384}, 0, "half-turn keys read back a little short of a half turn"},
-      {"Vrml1", {204, 374}, 0, "far points of meshes under a light or camera in a baked region"},
-      {"Vrml1", {484, 553, 584, 776, 886}, 0,
-       "a group placed by the turn of a frame that leans by rounding: its contents keep the lean"},
-      {"Vrml1", {332, 602, 750, 803}, 0,
-       "a group whose frame leaned near the reader's tolerance, baked on one trip and placed on the next"},
-  };
+  // The seeds kept for a fault, outside that range.
   for (int32_t f = 0; f < int32_t(std::size(kFormats)); ++f) {
     for (const Pending& found : kFound) {
       if (std::strcmp(found.format, kFormats[f].name) != 0) continue;
@@ -876,6 +891,34 @@ const Case kCases[] = {
        holder->SetPosition(10, 0, 0);
        holder->SetRotation(0.5f, 0, 0);
        AddBox(d, "Kid", 2, Vector(3, 5, 1), holder);
+     }},
+    // A spot whose node hangs under an uneven turned box's through a bone,
+    // which writes none: the box's node must take a frame against which the
+    // spot's aim is a turn, or readers that compose the nodes (assimp) put
+    // the spot's children elsewhere.
+    {"UnevenBoxHoldsASpotThroughABone",
+     [](Document* d) {
+       SceneObject* holder = AddBox(d, "Holder", 2, Vector(-43, 8, -20));
+       holder->SetRotation(2.2f, 1.1f, -1.4f);
+       holder->SetScale(0.5f, 3, 2);
+       SceneObject* bone = AddOfType(d, OBJECT_BONE, "Bone", Vector(22, 2, 28), holder);
+       bone->SetRotation(-1.9f, -0.6f, -0.7f);
+       SceneObject* spot = AddOfType(d, OBJECT_LIGHT, "Spot", Vector(0.5f, 0, 0.3f), bone);
+       static_cast<LightData*>(spot->GetData())->spot = 1;
+       spot->SetRotation(-1.4f, 0.4f, -0.6f);
+       AddBox(d, "Kid", 3, Vector(20, 5, 10), spot);
+     }},
+    // The same through a light that is no spot: its node holds its place
+    // alone, and its children keep the box's axes.
+    {"UnevenBoxHoldsACameraThroughALamp",
+     [](Document* d) {
+       SceneObject* holder = AddBox(d, "Holder", 2, Vector(-45, 11, -10));
+       holder->SetRotation(2.0f, 1.1f, -2.1f);
+       holder->SetScale(2.3f, 2.1f, 2.9f);
+       SceneObject* lamp = AddOfType(d, OBJECT_LIGHT, "Lamp", Vector(-44, 48, 36), holder);
+       SceneObject* camera = AddOfType(d, OBJECT_CAMERA, "Eye", Vector(30, 18, 1), lamp);
+       camera->SetRotation(-2.1f, 0.4f, 1.0f);
+       AddBox(d, "Kid", 3, Vector(20, 5, 10), camera);
      }},
     // A bone with a box without a material, after a box with one: a group
     // read with the material in force hands it to the box.

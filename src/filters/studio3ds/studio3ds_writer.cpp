@@ -87,9 +87,20 @@ bool IsAimed(SceneObject* object) {
   return data && WrittenAsSpot(*data);
 }
 
+// Objects of other types (splines, bones) write no node: their children
+// hang under the node above them.
+bool WritesNode(int32_t type) {
+  return type == OBJECT_POLYGON || type == OBJECT_LIGHT || type == OBJECT_CAMERA || IsMeshSourceType(type);
+}
+
+// A camera or light whose node hangs under this object's, in a frame of its
+// axes: the children of an object without a node, and of a light no reader
+// turns, keep the axes of the node above.
 bool HasAimedChild(SceneObject* object) {
   for (SceneObject* child = object->GetDown(); child; child = child->GetNext()) {
     if (IsAimed(child)) return true;
+    const int32_t type = child->GetType();
+    if ((!WritesNode(type) || type == OBJECT_LIGHT) && HasAimedChild(child)) return true;
   }
   return false;
 }
@@ -358,8 +369,7 @@ FileResult Studio3dsWriter::Write() {
   // numbered name that fits stays, so a file read back writes its names again.
   const auto unnamed = [this](SceneObject* object) {
     const int32_t type = object->GetType();
-    if (type != OBJECT_POLYGON && type != OBJECT_LIGHT && type != OBJECT_CAMERA && !IsMeshSourceType(type))
-      return true;
+    if (!WritesNode(type)) return true;
     return type == OBJECT_POLYGON && object->GetPointCount() <= 0 && Studio3dsTargetOwner(document_, object);
   };
   if (!MakeUniqueNames(document_, kExportNameLimit3ds, &count, unnamed, true)) {
