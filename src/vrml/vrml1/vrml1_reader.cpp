@@ -641,9 +641,8 @@ void Vrml1Reader::ReadGroup(int32_t kind, int32_t restoreMaterial) {
     // The contents start from the group's frame seen from the turn it was
     // placed by: its lengths, and the lean of rounded numbers the turn
     // cannot hold, which would otherwise move far points.
-    Matrix placed, inverse;
-    group->GetLocalMatrix(placed);
-    MatrixMul(current_, MatrixInvert(inverse, placed), current_);
+    Matrix placed;
+    current_ = SeenFrom(group->GetLocalMatrix(placed), current_);
   }
   ++groupDepth_;
   ReadGroupBody(kind, url);
@@ -676,8 +675,8 @@ void Vrml1Reader::ReadGroup(int32_t kind, int32_t restoreMaterial) {
 
 void Vrml1Reader::MoveChildren(SceneObject* from, SceneObject* to, const Matrix& place) {
   // Each child keeps the place it had under from, whose frame was place.
-  Matrix inverse, toNew, m, local;
-  MatrixMul(toNew, MatrixInvert(inverse, to->GetLocalMatrix(m)), place);
+  Matrix m, local;
+  const Matrix toNew = SeenFrom(to->GetLocalMatrix(m), place);
   SceneObject* after = nullptr;
   for (auto* child = static_cast<SceneObject*>(from->GetDown()); child;) {
     auto* next = static_cast<SceneObject*>(child->GetNext());

@@ -151,6 +151,11 @@ class Vrml1Reader {
   // In our own files a frame is placed by its turn, the rest of it kept,
   // unless it mirrors or spans almost no volume.
   static bool KeepsOwnTurn(const Matrix& m);
+  // m seen from frame (the inverse of frame times m), in doubles, the offset
+  // from the difference of the two: frames far from the origin then cancel
+  // without leaving the last place of their offset behind. A frame without an
+  // inverse leaves m as it is.
+  static Matrix SeenFrom(const Matrix& frame, const Matrix& m);
   void InsertShape(SceneObject* object, int32_t withScale);
   // The first object, which a sphere's polygon copy may have replaced.
   SceneObject* BakeTransform(SceneObject* first, const Matrix& b);

@@ -56,6 +56,10 @@ constexpr float kShortAxis = 0.05f;
 // ... unless the frame they are read with differs from the object's own by
 // no more than three decimals make of long axes.
 constexpr double kShortAxisRounding = 0.01;
+// A change of the frame children are read in that moves none of their
+// numbers by more than this (a fifth of half the last of three decimals) is
+// noise.
+constexpr double kNoiseShift = 1e-4;
 // Picture texts keep their colours when scaled.
 constexpr int32_t kKeepColours = 256;
 
@@ -232,8 +236,7 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
     Vector lengths;
     Vrml1Reader::AxisLengths(lengths, frame);
     if (!flat && !IsFlatFrame(frame)) {
-      Matrix inverse;
-      MatrixMul(pointFrame_, MatrixInvert(inverse, frame), own);
+      pointFrame_ = Vrml1Reader::SeenFrom(frame, own);
       // Short axes written with five decimals (an object with far points
       // under the inverse of a light's stretched frame) are rounded no more
       // than long ones: left out, their rounding would move those far points
@@ -248,6 +251,15 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
       if (!read_.baking && IsUnturned(pointFrame_, 1e-5f) && Vector::Length(pointFrame_.offset) <= offsetNoise)
         pointFrame_ = Matrix();
     }
+    // The children's frame as read back differs from the object's own by
+    // noise alone (a file of ours read back): the object is that frame. The
+    // noise of the frames above, carried down instead, grows by every
+    // short-axed holder's lengths (a hundredfold under two of 0.1): deep
+    // enough, it moves a child's numbers by a last decimal on every trip. A
+    // difference that moves them more is made good, as the first trip's
+    // rounding is.
+    const bool holdsReadFrame =
+        begun && !flat && !read_.baking && ShiftOfChildren(object, own, frame) <= kNoiseShift;
     const ReadState saved = read_;
     const bool savedMaterial = materialSet_;
     if (begun) EnterGroup();
@@ -256,20 +268,20 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
       // The children's frame as read back, seen from the object's own: its
       // rounding is made good by the children's matrices. A flattened frame
       // has no inverse to do that with, and the reader bakes all under it.
-      Matrix inverse;
       if (flat) {
         // With the vanished axis made the plane's normal in both, the
         // children's matrices make good the rounding within the plane.
         Matrix plus = own, read;
         MatrixMul(read, read_.groupInScope, read_.current);
         if (GiveNormal(&plus, &read))
-          MatrixMul(read_.groupInScope, MatrixInvert(inverse, plus), read);
+          read_.groupInScope = Vrml1Reader::SeenFrom(plus, read);
         else
           read_.groupInScope = Matrix();
         read_.current = Matrix();
         read_.baking = true;
       } else {
-        MatrixMul(read_.groupInScope, MatrixInvert(inverse, own), read_.groupInScope);
+        read_.groupInScope = Vrml1Reader::SeenFrom(own, read_.groupInScope);
+        if (holdsReadFrame && !read_.baking) read_.groupInScope = Vrml1Reader::SeenFrom(read_.current, Matrix());
       }
     }
     WriteObject(object);
@@ -304,6 +316,20 @@ void Vrml1Writer::WriteObject(SceneObject* object) {
   }
 }
 
+float Vrml1Writer::ShiftOfChildren(SceneObject* object, const Matrix& own, const Matrix& frame) const {
+  const Matrix seen = Vrml1Reader::SeenFrom(own, frame);
+  auto shift = [&seen](const Vector& p, bool point) {
+    const Vector q = point ? MatrixPointOf(seen, p) : MatrixDirectionOf(seen, p);
+    return std::hypot(q.x - p.x, q.y - p.y, q.z - p.z);
+  };
+  float most = Vector::Length(seen.offset);
+  for (SceneObject* child = object->GetDown(); child; child = child->GetNext()) {
+    const Matrix m = MirroredMatrix(child);
+    most = std::max({most, shift(m.offset, true), shift(m.v1, false), shift(m.v2, false), shift(m.v3, false)});
+  }
+  return most;
+}
+
 Matrix Vrml1Writer::MirroredMatrix(SceneObject* object) const {
   Matrix l;
   object->GetLocalMatrix(l);
@@ -327,8 +353,7 @@ void Vrml1Writer::EnterGroup() {
   turn = MirroredAxes(turn);
   turn.offset = read_.current.offset;
   MatrixMul(read_.groupInScope, read_.groupInScope, turn);
-  Matrix inverse;
-  MatrixMul(read_.current, MatrixInvert(inverse, turn), read_.current);
+  read_.current = Vrml1Reader::SeenFrom(turn, read_.current);
 }
 
 void Vrml1Writer::WriteTransform(SceneObject* object) {
@@ -336,7 +361,7 @@ void Vrml1Writer::WriteTransform(SceneObject* object) {
 }
 
 void Vrml1Writer::WriteTransform(const Matrix& given, float reach) {
-  Matrix inverse, r;
+  Matrix r;
   Matrix m = given;
   // In a baked region the reader places an object at its group's frame and
   // bakes its matrix into the points: an object read that way, standing
@@ -344,7 +369,7 @@ void Vrml1Writer::WriteTransform(const Matrix& given, float reach) {
   // matrix does not carry the rounding of the frames above it anew.
   bool atGroup = false;
   if (read_.baking) {
-    MatrixMul(r, MatrixInvert(inverse, read_.groupInScope), m);
+    r = Vrml1Reader::SeenFrom(read_.groupInScope, m);
     const float offsetNoise = 1e-3f + 1e-5f * Vector::Length(m.offset);
     atGroup = IsUnturned(r, 1e-3f) && Vector::Length(r.offset) <= offsetNoise;
   }
@@ -356,8 +381,7 @@ void Vrml1Writer::WriteTransform(const Matrix& given, float reach) {
     MatrixInvert(r, read_.current);
   } else {
     MatrixMul(r, read_.groupInScope, read_.current);
-    MatrixInvert(inverse, r);
-    MatrixMul(r, inverse, m);
+    r = Vrml1Reader::SeenFrom(r, m);
   }
   // The numbers as the file gives them back. A flattened matrix's axes in six
   // decimals: the reader bakes everything below it, so its rounding tilts the

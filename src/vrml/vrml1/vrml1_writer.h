@@ -58,6 +58,9 @@ class Vrml1Writer : public ExportTextOutput {
   static bool WritesNamedNode(SceneObject* object);
   // The object's local matrix mirrored in z, lengths divided by the factor.
   Matrix MirroredMatrix(SceneObject* object) const;
+  // How far the children's file matrices move (offsets and axes, in file
+  // units) when they are read in frame rather than in the object's own.
+  float ShiftOfChildren(SceneObject* object, const Matrix& own, const Matrix& frame) const;
   // reach: how far the object's points lie from its origin.
   void WriteTransform(const Matrix& m, float reach);
   // What a reader makes of a Separator begun now: a group placed by the turn

@@ -644,14 +644,9 @@ class Vrml1WrittenAgainTest : public Vrml1WriterTest {
     }
     std::map<std::string, std::vector<Vector>> before;
     for (SceneObject* o : All()) before[o->GetName()] = WorldPoints(o);
-    const std::string first = folder.Path("first.wrl"), second = folder.Path("second.wrl"),
-                      third = folder.Path("third.wrl");
-    ASSERT_EQ(Save(first), FILE_RESULT_OK);
-    for (const std::string* path : {&first, &second}) {
-      doc.emplace();
-      ASSERT_EQ(LoadPath(*path), FILE_RESULT_OK);
-      // Every box still stands where the scene had it, within the rounding
-      // of three decimals under the chain's stretched frames.
+    // Every box still stands where the scene had it, within the rounding of
+    // three decimals under the chain's stretched frames.
+    ExpectWrittenAgain([&](const std::string& path) {
       float worst = 0.0f;
       for (SceneObject* o : All()) {
         if (o->GetPointCount() == 0) continue;
@@ -661,7 +656,19 @@ class Vrml1WrittenAgainTest : public Vrml1WriterTest {
           worst = std::max({worst, std::fabs(back[i].x - was[i].x), std::fabs(back[i].y - was[i].y),
                             std::fabs(back[i].z - was[i].z)});
       }
-      EXPECT_LT(worst, 0.05f) << *path;
+      EXPECT_LT(worst, 0.05f) << path;
+    });
+  }
+  // The document written, read back and written again twice (read says what
+  // each read gave): the last two files are the same, byte for byte.
+  void ExpectWrittenAgain(const std::function<void(const std::string&)>& read = nullptr) {
+    const std::string first = folder.Path("first.wrl"), second = folder.Path("second.wrl"),
+                      third = folder.Path("third.wrl");
+    ASSERT_EQ(Save(first), FILE_RESULT_OK);
+    for (const std::string* path : {&first, &second}) {
+      doc.emplace();
+      ASSERT_EQ(LoadPath(*path), FILE_RESULT_OK);
+      if (read) read(*path);
       ASSERT_EQ(Save(path == &first ? second : third), FILE_RESULT_OK);
     }
     const std::string once = vorlan::ReadFileText(second), again = vorlan::ReadFileText(third);
@@ -690,6 +697,45 @@ TEST_F(Vrml1WrittenAgainTest, AFileReadBackIsWrittenAgainByteForByte) {
   }
 }
 
+
+// A chain of holders, each far out in its parent's units, turned, with short
+// uneven axes, holding a box at its own place below it and the next holder,
+// under a root far from the origin (a skeleton of another program). Read
+// back, each holder is the frame its contents are read in: the float noise
+// of the frames above, seen through every short axis below, must not reach
+// the boxes' matrices, which then moved by a last decimal on every trip.
+TEST_F(Vrml1WrittenAgainTest, ADeepChainOfShortTurnedHoldersIsWrittenAgainByteForByte) {
+  struct Chain {
+    uint32_t seed;
+    float shortest, longest;  // axis lengths of the holders
+  };
+  for (const Chain& chain : {Chain{1, 0.2f, 0.5f}, Chain{2, 0.1f, 0.3f}, Chain{3, 0.25f, 1.5f}}) {
+    SCOPED_TRACE("seed " + std::to_string(chain.seed));
+    doc.emplace();
+    Scatter scatter{chain.seed};
+    auto next = [&scatter](float low, float high) { return scatter.Next(low, high); };
+    SceneObject* parent = NewGroupObject("Root");
+    ASSERT_NE(parent, nullptr);
+    Place(&*doc, parent, nullptr);
+    parent->SetPosition(-1950.0f, 3408.0f, 32.22f);
+    parent->SetRotation(-1.541f, 0.003f, 0.0f);
+    parent->SetScale(0.2519f, 0.2519f, 0.2519f);
+    for (int32_t level = 0; level < 14; ++level) {
+      const std::string name = "H" + std::to_string(level);
+      SceneObject* holder = NewGroupObject(name.c_str());
+      ASSERT_NE(holder, nullptr);
+      Place(&*doc, holder, parent);
+      holder->SetPosition(next(-0.1f, 0.1f), next(-0.1f, 0.1f), 100.0f);
+      holder->SetRotation(next(-3, 3), next(-1.5f, 1.5f), next(-3, 3));
+      holder->SetScale(next(chain.shortest, chain.longest), next(chain.shortest, chain.longest),
+                       next(chain.shortest, chain.longest));
+      SceneObject* box = AddBox((name + "Box").c_str(), 0.0f, holder);
+      box->SetScale(4, 4, 4);
+      parent = holder;
+    }
+    ExpectWrittenAgain();
+  }
+}
 
 TEST_F(Vrml1WriterTest, MaterialsAreDefinedOnceUnderUniquePrefixedNames) {
   StandardMaterial* a = AddMaterial("Mat", Vector(1.0f, 0.0f, 0.0f));
