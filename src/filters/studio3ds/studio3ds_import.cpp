@@ -980,23 +980,25 @@ void Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vector
   // than a step search reaches. With the other two taken near the solution,
   // each written coordinate is monotone in the third, so the floats of the
   // third that write the file's point form a run, narrowed row by row.
+  constexpr int32_t kPairReach = 4;
   static const std::vector<Vector> kPairs = [] {
     std::vector<Vector> pairs;
-    for (const Vector& step : UnitStepsWithin(4))
+    for (const Vector& step : UnitStepsWithin(kPairReach))
       if (step.z == 0.0f) pairs.push_back(step);
     return pairs;
   }();
   auto alongRuns = [&](const std::array<double, 3>& exact, const Vector& wanted, Vector* out) {
     const float want[3] = {wanted.x, wanted.y, wanted.z};
-    // A coordinate whose own unit moves no written coordinate by much steps
-    // by half the unit of the written coordinate it moves most: both fine
-    // coordinates of a point on a line are taken, and neither can follow
-    // the solution in units of its own.
+    // A coordinate whose steps of its own, as far as they reach, move no
+    // written coordinate by half a unit steps by what moves the coordinate it
+    // moves most by half a unit: both fine coordinates of a point on a line
+    // are taken, and neither can follow the solution in units of its own.
     double unit[3];
     for (int32_t c = 0; c < 3; ++c) {
       double pull = 0.0;
       for (int32_t row = 0; row < 3; ++row) pull = std::max(pull, std::fabs(a[row][c]) / UnitOf(want[row]));
-      unit[c] = std::max(UnitOf(float(exact[size_t(c)])), pull > 0.0 ? 0.5 / pull : 0.0);
+      const double own = UnitOf(float(exact[size_t(c)]));
+      unit[c] = pull > 0.0 && kPairReach * own * pull < 0.5 ? 0.5 / pull : own;
     }
     auto stepped = [&](int32_t c, float steps) {
       const float e = float(exact[size_t(c)]);
