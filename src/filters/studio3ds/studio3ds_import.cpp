@@ -764,6 +764,52 @@ bool FitTurnToMeshMatrix(SceneObject* object, const Matrix& parentGlobal, const 
   return false;
 }
 
+// Floats in their order as integers (either zero is 0), and back.
+int64_t FloatOrder(float value) {
+  int32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits >= 0 ? int64_t(bits) : -int64_t(bits & 0x7FFFFFFF);
+}
+
+float FloatAt(int64_t order) {
+  const int32_t bits = order >= 0 ? int32_t(order) : int32_t(uint32_t(-order) | 0x80000000u);
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// The distance from a float's size to the next float above it.
+double UnitOf(float value) {
+  const float size = std::fabs(value);
+  return double(std::nextafter(size, HUGE_VALF)) - size;
+}
+
+// Narrows [lo, hi] (floats in order) to the run where f, monotone over it,
+// equals want; false when there is none.
+bool NarrowToEqual(const std::function<float(int64_t)>& f, float want, int64_t* lo, int64_t* hi) {
+  const float first = f(*lo), last = f(*hi);
+  const bool rising = first <= last;
+  if (!(rising ? first <= want && want <= last : last <= want && want <= first)) return false;
+  auto below = [&](int64_t q) { const float v = f(q); return rising ? v < want : v > want; };
+  auto above = [&](int64_t q) { const float v = f(q); return rising ? v > want : v < want; };
+  int64_t a = *lo, b = *hi;  // the first q not below
+  while (a < b) {
+    const int64_t mid = a + (b - a) / 2;
+    if (below(mid)) a = mid + 1;
+    else b = mid;
+  }
+  int64_t c = a, d = *hi + 1;  // the first q above
+  while (c < d) {
+    const int64_t mid = c + (d - c) / 2;
+    if (above(mid)) d = mid;
+    else c = mid + 1;
+  }
+  if (c <= a || !(f(a) == want)) return false;
+  *lo = a;
+  *hi = c - 1;
+  return true;
+}
+
 }  // namespace
 
 void Studio3dsReader::SettleOnFile(SceneObject* first, const Matrix& parentGlobal) {
@@ -928,66 +974,66 @@ void Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vector
   auto near = [&](double x, double y, double z) {
     return std::fabs(x - from.x) <= reach && std::fabs(y - from.y) <= reach && std::fabs(z - from.z) <= reach;
   };
-  // A coordinate whose float steps are coarse beside the others' (a point
-  // far along one axis, near zero on the others) cannot follow the solution:
-  // it takes floats near its own, and the other two are solved for it, each
-  // row weighed by the unit in the last place of the file's value.
-  auto fixOne = [&](const std::array<double, 3>& exact, const Vector& wanted, Vector* out) {
+  // The writer rounds every product and partial sum, so a coordinate whose
+  // terms are small beside the others' (a flat mesh's depth, a point near an
+  // axis) is pinned only to within those roundings: far more of its own units
+  // than a step search reaches. With the other two taken near the solution,
+  // each written coordinate is monotone in the third, so the floats of the
+  // third that write the file's point form a run, narrowed row by row.
+  constexpr int32_t kPairReach = 4;
+  static const std::vector<Vector> kPairs = [] {
+    std::vector<Vector> pairs;
+    for (const Vector& step : UnitStepsWithin(kPairReach))
+      if (step.z == 0.0f) pairs.push_back(step);
+    return pairs;
+  }();
+  auto alongRuns = [&](const std::array<double, 3>& exact, const Vector& wanted, Vector* out) {
     const float want[3] = {wanted.x, wanted.y, wanted.z};
-    double weight[3];
-    for (int32_t i = 0; i < 3; ++i) {
-      const float w = want[i];
-      const double unit = double(std::nextafter(std::fabs(w), HUGE_VALF)) - std::fabs(w);
-      weight[i] = 1.0 / unit;
+    // A coordinate whose steps of its own, as far as they reach, move no
+    // written coordinate by half a unit steps by what moves the coordinate it
+    // moves most by half a unit: both fine coordinates of a point on a line
+    // are taken, and neither can follow the solution in units of its own.
+    double unit[3];
+    for (int32_t c = 0; c < 3; ++c) {
+      double pull = 0.0;
+      for (int32_t row = 0; row < 3; ++row) pull = std::max(pull, std::fabs(a[row][c]) / UnitOf(want[row]));
+      const double own = UnitOf(float(exact[size_t(c)]));
+      unit[c] = pull > 0.0 && kPairReach * own * pull < 0.5 ? 0.5 / pull : own;
     }
-    for (int32_t k = 0; k < 3; ++k) {
+    auto stepped = [&](int32_t c, float steps) {
+      const float e = float(exact[size_t(c)]);
+      return unit[c] > UnitOf(e) ? float(exact[size_t(c)] + double(steps) * unit[c]) : StepUnits(e, int32_t(steps));
+    };
+    // The smallest coordinate the most likely to run.
+    int32_t order[3] = {0, 1, 2};
+    std::sort(order, order + 3,
+              [&](int32_t p, int32_t q) { return std::fabs(exact[size_t(p)]) < std::fabs(exact[size_t(q)]); });
+    for (const int32_t k : order) {
       const int32_t u = (k + 1) % 3, v = (k + 2) % 3;
-      for (int32_t s = -2; s <= 2; ++s) {
-        const float fixed = StepUnits(float(exact[size_t(k)]), s);
-        // Weighted least squares for the other two.
-        double suu = 0, suv = 0, svv = 0, su = 0, sv = 0;
-        for (int32_t i = 0; i < 3; ++i) {
-          const double w2 = weight[i] * weight[i];
-          const double rest = want[i] - offset[i] - a[i][k] * double(fixed);
-          suu += w2 * a[i][u] * a[i][u];
-          suv += w2 * a[i][u] * a[i][v];
-          svv += w2 * a[i][v] * a[i][v];
-          su += w2 * a[i][u] * rest;
-          sv += w2 * a[i][v] * rest;
-        }
-        const double d = suu * svv - suv * suv;
-        if (!(std::fabs(d) > 0.0) || !std::isfinite(d)) continue;
+      for (const Vector& step : kPairs) {
         float c[3];
-        c[k] = fixed;
-        c[u] = float((su * svv - sv * suv) / d);
-        c[v] = float((suu * sv - suv * su) / d);
-        if (near(c[0], c[1], c[2]) && search(Vector(c[0], c[1], c[2]), kNear, wanted, out)) return true;
-      }
-    }
-    // Two coarse coordinates: each takes floats near its own, the third is
-    // solved for them.
-    for (int32_t k = 0; k < 3; ++k) {
-      const int32_t u = (k + 1) % 3, v = (k + 2) % 3;
-      for (int32_t su = -1; su <= 1; ++su) {
-        for (int32_t sv = -1; sv <= 1; ++sv) {
-          float c[3];
-          c[u] = StepUnits(float(exact[size_t(u)]), su);
-          c[v] = StepUnits(float(exact[size_t(v)]), sv);
-          double skk = 0, sk = 0;
-          for (int32_t i = 0; i < 3; ++i) {
-            const double w2 = weight[i] * weight[i];
-            const double rest = want[i] - offset[i] - a[i][u] * double(c[u]) - a[i][v] * double(c[v]);
-            skk += w2 * a[i][k] * a[i][k];
-            sk += w2 * a[i][k] * rest;
-          }
-          if (!(skk > 0.0)) continue;
-          c[k] = float(sk / skk);
-          if (near(c[0], c[1], c[2]) && search(Vector(c[0], c[1], c[2]), kNear, wanted, out)) return true;
+        c[u] = stepped(u, step.x);
+        c[v] = stepped(v, step.y);
+        int64_t lo = FloatOrder(float(exact[size_t(k)] - reach)), hi = FloatOrder(float(exact[size_t(k)] + reach));
+        bool run = true;
+        for (int32_t row = 0; row < 3 && run; ++row) {
+          const auto writtenRow = [&](int64_t q) {
+            c[k] = FloatAt(q);
+            const Vector w = written(Vector(c[0], c[1], c[2]));
+            return row == 0 ? w.x : row == 1 ? w.y : w.z;
+          };
+          run = NarrowToEqual(writtenRow, want[row], &lo, &hi);
         }
+        if (!run) continue;
+        c[k] = FloatAt(std::clamp(FloatOrder(float(exact[size_t(k)])), lo, hi));
+        const Vector candidate(c[0], c[1], c[2]);
+        if (same(written(candidate), wanted)) return *out = candidate, true;
       }
     }
     return false;
   };
+  constexpr int32_t kMissesBeforeGivingUp = 16;
+  int32_t missesInARow = 0;
   for (int32_t i = 0; i < n; ++i) {
     const Vector& wanted = file[size_t(i)];
     if (same(written(points[i]), wanted)) continue;
@@ -997,7 +1043,12 @@ void Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vector
     const std::array<double, 3> exact = solvable ? solve(wanted) : std::array<double, 3>{from.x, from.y, from.z};
     if (solvable && near(exact[0], exact[1], exact[2])) {
       found = search(Vector(float(exact[0]), float(exact[1]), float(exact[2])), kNear, wanted, &points[i]);
-      if (!found && ours) found = fixOne(exact, wanted, &points[i]);
+      // A mesh whose points the runs keep missing was not written from this
+      // frame: the rest of its points do without them.
+      if (!found && ours && missesInARow < kMissesBeforeGivingUp) {
+        found = alongRuns(exact, wanted, &points[i]);
+        missesInARow = found ? 0 : missesInARow + 1;
+      }
     }
     // A point near zero on an axis steps in far finer units than the world
     // point it helps write: the miss, taken back through the frame made

@@ -439,6 +439,70 @@ TEST_F(Studio3dsImportTest, AFileReadBackWritesItsBytesAgainInEveryFrame) {
   }
 }
 
+// The writer rounds every product and partial sum of a point's turn, so a
+// coordinate whose terms are small beside the others' (a flat mesh's depth, a
+// point on a line, cancelling terms) is pinned only to within those roundings,
+// millions of its own units. Points of every such kind under turned, moved,
+// unevenly scaled and held frames: read back, each writes its file value
+// again.
+TEST_F(Studio3dsImportTest, PointsOfEveryKindWriteTheirFileValuesAgain) {
+  uint32_t state = 12345;
+  auto next = [&state](float low, float high) {
+    state = state * 1664525u + 1013904223u;
+    return low + (high - low) * float(state >> 8) / float(1u << 24);
+  };
+  std::vector<Vector> points;
+  for (int32_t k = 0; k < 1000; ++k) {
+    points.emplace_back(next(-5, 5), next(-5, 5), next(-5, 5));          // anywhere
+    points.emplace_back(next(-5, 5), next(-5, 5), 0);                    // flat
+    points.emplace_back(0, next(-4, 4), next(-4, 4));                    // flat on another axis
+    points.emplace_back(next(-6, 6), 0, 0);                              // on a line
+    points.emplace_back(0, 0, next(-6, 6));                              // on another line
+    points.emplace_back(next(2900, 3100), next(-5, 5), next(-1, 1));     // far along one axis
+    points.emplace_back(next(-1e-3f, 1e-3f), next(-4, 4), next(-1e-4f, 1e-4f));  // mixed sizes
+  }
+  auto mesh = [&](Document* d, const char* name, SceneObject* parent) {
+    SceneObject* m = CreatePolygonObject(name, int32_t(points.size()), 0, 1, 0);
+    std::copy(points.begin(), points.end(), m->GetPoints());
+    *m->GetTriangles() = Triangle{0, 1, 2};
+    m->Update();
+    return Place(d, m, parent);
+  };
+  const struct {
+    const char* name;
+    Vector at, turn, scale;
+    bool held;
+  } cases[] = {
+      {"turned", Vector(), Vector(-1.83f, 0.26f, 2.41f), Vector(1, 1, 1), false},
+      {"turned a quarter and moved", Vector(120, -40, 7), Vector(1.5707964f, 0, 0.7f), Vector(1, 1, 1), false},
+      {"turned and unevenly scaled", Vector(-3, 0.5f, 11), Vector(0.9f, -0.5f, 0.3f), Vector(2.5f, 0.4f, 1.7f), false},
+      {"held by a turned holder", Vector(0.4f, -1.1f, 2.3f), Vector(2.2f, 1.1f, -0.6f), Vector(1, 1, 1), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document scene;
+    SceneObject* parent = nullptr;
+    if (c.held) {
+      parent = mesh(&scene, "Holder", nullptr);
+      parent->SetPosition(30, -2, 5);
+      parent->SetRotation(-0.7f, 0.35f, 1.9f);
+    }
+    SceneObject* object = mesh(&scene, "Points", parent);
+    object->SetPosition(c.at.x, c.at.y, c.at.z);
+    object->SetRotation(c.turn.x, c.turn.y, c.turn.z);
+    object->SetScale(c.scale.x, c.scale.y, c.scale.z);
+    Document trips[3];
+    const std::vector<std::string> files = Trips(&scene, trips);
+    ASSERT_EQ(files.size(), std::size(trips));
+    for (size_t k = 2; k < files.size(); ++k) {
+      ASSERT_EQ(files[k].size(), files[1].size());
+      int32_t moved = 0;
+      for (size_t b = 0; b + 4 <= files[1].size(); b += 4) moved += files[k].compare(b, 4, files[1], b, 4) != 0;
+      EXPECT_EQ(moved, 0) << "file " << k + 1;
+    }
+  }
+}
+
 // A face two of whose corners lie a few units in the last place apart, under a
 // turned and unevenly scaled holder: the first file gives it a sliver's area,
 // the files written from what was read put the two corners on one point. It
