@@ -455,6 +455,7 @@ const std::vector<Pending> kFound = {
      "a group placed by the turn of a frame that leans by rounding: its contents keep the lean"},
     {"Vrml1", {332, 602, 750, 803}, 0,
      "a group whose frame leaned near the reader's tolerance, baked on one trip and placed on the next"},
+    {"DirectX", {2361}, 0, "points 28,000 units out under four turned and scaled frames: six decimals of each matrix"},
     {"Vrml1", {489}, 0,
      "a light 1,700 units out under a mesh whose stored matrix leans 2e-6 from the frame read: taken as "
      "noise, the lean moved the light 0.004 a trip"},

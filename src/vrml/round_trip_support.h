@@ -127,8 +127,10 @@ inline const Format kFormats[] = {
     {"Studio3ds", "3ds", SaveStudio3ds, LoadStudio3ds, false, Kept::kColours, true, true,
      Names::kCut10, true, false, 0.02f, true},
     // No reader of ours: assimp reads it, and its Wavefront export comes back.
+    // Matrices in six decimals, read in float: points 28,000 units out under
+    // four turned and scaled frames came back 0.026 off.
     {"DirectX", "x", SaveDirectX, nullptr, false, Kept::kColours, true, false, Names::kNone, true,
-     false},
+     false, 0.02f, false, 2e-6f},
     // assimp reads the POLYLINE faces the writer makes by default as lines.
     {"Dxf", "dxf", SaveDxf, LoadDxf, false, Kept::kNothing, true, false, Names::kLayer, false,
      false},
