@@ -140,6 +140,49 @@ Matrix Studio3dsHolderFrame(const Matrix& aimed) {
   return out;
 }
 
+namespace {
+
+// The global matrix composed from the top, as the writer composes it.
+void TopDownGlobal(const SceneObject* object, Matrix* out) {
+  std::vector<const SceneObject*> chain;
+  for (const SceneObject* o = object; o; o = static_cast<const SceneObject*>(o->GetUp())) chain.push_back(o);
+  *out = Matrix();
+  Matrix local, above;
+  for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
+    above = *out;
+    MatrixMul(*out, above, (*o)->GetLocalMatrix(local));
+  }
+}
+
+}  // namespace
+
+Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float factor) {
+  // The mesh matrix is what the file holds of the child, the holder's frame
+  // what a reader composes from the file's numbers: keys taken from both,
+  // in double and rounded once, are the same keys wherever the two are the
+  // same numbers, however the objects between round.
+  const double a[3][3] = {{holder.v1.x, holder.v2.x, holder.v3.x},
+                          {holder.v1.y, holder.v2.y, holder.v3.y},
+                          {holder.v1.z, holder.v2.z, holder.v3.z}};
+  double c[3][3];
+  const double det = Cofactors(a, c);
+  if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return NearestTurnWithLengths(RegularAxes(mesh));
+  // Row k of the inverse is column k of the cofactors over the determinant.
+  auto into = [&](double x, double y, double z) {
+    return Vector(float((c[0][0] * x + c[1][0] * y + c[2][0] * z) / det),
+                  float((c[0][1] * x + c[1][1] * y + c[2][1] * z) / det),
+                  float((c[0][2] * x + c[1][2] * y + c[2][2] * z) / det));
+  };
+  const auto back = [factor](float v) { return double(float(v / factor) * factor); };
+  Matrix out;
+  out.v1 = into(mesh.v1.x, mesh.v1.y, mesh.v1.z);
+  out.v2 = into(mesh.v2.x, mesh.v2.y, mesh.v2.z);
+  out.v3 = into(mesh.v3.x, mesh.v3.y, mesh.v3.z);
+  out.offset = into(back(mesh.offset.x) - holder.offset.x, back(mesh.offset.y) - holder.offset.y,
+                    back(mesh.offset.z) - holder.offset.z);
+  return NearestTurnWithLengths(RegularAxes(out));
+}
+
 void Studio3dsReader::ReadNode(int32_t nodeKind, int32_t contentLength) {
   int32_t nodeId = -1;
   SceneObject* current = nullptr;
@@ -501,9 +544,16 @@ void Studio3dsReader::PostProcess(SceneObject* first) {
   }
   PlaceObjects(first, parentGlobal);
   TurnHeld(first, AimedTarget(first ? static_cast<SceneObject*>(first->GetUp()) : nullptr) >= 0);
-  AimHolders(first);
+  // A mesh holding an aimed camera or light settles its own turn on the
+  // file: they then turn to their targets again from where it stands, and
+  // what they hold settles in that frame.
+  if (AimHolders(first)) {
+    SettleOnFile(first, parentGlobal);
+    AimHolders(first);
+  }
   SettleOnFile(first, parentGlobal);
   heldFrames_.clear();
+  heldAims_.clear();
   objectRecords_.clear();
 }
 
@@ -595,7 +645,7 @@ Matrix Studio3dsReader::FileAim(int32_t index, int32_t depth) {
   return done.frame;
 }
 
-void Studio3dsReader::AimHolders(SceneObject* first) {
+bool Studio3dsReader::AimHolders(SceneObject* first) {
   // A camera or light turns to its target as the file's own numbers place
   // both, the keys composed from the top: the writer aims it from the same
   // numbers, so straight up or down, where the level part of the aim is all
@@ -615,7 +665,7 @@ void Studio3dsReader::AimHolders(SceneObject* first) {
   try {
     aims.reserve(aimed.size());
   } catch (const std::bad_alloc&) {
-    return;
+    return false;
   }
   for (const int32_t index : aimed) aims.push_back(fileAims_.empty() ? Matrix() : FileAim(index, 0));
   // From the top down, as setting a holder's place moves all below it.
@@ -636,6 +686,13 @@ void Studio3dsReader::AimHolders(SceneObject* first) {
   }
   fileFrames_.clear();
   fileAims_.clear();
+  for (const int32_t index : aimed) {
+    for (auto* up = static_cast<SceneObject*>(GetNode(index)->object->GetUp()); up;
+         up = static_cast<SceneObject*>(up->GetUp())) {
+      if (up->GetType() == OBJECT_POLYGON && up->GetPointCount() > 0) return true;
+    }
+  }
+  return false;
 }
 
 void Studio3dsReader::SettleRoll(SceneObject* object, int32_t index, const Matrix& aim) {
@@ -690,15 +747,16 @@ void Studio3dsReader::StandAimed(SceneObject* object, int32_t index, const Matri
 void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
   // The writer takes a held child's position key from the holder as it
   // stands, whose own angles round its aim: the position that gives the
-  // file's key back, a few units in the last place from where it stands.
+  // file's key back, a few units in the last place from where it stands. A
+  // held mesh's keys come from its mesh matrix: the position that gives the
+  // file's mesh matrix offset back.
+  const Matrix frame = Studio3dsHolderFrame(aim);
   Matrix global, inverse, toChild, back;
-  holder->GetGlobalMatrix(global);
-  MatrixMul(toChild, MatrixInvert(inverse, Studio3dsHolderFrame(aim)), global);
+  TopDownGlobal(holder, &global);
+  MatrixMul(toChild, MatrixInvert(inverse, frame), global);
   MatrixInvert(back, toChild);
   auto same = [](const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
-  auto written = [&](const Vector& at) {
-    Vector p;
-    MatrixMulVector(p, toChild, at);
+  auto readBack = [this](const Vector& p) {
     return Vector(float(p.x / factor_) * factor_, float(p.y / factor_) * factor_, float(p.z / factor_) * factor_);
   };
   for (SceneObject* child = holder->GetDown(); child; child = child->GetNext()) {
@@ -706,28 +764,64 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
     // A target under the holder too: the aim of its camera or light is taken
     // from where its key puts it.
     if (index < 0 || child->IsProtected()) continue;
+    const Studio3dsNodeRecord& r = *GetNode(index);
+    const bool mesh = !r.target && child->GetType() == OBJECT_POLYGON && child->GetPointCount() > 0 &&
+                      revision_ >= 5 && !IsMirroredFrame(r.meshMatrix);
     try {
-      if (!GetNode(index)->target) heldFrames_[child] = toChild;
+      if (mesh) heldAims_[child] = frame;
+      else if (!r.target) heldFrames_[child] = toChild;
     } catch (const std::bad_alloc&) {
       // Its turn is then settled as if it stood under a plain parent.
     }
-    const Vector want = GetNode(index)->position;
+    auto written = [&](const Vector& at) {
+      if (mesh) {
+        Matrix local, placed;
+        child->GetLocalMatrix(local);
+        local.offset = at;
+        return readBack(MatrixMul(placed, global, local).offset);
+      }
+      Vector p;
+      MatrixMulVector(p, toChild, at);
+      return readBack(p);
+    };
+    const Vector want = mesh ? r.meshMatrix.offset : r.position;
     if (same(written(child->GetPosition()), want)) continue;
     Vector start;
-    MatrixMulVector(start, back, want);
-    constexpr int32_t kReach = 3, kSide = 2 * kReach + 1;
-    for (int32_t k = 0; k < kSide * kSide * kSide; ++k) {
-      const Vector tried(StepUnits(start.x, k % kSide - kReach), StepUnits(start.y, k / kSide % kSide - kReach),
-                         StepUnits(start.z, k / (kSide * kSide) - kReach));
-      // Where the holder stands far from its aim (straight up or down, its
-      // angles may turn it), the child keeps its place instead.
-      Vector moved;
-      VectorSub(moved, tried, child->GetPosition());
-      if (same(written(tried), want) && Vector::Length(moved) <= 1e-6f * (Vector::Length(tried) + 1.0f)) {
-        child->SetPosition(tried.x, tried.y, tried.z);
-        child->Update();
-        break;
+    Matrix reach;
+    if (mesh) {
+      MatrixInvert(reach, RegularAxes(global));
+      reach.offset = Vector();
+      MatrixMulVector(start, MatrixInvert(inverse, RegularAxes(global)), want);
+    } else {
+      reach = back;
+      reach.offset = Vector();
+      MatrixMulVector(start, back, want);
+    }
+    // Steps of the last place around a start, the miss taken back through
+    // the frame between passes: a place far along one axis steps coarser
+    // than the sum it helps write.
+    constexpr int32_t kReach = 2, kSide = 2 * kReach + 1;
+    bool found = false;
+    for (int32_t pass = 0; pass < 4 && !found; ++pass) {
+      for (int32_t k = 0; k < kSide * kSide * kSide; ++k) {
+        const Vector tried(StepUnits(start.x, k % kSide - kReach), StepUnits(start.y, k / kSide % kSide - kReach),
+                           StepUnits(start.z, k / (kSide * kSide) - kReach));
+        // Where the holder stands far from its aim (straight up or down, its
+        // angles may turn it), the child keeps its place instead.
+        Vector moved;
+        VectorSub(moved, tried, child->GetPosition());
+        if (same(written(tried), want) && Vector::Length(moved) <= 1e-6f * (Vector::Length(tried) + 1.0f)) {
+          child->SetPosition(tried.x, tried.y, tried.z);
+          child->Update();
+          found = true;
+          break;
+        }
       }
+      const Vector w = written(start);
+      const double dx = double(want.x) - w.x, dy = double(want.y) - w.y, dz = double(want.z) - w.z;
+      start = Vector(float(start.x + reach.v1.x * dx + reach.v2.x * dy + reach.v3.x * dz),
+                     float(start.y + reach.v1.y * dx + reach.v2.y * dy + reach.v3.y * dz),
+                     float(start.z + reach.v1.z * dx + reach.v2.z * dy + reach.v3.z * dz));
     }
   }
 }
