@@ -726,6 +726,7 @@ void Studio3dsReader::SettleRoll(SceneObject* object, int32_t index, const Matri
 
 void Studio3dsReader::StandAimed(SceneObject* object, int32_t index, const Matrix& aim) {
   object->SetMg(aim);
+  AxesNearAim(object, aim);
   // The writer writes its position key from where it stands in its parent:
   // the key itself, where that puts it where the aim does (not under an
   // aimed holder, whose children settle apart, nor a frame the writer
@@ -741,6 +742,62 @@ void Studio3dsReader::StandAimed(SceneObject* object, int32_t index, const Matri
     VectorSub(moved, global.offset, aim.offset);
     if (Vector::Length(moved) > 1e-5f * (Vector::Length(aim.offset) + 1.0f)) object->SetPosition(was.x, was.y, was.z);
   }
+  object->Update();
+}
+
+void Studio3dsReader::AxesNearAim(SceneObject* object, const Matrix& aim) {
+  // Angles taken from the matrix by arc sines lose up to a few ten-thousandths
+  // (a heading near a quarter turn): its children's keys stand in the aim's
+  // frame, and their places and mesh matrices follow the axes it stands in.
+  // The angles the aim's own axes give in double, and a unit around them,
+  // where they stand nearer the aim.
+  Matrix above, inverse, local;
+  if (auto* parent = static_cast<SceneObject*>(object->GetUp())) TopDownGlobal(parent, &above);
+  MatrixMul(local, MatrixInvert(inverse, above), aim);
+  const double lengths[3] = {Vector::Length(local.v1), Vector::Length(local.v2), Vector::Length(local.v3)};
+  for (const double l : lengths) {
+    if (std::fabs(l - 1.0) > 1e-5) return;  // a frame of its parent's lengths: no turn alone
+  }
+  auto unit = [](const Vector& v, double l) {
+    DVector u;
+    u.Set(v.x / l, v.y / l, v.z / l);
+    return u;
+  };
+  const DVector u1 = unit(local.v1, lengths[0]), u2 = unit(local.v2, lengths[1]), u3 = unit(local.v3, lengths[2]);
+  DVector precise;
+  AxesToHpbPrecise(precise, &u1, &u2, u3, 1e-9);
+  Vector near;
+  HpbNearest(near, object->GetRotation(), Vector(float(precise.x), float(precise.y), float(precise.z)));
+  auto miss = [&]() {
+    Matrix global;
+    TopDownGlobal(object, &global);
+    double most = 0.0;
+    const Vector* got[3] = {&global.v1, &global.v2, &global.v3};
+    const Vector* want[3] = {&aim.v1, &aim.v2, &aim.v3};
+    for (int32_t k = 0; k < 3; ++k) {
+      most = std::max({most, std::fabs(double(got[k]->x) - want[k]->x), std::fabs(double(got[k]->y) - want[k]->y),
+                       std::fabs(double(got[k]->z) - want[k]->z)});
+    }
+    return most;
+  };
+  const Vector was = object->GetRotation(), scale = object->GetScale();
+  if (!IsUnturned(object->GetAxisResidual())) return;
+  double best = miss();
+  Vector bestTurn = was, bestScale = scale;
+  // Lengths of 1 where the aim's are that to their rounding.
+  object->SetScale(1.0f, 1.0f, 1.0f);
+  for (int32_t k = 0; k < 27 && best > 0.0; ++k) {
+    object->SetRotation(StepUnits(near.x, k % 3 - 1), StepUnits(near.y, k / 3 % 3 - 1), StepUnits(near.z, k / 9 - 1));
+    object->Update();
+    const double got = miss();
+    if (got < best) {
+      best = got;
+      bestTurn = object->GetRotation();
+      bestScale = object->GetScale();
+    }
+  }
+  object->SetRotation(bestTurn.x, bestTurn.y, bestTurn.z);
+  object->SetScale(bestScale.x, bestScale.y, bestScale.z);
   object->Update();
 }
 

@@ -511,6 +511,102 @@ TEST_F(KeyframerTest, AimedHoldersAndTheirMeshesWriteTheSameFileAgain) {
   }
 }
 
+// A camera stands with its aim's own axes, as near as float angles give
+// them, whatever its heading: its children's keys are in that frame.
+TEST_F(KeyframerTest, ACameraStandsAlongItsAimAtEveryHeading) {
+  // File position, target and bank (degrees).
+  const float kAims[][7] = {
+      {-152.36f, 3.25f, 22.79f, -36.51f, -0.24f, 25.04f, 0},  // heading near a quarter turn
+      {0, 0, 0, 0, -100, 0.3f, 0},                           // three quarters
+      {5, 5, 5, 5.001f, 105, 5, 20},                         // a quarter, rolled
+      {1, 2, 3, 40, 50, -60, -35},
+  };
+  for (const auto& a : kAims) {
+    const std::string editor = testing::Named("Cam", Chunk(0x4700, Floats({a[0], a[1], a[2], a[3], a[4], a[5], a[6], 35})));
+    const std::string nodes = Node(0xB003, 0, "Cam", -1, Track3ds(0xB020, {{0, Vec(a[0], a[1], a[2])}})) +
+                              Node(0xB004, 1, "Cam", -1, Track3ds(0xB020, {{0, Vec(a[3], a[4], a[5])}}));
+    Document into;
+    const std::string path = Path("aim.3ds");
+    std::ofstream(path, std::ios::binary) << FileWith(editor, Keyframer(nodes));
+    ASSERT_EQ(LoadFile(path, &into), FILE_RESULT_OK);
+    SceneObject* camera = FindIn(into.GetFirstObject(), "Cam");
+    ASSERT_NE(camera, nullptr);
+    // File (x, y, z) is scene (x, z, y).
+    const Matrix aim = Studio3dsAimedMatrix(Vector(a[0], a[2], a[1]), Vector(a[3], a[5], a[4]), a[6] * 0.017453292519943295f);
+    Matrix got;
+    camera->GetGlobalMatrix(got);
+    const Vector* g[3] = {&got.v1, &got.v2, &got.v3};
+    const Vector* w[3] = {&aim.v1, &aim.v2, &aim.v3};
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(g[k]->x, w[k]->x, 2e-7) << a[0] << " axis " << k;
+      EXPECT_NEAR(g[k]->y, w[k]->y, 2e-7) << a[0] << " axis " << k;
+      EXPECT_NEAR(g[k]->z, w[k]->z, 2e-7) << a[0] << " axis " << k;
+    }
+  }
+}
+
+// Held meshes whose keys and mesh matrix must both come back: under a
+// rolled camera, under a camera hanging from a turned mesh, under a spot in
+// a turned mesh, and under cameras heading near a quarter turn (where angles
+// taken from axes by arc sines stray by millionths, which a child 150 units
+// out turns into its place). Read back and written again, the same file.
+TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
+  const struct {
+    const char* what;
+    bool holderMesh;
+    Vector holderTurn;
+    int32_t type;
+    Vector at, turn, kidAt, kidTurn;
+  } kCases[] = {
+      {"rolled camera", false, {}, OBJECT_CAMERA, {50, 0, -80}, {-0.2f, 0.1f, 0.7f}, {1, 2, 3}, {0.4f, -0.2f, 0.9f}},
+      {"camera in a turned mesh", true, {0.3f, 0.2f, 0.1f}, OBJECT_CAMERA, {0, 5, -30}, {0.1f, 0.2f, -0.6f},
+       {4, -3, 20}, {1.1f, 0.3f, -0.5f}},
+      {"spot in a turned mesh", true, {1.2f, -0.4f, 0.3f}, OBJECT_LIGHT, {10, -20, 30}, {0.2f, 0.5f, 0},
+       {3, 4, 5}, {-0.7f, 0.6f, 0.2f}},
+      {"camera heading a quarter turn", false, {}, OBJECT_CAMERA, {-152.4f, 22.8f, 3.25f}, {1.5994f, -0.0194f, 0},
+       {71.4f, -23.0f, 138.8f}, {2.1f, 0.5f, -0.3f}},
+      {"camera heading three quarters", false, {}, OBJECT_CAMERA, {40, -7, 12}, {-1.5702f, 0.031f, 0.2f},
+       {-60, 15, 120}, {0.3f, -1.1f, 0.8f}},
+  };
+  for (const auto& c : kCases) {
+    Document scene;
+    SceneObject* top = nullptr;
+    if (c.holderMesh) {
+      top = MakeBoxMesh("Holder", 5, 5, 5);
+      testing::Place(&scene, top, nullptr);
+      top->SetPosition(-60, 0, 0);
+      top->SetRotation(c.holderTurn.x, c.holderTurn.y, c.holderTurn.z);
+      top->Update();
+    }
+    SceneObject* eye = AllocObject(c.type);
+    eye->SetName("Eye");
+    testing::Place(&scene, eye, top);
+    eye->SetPosition(c.at.x, c.at.y, c.at.z);
+    eye->SetRotation(c.turn.x, c.turn.y, c.turn.z);
+    if (c.type == OBJECT_LIGHT) static_cast<LightData*>(eye->GetData())->spot = 1;
+    eye->Update();
+    SceneObject* kid = MakeBoxMesh("Kid", 2, 3, 4);
+    testing::Place(&scene, kid, eye);
+    kid->SetPosition(c.kidAt.x, c.kidAt.y, c.kidAt.z);
+    kid->SetRotation(c.kidTurn.x, c.kidTurn.y, c.kidTurn.z);
+    kid->Update();
+    ASSERT_FALSE(SaveBytes(&scene).empty()) << c.what;
+    std::string previous;
+    for (int trip = 1; trip <= 3; ++trip) {
+      Document back;
+      ASSERT_EQ(LoadFile(Path("out.3ds"), &back), FILE_RESULT_OK) << c.what;
+      const std::string again = SaveBytes(&back);
+      if (!previous.empty()) {
+        size_t at = 0;
+        while (at < again.size() && at < previous.size() && again[at] == previous[at]) ++at;
+        EXPECT_TRUE(at == again.size() && at == previous.size())
+            << c.what << " trip " << trip << ": the bytes part at " << at;
+      }
+      previous = again;
+    }
+  }
+}
+
 // A spot light far out looks along its axis as closely as floats hold it,
 // and the mesh it holds 5,000 units further out stays in place: its target
 // is written far enough ahead that the places' rounding does not turn it.

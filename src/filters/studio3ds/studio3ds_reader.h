@@ -302,6 +302,8 @@ class Studio3dsReader {
   void SettleHeldPlaces(SceneObject* holder, const Matrix& aim);
   // Sets an aimed camera's or light's global matrix, keeping its position key.
   void StandAimed(SceneObject* object, int32_t index, const Matrix& aim);
+  // Its angles nearest the aim's axes, where arc sines left them off.
+  void AxesNearAim(SceneObject* object, const Matrix& aim);
   // The frame the writer puts before a held child's own placement (the
   // inverse of its holder's file frame, times the holder as it stands), by
   // child, for settling its turn and lengths on the file's keys.
