@@ -156,6 +156,29 @@ void TopDownGlobal(const SceneObject* object, Matrix* out) {
 
 }  // namespace
 
+Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, const Vector& position) {
+  // The world place and its place in the holder's frame in double, rounded
+  // once: the holder's frame and the parent as it stands differ by rounding
+  // alone, and a place near the holder keeps its own digits.
+  const Matrix& g = parentGlobal;
+  const double w[3] = {
+      double(g.offset.x) + double(g.v1.x) * position.x + double(g.v2.x) * position.y + double(g.v3.x) * position.z -
+          holder.offset.x,
+      double(g.offset.y) + double(g.v1.y) * position.x + double(g.v2.y) * position.y + double(g.v3.y) * position.z -
+          holder.offset.y,
+      double(g.offset.z) + double(g.v1.z) * position.x + double(g.v2.z) * position.y + double(g.v3.z) * position.z -
+          holder.offset.z};
+  const double a[3][3] = {{holder.v1.x, holder.v2.x, holder.v3.x},
+                          {holder.v1.y, holder.v2.y, holder.v3.y},
+                          {holder.v1.z, holder.v2.z, holder.v3.z}};
+  double c[3][3];
+  const double det = Cofactors(a, c);
+  if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return position;
+  return Vector(float((c[0][0] * w[0] + c[1][0] * w[1] + c[2][0] * w[2]) / det),
+                float((c[0][1] * w[0] + c[1][1] * w[1] + c[2][1] * w[2]) / det),
+                float((c[0][2] * w[0] + c[1][2] * w[1] + c[2][2] * w[2]) / det));
+}
+
 Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float factor) {
   // The mesh matrix is what the file holds of the child, the holder's frame
   // what a reader composes from the file's numbers: keys taken from both,
@@ -837,9 +860,7 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
         local.offset = at;
         return readBack(MatrixMul(placed, global, local).offset);
       }
-      Vector p;
-      MatrixMulVector(p, toChild, at);
-      return readBack(p);
+      return readBack(Studio3dsHeldPlace(frame, global, at));
     };
     const Vector want = mesh ? r.meshMatrix.offset : r.position;
     if (same(written(child->GetPosition()), want)) continue;
@@ -864,10 +885,12 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
         const Vector tried(StepUnits(start.x, k % kSide - kReach), StepUnits(start.y, k / kSide % kSide - kReach),
                            StepUnits(start.z, k / (kSide * kSide) - kReach));
         // Where the holder stands far from its aim (straight up or down, its
-        // angles may turn it), the child keeps its place instead.
+        // angles may turn it), the child keeps its place instead; near the
+        // holder its place may move by the rounding of the holder's own.
         Vector moved;
         VectorSub(moved, tried, child->GetPosition());
-        if (same(written(tried), want) && Vector::Length(moved) <= 1e-6f * (Vector::Length(tried) + 1.0f)) {
+        if (same(written(tried), want) &&
+            Vector::Length(moved) <= 1e-6f * (Vector::Length(tried) + Vector::Length(global.offset) + 1.0f)) {
           child->SetPosition(tried.x, tried.y, tried.z);
           child->Update();
           found = true;

@@ -567,10 +567,26 @@ TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
        {71.4f, -23.0f, 138.8f}, {2.1f, 0.5f, -0.3f}},
       {"camera heading three quarters", false, {}, OBJECT_CAMERA, {40, -7, 12}, {-1.5702f, 0.031f, 0.2f},
        {-60, 15, 120}, {0.3f, -1.1f, 0.8f}},
+      // A camera or spot all but at the place of the (mirrored) camera
+      // holding it: its key is the rounding of the two frames' difference,
+      // unless worked in double.
+      {"camera at its holding camera", false, {0.7f, -0.3f, 0.2f}, OBJECT_CAMERA, {0.0052f, -1.9e-6f, 1.6e-10f},
+       {1.3f, 0.4f, -0.2f}, {0, 0, 30}, {0, 0, 0}},
+      {"spot at its holding camera", false, {-2.1f, 0.6f, 0}, OBJECT_LIGHT, {-0.003f, 2e-6f, 0.001f},
+       {0.5f, 0.2f, 0}, {0, 0, 0}, {0, 0, 0}},
   };
   for (const auto& c : kCases) {
     Document scene;
     SceneObject* top = nullptr;
+    if (!c.holderMesh && c.holderTurn.x != 0.0f) {
+      top = AllocObject(OBJECT_CAMERA);
+      top->SetName("Outer");
+      testing::Place(&scene, top, nullptr);
+      top->SetPosition(-23.9f, 7.9f, -18.8f);
+      top->SetRotation(c.holderTurn.x, c.holderTurn.y, c.holderTurn.z);
+      top->SetScale(1, 1, -1);
+      top->Update();
+    }
     if (c.holderMesh) {
       top = MakeBoxMesh("Holder", 5, 5, 5);
       testing::Place(&scene, top, nullptr);

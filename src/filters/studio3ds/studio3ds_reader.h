@@ -79,6 +79,9 @@ Matrix Studio3dsHolderFrame(const Matrix& aimed);
 // The frame a held mesh's keys hold: its mesh matrix (offset as the file
 // keeps it, at this length factor) in its holder's frame.
 Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float factor);
+// The place a held child's position key holds: its position under its
+// parent as it stands, in the holder's frame.
+Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, const Vector& position);
 
 // 1 when the head's first 16-bit little-endian value is one of the six file
 // chunk ids (4D4D, 3D3D, C23D, 3DAA, 3DC2, 3DFF).

@@ -1090,6 +1090,10 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
     // take into theirs) get the nearest turn, and the meshes follow the
     // nodes as written.
     if (type != OBJECT_LIGHT && type != OBJECT_CAMERA) frame.local = NearestTurnWithLengths(frame.local);
+    // Under an aimed camera or light the place in its frame as readers find
+    // it, worked in double from the world place: the two frames differ by
+    // rounding alone.
+    if (holder) frame.local.offset = Studio3dsHeldPlace(*holder, parentGlobal, own.offset);
     frame.chained = flattened || !SameAxes(frame.local, fileLocal);
     MatrixMul(frame.chain, chain, frame.local);
     // What the children take into theirs: the written frame's difference.
