@@ -433,7 +433,7 @@ const std::vector<Pending> kPendingSecond = {
 // Seeds whose file, read back and written again, is not yet the file it was
 // read from.
 const std::vector<Pending> kPendingSameFile = {
-    {"Studio3ds", {1, 5, 9, 10, 11, 17, 19, 20, 21, 24, 30, 31, 33, 34, 37, 38, 40, 42, 44, 45, 47, 49,
+    {"Studio3ds", {1, 5, 9, 10, 11, 17, 19, 20, 21, 24, 30, 31, 33, 34, 40, 42, 44, 45, 47, 49,
                    50, 51, 52, 57, 60, 63, 64, 65, 66, 72, 73, 80, 81, 82, 83, 87, 90,
                    91, 92, 94, 98, 104, 105, 107, 109, 114, 117, 118},
      121,

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "animation/path_tracks.h"
@@ -839,6 +840,37 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
   auto readBack = [this](const Vector& p) {
     return Vector(float(p.x / factor_) * factor_, float(p.y / factor_) * factor_, float(p.z / factor_) * factor_);
   };
+  // Moves an object by steps of the last place around a start until the
+  // writer's computation gives the file's value, the miss taken back through
+  // the frame (reach) between passes: a place far along one axis steps
+  // coarser than the sum it helps write.
+  auto settle = [&](SceneObject* object, const std::function<Vector(const Vector&)>& written, const Vector& want,
+                    Vector start, const Matrix& reach) {
+    if (same(written(object->GetPosition()), want)) return;
+    constexpr int32_t kReach = 2, kSide = 2 * kReach + 1;
+    for (int32_t pass = 0; pass < 4; ++pass) {
+      for (int32_t k = 0; k < kSide * kSide * kSide; ++k) {
+        const Vector tried(StepUnits(start.x, k % kSide - kReach), StepUnits(start.y, k / kSide % kSide - kReach),
+                           StepUnits(start.z, k / (kSide * kSide) - kReach));
+        // Where the holder stands far from its aim (straight up or down, its
+        // angles may turn it), the child keeps its place instead; near the
+        // holder its place may move by the rounding of the holder's own.
+        Vector moved;
+        VectorSub(moved, tried, object->GetPosition());
+        if (same(written(tried), want) &&
+            Vector::Length(moved) <= 1e-6f * (Vector::Length(tried) + Vector::Length(global.offset) + 1.0f)) {
+          object->SetPosition(tried.x, tried.y, tried.z);
+          object->Update();
+          return;
+        }
+      }
+      const Vector w = written(start);
+      const double dx = double(want.x) - w.x, dy = double(want.y) - w.y, dz = double(want.z) - w.z;
+      start = Vector(float(start.x + reach.v1.x * dx + reach.v2.x * dy + reach.v3.x * dz),
+                     float(start.y + reach.v1.y * dx + reach.v2.y * dy + reach.v3.y * dz),
+                     float(start.z + reach.v1.z * dx + reach.v2.z * dy + reach.v3.z * dz));
+    }
+  };
   for (SceneObject* child = holder->GetDown(); child; child = child->GetNext()) {
     const int32_t index = RecordOf(child);
     // A target under the holder too: the aim of its camera or light is taken
@@ -853,55 +885,55 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
     } catch (const std::bad_alloc&) {
       // Its turn is then settled as if it stood under a plain parent.
     }
-    auto written = [&](const Vector& at) {
-      if (mesh) {
-        Matrix local, placed;
-        child->GetLocalMatrix(local);
-        local.offset = at;
-        return readBack(MatrixMul(placed, global, local).offset);
-      }
-      return readBack(Studio3dsHeldPlace(frame, global, at));
-    };
-    const Vector want = mesh ? r.meshMatrix.offset : r.position;
-    if (same(written(child->GetPosition()), want)) continue;
     Vector start;
     Matrix reach;
     if (mesh) {
       MatrixInvert(reach, RegularAxes(global));
+      MatrixMulVector(start, reach, r.meshMatrix.offset);
       reach.offset = Vector();
-      MatrixMulVector(start, MatrixInvert(inverse, RegularAxes(global)), want);
-    } else {
-      reach = back;
-      reach.offset = Vector();
-      MatrixMulVector(start, back, want);
+      settle(
+          child,
+          [&](const Vector& at) {
+            Matrix local, placed;
+            child->GetLocalMatrix(local);
+            local.offset = at;
+            return readBack(MatrixMul(placed, global, local).offset);
+          },
+          r.meshMatrix.offset, start, reach);
+      continue;
     }
-    // Steps of the last place around a start, the miss taken back through
-    // the frame between passes: a place far along one axis steps coarser
-    // than the sum it helps write.
-    constexpr int32_t kReach = 2, kSide = 2 * kReach + 1;
-    bool found = false;
-    for (int32_t pass = 0; pass < 4 && !found; ++pass) {
-      for (int32_t k = 0; k < kSide * kSide * kSide; ++k) {
-        const Vector tried(StepUnits(start.x, k % kSide - kReach), StepUnits(start.y, k / kSide % kSide - kReach),
-                           StepUnits(start.z, k / (kSide * kSide) - kReach));
-        // Where the holder stands far from its aim (straight up or down, its
-        // angles may turn it), the child keeps its place instead; near the
-        // holder its place may move by the rounding of the holder's own.
-        Vector moved;
-        VectorSub(moved, tried, child->GetPosition());
-        if (same(written(tried), want) &&
-            Vector::Length(moved) <= 1e-6f * (Vector::Length(tried) + Vector::Length(global.offset) + 1.0f)) {
-          child->SetPosition(tried.x, tried.y, tried.z);
-          child->Update();
-          found = true;
-          break;
-        }
+    reach = back;
+    reach.offset = Vector();
+    MatrixMulVector(start, back, r.position);
+    settle(child, [&](const Vector& at) { return readBack(Studio3dsHeldPlace(frame, global, at)); }, r.position,
+           start, reach);
+    // An omni light's or unaimed camera's children stand at its place with
+    // the axes above: the writer carries its turn against the holder's frame
+    // into their keys.
+    const int32_t type = child->GetType();
+    if ((type != OBJECT_LIGHT && type != OBJECT_CAMERA) || AimedTarget(child) >= 0) continue;
+    Matrix own, turn, untwist;
+    MatrixMul(turn, toChild, child->GetLocalMatrix(own));
+    turn.offset = Vector();
+    MatrixInvert(untwist, RegularAxes(turn));
+    for (SceneObject* below = child->GetDown(); below; below = below->GetNext()) {
+      const int32_t at = RecordOf(below);
+      if (at < 0 || below->IsProtected() || GetNode(at)->target) continue;
+      if (below->GetType() == OBJECT_POLYGON && below->GetPointCount() > 0) continue;
+      try {
+        heldFrames_[below] = turn;
+      } catch (const std::bad_alloc&) {
       }
-      const Vector w = written(start);
-      const double dx = double(want.x) - w.x, dy = double(want.y) - w.y, dz = double(want.z) - w.z;
-      start = Vector(float(start.x + reach.v1.x * dx + reach.v2.x * dy + reach.v3.x * dz),
-                     float(start.y + reach.v1.y * dx + reach.v2.y * dy + reach.v3.y * dz),
-                     float(start.z + reach.v1.z * dx + reach.v2.z * dy + reach.v3.z * dz));
+      const Vector want = GetNode(at)->position;
+      MatrixMulVector(start, untwist, want);
+      settle(
+          below,
+          [&](const Vector& p) {
+            Vector q;
+            MatrixMulVector(q, turn, p);
+            return readBack(q);
+          },
+          want, start, untwist);
     }
   }
 }

@@ -117,6 +117,25 @@ class KeyframerTest : public testing::Studio3dsTest {
     if (SaveStudio3ds(&context) != FILE_RESULT_OK) return std::string();
     return ReadFileText(path);
   }
+  // Writes the scene, then reads each file back and writes it again: where
+  // the second and third such file part from the one before, or "".
+  std::string WherePartOnTrips(Document* scene) {
+    if (SaveBytes(scene).empty()) return "no file";
+    std::string previous;
+    for (int trip = 1; trip <= 3; ++trip) {
+      Document back;
+      if (LoadFile(Path("out.3ds"), &back) != FILE_RESULT_OK) return "unread at trip " + std::to_string(trip);
+      const std::string again = SaveBytes(&back);
+      if (!previous.empty()) {
+        size_t at = 0;
+        while (at < again.size() && at < previous.size() && again[at] == previous[at]) ++at;
+        if (at != again.size() || at != previous.size())
+          return "trip " + std::to_string(trip) + ": the bytes part at " + std::to_string(at);
+      }
+      previous = again;
+    }
+    return "";
+  }
 };
 
 TEST_F(KeyframerTest, TracksGiveKeysInSecondsAndFillTheRecord) {
@@ -606,20 +625,36 @@ TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
     kid->SetPosition(c.kidAt.x, c.kidAt.y, c.kidAt.z);
     kid->SetRotation(c.kidTurn.x, c.kidTurn.y, c.kidTurn.z);
     kid->Update();
-    ASSERT_FALSE(SaveBytes(&scene).empty()) << c.what;
-    std::string previous;
-    for (int trip = 1; trip <= 3; ++trip) {
-      Document back;
-      ASSERT_EQ(LoadFile(Path("out.3ds"), &back), FILE_RESULT_OK) << c.what;
-      const std::string again = SaveBytes(&back);
-      if (!previous.empty()) {
-        size_t at = 0;
-        while (at < again.size() && at < previous.size() && again[at] == previous[at]) ++at;
-        EXPECT_TRUE(at == again.size() && at == previous.size())
-            << c.what << " trip " << trip << ": the bytes part at " << at;
-      }
-      previous = again;
-    }
+    EXPECT_EQ(WherePartOnTrips(&scene), "") << c.what;
+  }
+}
+
+// Omni lights and an unaimed child camera pass the turn of an aimed
+// holder's frame on to what hangs below them: their children's keys carry
+// it, and read back they write the same keys again.
+TEST_F(KeyframerTest, ChildrenOfOmniLightsUnderAimedHoldersKeepTheirKeys) {
+  const Vector kHolderTurns[] = {{-0.617f, 1.5701f, 0}, {0.9f, -0.4f, 0.3f}, {2.6f, 0.05f, -1.2f}};
+  for (const Vector& turn : kHolderTurns) {
+    Document scene;
+    SceneObject* holder = AllocObject(OBJECT_LIGHT);
+    holder->SetName("Box");
+    static_cast<LightData*>(holder->GetData())->spot = 1;
+    testing::Place(&scene, holder, nullptr);
+    holder->SetPosition(-3812.3f, 2833.6f, 1095.8f);
+    holder->SetRotation(turn.x, turn.y, turn.z);
+    holder->Update();
+    SceneObject* omni = AllocObject(OBJECT_LIGHT);
+    omni->SetName("Omni");
+    testing::Place(&scene, omni, holder);
+    omni->SetPosition(46.93f, 5.88f, 16.68f);
+    omni->SetRotation(1.42f, -1.5707964f, 1.126f);
+    omni->Update();
+    SceneObject* inner = AllocObject(OBJECT_LIGHT);
+    inner->SetName("Inner");
+    testing::Place(&scene, inner, omni);
+    inner->SetPosition(12.2f, 42.1f, 28.8f);
+    inner->Update();
+    EXPECT_EQ(WherePartOnTrips(&scene), "") << turn.x;
   }
 }
 
