@@ -806,22 +806,26 @@ void Studio3dsReader::AxesNearAim(SceneObject* object, const Matrix& aim) {
   };
   const Vector was = object->GetRotation(), scale = object->GetScale();
   if (!IsUnturned(object->GetAxisResidual())) return;
-  double best = miss();
-  Vector bestTurn = was, bestScale = scale;
+  const double before = miss();
+  double best = before;
+  int32_t chosen = -1;
+  auto turnTo = [&](int32_t k) {
+    object->SetRotation(StepUnits(near.x, k % 3 - 1), StepUnits(near.y, k / 3 % 3 - 1), StepUnits(near.z, k / 9 - 1));
+    object->Update();
+  };
   // Lengths of 1 where the aim's are that to their rounding.
   object->SetScale(1.0f, 1.0f, 1.0f);
   for (int32_t k = 0; k < 27 && best > 0.0; ++k) {
-    object->SetRotation(StepUnits(near.x, k % 3 - 1), StepUnits(near.y, k / 3 % 3 - 1), StepUnits(near.z, k / 9 - 1));
-    object->Update();
+    turnTo(k);
     const double got = miss();
-    if (got < best) {
-      best = got;
-      bestTurn = object->GetRotation();
-      bestScale = object->GetScale();
-    }
+    if (got < best) best = got, chosen = k;
   }
-  object->SetRotation(bestTurn.x, bestTurn.y, bestTurn.z);
-  object->SetScale(bestScale.x, bestScale.y, bestScale.z);
+  if (chosen >= 0) {
+    turnTo(chosen);
+    return;
+  }
+  object->SetRotation(was.x, was.y, was.z);
+  object->SetScale(scale.x, scale.y, scale.z);
   object->Update();
 }
 
