@@ -111,7 +111,6 @@ struct PendingModel {
   const char* reason;
 };
 const PendingModel kPendingSameFile[] = {
-    {"Studio3ds", "3DS/CameraRollAnimWithChildObject.3ds", "a camera's world values creep in the last place"},
     {"Studio3ds", "WRL/MotionCaptureROM.WRL", "mesh matrices and points creep in the last place"},
 };
 

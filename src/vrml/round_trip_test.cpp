@@ -486,14 +486,7 @@ const std::vector<Pending> kPendingSecond = {};
 
 // Rows whose file, read back and written again, is not yet the same file
 // ("*": every scene); what the trip keeps is still compared.
-const std::vector<Pending> kPendingSameFile = {
-    // The reader settles a mesh's own turn, lengths and points on the file's
-    // floats, under any mesh's frame, a held child's in its light's or
-    // camera's frame; a turned mesh under a camera may find no turn that
-    // gives both its keys and its mesh matrix.
-    {"Studio3ds", "Cameras", "3D Studio: a rolled camera's turned mesh: its mesh matrix moves in the last place"},
-    {"Studio3ds", "Aims", "3D Studio: turned meshes under cameras: mesh matrices move in the last place"},
-};
+const std::vector<Pending> kPendingSameFile = {};
 
 template <typename List>
 const char* PendingReason(const char* format, const char* scene, const List& list) {

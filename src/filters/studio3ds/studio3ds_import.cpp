@@ -843,7 +843,11 @@ bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
   auto match = [&]() {
     Matrix local, global, keyed;
     object->GetLocalMatrix(local);
-    const Matrix frame = NearestTurnWithLengths(RegularAxes(carried ? MatrixMul(keyed, *carried, local) : local));
+    const auto aimed = heldAims_.find(object);
+    const Matrix frame =
+        aimed != heldAims_.end()
+            ? Studio3dsHeldKeyFrame(aimed->second, Studio3dsPlainMeshMatrix(parentGlobal, local), factor_)
+            : NearestTurnWithLengths(RegularAxes(carried ? MatrixMul(keyed, *carried, local) : local));
     Vector axis;
     float angle = 0.0f;
     AxesToAxisAngle(frame, &axis, &angle);
@@ -861,13 +865,9 @@ bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
   if (best == 3) return true;
   // The mesh matrix pins the local matrix closest: where the writer gives its
   // axes back, the tracks most often follow.
-  // A holder of an aimed camera or light keeps its turn: they were turned to
-  // their targets as the file's numbers place them, and a turn of the holder
-  // would move them, straight up or down by far more than the turn.
-  bool holdsAimed = false;
-  for (SceneObject* child = object->GetDown(); child && !holdsAimed; child = child->GetNext())
-    holdsAimed = AimedTarget(child) >= 0;
-  if (object->GetPointCount() > 0 && !holdsAimed &&
+  // A holder of an aimed camera or light settles too: they are turned to
+  // their targets again after it (PostProcess).
+  if (object->GetPointCount() > 0 &&
       FitTurnToMeshMatrix(object, parentGlobal, record.meshMatrix, [&] { return match() == 3; })) {
     object->Update();
     return true;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "animation/path_tracks.h"
@@ -138,6 +139,72 @@ Matrix Studio3dsHolderFrame(const Matrix& aimed) {
   out.v2 = Vector(-aimed.v3.x, -aimed.v3.y, -aimed.v3.z);
   out.v3 = aimed.v2;
   return out;
+}
+
+namespace {
+
+// The global matrix composed from the top, as the writer composes it.
+void TopDownGlobal(const SceneObject* object, Matrix* out) {
+  std::vector<const SceneObject*> chain;
+  for (const SceneObject* o = object; o; o = static_cast<const SceneObject*>(o->GetUp())) chain.push_back(o);
+  *out = Matrix();
+  Matrix local, above;
+  for (auto o = chain.rbegin(); o != chain.rend(); ++o) {
+    above = *out;
+    MatrixMul(*out, above, (*o)->GetLocalMatrix(local));
+  }
+}
+
+}  // namespace
+
+Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, const Vector& position) {
+  // The world place and its place in the holder's frame in double, rounded
+  // once: the holder's frame and the parent as it stands differ by rounding
+  // alone, and a place near the holder keeps its own digits.
+  const Matrix& g = parentGlobal;
+  const double w[3] = {
+      double(g.offset.x) + double(g.v1.x) * position.x + double(g.v2.x) * position.y + double(g.v3.x) * position.z -
+          holder.offset.x,
+      double(g.offset.y) + double(g.v1.y) * position.x + double(g.v2.y) * position.y + double(g.v3.y) * position.z -
+          holder.offset.y,
+      double(g.offset.z) + double(g.v1.z) * position.x + double(g.v2.z) * position.y + double(g.v3.z) * position.z -
+          holder.offset.z};
+  const double a[3][3] = {{holder.v1.x, holder.v2.x, holder.v3.x},
+                          {holder.v1.y, holder.v2.y, holder.v3.y},
+                          {holder.v1.z, holder.v2.z, holder.v3.z}};
+  double c[3][3];
+  const double det = Cofactors(a, c);
+  if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return position;
+  return Vector(float((c[0][0] * w[0] + c[1][0] * w[1] + c[2][0] * w[2]) / det),
+                float((c[0][1] * w[0] + c[1][1] * w[1] + c[2][1] * w[2]) / det),
+                float((c[0][2] * w[0] + c[1][2] * w[1] + c[2][2] * w[2]) / det));
+}
+
+Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float factor) {
+  // The mesh matrix is what the file holds of the child, the holder's frame
+  // what a reader composes from the file's numbers: keys taken from both,
+  // in double and rounded once, are the same keys wherever the two are the
+  // same numbers, however the objects between round.
+  const double a[3][3] = {{holder.v1.x, holder.v2.x, holder.v3.x},
+                          {holder.v1.y, holder.v2.y, holder.v3.y},
+                          {holder.v1.z, holder.v2.z, holder.v3.z}};
+  double c[3][3];
+  const double det = Cofactors(a, c);
+  if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return NearestTurnWithLengths(RegularAxes(mesh));
+  // Row k of the inverse is column k of the cofactors over the determinant.
+  auto into = [&](double x, double y, double z) {
+    return Vector(float((c[0][0] * x + c[1][0] * y + c[2][0] * z) / det),
+                  float((c[0][1] * x + c[1][1] * y + c[2][1] * z) / det),
+                  float((c[0][2] * x + c[1][2] * y + c[2][2] * z) / det));
+  };
+  const auto back = [factor](float v) { return double(float(v / factor) * factor); };
+  Matrix out;
+  out.v1 = into(mesh.v1.x, mesh.v1.y, mesh.v1.z);
+  out.v2 = into(mesh.v2.x, mesh.v2.y, mesh.v2.z);
+  out.v3 = into(mesh.v3.x, mesh.v3.y, mesh.v3.z);
+  out.offset = into(back(mesh.offset.x) - holder.offset.x, back(mesh.offset.y) - holder.offset.y,
+                    back(mesh.offset.z) - holder.offset.z);
+  return NearestTurnWithLengths(RegularAxes(out));
 }
 
 void Studio3dsReader::ReadNode(int32_t nodeKind, int32_t contentLength) {
@@ -501,9 +568,16 @@ void Studio3dsReader::PostProcess(SceneObject* first) {
   }
   PlaceObjects(first, parentGlobal);
   TurnHeld(first, AimedTarget(first ? static_cast<SceneObject*>(first->GetUp()) : nullptr) >= 0);
-  AimHolders(first);
+  // A mesh holding an aimed camera or light settles its own turn on the
+  // file: they then turn to their targets again from where it stands, and
+  // what they hold settles in that frame.
+  if (AimHolders(first)) {
+    SettleOnFile(first, parentGlobal);
+    AimHolders(first);
+  }
   SettleOnFile(first, parentGlobal);
   heldFrames_.clear();
+  heldAims_.clear();
   objectRecords_.clear();
 }
 
@@ -595,7 +669,7 @@ Matrix Studio3dsReader::FileAim(int32_t index, int32_t depth) {
   return done.frame;
 }
 
-void Studio3dsReader::AimHolders(SceneObject* first) {
+bool Studio3dsReader::AimHolders(SceneObject* first) {
   // A camera or light turns to its target as the file's own numbers place
   // both, the keys composed from the top: the writer aims it from the same
   // numbers, so straight up or down, where the level part of the aim is all
@@ -615,7 +689,7 @@ void Studio3dsReader::AimHolders(SceneObject* first) {
   try {
     aims.reserve(aimed.size());
   } catch (const std::bad_alloc&) {
-    return;
+    return false;
   }
   for (const int32_t index : aimed) aims.push_back(fileAims_.empty() ? Matrix() : FileAim(index, 0));
   // From the top down, as setting a holder's place moves all below it.
@@ -636,6 +710,13 @@ void Studio3dsReader::AimHolders(SceneObject* first) {
   }
   fileFrames_.clear();
   fileAims_.clear();
+  for (const int32_t index : aimed) {
+    for (auto* up = static_cast<SceneObject*>(GetNode(index)->object->GetUp()); up;
+         up = static_cast<SceneObject*>(up->GetUp())) {
+      if (up->GetType() == OBJECT_POLYGON && up->GetPointCount() > 0) return true;
+    }
+  }
+  return false;
 }
 
 void Studio3dsReader::SettleRoll(SceneObject* object, int32_t index, const Matrix& aim) {
@@ -669,6 +750,7 @@ void Studio3dsReader::SettleRoll(SceneObject* object, int32_t index, const Matri
 
 void Studio3dsReader::StandAimed(SceneObject* object, int32_t index, const Matrix& aim) {
   object->SetMg(aim);
+  AxesNearAim(object, aim);
   // The writer writes its position key from where it stands in its parent:
   // the key itself, where that puts it where the aim does (not under an
   // aimed holder, whose children settle apart, nor a frame the writer
@@ -687,47 +769,175 @@ void Studio3dsReader::StandAimed(SceneObject* object, int32_t index, const Matri
   object->Update();
 }
 
+void Studio3dsReader::AxesNearAim(SceneObject* object, const Matrix& aim) {
+  // Angles taken from the matrix by arc sines lose up to a few ten-thousandths
+  // (a heading near a quarter turn): its children's keys stand in the aim's
+  // frame, and their places and mesh matrices follow the axes it stands in.
+  // The angles the aim's own axes give in double, and a unit around them,
+  // where they stand nearer the aim.
+  Matrix above, inverse, local;
+  if (auto* parent = static_cast<SceneObject*>(object->GetUp())) TopDownGlobal(parent, &above);
+  MatrixMul(local, MatrixInvert(inverse, above), aim);
+  const double lengths[3] = {Vector::Length(local.v1), Vector::Length(local.v2), Vector::Length(local.v3)};
+  for (const double l : lengths) {
+    if (std::fabs(l - 1.0) > 1e-5) return;  // a frame of its parent's lengths: no turn alone
+  }
+  auto unit = [](const Vector& v, double l) {
+    DVector u;
+    u.Set(v.x / l, v.y / l, v.z / l);
+    return u;
+  };
+  const DVector u1 = unit(local.v1, lengths[0]), u2 = unit(local.v2, lengths[1]), u3 = unit(local.v3, lengths[2]);
+  DVector precise;
+  AxesToHpbPrecise(precise, &u1, &u2, u3, 1e-9);
+  Vector near;
+  HpbNearest(near, object->GetRotation(), Vector(float(precise.x), float(precise.y), float(precise.z)));
+  auto miss = [&]() {
+    Matrix global;
+    TopDownGlobal(object, &global);
+    double most = 0.0;
+    const Vector* got[3] = {&global.v1, &global.v2, &global.v3};
+    const Vector* want[3] = {&aim.v1, &aim.v2, &aim.v3};
+    for (int32_t k = 0; k < 3; ++k) {
+      most = std::max({most, std::fabs(double(got[k]->x) - want[k]->x), std::fabs(double(got[k]->y) - want[k]->y),
+                       std::fabs(double(got[k]->z) - want[k]->z)});
+    }
+    return most;
+  };
+  const Vector was = object->GetRotation(), scale = object->GetScale();
+  if (!IsUnturned(object->GetAxisResidual())) return;
+  const double before = miss();
+  double best = before;
+  int32_t chosen = -1;
+  auto turnTo = [&](int32_t k) {
+    object->SetRotation(StepUnits(near.x, k % 3 - 1), StepUnits(near.y, k / 3 % 3 - 1), StepUnits(near.z, k / 9 - 1));
+    object->Update();
+  };
+  // Lengths of 1 where the aim's are that to their rounding.
+  object->SetScale(1.0f, 1.0f, 1.0f);
+  for (int32_t k = 0; k < 27 && best > 0.0; ++k) {
+    turnTo(k);
+    const double got = miss();
+    if (got < best) best = got, chosen = k;
+  }
+  if (chosen >= 0) {
+    turnTo(chosen);
+    return;
+  }
+  object->SetRotation(was.x, was.y, was.z);
+  object->SetScale(scale.x, scale.y, scale.z);
+  object->Update();
+}
+
 void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
   // The writer takes a held child's position key from the holder as it
   // stands, whose own angles round its aim: the position that gives the
-  // file's key back, a few units in the last place from where it stands.
+  // file's key back, a few units in the last place from where it stands. A
+  // held mesh's keys come from its mesh matrix: the position that gives the
+  // file's mesh matrix offset back.
+  const Matrix frame = Studio3dsHolderFrame(aim);
   Matrix global, inverse, toChild, back;
-  holder->GetGlobalMatrix(global);
-  MatrixMul(toChild, MatrixInvert(inverse, Studio3dsHolderFrame(aim)), global);
+  TopDownGlobal(holder, &global);
+  MatrixMul(toChild, MatrixInvert(inverse, frame), global);
   MatrixInvert(back, toChild);
   auto same = [](const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
-  auto written = [&](const Vector& at) {
-    Vector p;
-    MatrixMulVector(p, toChild, at);
+  auto readBack = [this](const Vector& p) {
     return Vector(float(p.x / factor_) * factor_, float(p.y / factor_) * factor_, float(p.z / factor_) * factor_);
+  };
+  // Moves an object by steps of the last place around a start until the
+  // writer's computation gives the file's value, the miss taken back through
+  // the frame (reach) between passes: a place far along one axis steps
+  // coarser than the sum it helps write.
+  auto settle = [&](SceneObject* object, const std::function<Vector(const Vector&)>& written, const Vector& want,
+                    Vector start, const Matrix& reach) {
+    if (same(written(object->GetPosition()), want)) return;
+    constexpr int32_t kReach = 2, kSide = 2 * kReach + 1;
+    for (int32_t pass = 0; pass < 4; ++pass) {
+      for (int32_t k = 0; k < kSide * kSide * kSide; ++k) {
+        const Vector tried(StepUnits(start.x, k % kSide - kReach), StepUnits(start.y, k / kSide % kSide - kReach),
+                           StepUnits(start.z, k / (kSide * kSide) - kReach));
+        // Where the holder stands far from its aim (straight up or down, its
+        // angles may turn it), the child keeps its place instead; near the
+        // holder its place may move by the rounding of the holder's own.
+        Vector moved;
+        VectorSub(moved, tried, object->GetPosition());
+        if (same(written(tried), want) &&
+            Vector::Length(moved) <= 1e-6f * (Vector::Length(tried) + Vector::Length(global.offset) + 1.0f)) {
+          object->SetPosition(tried.x, tried.y, tried.z);
+          object->Update();
+          return;
+        }
+      }
+      const Vector w = written(start);
+      const double dx = double(want.x) - w.x, dy = double(want.y) - w.y, dz = double(want.z) - w.z;
+      start = Vector(float(start.x + reach.v1.x * dx + reach.v2.x * dy + reach.v3.x * dz),
+                     float(start.y + reach.v1.y * dx + reach.v2.y * dy + reach.v3.y * dz),
+                     float(start.z + reach.v1.z * dx + reach.v2.z * dy + reach.v3.z * dz));
+    }
   };
   for (SceneObject* child = holder->GetDown(); child; child = child->GetNext()) {
     const int32_t index = RecordOf(child);
     // A target under the holder too: the aim of its camera or light is taken
     // from where its key puts it.
     if (index < 0 || child->IsProtected()) continue;
+    const Studio3dsNodeRecord& r = *GetNode(index);
+    const bool mesh = !r.target && child->GetType() == OBJECT_POLYGON && child->GetPointCount() > 0 &&
+                      revision_ >= 5 && !IsMirroredFrame(r.meshMatrix);
     try {
-      if (!GetNode(index)->target) heldFrames_[child] = toChild;
+      if (mesh) heldAims_[child] = frame;
+      else if (!r.target) heldFrames_[child] = toChild;
     } catch (const std::bad_alloc&) {
       // Its turn is then settled as if it stood under a plain parent.
     }
-    const Vector want = GetNode(index)->position;
-    if (same(written(child->GetPosition()), want)) continue;
     Vector start;
-    MatrixMulVector(start, back, want);
-    constexpr int32_t kReach = 3, kSide = 2 * kReach + 1;
-    for (int32_t k = 0; k < kSide * kSide * kSide; ++k) {
-      const Vector tried(StepUnits(start.x, k % kSide - kReach), StepUnits(start.y, k / kSide % kSide - kReach),
-                         StepUnits(start.z, k / (kSide * kSide) - kReach));
-      // Where the holder stands far from its aim (straight up or down, its
-      // angles may turn it), the child keeps its place instead.
-      Vector moved;
-      VectorSub(moved, tried, child->GetPosition());
-      if (same(written(tried), want) && Vector::Length(moved) <= 1e-6f * (Vector::Length(tried) + 1.0f)) {
-        child->SetPosition(tried.x, tried.y, tried.z);
-        child->Update();
-        break;
+    Matrix reach;
+    if (mesh) {
+      MatrixInvert(reach, RegularAxes(global));
+      MatrixMulVector(start, reach, r.meshMatrix.offset);
+      reach.offset = Vector();
+      settle(
+          child,
+          [&](const Vector& at) {
+            Matrix local, placed;
+            child->GetLocalMatrix(local);
+            local.offset = at;
+            return readBack(MatrixMul(placed, global, local).offset);
+          },
+          r.meshMatrix.offset, start, reach);
+      continue;
+    }
+    reach = back;
+    reach.offset = Vector();
+    MatrixMulVector(start, back, r.position);
+    settle(child, [&](const Vector& at) { return readBack(Studio3dsHeldPlace(frame, global, at)); }, r.position,
+           start, reach);
+    // An omni light's or unaimed camera's children stand at its place with
+    // the axes above: the writer carries its turn against the holder's frame
+    // into their keys.
+    const int32_t type = child->GetType();
+    if ((type != OBJECT_LIGHT && type != OBJECT_CAMERA) || AimedTarget(child) >= 0) continue;
+    Matrix own, turn, untwist;
+    MatrixMul(turn, toChild, child->GetLocalMatrix(own));
+    turn.offset = Vector();
+    MatrixInvert(untwist, RegularAxes(turn));
+    for (SceneObject* below = child->GetDown(); below; below = below->GetNext()) {
+      const int32_t at = RecordOf(below);
+      if (at < 0 || below->IsProtected() || GetNode(at)->target) continue;
+      if (below->GetType() == OBJECT_POLYGON && below->GetPointCount() > 0) continue;
+      try {
+        heldFrames_[below] = turn;
+      } catch (const std::bad_alloc&) {
       }
+      const Vector want = GetNode(at)->position;
+      MatrixMulVector(start, untwist, want);
+      settle(
+          below,
+          [&](const Vector& p) {
+            Vector q;
+            MatrixMulVector(q, turn, p);
+            return readBack(q);
+          },
+          want, start, untwist);
     }
   }
 }

@@ -117,6 +117,25 @@ class KeyframerTest : public testing::Studio3dsTest {
     if (SaveStudio3ds(&context) != FILE_RESULT_OK) return std::string();
     return ReadFileText(path);
   }
+  // Writes the scene, then reads each file back and writes it again: where
+  // the second and third such file part from the one before, or "".
+  std::string WherePartOnTrips(Document* scene) {
+    if (SaveBytes(scene).empty()) return "no file";
+    std::string previous;
+    for (int trip = 1; trip <= 3; ++trip) {
+      Document back;
+      if (LoadFile(Path("out.3ds"), &back) != FILE_RESULT_OK) return "unread at trip " + std::to_string(trip);
+      const std::string again = SaveBytes(&back);
+      if (!previous.empty()) {
+        size_t at = 0;
+        while (at < again.size() && at < previous.size() && again[at] == previous[at]) ++at;
+        if (at != again.size() || at != previous.size())
+          return "trip " + std::to_string(trip) + ": the bytes part at " + std::to_string(at);
+      }
+      previous = again;
+    }
+    return "";
+  }
 };
 
 TEST_F(KeyframerTest, TracksGiveKeysInSecondsAndFillTheRecord) {
@@ -508,6 +527,134 @@ TEST_F(KeyframerTest, AimedHoldersAndTheirMeshesWriteTheSameFileAgain) {
       }
       previous = again;
     }
+  }
+}
+
+// A camera stands with its aim's own axes, as near as float angles give
+// them, whatever its heading: its children's keys are in that frame.
+TEST_F(KeyframerTest, ACameraStandsAlongItsAimAtEveryHeading) {
+  // File position, target and bank (degrees).
+  const float kAims[][7] = {
+      {-152.36f, 3.25f, 22.79f, -36.51f, -0.24f, 25.04f, 0},  // heading near a quarter turn
+      {0, 0, 0, 0, -100, 0.3f, 0},                           // three quarters
+      {5, 5, 5, 5.001f, 105, 5, 20},                         // a quarter, rolled
+      {1, 2, 3, 40, 50, -60, -35},
+  };
+  for (const auto& a : kAims) {
+    const std::string editor = testing::Named("Cam", Chunk(0x4700, Floats({a[0], a[1], a[2], a[3], a[4], a[5], a[6], 35})));
+    const std::string nodes = Node(0xB003, 0, "Cam", -1, Track3ds(0xB020, {{0, Vec(a[0], a[1], a[2])}})) +
+                              Node(0xB004, 1, "Cam", -1, Track3ds(0xB020, {{0, Vec(a[3], a[4], a[5])}}));
+    Document into;
+    const std::string path = Path("aim.3ds");
+    std::ofstream(path, std::ios::binary) << FileWith(editor, Keyframer(nodes));
+    ASSERT_EQ(LoadFile(path, &into), FILE_RESULT_OK);
+    SceneObject* camera = FindIn(into.GetFirstObject(), "Cam");
+    ASSERT_NE(camera, nullptr);
+    // File (x, y, z) is scene (x, z, y).
+    const Matrix aim = Studio3dsAimedMatrix(Vector(a[0], a[2], a[1]), Vector(a[3], a[5], a[4]), a[6] * 0.017453292519943295f);
+    Matrix got;
+    camera->GetGlobalMatrix(got);
+    const Vector* g[3] = {&got.v1, &got.v2, &got.v3};
+    const Vector* w[3] = {&aim.v1, &aim.v2, &aim.v3};
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(g[k]->x, w[k]->x, 2e-7) << a[0] << " axis " << k;
+      EXPECT_NEAR(g[k]->y, w[k]->y, 2e-7) << a[0] << " axis " << k;
+      EXPECT_NEAR(g[k]->z, w[k]->z, 2e-7) << a[0] << " axis " << k;
+    }
+  }
+}
+
+// Held meshes whose keys and mesh matrix must both come back: under a
+// rolled camera, under a camera hanging from a turned mesh, under a spot in
+// a turned mesh, and under cameras heading near a quarter turn (where angles
+// taken from axes by arc sines stray by millionths, which a child 150 units
+// out turns into its place). Read back and written again, the same file.
+TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
+  const struct {
+    const char* what;
+    bool holderMesh;
+    Vector holderTurn;
+    int32_t type;
+    Vector at, turn, kidAt, kidTurn;
+  } kCases[] = {
+      {"rolled camera", false, {}, OBJECT_CAMERA, {50, 0, -80}, {-0.2f, 0.1f, 0.7f}, {1, 2, 3}, {0.4f, -0.2f, 0.9f}},
+      {"camera in a turned mesh", true, {0.3f, 0.2f, 0.1f}, OBJECT_CAMERA, {0, 5, -30}, {0.1f, 0.2f, -0.6f},
+       {4, -3, 20}, {1.1f, 0.3f, -0.5f}},
+      {"spot in a turned mesh", true, {1.2f, -0.4f, 0.3f}, OBJECT_LIGHT, {10, -20, 30}, {0.2f, 0.5f, 0},
+       {3, 4, 5}, {-0.7f, 0.6f, 0.2f}},
+      {"camera heading a quarter turn", false, {}, OBJECT_CAMERA, {-152.4f, 22.8f, 3.25f}, {1.5994f, -0.0194f, 0},
+       {71.4f, -23.0f, 138.8f}, {2.1f, 0.5f, -0.3f}},
+      {"camera heading three quarters", false, {}, OBJECT_CAMERA, {40, -7, 12}, {-1.5702f, 0.031f, 0.2f},
+       {-60, 15, 120}, {0.3f, -1.1f, 0.8f}},
+      // A camera or spot all but at the place of the (mirrored) camera
+      // holding it: its key is the rounding of the two frames' difference,
+      // unless worked in double.
+      {"camera at its holding camera", false, {0.7f, -0.3f, 0.2f}, OBJECT_CAMERA, {0.0052f, -1.9e-6f, 1.6e-10f},
+       {1.3f, 0.4f, -0.2f}, {0, 0, 30}, {0, 0, 0}},
+      {"spot at its holding camera", false, {-2.1f, 0.6f, 0}, OBJECT_LIGHT, {-0.003f, 2e-6f, 0.001f},
+       {0.5f, 0.2f, 0}, {0, 0, 0}, {0, 0, 0}},
+  };
+  for (const auto& c : kCases) {
+    Document scene;
+    SceneObject* top = nullptr;
+    if (!c.holderMesh && c.holderTurn.x != 0.0f) {
+      top = AllocObject(OBJECT_CAMERA);
+      top->SetName("Outer");
+      testing::Place(&scene, top, nullptr);
+      top->SetPosition(-23.9f, 7.9f, -18.8f);
+      top->SetRotation(c.holderTurn.x, c.holderTurn.y, c.holderTurn.z);
+      top->SetScale(1, 1, -1);
+      top->Update();
+    }
+    if (c.holderMesh) {
+      top = MakeBoxMesh("Holder", 5, 5, 5);
+      testing::Place(&scene, top, nullptr);
+      top->SetPosition(-60, 0, 0);
+      top->SetRotation(c.holderTurn.x, c.holderTurn.y, c.holderTurn.z);
+      top->Update();
+    }
+    SceneObject* eye = AllocObject(c.type);
+    eye->SetName("Eye");
+    testing::Place(&scene, eye, top);
+    eye->SetPosition(c.at.x, c.at.y, c.at.z);
+    eye->SetRotation(c.turn.x, c.turn.y, c.turn.z);
+    if (c.type == OBJECT_LIGHT) static_cast<LightData*>(eye->GetData())->spot = 1;
+    eye->Update();
+    SceneObject* kid = MakeBoxMesh("Kid", 2, 3, 4);
+    testing::Place(&scene, kid, eye);
+    kid->SetPosition(c.kidAt.x, c.kidAt.y, c.kidAt.z);
+    kid->SetRotation(c.kidTurn.x, c.kidTurn.y, c.kidTurn.z);
+    kid->Update();
+    EXPECT_EQ(WherePartOnTrips(&scene), "") << c.what;
+  }
+}
+
+// Omni lights and an unaimed child camera pass the turn of an aimed
+// holder's frame on to what hangs below them: their children's keys carry
+// it, and read back they write the same keys again.
+TEST_F(KeyframerTest, ChildrenOfOmniLightsUnderAimedHoldersKeepTheirKeys) {
+  const Vector kHolderTurns[] = {{-0.617f, 1.5701f, 0}, {0.9f, -0.4f, 0.3f}, {2.6f, 0.05f, -1.2f}};
+  for (const Vector& turn : kHolderTurns) {
+    Document scene;
+    SceneObject* holder = AllocObject(OBJECT_LIGHT);
+    holder->SetName("Box");
+    static_cast<LightData*>(holder->GetData())->spot = 1;
+    testing::Place(&scene, holder, nullptr);
+    holder->SetPosition(-3812.3f, 2833.6f, 1095.8f);
+    holder->SetRotation(turn.x, turn.y, turn.z);
+    holder->Update();
+    SceneObject* omni = AllocObject(OBJECT_LIGHT);
+    omni->SetName("Omni");
+    testing::Place(&scene, omni, holder);
+    omni->SetPosition(46.93f, 5.88f, 16.68f);
+    omni->SetRotation(1.42f, -1.5707964f, 1.126f);
+    omni->Update();
+    SceneObject* inner = AllocObject(OBJECT_LIGHT);
+    inner->SetName("Inner");
+    testing::Place(&scene, inner, omni);
+    inner->SetPosition(12.2f, 42.1f, 28.8f);
+    inner->Update();
+    EXPECT_EQ(WherePartOnTrips(&scene), "") << turn.x;
   }
 }
 

@@ -76,6 +76,12 @@ Vector Studio3dsScaleKey(const Matrix& axes, const Vector& scale);
 // aimed matrix with the file's axes for a view (the file's -z ahead, y up),
 // taken into our order of axes.
 Matrix Studio3dsHolderFrame(const Matrix& aimed);
+// The frame a held mesh's keys hold: its mesh matrix (offset as the file
+// keeps it, at this length factor) in its holder's frame.
+Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float factor);
+// The place a held child's position key holds: its position under its
+// parent as it stands, in the holder's frame.
+Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, const Vector& position);
 
 // 1 when the head's first 16-bit little-endian value is one of the six file
 // chunk ids (4D4D, 3D3D, C23D, 3DAA, 3DC2, 3DFF).
@@ -219,8 +225,9 @@ class Studio3dsReader {
   // After PlaceObjects: the children of an aimed camera or light (held) take
   // their keys in its holder frame.
   void TurnHeld(SceneObject* first, bool held);
-  // Then each aimed camera or light turns to its target.
-  void AimHolders(SceneObject* first);
+  // Then each aimed camera or light turns to its target; true when one hangs
+  // below a mesh, whose settling on the file moves it.
+  bool AimHolders(SceneObject* first);
   void CollectAimed(SceneObject* first, std::vector<int32_t>* aimed);
   // An object's frame as the file's numbers give it, its keys composed from
   // the top and aimed holders turned to their targets; the aimed matrix of an
@@ -298,10 +305,14 @@ class Studio3dsReader {
   void SettleHeldPlaces(SceneObject* holder, const Matrix& aim);
   // Sets an aimed camera's or light's global matrix, keeping its position key.
   void StandAimed(SceneObject* object, int32_t index, const Matrix& aim);
+  // Its angles nearest the aim's axes, where arc sines left them off.
+  void AxesNearAim(SceneObject* object, const Matrix& aim);
   // The frame the writer puts before a held child's own placement (the
   // inverse of its holder's file frame, times the holder as it stands), by
   // child, for settling its turn and lengths on the file's keys.
   std::unordered_map<const SceneObject*, Matrix> heldFrames_;
+  // A held mesh's holder frame (its keys are its mesh matrix in that frame).
+  std::unordered_map<const SceneObject*, Matrix> heldAims_;
   // The last object and material the editor section inserted, and the last
   // object each parent (null: the first level) took from a node.
   SceneObject* lastRead_ = nullptr;

@@ -1081,7 +1081,8 @@ Matrix Studio3dsWriter::HolderFrameOf(SceneObject* object, Studio3dsNodeFrame* f
 }
 
 void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Matrix& carried, const Matrix& chain,
-                                bool flattened, const Matrix& parentGlobal, const Matrix& fileChain) {
+                                bool flattened, const Matrix& parentGlobal, const Matrix& fileChain,
+                                const Matrix* holder) {
   for (SceneObject* object = first; object; object = object->GetNext()) {
     Matrix own, objectLocal, global;
     object->GetLocalMatrix(own);
@@ -1099,6 +1100,10 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
     // take into theirs) get the nearest turn, and the meshes follow the
     // nodes as written.
     if (type != OBJECT_LIGHT && type != OBJECT_CAMERA) frame.local = NearestTurnWithLengths(frame.local);
+    // Under an aimed camera or light the place in its frame as readers find
+    // it, worked in double from the world place: the two frames differ by
+    // rounding alone.
+    if (holder) frame.local.offset = Studio3dsHeldPlace(*holder, parentGlobal, own.offset);
     frame.chained = flattened || !SameAxes(frame.local, fileLocal);
     MatrixMul(frame.chain, chain, frame.local);
     // What the children take into theirs: the written frame's difference.
@@ -1119,6 +1124,13 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       below = Reflected(Between(plain, frame.local), frame.fix);
       frame.local = plain;
       frame.chained = true;
+      MatrixMul(frame.chain, chain, frame.local);
+    }
+    if (holder && mesh && frame.fix < 0 && !frame.chained) {
+      // A mesh under an aimed camera or light: its keys from its mesh
+      // matrix in the frame a reader turns the holder to, so that a reader
+      // who gives the mesh matrix back gives the keys back.
+      frame.local = Studio3dsHeldKeyFrame(*holder, Studio3dsPlainMeshMatrix(parentGlobal, own), factor_);
       MatrixMul(frame.chain, chain, frame.local);
     }
     // The node as a reader composes it: a camera, light or target by its
@@ -1164,7 +1176,7 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       frames_[object].aimed = true;
       frames_[object].held = NearestTurnWithLengths(RegularAxes(relative));
       frames_[object].held.offset = frame.local.offset;
-      PlanNodes(object->GetDown(), -1, toChild, held, frame.chained, global, held);
+      PlanNodes(object->GetDown(), -1, toChild, held, frame.chained, global, held, &held);
     } else if (type == OBJECT_POLYGON || IsMeshSourceType(type)) {
       PlanNodes(object->GetDown(), frame.fix, below, frame.chain, frame.chained, global, frame.file);
     } else {

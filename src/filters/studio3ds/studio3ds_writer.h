@@ -170,9 +170,10 @@ class Studio3dsWriter {
   // the parent's frame as readers compose the nodes; flattened: an ancestor was
   // written regular in place of flat; parentGlobal: the parent's global
   // matrix in the scene.
-  // fileChain: the parent's frame as a reader composes the file's numbers.
+  // fileChain: the parent's frame as a reader composes the file's numbers;
+  // holder: that frame where the parent is an aimed camera or light.
   void PlanNodes(SceneObject* first, int32_t parentFix, const Matrix& carried, const Matrix& chain, bool flattened,
-                 const Matrix& parentGlobal, const Matrix& fileChain);
+                 const Matrix& parentGlobal, const Matrix& fileChain, const Matrix* holder = nullptr);
   // The frame readers give the children of an aimed camera or light (global
   // matrix given) whose node frame is `frame` under its parent's frame
   // fileChain (both as a reader composes the file's numbers); sets the bank
