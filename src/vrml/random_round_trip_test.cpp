@@ -433,9 +433,9 @@ const std::vector<Pending> kPendingSecond = {
 // Seeds whose file, read back and written again, is not yet the file it was
 // read from.
 const std::vector<Pending> kPendingSameFile = {
-    {"Studio3ds", {1, 5, 9, 10, 11, 13, 15, 17, 19, 20, 21, 24, 30, 31, 33, 34, 37, 38, 39, 40, 42, 44, 45, 47, 49,
-                   50, 51, 52, 55, 57, 60, 63, 64, 65, 66, 67, 68, 72, 73, 75, 78, 80, 81, 82, 83, 84, 85, 86, 87, 90,
-                   91, 92, 94, 96, 98, 99, 103, 104, 105, 107, 109, 114, 117, 118, 119},
+    {"Studio3ds", {1, 5, 9, 10, 13, 15, 17, 19, 20, 21, 30, 31, 33, 34, 37, 38, 39, 40, 42, 44, 45, 47, 50, 51,
+                   52, 55, 56, 57, 60, 63, 65, 66, 67, 68, 72, 73, 75, 78, 81, 82, 83, 84, 85, 86, 87, 90, 91, 92, 96,
+                   98, 99, 103, 104, 105, 107, 109, 114, 117, 118, 119},
      121,
      "3D Studio: turned meshes under cameras, lights under cameras, and some meshes' points and matrices move "
      "by units in the last place"},

@@ -502,7 +502,11 @@ void Studio3dsReader::PostProcess(SceneObject* first) {
   PlaceObjects(first, parentGlobal);
   TurnHeld(first, AimedTarget(first ? static_cast<SceneObject*>(first->GetUp()) : nullptr) >= 0);
   AimHolders(first);
+  // The file's frames stay known while the meshes settle: our writer writes
+  // them as mesh matrices.
   SettleOnFile(first, parentGlobal);
+  fileFrames_.clear();
+  fileAims_.clear();
   heldFrames_.clear();
   objectRecords_.clear();
 }
@@ -555,11 +559,7 @@ Matrix Studio3dsReader::FileFrame(SceneObject* object, int32_t depth) {
   // Waiting on itself through targets: the place as it stands.
   if (memo.state == 1) return object->GetGlobalMatrix(out);
   memo.state = 1;
-  Matrix above;
-  if (auto* parent = static_cast<SceneObject*>(object->GetUp())) {
-    const int32_t holder = AimedTarget(parent) >= 0 ? RecordOf(parent) : -1;
-    above = holder >= 0 ? Studio3dsHolderFrame(FileAim(holder, depth + 1)) : FileFrame(parent, depth + 1);
-  }
+  const Matrix above = FileFrameAbove(object, depth);
   const Studio3dsNodeRecord r = *GetNode(index);
   Matrix own;
   if (r.target || object->GetType() == OBJECT_LIGHT || object->GetType() == OBJECT_CAMERA) {
@@ -573,6 +573,15 @@ Matrix Studio3dsReader::FileFrame(SceneObject* object, int32_t depth) {
   MatrixMul(done.frame, above, own);
   done.state = 2;
   return done.frame;
+}
+
+Matrix Studio3dsReader::FileFrameAbove(SceneObject* object, int32_t depth) {
+  Matrix above;
+  if (auto* parent = static_cast<SceneObject*>(object->GetUp())) {
+    const int32_t holder = AimedTarget(parent) >= 0 ? RecordOf(parent) : -1;
+    above = holder >= 0 ? Studio3dsHolderFrame(FileAim(holder, depth + 1)) : FileFrame(parent, depth + 1);
+  }
+  return above;
 }
 
 Matrix Studio3dsReader::FileAim(int32_t index, int32_t depth) {
@@ -634,8 +643,6 @@ void Studio3dsReader::AimHolders(SceneObject* first) {
   if (!fileAims_.empty()) {
     for (size_t k = 0; k < aimed.size(); ++k) SettleHeldPlaces(GetNode(aimed[k])->object, aims[k]);
   }
-  fileFrames_.clear();
-  fileAims_.clear();
 }
 
 void Studio3dsReader::SettleRoll(SceneObject* object, int32_t index, const Matrix& aim) {

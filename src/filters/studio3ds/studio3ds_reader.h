@@ -226,6 +226,9 @@ class Studio3dsReader {
   // the top and aimed holders turned to their targets; the aimed matrix of an
   // aimed camera or light (record index) from those frames.
   Matrix FileFrame(SceneObject* object, int32_t depth);
+  // The frame the object's keys stand in: its parent's file frame, or an
+  // aimed holder's turned frame.
+  Matrix FileFrameAbove(SceneObject* object, int32_t depth);
   Matrix FileAim(int32_t index, int32_t depth);
   // Last, from the top down: a mesh whose placement or points writing would
   // give other floats than the file's is moved by units in their last place
@@ -236,8 +239,7 @@ class Studio3dsReader {
   // then the points may move further, as the file is most likely our own.
   // A held child's keys pass through carried, the frame the writer puts
   // before its own placement.
-  bool SettlePlacement(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix& parentGlobal,
-                       const Matrix* carried);
+  bool SettlePlacement(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix* carried);
   void SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global, bool ours);
   // The record index of an object made by this load, -1 for any other.
   int32_t RecordOf(const SceneObject* object);
