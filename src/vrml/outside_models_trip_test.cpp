@@ -118,7 +118,6 @@ const PendingModel kPendingSameFile[] = {
      "matrices of stretched turned frames creep in the last decimal: under a holder of axes 0.1 long, 13 "
      "levels down, the float noise of the frames above moves a mesh's offset by 0.001 a trip"},
     {"Studio3ds", "3DS/CameraRollAnimWithChildObject.3ds", "a camera's world values creep in the last place"},
-    {"Studio3ds", "WRL/MotionCaptureROM.WRL", "mesh matrices and points creep in the last place"},
 };
 
 const char* Pending(const char* format, const char* file) {
