@@ -111,7 +111,6 @@ struct PendingModel {
   const char* reason;
 };
 const PendingModel kPendingSameFile[] = {
-    {"Studio3ds", "WRL/MotionCaptureROM.WRL", "mesh matrices and points creep in the last place"},
 };
 
 const char* Pending(const char* format, const char* file) {

@@ -433,11 +433,10 @@ const std::vector<Pending> kPendingSecond = {
 // Seeds whose file, read back and written again, is not yet the file it was
 // read from.
 const std::vector<Pending> kPendingSameFile = {
-    {"Studio3ds", {1, 5, 9, 10, 11, 19, 24, 30, 33, 40, 42, 44, 45, 49, 50, 51, 52, 63, 64, 66, 73, 80, 81, 87,
-                   90, 91, 92, 98, 104, 109, 114, 117},
+    {"Studio3ds", {5, 9, 10, 30, 33, 39, 40, 42, 52, 66, 73, 91, 98, 109, 117},
      121,
-     "3D Studio: turned meshes under cameras, lights under cameras, and some meshes' points and matrices move "
-     "by units in the last place"},
+     "3D Studio: keys of dummy nodes, cameras under turned or mirrored holders, and some meshes' matrices and "
+     "points move by units in the last place"},
 };
 
 // Seeds past the default ones that found a fault, kept in the table, with

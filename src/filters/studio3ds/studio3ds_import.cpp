@@ -692,12 +692,64 @@ bool SameVector(const Vector& a, const Vector& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
+// Heading, pitch and bank of the turn a rotation key holds, worked in double
+// and rounded once, nearest the object's own: where the angles that give the
+// key back lie, to a unit or two in their last place. Under a carried frame
+// (a held child) the turn is the frame's inverse times the key's.
+// An angle so many steps from the value: units in its last place, and for an
+// angle all but 0 (the rounding of a turn that has none about that axis, whose
+// last places follow no other angle) steps of 2^-27 from the nearest multiple,
+// 0 among them: the estimates from a file lie that far from the angle written.
+float StepAngle(float value, int32_t steps) {
+  constexpr float kTiny = 0x1p-20f, kGrid = 0x1p-27f;
+  if (std::fabs(value) >= kTiny) return StepUnits(value, steps);
+  return (std::round(value / kGrid) + float(steps)) * kGrid;
+}
+
+Vector KeyTurnAngles(const Vector& axis, float angle, const Matrix* carried, const Vector& own) {
+  const double length = std::sqrt(double(axis.x) * axis.x + double(axis.y) * axis.y + double(axis.z) * axis.z);
+  if (!(length > 0.0) || !std::isfinite(length)) return own;
+  const double x = axis.x / length, y = axis.y / length, z = axis.z / length;
+  // Read as the keyframer reads it: the float nearest pi is half a turn.
+  const bool half = std::fabs(angle) == 3.14159265f;
+  const double c = half ? -1.0 : std::cos(double(angle)), s = half ? 0.0 : std::sin(double(angle)), t = 1.0 - c;
+  // Columns: the turned axes.
+  double r[3][3] = {{c + x * x * t, x * y * t - z * s, x * z * t + y * s},
+                    {x * y * t + z * s, c + y * y * t, y * z * t - x * s},
+                    {x * z * t - y * s, y * z * t + x * s, c + z * z * t}};
+  if (carried) {
+    const double m[3][3] = {{carried->v1.x, carried->v2.x, carried->v3.x},
+                            {carried->v1.y, carried->v2.y, carried->v3.y},
+                            {carried->v1.z, carried->v2.z, carried->v3.z}};
+    double cof[3][3];
+    const double det = Cofactors(m, cof);
+    if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return own;
+    double out[3][3];
+    for (int32_t i = 0; i < 3; ++i)
+      for (int32_t j = 0; j < 3; ++j)
+        out[i][j] = (cof[0][i] * r[0][j] + cof[1][i] * r[1][j] + cof[2][i] * r[2][j]) / det;
+    std::memcpy(r, out, sizeof r);
+  }
+  DVector u[3];
+  for (int32_t j = 0; j < 3; ++j) {
+    const double l = std::sqrt(r[0][j] * r[0][j] + r[1][j] * r[1][j] + r[2][j] * r[2][j]);
+    if (!(l > 0.0)) return own;
+    u[j].Set(r[0][j] / l, r[1][j] / l, r[2][j] / l);
+  }
+  DVector precise;
+  AxesToHpbPrecise(precise, &u[0], &u[1], u[2], 1e-9);
+  Vector near;
+  return HpbNearest(near, own, Vector(float(precise.x), float(precise.y), float(precise.z)));
+}
+
 // Angles and axis lengths, each within a few units in the last place of the
-// object's own or of those the file's mesh matrix gives, whose local matrix the
-// writer turns into the file's mesh matrix axes. Tries in number bounded.
-bool FitTurnToMeshMatrix(SceneObject* object, const Matrix& parentGlobal, const Matrix& file,
-                         const std::function<bool()>& accept) {
-  Matrix local, inverse, parentAxes = parentGlobal;
+// object's own or of those the file's mesh matrix gives, whose mesh matrix as
+// the writer gives it (meshOf) has the file's axes; the object's frame stands
+// under above. Tries in number bounded.
+bool FitTurnToMeshMatrix(SceneObject* object, const Matrix& above, const Matrix& file,
+                         const std::function<Matrix()>& meshOf, const std::function<bool()>& accept,
+                         Vector* estimate) {
+  Matrix inverse, parentAxes = above;
   parentAxes.offset = Vector();
   // The turn the file's matrix gives in the parent's frame.
   Matrix wanted;
@@ -715,6 +767,7 @@ bool FitTurnToMeshMatrix(SceneObject* object, const Matrix& parentGlobal, const 
   const Vector own = object->GetRotation(), scale = object->GetScale();
   Vector near;
   HpbNearest(near, own, fromFile);
+  *estimate = near;
   // Each angle near the object's own and near the file's (and an exact 0 near
   // that), the file's nearest first.
   constexpr int32_t kTurnReach = 4, kLengthReach = 2;
@@ -739,7 +792,7 @@ bool FitTurnToMeshMatrix(SceneObject* object, const Matrix& parentGlobal, const 
       // 0, +1, -1, +2, -2 units.
       lengths[axis] = StepUnits(*lengths0[axis], l % 2 ? (l + 1) / 2 : -(l / 2));
       object->SetScale(lengths[0], lengths[1], lengths[2]);
-      const Matrix mesh = Studio3dsPlainMeshMatrix(parentGlobal, object->GetLocalMatrix(local));
+      const Matrix mesh = meshOf();
       const Vector* axes[3] = {&mesh.v1, &mesh.v2, &mesh.v3};
       if (SameVector(*axes[axis], *axesOfFile[axis])) return true;
     }
@@ -835,78 +888,106 @@ void Studio3dsReader::SettleOnFile(SceneObject* first, const Matrix& parentGloba
 
 bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRecord& record,
                                       const Matrix& parentGlobal, const Matrix* carried) {
-  auto same = [](const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
-  // What the writer would give of the object's own node: 0 another turn, 1
-  // the file's turn, 2 its axis lengths too, 3 and its mesh matrix (a
-  // group has none), where that is the global matrix (as for an object on
-  // the first level or under plain meshes).
-  auto match = [&]() {
-    Matrix local, global, keyed;
+  // The frame the object's keys stand in, as the file's numbers compose it:
+  // our writer writes a mesh matrix as the object's own frame under it.
+  const Matrix above = FileFrameAbove(object, 0);
+  // The frame the writer's tracks would hold.
+  auto nodeFrame = [&]() {
+    Matrix local, keyed;
     object->GetLocalMatrix(local);
     const auto aimed = heldAims_.find(object);
-    const Matrix frame =
-        aimed != heldAims_.end()
-            ? Studio3dsHeldKeyFrame(aimed->second, Studio3dsPlainMeshMatrix(parentGlobal, local), factor_)
-            : NearestTurnWithLengths(RegularAxes(carried ? MatrixMul(keyed, *carried, local) : local));
+    if (aimed != heldAims_.end())
+      return Studio3dsHeldKeyFrame(aimed->second, Studio3dsPlainMeshMatrix(parentGlobal, local), factor_);
+    return NearestTurnWithLengths(RegularAxes(carried ? MatrixMul(keyed, *carried, local) : local));
+  };
+  // A mesh under an aimed camera or light writes its global matrix, its keys
+  // taken from it; other meshes their own frame under the file's above.
+  const bool keyedFromMesh = heldAims_.count(object) > 0;
+  auto meshOf = [&]() {
+    if (keyedFromMesh) {
+      Matrix local;
+      return Studio3dsPlainMeshMatrix(parentGlobal, object->GetLocalMatrix(local));
+    }
+    return Studio3dsMeshMatrix(above, nodeFrame(), object->GetScale(), factor_);
+  };
+  // What the writer would give of the object's own node: 0 another turn, 1
+  // the file's turn, 2 its axis lengths too, 3 and its mesh matrix (a group
+  // has none).
+  auto match = [&]() {
+    const Matrix frame = nodeFrame();
     Vector axis;
     float angle = 0.0f;
     AxesToAxisAngle(frame, &axis, &angle);
-    if (record.rotationAngle != 0.0f && !(same(axis, record.rotationAxis) && angle == record.rotationAngle)) return 0;
-    if (!same(Studio3dsScaleKey(frame, object->GetScale()), record.scale)) return 1;
-    // A group writes no mesh matrix.
+    if (record.rotationAngle != 0.0f && !(SameVector(axis, record.rotationAxis) && angle == record.rotationAngle))
+      return 0;
+    if (!SameVector(Studio3dsScaleKey(frame, object->GetScale()), record.scale)) return 1;
     if (object->GetPointCount() <= 0) return 3;
-    const Matrix mesh = RegularAxes(MatrixMul(global, parentGlobal, local));
+    const Matrix mesh = meshOf();
     const Matrix& file = record.meshMatrix;
     const Vector at(float(mesh.offset.x / factor_) * factor_, float(mesh.offset.y / factor_) * factor_,
                     float(mesh.offset.z / factor_) * factor_);
-    return same(mesh.v1, file.v1) && same(mesh.v2, file.v2) && same(mesh.v3, file.v3) && same(at, file.offset) ? 3 : 2;
+    return SameVector(mesh.v1, file.v1) && SameVector(mesh.v2, file.v2) && SameVector(mesh.v3, file.v3) &&
+                   SameVector(at, file.offset)
+               ? 3
+               : 2;
   };
   int32_t best = match();
   if (best == 3) return true;
-  // The mesh matrix pins the local matrix closest: where the writer gives its
-  // axes back, the tracks most often follow.
-  // A holder of an aimed camera or light settles too: they are turned to
-  // their targets again after it (PostProcess).
+  // The mesh matrix pins the node's frame closest: where the writer gives its
+  // axes back, the tracks most often follow. A holder of an aimed camera or
+  // light settles too: they are turned to their targets again after it
+  // (PostProcess).
+  Matrix basis = above;
+  if (keyedFromMesh) basis = parentGlobal;
+  else if (carried) MatrixMul(basis, above, *carried);
+  const Vector hpb = object->GetRotation(), scale = object->GetScale();
+  Vector fromMesh = hpb;
   if (object->GetPointCount() > 0 &&
-      FitTurnToMeshMatrix(object, parentGlobal, record.meshMatrix, [&] { return match() == 3; })) {
+      FitTurnToMeshMatrix(object, basis, record.meshMatrix, meshOf, [&] { return match() == 3; }, &fromMesh)) {
     object->Update();
     return true;
   }
-  // Steps of up to four units in the last place, the nearest first: the
-  // angles the file's turn gives may lie a few units off those that give it
-  // back, and each axis's length follows its own scale.
-  static const std::vector<Vector> kSteps = UnitStepsWithin(4);
-  const Vector hpb = object->GetRotation(), scale = object->GetScale();
+  // Else angles within a few units in the last place of the object's own, of
+  // those the key's turn gives in double and of those the mesh matrix gives,
+  // all three together; each axis's length within a unit
+  // (two for a held child, whose lengths pass through its holder's frame) of
+  // its own.
+  std::vector<Vector> starts{hpb};
+  if (record.rotationAngle != 0.0f) {
+    const Vector fromKey = KeyTurnAngles(record.rotationAxis, record.rotationAngle, carried, hpb);
+    if (!SameVector(fromKey, hpb)) starts.push_back(fromKey);
+  }
+  if (!SameVector(fromMesh, hpb)) starts.push_back(fromMesh);
+  static const std::vector<Vector> kTurnSteps = UnitStepsWithin(4);
+  static const std::vector<Vector> kLengthSteps = UnitStepsWithin(2);
+  const float lengthReach = carried ? 2.0f : 1.0f;
   Vector bestTurn = hpb, bestScale = scale;
-  auto turnTo = [&](const Vector& step) {
-    object->SetRotation(StepUnits(hpb.x, int32_t(step.x)), StepUnits(hpb.y, int32_t(step.y)), StepUnits(hpb.z, int32_t(step.z)));
-  };
-  auto scaleTo = [&](const Vector& step) {
-    object->SetScale(StepUnits(scale.x, int32_t(step.x)), StepUnits(scale.y, int32_t(step.y)), StepUnits(scale.z, int32_t(step.z)));
+  auto keep = [&](int32_t got) {
+    if (got <= best) return;
+    best = got;
+    bestTurn = object->GetRotation();
+    bestScale = object->GetScale();
   };
   // A bounded number of tries, so that files of other programs, whose
   // numbers our writer never gives, cost little more to read.
-  // A held child's lengths pass through its holder's frame, whose rounding
-  // may take a further unit.
-  const float lengthReach = carried ? 2.0f : 1.0f;
-  int32_t tries = carried ? 1200 : 400;
-  for (size_t t = 0; t < kSteps.size() && best < 3 && tries > 0; ++t) {
-    turnTo(kSteps[t]);
-    object->SetScale(scale.x, scale.y, scale.z);
-    --tries;
-    if (match() == 0) continue;
-    // Lengths within a unit (two for a held child).
-    for (size_t l = 0; l < kSteps.size() && best < 3 && tries > 0; ++l) {
-      const Vector& step = kSteps[l];
-      if (std::fabs(step.x) > lengthReach || std::fabs(step.y) > lengthReach || std::fabs(step.z) > lengthReach)
-        continue;
-      scaleTo(step);
+  int32_t tries = carried ? 4000 : 2000;
+  for (size_t s = 0; s < starts.size() && best < 3 && tries > 0; ++s) {
+    const Vector& from = starts[s];
+    for (size_t t = 0; t < kTurnSteps.size() && best < 3 && tries > 0; ++t) {
+      const Vector& step = kTurnSteps[t];
+      object->SetRotation(StepAngle(from.x, int32_t(step.x)), StepAngle(from.y, int32_t(step.y)),
+                          StepAngle(from.z, int32_t(step.z)));
+      object->SetScale(scale.x, scale.y, scale.z);
       --tries;
-      const int32_t got = match();
-      if (got > best) {
-        best = got;
-        bestTurn = object->GetRotation();
-        bestScale = object->GetScale();
+      if (match() == 0) continue;
+      for (size_t l = 0; best < 3 && l < kLengthSteps.size() && tries > 0; ++l) {
+        const Vector& by = kLengthSteps[l];
+        if (std::fabs(by.x) > lengthReach || std::fabs(by.y) > lengthReach || std::fabs(by.z) > lengthReach)
+          continue;
+        object->SetScale(StepUnits(scale.x, int32_t(by.x)), StepUnits(scale.y, int32_t(by.y)),
+                         StepUnits(scale.z, int32_t(by.z)));
+        --tries;
+        keep(match());
       }
     }
   }

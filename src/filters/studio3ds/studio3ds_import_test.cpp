@@ -503,6 +503,49 @@ TEST_F(Studio3dsImportTest, PointsOfEveryKindWriteTheirFileValuesAgain) {
   }
 }
 
+// Meshes under meshes whose angles the keys do not pin: half turns and no
+// turn (many angles give those keys, each rounding its own way), and turns
+// near half a turn under holders whose own angles settle a unit off. Read
+// back, each writes the same mesh matrices, keys and points again.
+TEST_F(Studio3dsImportTest, MeshesUnderMeshesWriteTheirMatricesAgain) {
+  constexpr float kHalf = 3.14159265f;
+  auto box = [](Document* d, const char* name, float size, SceneObject* parent, const Vector& at, const Vector& hpb,
+                const Vector& scale) {
+    SceneObject* mesh = MakeBoxMesh(name, size, size * 0.75f, size * 0.5f);
+    mesh->Update();
+    Place(d, mesh, parent);
+    mesh->SetPosition(at.x, at.y, at.z);
+    mesh->SetRotation(hpb.x, hpb.y, hpb.z);
+    mesh->SetScale(scale.x, scale.y, scale.z);
+    return mesh;
+  };
+  const Vector one(1, 1, 1);
+  const struct {
+    const char* name;
+    Vector holderTurn, holderScale, childTurn, childScale, grandchildTurn;
+  } cases[] = {
+      {"half turns under a turned holder", {0.7f, -0.4f, 2.1f}, one, {kHalf, 0, kHalf}, {1, 1.5f, 1.93572f},
+       {0, kHalf, 0}},
+      {"half turns under an uneven holder", {-2.2f, 1.1f, 0.3f}, {2.3f, 0.75f, 1}, {kHalf, kHalf, 0}, one,
+       {kHalf, 0, 0}},
+      {"no turn under a half turn", {kHalf, 0, kHalf}, {1, 1.5f, 0.8f}, {0, 0, 0}, {1, 0.666667f, 1.01554f},
+       {0, 0, kHalf}},
+      {"near half turns", {2.95f, 0.2f, -2.8f}, {1.1f, 1.4f, 1.7f}, {-2.7f, 0.6f, 2.9f}, one, {2.6f, -1.2f, 0.4f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document scene;
+    SceneObject* holder = box(&scene, "Holder", 3, nullptr, Vector(-12, 25, 7), c.holderTurn, c.holderScale);
+    SceneObject* child = box(&scene, "Child", 2, holder, Vector(4, -6, 9), c.childTurn, c.childScale);
+    box(&scene, "Grandchild", 1.5f, child, Vector(-3, 2, 5), c.grandchildTurn, one);
+    box(&scene, "Sibling", 1, holder, Vector(0.5f, 7, -2), c.grandchildTurn, c.childScale);
+    Document trips[4];
+    const std::vector<std::string> files = Trips(&scene, trips);
+    ASSERT_EQ(files.size(), std::size(trips));
+    for (size_t k = 2; k < files.size(); ++k) EXPECT_TRUE(files[k] == files[1]) << "file " << k + 1;
+  }
+}
+
 // A face two of whose corners lie a few units in the last place apart, under a
 // turned and unevenly scaled holder: the first file gives it a sliver's area,
 // the files written from what was read put the two corners on one point. It

@@ -570,12 +570,17 @@ void Studio3dsReader::PostProcess(SceneObject* first) {
   TurnHeld(first, AimedTarget(first ? static_cast<SceneObject*>(first->GetUp()) : nullptr) >= 0);
   // A mesh holding an aimed camera or light settles its own turn on the
   // file: they then turn to their targets again from where it stands, and
-  // what they hold settles in that frame.
+  // what they hold settles in that frame. The file's frames stay known while
+  // the meshes settle: our writer writes them as mesh matrices.
   if (AimHolders(first)) {
     SettleOnFile(first, parentGlobal);
+    fileFrames_.clear();
+    fileAims_.clear();
     AimHolders(first);
   }
   SettleOnFile(first, parentGlobal);
+  fileFrames_.clear();
+  fileAims_.clear();
   heldFrames_.clear();
   heldAims_.clear();
   objectRecords_.clear();
@@ -629,11 +634,7 @@ Matrix Studio3dsReader::FileFrame(SceneObject* object, int32_t depth) {
   // Waiting on itself through targets: the place as it stands.
   if (memo.state == 1) return object->GetGlobalMatrix(out);
   memo.state = 1;
-  Matrix above;
-  if (auto* parent = static_cast<SceneObject*>(object->GetUp())) {
-    const int32_t holder = AimedTarget(parent) >= 0 ? RecordOf(parent) : -1;
-    above = holder >= 0 ? Studio3dsHolderFrame(FileAim(holder, depth + 1)) : FileFrame(parent, depth + 1);
-  }
+  const Matrix above = FileFrameAbove(object, depth);
   const Studio3dsNodeRecord r = *GetNode(index);
   Matrix own;
   if (r.target || object->GetType() == OBJECT_LIGHT || object->GetType() == OBJECT_CAMERA) {
@@ -647,6 +648,15 @@ Matrix Studio3dsReader::FileFrame(SceneObject* object, int32_t depth) {
   MatrixMul(done.frame, above, own);
   done.state = 2;
   return done.frame;
+}
+
+Matrix Studio3dsReader::FileFrameAbove(SceneObject* object, int32_t depth) {
+  Matrix above;
+  if (auto* parent = static_cast<SceneObject*>(object->GetUp())) {
+    const int32_t holder = AimedTarget(parent) >= 0 ? RecordOf(parent) : -1;
+    above = holder >= 0 ? Studio3dsHolderFrame(FileAim(holder, depth + 1)) : FileFrame(parent, depth + 1);
+  }
+  return above;
 }
 
 Matrix Studio3dsReader::FileAim(int32_t index, int32_t depth) {
@@ -708,8 +718,6 @@ bool Studio3dsReader::AimHolders(SceneObject* first) {
   if (!fileAims_.empty()) {
     for (size_t k = 0; k < aimed.size(); ++k) SettleHeldPlaces(GetNode(aimed[k])->object, aims[k]);
   }
-  fileFrames_.clear();
-  fileAims_.clear();
   for (const int32_t index : aimed) {
     for (auto* up = static_cast<SceneObject*>(GetNode(index)->object->GetUp()); up;
          up = static_cast<SceneObject*>(up->GetUp())) {

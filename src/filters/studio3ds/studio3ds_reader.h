@@ -233,6 +233,9 @@ class Studio3dsReader {
   // the top and aimed holders turned to their targets; the aimed matrix of an
   // aimed camera or light (record index) from those frames.
   Matrix FileFrame(SceneObject* object, int32_t depth);
+  // The frame the object's keys stand in: its parent's file frame, or an
+  // aimed holder's turned frame.
+  Matrix FileFrameAbove(SceneObject* object, int32_t depth);
   Matrix FileAim(int32_t index, int32_t depth);
   // Last, from the top down: a mesh whose placement or points writing would
   // give other floats than the file's is moved by units in their last place

@@ -224,6 +224,13 @@ int32_t MirrorAxis(const SceneObject* object, const Matrix& local, int32_t paren
   return 0;
 }
 
+// An axis all but lost beside the others: points come back through the
+// inverse of such a frame only where it is the one they were written with.
+bool ThinFrame(const Matrix& m) {
+  const float a = Vector::Length(m.v1), b = Vector::Length(m.v2), c = Vector::Length(m.v3);
+  return std::min({a, b, c}) < 1e-3f * std::max({a, b, c});
+}
+
 bool SameAxes(const Matrix& a, const Matrix& b) {
   auto same = [](const Vector& u, const Vector& v) { return u.x == v.x && u.y == v.y && u.z == v.z; };
   return same(a.v1, b.v1) && same(a.v2, b.v2) && same(a.v3, b.v3);
@@ -321,6 +328,23 @@ SceneObject* Studio3dsTargetOwner(Document* document, SceneObject* object) {
 Matrix Studio3dsPlainMeshMatrix(const Matrix& parentGlobal, const Matrix& local) {
   Matrix global;
   return RegularAxes(MatrixMul(global, parentGlobal, local));
+}
+
+Matrix Studio3dsMeshMatrix(const Matrix& above, const Matrix& frame, const Vector& scale, float factor) {
+  Vector axis;
+  float angle = 0.0f;
+  AxesToAxisAngle(frame, &axis, &angle);
+  Matrix mesh;
+  // The float nearest pi is half a turn, as readers take the key.
+  if (angle == 0.0f || std::fabs(angle) == 3.14159265f) {
+    const Vector lengths = Studio3dsScaleKey(frame, scale);
+    const Vector at(float(frame.offset.x / factor) * factor, float(frame.offset.y / factor) * factor,
+                    float(frame.offset.z / factor) * factor);
+    MatrixMul(mesh, above, Studio3dsNodeMatrix(at, axis, angle, &lengths));
+  } else {
+    MatrixMul(mesh, above, frame);
+  }
+  return RegularAxes(mesh);
 }
 
 Vector Studio3dsFilePoint(const Matrix& global, const Vector& p, float factor) {
@@ -786,12 +810,14 @@ void Studio3dsWriter::WriteMeshChunk(SceneObject* polygon, SceneObject* source, 
   // Readers take the points back through the matrix's inverse into the frame
   // the nodes give the object.
   const Studio3dsNodeFrame& frame = FrameOf(source);
-  Matrix local;
-  Matrix converted =
-      frame.chained
-          ? frame.chain
-          : FileLocal(Studio3dsPlainMeshMatrix(parentGlobal_, source->GetLocalMatrix(local)), -1,
-                      frame.fix);
+  Matrix local, converted;
+  if (frame.planned && !frame.keyedFromMesh && !ThinFrame(frame.mesh)) {
+    converted = frame.mesh;
+  } else if (frame.chained) {
+    converted = frame.chain;
+  } else {
+    converted = FileLocal(Studio3dsPlainMeshMatrix(parentGlobal_, source->GetLocalMatrix(local)), -1, frame.fix);
+  }
   Studio3dsConvertMatrix(&converted);
   BeginChunk(CHUNK_3DS_MESH_MATRIX);
   WriteTriple(converted.v1.x, converted.v1.y, converted.v1.z);
@@ -1132,6 +1158,7 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       // who gives the mesh matrix back gives the keys back.
       frame.local = Studio3dsHeldKeyFrame(*holder, Studio3dsPlainMeshMatrix(parentGlobal, own), factor_);
       MatrixMul(frame.chain, chain, frame.local);
+      frame.keyedFromMesh = true;
     }
     // The node as a reader composes it: a camera, light or target by its
     // position alone (an aimed one is turned apart), others with the turn
@@ -1148,6 +1175,7 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       node = Studio3dsNodeMatrix(ReadBack(frame.local.offset), axis, angle, &lengths);
     }
     MatrixMul(frame.file, fileChain, node);
+    frame.mesh = Studio3dsMeshMatrix(fileChain, frame.local, object->GetScale(), factor_);
     frame.planned = true;
     frame.aim = TargetPoint(document_, object, global);
     frames_[object] = frame;

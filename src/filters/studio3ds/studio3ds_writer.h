@@ -45,6 +45,14 @@ SceneObject* Studio3dsTargetOwner(Document* document, SceneObject* object);
 // stand and the mesh mirrors nothing: the global matrix, a lost axis made
 // regular. Readers that settle a mesh on the file's numbers call it too.
 Matrix Studio3dsPlainMeshMatrix(const Matrix& parentGlobal, const Matrix& local);
+// The mesh matrix written for a node whose tracks hold the frame (the
+// object's own, as the writer plans it; its scale gives the scale key), standing
+// under above, the frame a reader composes from the file's numbers above the
+// node: the node's own frame there, which pins its floats; where its turn key
+// leaves no turn or half a turn (keys many angles give, each rounding its
+// own way), the node as the keys compose it. Readers that settle a mesh on
+// the file's numbers call it too.
+Matrix Studio3dsMeshMatrix(const Matrix& above, const Matrix& frame, const Vector& scale, float factor);
 // A mesh point as the file holds it (scene axes, in file units). Readers
 // that settle points on the file's values compute it too.
 Vector Studio3dsFilePoint(const Matrix& global, const Vector& p, float factor);
@@ -65,8 +73,10 @@ struct Studio3dsMaterialName {
 // (fix), a flattening as a unit axis at right angles (assimp reads a zero scale
 // as 1), the flat points being world points. Readers bring a mesh's points into
 // its object's frame through the inverse of its mesh matrix, so that must be
-// the frame the nodes give: the global matrix with the fix axis turned round,
-// and at or below a flattened node the written nodes composed. A mesh far out
+// the frame the nodes give: the node's own frame under the nodes above as a
+// reader composes them (Studio3dsMeshMatrix), and where an axis is all but
+// lost the global matrix with the fix axis turned round, at or below a
+// flattened node the written nodes composed. A mesh far out
 // whose matrix would magnify a reader's rounding of its points gets the node
 // frame that makes the composed one a plain turn.
 struct Studio3dsNodeFrame {
@@ -79,6 +89,12 @@ struct Studio3dsNodeFrame {
   // The node's frame as a reader composes the numbers in the file, aimed
   // holders turned to their targets: where it aims a camera or light from.
   Matrix file;
+  // The mesh matrix: the node's own frame under the frame a reader composes
+  // from the file's numbers above it.
+  Matrix mesh;
+  // A mesh under an aimed camera or light: its keys come from its mesh
+  // matrix, which is then its global matrix.
+  bool keyedFromMesh = false;
   float bank = 0.0f;  // a camera's roll in degrees, against the heading a reader finds
   bool planned = false;  // file and aim hold what the node composes to
   Vector aim;            // where a reader finds an aimed camera's or light's target
