@@ -110,8 +110,8 @@ struct PendingModel {
   const char* file;
   const char* reason;
 };
-const PendingModel kPendingSameFile[] = {
-};
+// Every model now gives the same file; the list stays for the next finding.
+const std::vector<PendingModel> kPendingSameFile = {};
 
 const char* Pending(const char* format, const char* file) {
   if (std::getenv("ROUND_TRIP_PENDING")) return nullptr;
