@@ -457,6 +457,9 @@ const std::vector<Pending> kFound = {
     {"Vrml1", {489}, 0,
      "a light 1,700 units out under a mesh whose stored matrix leans 2e-6 from the frame read: taken as "
      "noise, the lean moved the light 0.004 a trip"},
+    {"Vrml1", {1281}, 0,
+     "a box held at its place by a box at its baked group's frame: the group's origin rounded anew after a flat "
+     "light before it came back, the inner box judged by its own zero offset"},
     {"Studio3ds", {296, 740, 995}, 0,
      "a camera or spot under an uneven mesh through a spline, bone or omni light: assimp placed its "
      "children elsewhere"},

@@ -192,6 +192,7 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
     for (int32_t i = 0; points && i < object->GetPointCount(); ++i)
       reach = std::max(reach, Vector::Length(points[i]));
     if (Factor() != 0.0f) reach /= Factor();
+    longestBefore_ = 0.0f;
     if (!flat) WriteTransform(own, reach);
     const char* name = GetExportName(object);
     bool begun = false;
@@ -354,6 +355,9 @@ void Vrml1Writer::EnterGroup() {
   turn.offset = read_.current.offset;
   MatrixMul(read_.groupInScope, read_.groupInScope, turn);
   read_.current = Vrml1Reader::SeenFrom(turn, read_.current);
+  // Each offset number rounded by half the last of three decimals on either
+  // trip, through the axes in force before it.
+  read_.groupOriginNoise = 2e-3f * longestBefore_;
 }
 
 void Vrml1Writer::WriteTransform(SceneObject* object) {
@@ -370,7 +374,12 @@ void Vrml1Writer::WriteTransform(const Matrix& given, float reach) {
   bool atGroup = false;
   if (read_.baking) {
     r = Vrml1Reader::SeenFrom(read_.groupInScope, m);
-    const float offsetNoise = 1e-3f + 1e-5f * Vector::Length(m.offset);
+    // The group's origin is rounded on every trip against the matrix in
+    // force before it: an object read back standing there (with all it
+    // holds at its own place) differs from it by that much however near
+    // the object's own origin is. Judged by that origin alone, a box it
+    // holds would keep the difference on one trip and lose it on the next.
+    const float offsetNoise = std::max(1e-3f + 1e-5f * Vector::Length(m.offset), read_.groupOriginNoise);
     atGroup = IsUnturned(r, 1e-3f) && Vector::Length(r.offset) <= offsetNoise;
   }
   if (atGroup) {
@@ -397,6 +406,11 @@ void Vrml1Writer::WriteTransform(const Matrix& given, float reach) {
   for (int32_t i = 0; i < 12; ++i) {
     FormatReal(value[i], text[i], 0, i < 3 && !flat ? 3 : axisDecimals, true);
     TextToReal(text[i], &value[i]);
+  }
+  {
+    Vector lengths;
+    Vrml1Reader::AxisLengths(lengths, read_.current);
+    longestBefore_ = std::max({lengths.x, lengths.y, lengths.z});
   }
   // Numbers as written: below half the last of six decimals is none.
   if (!Vector::AnyDiffers(r.offset, 0.0f) && IsUnturned(r, 5e-7f)) return;

@@ -86,8 +86,14 @@ class Vrml1Writer : public ExportTextOutput {
     // The reader's group frame in the frame the scope's objects are placed in.
     Matrix groupInScope;
     bool baking = false;  // the reader bakes the region into the points
+    // How far the origin of the reader's group frame may stand from where
+    // another trip puts it: its offset is rounded against the matrix in
+    // force before it, which a trip may change.
+    float groupOriginNoise = 0.0f;
   };
   ReadState read_;
+  // The longest axis of the matrix in force before the last one written.
+  float longestBefore_ = 0.0f;
   // File points of the object being written to the ones written.
   Matrix pointFrame_;
   // A Material or Texture2 holds in the current Separator: later siblings

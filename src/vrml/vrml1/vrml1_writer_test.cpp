@@ -737,6 +737,59 @@ TEST_F(Vrml1WrittenAgainTest, ADeepChainOfShortTurnedHoldersIsWrittenAgainByteFo
   }
 }
 
+// A box far under a mirrored light (a baked region) comes back standing at the
+// frame of the group the region began in, and a box it holds with it. The flat
+// light before them comes back with a matrix of its own, so the next save
+// rounds the holder's offset, the group's origin, against another matrix:
+// both boxes must still count as standing at the group's frame, or the inner
+// one, judged by its own zero offset, keeps the difference in its matrix on
+// one trip and drops it on the next.
+TEST_F(Vrml1WrittenAgainTest, BoxesAtTheirBakedGroupsFrameStayThereWhenItsHolderIsRoundedAnew) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    doc.emplace();
+    Scatter scatter{seed};
+    auto next = [&scatter](float low, float high) { return scatter.Next(low, high); };
+    SceneObject* flat = AllocObject(OBJECT_LIGHT);
+    ASSERT_NE(flat, nullptr);
+    flat->SetName("Flat");
+    doc->InsertObject(flat, nullptr, nullptr, 1);
+    scatter.Place(flat, 300.0f);
+    flat->SetScale(1, 0, 1);
+    scatter.Place(AddBox("OnFlat", 0.0f, flat), 30.0f);
+    SceneObject* sibling = AddBox("Sibling", 0.0f);
+    scatter.Place(sibling, 50.0f);
+    sibling->SetScale(next(1.5f, 3), next(1.5f, 3), next(1.5f, 3));
+    SceneObject* holder = AddBox("Holder", 0.0f);
+    scatter.Place(holder, 50.0f);
+    holder->SetScale(-1.0f, next(0.5f, 1), -1.5f);
+    SceneObject* lamp = AllocObject(OBJECT_LIGHT);
+    ASSERT_NE(lamp, nullptr);
+    lamp->SetName("Lamp");
+    doc->InsertObject(lamp, holder, nullptr, 1);
+    scatter.Place(lamp, 60.0f);
+    lamp->SetScale(1, -1, 1);
+    SceneObject* held = AddBox("Held", 0.0f, lamp);
+    scatter.Place(held, 500.0f);
+    SceneObject* inner = AddBox("Inner", 0.0f, held);
+    scatter.Place(inner, 50.0f);
+    std::map<std::string, std::vector<Vector>> before;
+    for (SceneObject* o : All()) before[o->GetName()] = WorldPoints(o);
+    // Standing at the group's frame moves no box: their points make it good.
+    ExpectWrittenAgain([&](const std::string& path) {
+      for (const char* name : {"Held", "Inner"}) {
+        SceneObject* o = doc->FindObject(name);
+        ASSERT_NE(o, nullptr) << name;
+        const std::vector<Vector> back = WorldPoints(o), &was = before[name];
+        ASSERT_EQ(back.size(), was.size()) << name;
+        for (size_t k = 0; k < back.size(); ++k)
+          EXPECT_LT(std::hypot(back[k].x - was[k].x, back[k].y - was[k].y, back[k].z - was[k].z), 0.05f)
+              << name << " " << path;
+      }
+    });
+  }
+}
+
 TEST_F(Vrml1WriterTest, MaterialsAreDefinedOnceUnderUniquePrefixedNames) {
   StandardMaterial* a = AddMaterial("Mat", Vector(1.0f, 0.0f, 0.0f));
   StandardMaterial* b = AddMaterial("Mat", Vector(0.0f, 1.0f, 0.0f));
