@@ -433,8 +433,8 @@ const std::vector<Pending> kPendingSecond = {
 // Seeds whose file, read back and written again, is not yet the file it was
 // read from.
 const std::vector<Pending> kPendingSameFile = {
-    {"Studio3ds", {1, 5, 9, 10, 11, 19, 24, 30, 33, 40, 42, 44, 45, 49, 50, 51, 52, 63, 64, 66, 73, 80, 81, 87,
-                   90, 91, 92, 98, 104, 109, 114, 117},
+    {"Studio3ds", {1, 5, 9, 10, 11, 19, 24, 33, 40, 42, 44, 50, 51, 52, 63, 64, 66, 73, 80, 81, 87, 90, 91, 92,
+                   98, 104, 109, 114, 117},
      121,
      "3D Studio: turned meshes under cameras, lights under cameras, and some meshes' points and matrices move "
      "by units in the last place"},
