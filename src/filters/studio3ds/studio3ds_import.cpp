@@ -874,6 +874,9 @@ void Studio3dsReader::SettleOnFile(SceneObject* first, const Matrix& parentGloba
       const auto held = heldFrames_.find(object);
       ours = SettlePlacement(object, *GetNode(index), parentGlobal,
                              held != heldFrames_.end() ? &held->second : nullptr);
+      // A node without mesh has only its keys to give back.
+      if (!ours && object->GetPointCount() <= 0)
+        SettleNodeTurn(object, *GetNode(index), held != heldFrames_.end() ? &held->second : nullptr);
     }
     // The global matrix as the writer composes it, from the top.
     Matrix local, global;
@@ -995,6 +998,131 @@ bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
   object->SetScale(bestScale.x, bestScale.y, bestScale.z);
   object->Update();
   return best == 3;
+}
+
+namespace {
+
+// The turn of a rotation key in double, as the reader composes it
+// (Studio3dsRotationMatrix) before rounding: unit axes of the key's frame.
+void KeyTurn(const Vector& axis, float angle, double out[3][3]) {
+  const double length = std::sqrt(double(axis.x) * axis.x + double(axis.y) * axis.y + double(axis.z) * axis.z);
+  const double x = length > 0.0 ? axis.x / length : 0.0, y = length > 0.0 ? axis.y / length : 0.0,
+               z = length > 0.0 ? axis.z / length : 0.0;
+  const bool half = std::fabs(angle) == 3.14159265f;
+  const double c = half ? -1.0 : std::cos(double(angle)), s = half ? 0.0 : std::sin(double(angle)), t = 1.0 - c;
+  const double axes[3][3] = {{c + x * x * t, x * y * t + z * s, x * z * t - y * s},
+                             {x * y * t - z * s, c + y * y * t, y * z * t + x * s},
+                             {x * z * t + y * s, y * z * t - x * s, c + z * z * t}};
+  for (int32_t k = 0; k < 3; ++k) {
+    const double l = std::sqrt(axes[k][0] * axes[k][0] + axes[k][1] * axes[k][1] + axes[k][2] * axes[k][2]);
+    for (int32_t i = 0; i < 3; ++i) out[k][i] = l > 0.0 ? axes[k][i] / l : 0.0;
+  }
+}
+
+}  // namespace
+
+bool Studio3dsReader::SettleNodeTurn(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix* carried) {
+  auto same = [](const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+  // The writer's keys of a node without mesh: its local matrix, after the
+  // frame it carries in, made a turn with lengths (0 another turn, 1 the
+  // file's turn, 2 its lengths too).
+  auto match = [&]() {
+    Matrix local, keyed;
+    object->GetLocalMatrix(local);
+    const Matrix frame = NearestTurnWithLengths(RegularAxes(carried ? MatrixMul(keyed, *carried, local) : local));
+    Vector axis;
+    float angle = 0.0f;
+    AxesToAxisAngle(frame, &axis, &angle);
+    if (!(same(axis, record.rotationAxis) && angle == record.rotationAngle)) return 0;
+    return same(Studio3dsScaleKey(frame, object->GetScale()), record.scale) ? 2 : 1;
+  };
+  if (match() == 2) return true;
+  // The angles of the key's turn worked in double (taken out of the carried
+  // frame), where the reader's float conversion may stand many units off: an
+  // angle near 0 steps in units far finer than the key resolves, and one
+  // beside a pitch near a quarter turn far coarser.
+  double key[3][3];
+  KeyTurn(record.rotationAxis, record.rotationAngle, key);
+  double turn[3][3];
+  if (carried) {
+    const double a[3][3] = {{carried->v1.x, carried->v2.x, carried->v3.x},
+                            {carried->v1.y, carried->v2.y, carried->v3.y},
+                            {carried->v1.z, carried->v2.z, carried->v3.z}};
+    double c[3][3];
+    const double det = Cofactors(a, c);
+    if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return false;
+    for (int32_t k = 0; k < 3; ++k) {
+      for (int32_t i = 0; i < 3; ++i) turn[k][i] = (c[0][i] * key[k][0] + c[1][i] * key[k][1] + c[2][i] * key[k][2]) / det;
+      const double l = std::sqrt(turn[k][0] * turn[k][0] + turn[k][1] * turn[k][1] + turn[k][2] * turn[k][2]);
+      if (!(l > 0.0)) return false;
+      for (int32_t i = 0; i < 3; ++i) turn[k][i] /= l;
+    }
+  } else {
+    std::memcpy(turn, key, sizeof turn);
+  }
+  DVector u1, u2, u3, precise;
+  u1.Set(turn[0][0], turn[0][1], turn[0][2]);
+  u2.Set(turn[1][0], turn[1][1], turn[1][2]);
+  u3.Set(turn[2][0], turn[2][1], turn[2][2]);
+  AxesToHpbPrecise(precise, &u1, &u2, u3, 1e-9);
+  const Vector own = object->GetRotation(), scale = object->GetScale();
+  // Of the two triples of the turn, the one nearer the object's own angles,
+  // whole turns taken in double and rounded once.
+  const double pi = 3.141592653589793;
+  auto near = [&](double angle, float reference) {
+    return angle + 2.0 * pi * std::round((double(reference) - angle) / (2.0 * pi));
+  };
+  const double direct[3] = {near(precise.x, own.x), near(precise.y, own.y), near(precise.z, own.z)};
+  const double flipped[3] = {near(precise.x + pi, own.x), near(pi - precise.y, own.y), near(precise.z + pi, own.z)};
+  auto change = [&](const double* t) {
+    return std::fabs(t[0] - own.x) + std::fabs(t[1] - own.y) + std::fabs(t[2] - own.z);
+  };
+  const double* chosen = change(flipped) < change(direct) ? flipped : direct;
+  const Vector start{float(chosen[0]), float(chosen[1]), float(chosen[2])};
+  // Steps of each angle's own unit in the last place, and of a unit no finer
+  // than the key's axis resolves; lengths within a unit (two for a carried
+  // frame), the key's own lengths first.
+  static const std::vector<Vector> kTurnSteps = UnitStepsWithin(3), kLengthSteps = UnitStepsWithin(2);
+  const float lengthReach = carried ? 2.0f : 1.0f;
+  const Vector lengthStarts[2] = {record.scale, scale};
+  static constexpr double kKeyUnit = 1.0 / double(1 << 25);
+  auto stepped = [](float value, float steps, bool coarse) {
+    const double unit = std::max(double(std::nextafter(std::fabs(value), HUGE_VALF)) - std::fabs(value), kKeyUnit);
+    return coarse ? float(double(value) + double(steps) * unit) : StepUnits(value, int32_t(steps));
+  };
+  // Where every angle steps no finer than that, once.
+  const bool fine = std::min({std::fabs(start.x), std::fabs(start.y), std::fabs(start.z)}) < 0.25f;
+  const size_t starts = same(record.scale, scale) ? 1 : 2;
+  int32_t tries = 3000;
+  for (const bool coarse : {false, true}) {
+    if (coarse && !fine) break;
+    for (size_t t = 0; t < kTurnSteps.size() && tries > 0; ++t) {
+      const Vector& step = kTurnSteps[t];
+      object->SetRotation(stepped(start.x, step.x, coarse), stepped(start.y, step.y, coarse),
+                          stepped(start.z, step.z, coarse));
+      for (size_t f = 0; f < starts; ++f) {
+        const Vector& from = lengthStarts[f];
+        // Uneven lengths take part in the turn the writer finds.
+        object->SetScale(from.x, from.y, from.z);
+        --tries;
+        if (match() == 0) continue;
+        for (const Vector& l : kLengthSteps) {
+          if (std::fabs(l.x) > lengthReach || std::fabs(l.y) > lengthReach || std::fabs(l.z) > lengthReach) continue;
+          object->SetScale(StepUnits(from.x, int32_t(l.x)), StepUnits(from.y, int32_t(l.y)),
+                           StepUnits(from.z, int32_t(l.z)));
+          --tries;
+          if (match() == 2) {
+            object->Update();
+            return true;
+          }
+        }
+      }
+    }
+  }
+  object->SetRotation(own.x, own.y, own.z);
+  object->SetScale(scale.x, scale.y, scale.z);
+  object->Update();
+  return false;
 }
 
 void Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global,

@@ -248,6 +248,10 @@ class Studio3dsReader {
   // before its own placement.
   bool SettlePlacement(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix& parentGlobal,
                        const Matrix* carried);
+  // A node without mesh (a group) whose turn and lengths the writer would
+  // write as other keys than the file's: angles and lengths a few units off
+  // the key's own that give them back. True when found.
+  bool SettleNodeTurn(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix* carried);
   void SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global, bool ours);
   // The record index of an object made by this load, -1 for any other.
   int32_t RecordOf(const SceneObject* object);
