@@ -1303,6 +1303,53 @@ TEST_F(Studio3dsWriterTest, HalfTurnKeysAreWrittenAgainAsTheyWere) {
   }
 }
 
+// A camera rolled half a turn: the arc tangent that finds its roll gives
+// either sign there by rounding alone, and a camera read back wrote -180
+// where the file held 180. Rolls a whole turn apart are one roll, and a
+// half turn is written one way, over trips, aimed at a target or ahead,
+// on the first level and under a turned parent.
+TEST_F(Studio3dsWriterTest, CamerasRolledHalfATurnKeepTheirBankOverTrips) {
+  constexpr float kPi = 3.14159274f;
+  SceneObject* holder = MakeBoxMesh("Holder", 2, 4, 6);
+  holder->Update();
+  Place(&document, holder, nullptr);
+  holder->SetPosition(10, -20, 30);
+  holder->SetRotation(0.3f, 0.2f, 0.1f);
+  const struct {
+    float heading, pitch, bank;
+  } cases[] = {{0, 0, kPi}, {0, 0, -kPi}, {0.7f, -0.4f, kPi}, {-2.1f, 0.3f, -kPi}, {1.5707964f, 0, kPi}};
+  int32_t made = 0;
+  for (const auto& c : cases) {
+    for (SceneObject* parent : {static_cast<SceneObject*>(nullptr), holder}) {
+      const std::string name = "Cam" + std::to_string(made++);
+      SceneObject* camera = AllocObject(OBJECT_CAMERA);
+      camera->SetName(name.c_str());
+      camera->SetPosition(-41.8f, -8.2f, 41.9f + float(made));
+      camera->SetRotation(c.heading, c.pitch, c.bank);
+      Place(&document, camera, parent);
+      // Every other pair aims at a target object.
+      if (made % 4 > 2) AddTarget((name + ".t").c_str(), Vector(20, 5.0f * float(made), -30));
+    }
+  }
+  const std::string first = Save();
+  ASSERT_NE(first, "");
+  std::vector<std::string> files{first};
+  ASSERT_NO_FATAL_FAILURE(Trips(2, &files));
+  EXPECT_TRUE(files[1] == files[2]) << "the file read back and written again";
+  std::vector<const Chunk3ds*> bodies;
+  const std::vector<Chunk3ds> tree = Tree(files[2]);
+  Collect(tree, 0x4700, &bodies);
+  ASSERT_EQ(bodies.size(), 2 * std::size(cases));
+  // Those that look along their own axis roll the half turn itself: 180.
+  int32_t halves = 0;
+  for (const Chunk3ds* body : bodies) {
+    const float bank = LEFloat(files[2], body->data + 24);
+    EXPECT_NE(bank, -180.0f);
+    halves += bank == 180.0f;
+  }
+  EXPECT_GE(halves, 2);
+}
+
 // Turned objects' axes have unit length only to a unit or two in the last
 // place: their scale keys are their scales (1 stays 1), and files read back and
 // written again hold the same scale keys (they crept in the last place).
