@@ -60,6 +60,9 @@ Vector Unit(const Vector& v) {
   return Vector::Normalized(out, v);
 }
 
+// Two rolls in radians that differ by whole turns and a little rounding.
+bool SameRoll(double a, double b) { return std::fabs(std::remainder(a - b, 6.283185307179586)) <= 1e-5; }
+
 // The scale as its key holds it, where the turned axes give it back only to
 // their rounding (the writer's rule for a key): written again, the same key.
 void KeepScaleKey(SceneObject* object, const Vector& key) {
@@ -110,14 +113,17 @@ bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Ma
   const double sine = dot(global.v2, level.v1) / lb - dot(global.v1, level.v2) / la;
   if (cosine == 0.0 && sine == 0.0) return false;
   const double roll = std::atan2(sine, cosine);
-  if (std::fabs(roll - ownBank) <= 1e-5) {
+  // A whole turn apart is the same roll: at a half turn the sign of the
+  // arc tangent is rounding alone.
+  if (SameRoll(roll, ownBank)) {
     *degrees = float(double(ownBank) * 57.29577951308232);
     return true;
   }
   // Else to a ten-thousandth of a degree: a camera's float axes hold its roll
   // only to a few hundred-thousandths, so a reader could not find axes that
-  // give the finer value back.
+  // give the finer value back. A half turn is written one way.
   *degrees = float(std::round(roll * 57.29577951308232 * 1e4) / 1e4);
+  if (*degrees == -180.0f) *degrees = 180.0f;
   return true;
 }
 
@@ -745,7 +751,7 @@ void Studio3dsReader::SettleRoll(SceneObject* object, int32_t index, const Matri
       // 0, +1, -1 units of heading and pitch.
       const int32_t dh = t % 3 == 2 ? -1 : t % 3, dp = t / 3 == 2 ? -1 : t / 3;
       object->SetRotation(StepUnits(hpb.x, dh), StepUnits(hpb.y, dp),
-                          std::fabs(hpb.z - tried) <= 1e-5f ? tried : hpb.z);
+                          SameRoll(hpb.z, tried) ? tried : hpb.z);
       object->Update();
       if (Studio3dsRollDegrees(at, to, object->GetGlobalMatrix(global), object->GetRotation().z, &got) &&
           got == r.bankDegrees) {

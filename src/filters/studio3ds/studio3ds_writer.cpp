@@ -79,6 +79,23 @@ float WrittenBank(const Matrix& global) {
   return (hpb.z > 3.14159265f ? hpb.z - 6.28318531f : hpb.z) * kRadianDegrees;
 }
 
+// Plans of the nodes at most, where aims wait on targets planned later.
+constexpr int32_t kMostPlans = 8;
+
+// Two plans that aim every camera and light alike.
+bool SameAims(const std::unordered_map<const SceneObject*, Studio3dsNodeFrame>& a,
+              const std::unordered_map<const SceneObject*, Studio3dsNodeFrame>& b) {
+  if (a.size() != b.size()) return false;
+  auto same = [](const Vector& u, const Vector& v) { return u.x == v.x && u.y == v.y && u.z == v.z; };
+  for (const auto& [object, frame] : a) {
+    const auto other = b.find(object);
+    if (other == b.end() || !same(frame.aim, other->second.aim) || !same(frame.file.offset, other->second.file.offset) ||
+        frame.bank != other->second.bank)
+      return false;
+  }
+  return true;
+}
+
 // Readers turn a camera, and a light written as a spot, to its target.
 bool IsAimed(SceneObject* object) {
   if (object->GetType() == OBJECT_CAMERA) return true;
@@ -402,9 +419,15 @@ FileResult Studio3dsWriter::Write() {
   }
   CollectPieceLikeNames(document_->GetFirstObject());
   try {
-    // Twice: a camera's target planned after it is found in the first plan.
-    for (int32_t plan = 0; plan < 2; ++plan)
+    // A camera's target planned after it is found in the plan before; a
+    // target held in the frame of a camera aimed at a later target moves
+    // with that frame: again while the aims move, each plan settling one
+    // more such step.
+    for (int32_t plan = 0; plan < kMostPlans; ++plan) {
+      const auto before = frames_;
       PlanNodes(document_->GetFirstObject(), -1, Matrix(), Matrix(), false, Matrix(), Matrix());
+      if (plan > 0 && SameAims(before, frames_)) break;
+    }
   } catch (const std::bad_alloc&) {
     Fail(FILE_RESULT_MEMORY);
   }

@@ -1303,6 +1303,114 @@ TEST_F(Studio3dsWriterTest, HalfTurnKeysAreWrittenAgainAsTheyWere) {
   }
 }
 
+// A camera rolled half a turn: the arc tangent that finds its roll gives
+// either sign there by rounding alone, and a camera read back wrote -180
+// where the file held 180. Rolls a whole turn apart are one roll, and a
+// half turn is written one way, over trips, aimed at a target or ahead,
+// on the first level and under a turned parent.
+TEST_F(Studio3dsWriterTest, CamerasRolledHalfATurnKeepTheirBankOverTrips) {
+  constexpr float kPi = 3.14159274f;
+  SceneObject* holder = MakeBoxMesh("Holder", 2, 4, 6);
+  holder->Update();
+  Place(&document, holder, nullptr);
+  holder->SetPosition(10, -20, 30);
+  holder->SetRotation(0.3f, 0.2f, 0.1f);
+  const struct {
+    float heading, pitch, bank;
+  } cases[] = {{0, 0, kPi}, {0, 0, -kPi}, {0.7f, -0.4f, kPi}, {-2.1f, 0.3f, -kPi}, {1.5707964f, 0, kPi}};
+  int32_t made = 0;
+  for (const auto& c : cases) {
+    for (SceneObject* parent : {static_cast<SceneObject*>(nullptr), holder}) {
+      const std::string name = "Cam" + std::to_string(made++);
+      SceneObject* camera = AllocObject(OBJECT_CAMERA);
+      camera->SetName(name.c_str());
+      camera->SetPosition(-41.8f, -8.2f, 41.9f + float(made));
+      camera->SetRotation(c.heading, c.pitch, c.bank);
+      Place(&document, camera, parent);
+      // Every other pair aims at a target object.
+      if (made % 4 > 2) AddTarget((name + ".t").c_str(), Vector(20, 5.0f * float(made), -30));
+    }
+  }
+  const std::string first = Save();
+  ASSERT_NE(first, "");
+  std::vector<std::string> files{first};
+  ASSERT_NO_FATAL_FAILURE(Trips(2, &files));
+  EXPECT_TRUE(files[1] == files[2]) << "the file read back and written again";
+  std::vector<const Chunk3ds*> bodies;
+  const std::vector<Chunk3ds> tree = Tree(files[2]);
+  Collect(tree, 0x4700, &bodies);
+  ASSERT_EQ(bodies.size(), 2 * std::size(cases));
+  // Those that look along their own axis roll the half turn itself: 180.
+  int32_t halves = 0;
+  for (const Chunk3ds* body : bodies) {
+    const float bank = LEFloat(files[2], body->data + 24);
+    EXPECT_NE(bank, -180.0f);
+    halves += bank == 180.0f;
+  }
+  EXPECT_GE(halves, 2);
+}
+
+// A camera held, through a mesh, by a camera whose target comes later in
+// the tree (as the reader places the targets of cameras that looked
+// ahead): its own target is held in that frame, which the first plan of
+// the nodes takes from the holder's target as it stands, not as a reader
+// composes the file. Its written aim is the same wherever that target lies.
+TEST_F(Studio3dsWriterTest, AHeldCamerasAimDoesNotDependOnWhereItsHoldersTargetLies) {
+  SceneObject* base = MakeBoxMesh("Base", 2, 2, 2);
+  base->Update();
+  Place(&document, base, nullptr);
+  base->SetPosition(-47.81f, -44.91f, -17.48f);
+  SceneObject* holder = AllocObject(OBJECT_CAMERA);
+  holder->SetName("Holder");
+  holder->SetPosition(25.786f, 41.713f, -38.921f);
+  Place(&document, holder, base);
+  SceneObject* box = MakeBoxMesh("Box", 2, 4, 6);
+  box->Update();
+  Place(&document, box, holder);
+  box->SetPosition(-7.0086f, 36.195f, -49.98f);
+  SceneObject* held = AllocObject(OBJECT_CAMERA);
+  held->SetName("Held");
+  held->SetPosition(-0.0002545f, 0.0076275f, 0.0100613f);
+  Place(&document, held, box);
+  // Turns of the meshes and cameras: rounding meets a different place in each.
+  for (int32_t turn = 0; turn < 12; ++turn) {
+    const float k = float(turn);
+    base->SetRotation(0.35f + 0.37f * k, 0.8f - 0.11f * k, -0.4f + 0.23f * k);
+    holder->SetRotation(-0.9f + 0.31f * k, 0.2f + 0.07f * k, 0.3f);
+    box->SetRotation(0.7f - 0.29f * k, -0.35f + 0.13f * k, 1.1f + 0.41f * k);
+    box->SetScale(1.3f, 0.8f, 1.7f);
+    held->SetRotation(0.5f - 0.2f * k, -0.6f + 0.15f * k, 0.2f);
+    ASSERT_NE(Save(), "");
+    Document back;
+    ASSERT_EQ(LoadFile(saved, &back), 0);
+    SceneObject* aim = back.FindObject("Holder.t");
+    ASSERT_NE(aim, nullptr);
+    std::string chunks[2];
+    for (const bool targetFirst : {false, true}) {
+      if (targetFirst) {
+        // First among its siblings, with its own numbers.
+        auto* parent = static_cast<SceneObject*>(aim->GetUp());
+        aim->Unlink();
+        if (parent) aim->InsertUnder(parent);
+        else back.InsertObject(aim, nullptr, nullptr, 0);
+      }
+      const std::string path = Path("back.3ds");
+      ASSERT_EQ(SaveTo(path, &back), 0);
+      const std::string bytes = ReadFileText(path);
+      const std::vector<Chunk3ds> tree = Tree(bytes);
+      std::vector<const Chunk3ds*> named;
+      Collect(tree, 0x4000, &named);
+      for (const Chunk3ds* n : named) {
+        if (std::strcmp(bytes.c_str() + n->data, "Held") != 0) continue;
+        for (const Chunk3ds& c : n->children)
+          if (c.id == 0x4700) chunks[targetFirst] = bytes.substr(c.data, 32);
+      }
+    }
+    ASSERT_EQ(chunks[0].size(), 32u);
+    for (int32_t f = 0; f < 8; ++f) EXPECT_EQ(LEFloat(chunks[0], 4 * f), LEFloat(chunks[1], 4 * f)) << turn << " " << f;
+  }
+}
+
 // Turned objects' axes have unit length only to a unit or two in the last
 // place: their scale keys are their scales (1 stays 1), and files read back and
 // written again hold the same scale keys (they crept in the last place).
