@@ -460,6 +460,9 @@ const std::vector<Pending> kFound = {
     {"Vrml1", {1281}, 0,
      "a box held at its place by a box at its baked group's frame: the group's origin rounded anew after a flat "
      "light before it came back, the inner box judged by its own zero offset"},
+    {"Vrml1", {2475}, 0,
+     "meshes under a mirrored camera under a light in a mirrored box: read back at the box's baked frame, "
+     "the next save's region began at the camera, in the light's frame"},
     {"Studio3ds", {296, 740, 995}, 0,
      "a camera or spot under an uneven mesh through a spline, bone or omni light: assimp placed its "
      "children elsewhere"},

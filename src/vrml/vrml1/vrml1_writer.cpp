@@ -193,7 +193,9 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
       reach = std::max(reach, Vector::Length(points[i]));
     if (Factor() != 0.0f) reach /= Factor();
     longestBefore_ = 0.0f;
-    if (!flat) WriteTransform(own, reach);
+    const int32_t type = object->GetType();
+    const bool placedByPoints = type != OBJECT_LIGHT && type != OBJECT_CAMERA && type != OBJECT_SPHERE;
+    if (!flat) WriteTransform(own, reach, placedByPoints);
     const char* name = GetExportName(object);
     bool begun = false;
     if (Tag* tag = object->GetTag(TAG_URL)) {
@@ -264,7 +266,7 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
     const ReadState saved = read_;
     const bool savedMaterial = materialSet_;
     if (begun) EnterGroup();
-    if (flat) WriteTransform(own, reach);
+    if (flat) WriteTransform(own, reach, placedByPoints);
     if (begun) {
       // The children's frame as read back, seen from the object's own: its
       // rounding is made good by the children's matrices. A flattened frame
@@ -364,7 +366,7 @@ void Vrml1Writer::WriteTransform(SceneObject* object) {
   WriteTransform(MirroredMatrix(object), 0.0f);
 }
 
-void Vrml1Writer::WriteTransform(const Matrix& given, float reach) {
+void Vrml1Writer::WriteTransform(const Matrix& given, float reach, bool placedByPoints) {
   Matrix r;
   Matrix m = given;
   // In a baked region the reader places an object at its group's frame and
@@ -381,6 +383,17 @@ void Vrml1Writer::WriteTransform(const Matrix& given, float reach) {
     // holds would keep the difference on one trip and lose it on the next.
     const float offsetNoise = std::max(1e-3f + 1e-5f * Vector::Length(m.offset), read_.groupOriginNoise);
     atGroup = IsUnturned(r, 1e-3f) && Vector::Length(r.offset) <= offsetNoise;
+    // A mesh or group is read back standing at the group's frame wherever
+    // it stood, its place kept in the points alone: one standing at a plain
+    // turn of its own (as a reader leaves one, at the frame of a region
+    // that began higher on an earlier trip) is written standing there
+    // already, as the next trip writes it. Its points lose nothing in the
+    // group's frame, a turn too; stretched axes keep their own frame, whose
+    // decimals hold the points finer or coarser.
+    if (placedByPoints && IsEvenTurn(r, kThreeDecimalSquare)) {
+      const float longest = std::max({Vector::Length(r.v1), Vector::Length(r.v2), Vector::Length(r.v3)});
+      atGroup = atGroup || std::fabs(longest - 1.0f) <= 1e-3f;
+    }
   }
   if (atGroup) {
     // Standing at the group's frame, it undoes what is in force there.

@@ -61,8 +61,10 @@ class Vrml1Writer : public ExportTextOutput {
   // How far the children's file matrices move (offsets and axes, in file
   // units) when they are read in frame rather than in the object's own.
   float ShiftOfChildren(SceneObject* object, const Matrix& own, const Matrix& frame) const;
-  // reach: how far the object's points lie from its origin.
-  void WriteTransform(const Matrix& m, float reach);
+  // reach: how far the object's points lie from its origin; placedByPoints:
+  // in a baked region the reader keeps nothing of the matrix but the points
+  // (a mesh or group, not a light, camera or sphere).
+  void WriteTransform(const Matrix& m, float reach, bool placedByPoints = false);
   // What a reader makes of a Separator begun now: a group placed by the turn
   // of the matrix in force, its lengths going to the contents, or a region
   // baked into the points.

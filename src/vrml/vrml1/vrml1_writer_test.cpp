@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -659,6 +660,20 @@ class Vrml1WrittenAgainTest : public Vrml1WriterTest {
       EXPECT_LT(worst, 0.05f) << path;
     });
   }
+  // The named objects' world points as before had them, within the rounding
+  // of three decimals.
+  void ExpectPointsWhereTheyWere(const std::map<std::string, std::vector<Vector>>& before,
+                                 std::initializer_list<const char*> names, const std::string& path) {
+    for (const char* name : names) {
+      SceneObject* o = doc->FindObject(name);
+      ASSERT_NE(o, nullptr) << name;
+      const std::vector<Vector> back = WorldPoints(o), &was = before.at(name);
+      ASSERT_EQ(back.size(), was.size()) << name;
+      for (size_t k = 0; k < back.size(); ++k)
+        EXPECT_LT(std::hypot(back[k].x - was[k].x, back[k].y - was[k].y, back[k].z - was[k].z), 0.05f)
+            << name << " " << path;
+    }
+  }
   // The document written, read back and written again twice (read says what
   // each read gave): the last two files are the same, byte for byte.
   void ExpectWrittenAgain(const std::function<void(const std::string&)>& read = nullptr) {
@@ -777,15 +792,51 @@ TEST_F(Vrml1WrittenAgainTest, BoxesAtTheirBakedGroupsFrameStayThereWhenItsHolder
     for (SceneObject* o : All()) before[o->GetName()] = WorldPoints(o);
     // Standing at the group's frame moves no box: their points make it good.
     ExpectWrittenAgain([&](const std::string& path) {
-      for (const char* name : {"Held", "Inner"}) {
-        SceneObject* o = doc->FindObject(name);
-        ASSERT_NE(o, nullptr) << name;
-        const std::vector<Vector> back = WorldPoints(o), &was = before[name];
-        ASSERT_EQ(back.size(), was.size()) << name;
-        for (size_t k = 0; k < back.size(); ++k)
-          EXPECT_LT(std::hypot(back[k].x - was[k].x, back[k].y - was[k].y, back[k].z - was[k].z), 0.05f)
-              << name << " " << path;
+      ExpectPointsWhereTheyWere(before, {"Held", "Inner"}, path);
+    });
+  }
+}
+
+// A mirrored box holds an unmirrored light, which holds a mirrored camera
+// holding a box (and a box under that). The first read bakes the whole
+// mirrored region: both boxes stand at the top level's frame, the light and
+// the camera keep theirs. The next save places the box and the light, and
+// the region begins at the camera, in the light's frame: boxes standing at the
+// old region's frame come back at the new one's, and must be written there on
+// that save already, or the file changes once more.
+TEST_F(Vrml1WrittenAgainTest, BoxesOfARegionThatBeginsLowerOnTheNextTripAreWrittenWhereTheyComeBack) {
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    doc.emplace();
+    Scatter scatter{seed};
+    auto next = [&scatter](float low, float high) { return scatter.Next(low, high); };
+    auto add = [&](int32_t type, const char* name, SceneObject* parent) {
+      SceneObject* o = AllocObject(type);
+      if (o) {
+        o->SetName(name);
+        doc->InsertObject(o, parent, nullptr, 1);
       }
+      return o;
+    };
+    SceneObject* top = AddBox("Top", 0.0f);
+    scatter.Place(top, 40.0f);
+    top->SetScale(-1, 1, 1);
+    SceneObject* lamp = add(OBJECT_LIGHT, "Lamp", top);
+    ASSERT_NE(lamp, nullptr);
+    scatter.Place(lamp, 20.0f);
+    lamp->SetScale(-1, 1, 1);
+    SceneObject* eye = add(OBJECT_CAMERA, "Eye", lamp);
+    ASSERT_NE(eye, nullptr);
+    scatter.Place(eye, 1.0f);
+    eye->SetScale(-1, 1, 1);
+    SceneObject* held = AddBox("Held", 0.0f, eye);
+    scatter.Place(held, 50.0f);
+    held->SetScale(-1.0f, next(0.5f, 2), -1.5f);
+    scatter.Place(AddBox("Inner", 0.0f, held), 10.0f);
+    std::map<std::string, std::vector<Vector>> before;
+    for (SceneObject* o : All()) before[o->GetName()] = WorldPoints(o);
+    ExpectWrittenAgain([&](const std::string& path) {
+      ExpectPointsWhereTheyWere(before, {"Top", "Held", "Inner"}, path);
     });
   }
 }
