@@ -692,10 +692,6 @@ bool SameVector(const Vector& a, const Vector& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-// Heading, pitch and bank of the turn a rotation key holds, worked in double
-// and rounded once, nearest the object's own: where the angles that give the
-// key back lie, to a unit or two in their last place. Under a carried frame
-// (a held child) the turn is the frame's inverse times the key's.
 // An angle so many steps from the value: units in its last place, and for an
 // angle all but 0 (the rounding of a turn that has none about that axis, whose
 // last places follow no other angle) steps of 2^-27 from the nearest multiple,
@@ -706,36 +702,46 @@ float StepAngle(float value, int32_t steps) {
   return (std::round(value / kGrid) + float(steps)) * kGrid;
 }
 
-Vector KeyTurnAngles(const Vector& axis, float angle, const Matrix* carried, const Vector& own) {
+// The unit axes of the turn a rotation key holds, worked in double (the
+// float nearest pi read as half a turn, as the keyframer reads it), taken out
+// of a carried frame (a held child's); false where that frame is singular.
+bool KeyTurnAxes(const Vector& axis, float angle, const Matrix* carried, DVector u[3]) {
   const double length = std::sqrt(double(axis.x) * axis.x + double(axis.y) * axis.y + double(axis.z) * axis.z);
-  if (!(length > 0.0) || !std::isfinite(length)) return own;
-  const double x = axis.x / length, y = axis.y / length, z = axis.z / length;
-  // Read as the keyframer reads it: the float nearest pi is half a turn.
+  const double x = length > 0.0 ? axis.x / length : 0.0, y = length > 0.0 ? axis.y / length : 0.0,
+               z = length > 0.0 ? axis.z / length : 0.0;
   const bool half = std::fabs(angle) == 3.14159265f;
   const double c = half ? -1.0 : std::cos(double(angle)), s = half ? 0.0 : std::sin(double(angle)), t = 1.0 - c;
-  // Columns: the turned axes.
-  double r[3][3] = {{c + x * x * t, x * y * t - z * s, x * z * t + y * s},
-                    {x * y * t + z * s, c + y * y * t, y * z * t - x * s},
-                    {x * z * t - y * s, y * z * t + x * s, c + z * z * t}};
+  double axes[3][3] = {{c + x * x * t, x * y * t + z * s, x * z * t - y * s},
+                       {x * y * t - z * s, c + y * y * t, y * z * t + x * s},
+                       {x * z * t + y * s, y * z * t - x * s, c + z * z * t}};
   if (carried) {
     const double m[3][3] = {{carried->v1.x, carried->v2.x, carried->v3.x},
                             {carried->v1.y, carried->v2.y, carried->v3.y},
                             {carried->v1.z, carried->v2.z, carried->v3.z}};
     double cof[3][3];
     const double det = Cofactors(m, cof);
-    if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return own;
+    if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return false;
     double out[3][3];
-    for (int32_t i = 0; i < 3; ++i)
-      for (int32_t j = 0; j < 3; ++j)
-        out[i][j] = (cof[0][i] * r[0][j] + cof[1][i] * r[1][j] + cof[2][i] * r[2][j]) / det;
-    std::memcpy(r, out, sizeof r);
+    for (int32_t k = 0; k < 3; ++k)
+      for (int32_t i = 0; i < 3; ++i)
+        out[k][i] = (cof[0][i] * axes[k][0] + cof[1][i] * axes[k][1] + cof[2][i] * axes[k][2]) / det;
+    std::memcpy(axes, out, sizeof axes);
   }
+  for (int32_t k = 0; k < 3; ++k) {
+    const double l = std::sqrt(axes[k][0] * axes[k][0] + axes[k][1] * axes[k][1] + axes[k][2] * axes[k][2]);
+    if (!(l > 0.0)) return false;
+    u[k].Set(axes[k][0] / l, axes[k][1] / l, axes[k][2] / l);
+  }
+  return true;
+}
+
+// Heading, pitch and bank of the turn a rotation key holds, worked in double
+// and rounded once, nearest the object's own: where the angles that give the
+// key back lie, to a unit or two in their last place. Under a carried frame
+// (a held child) the turn is the frame's inverse times the key's.
+Vector KeyTurnAngles(const Vector& axis, float angle, const Matrix* carried, const Vector& own) {
   DVector u[3];
-  for (int32_t j = 0; j < 3; ++j) {
-    const double l = std::sqrt(r[0][j] * r[0][j] + r[1][j] * r[1][j] + r[2][j] * r[2][j]);
-    if (!(l > 0.0)) return own;
-    u[j].Set(r[0][j] / l, r[1][j] / l, r[2][j] / l);
-  }
+  if (!KeyTurnAxes(axis, angle, carried, u)) return own;
   DVector precise;
   AxesToHpbPrecise(precise, &u[0], &u[1], u[2], 1e-9);
   Vector near;
@@ -1002,22 +1008,6 @@ bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
 
 namespace {
 
-// The turn of a rotation key in double, as the reader composes it
-// (Studio3dsRotationMatrix) before rounding: unit axes of the key's frame.
-void KeyTurn(const Vector& axis, float angle, double out[3][3]) {
-  const double length = std::sqrt(double(axis.x) * axis.x + double(axis.y) * axis.y + double(axis.z) * axis.z);
-  const double x = length > 0.0 ? axis.x / length : 0.0, y = length > 0.0 ? axis.y / length : 0.0,
-               z = length > 0.0 ? axis.z / length : 0.0;
-  const bool half = std::fabs(angle) == 3.14159265f;
-  const double c = half ? -1.0 : std::cos(double(angle)), s = half ? 0.0 : std::sin(double(angle)), t = 1.0 - c;
-  const double axes[3][3] = {{c + x * x * t, x * y * t + z * s, x * z * t - y * s},
-                             {x * y * t - z * s, c + y * y * t, y * z * t + x * s},
-                             {x * z * t + y * s, y * z * t - x * s, c + z * z * t}};
-  for (int32_t k = 0; k < 3; ++k) {
-    const double l = std::sqrt(axes[k][0] * axes[k][0] + axes[k][1] * axes[k][1] + axes[k][2] * axes[k][2]);
-    for (int32_t i = 0; i < 3; ++i) out[k][i] = l > 0.0 ? axes[k][i] / l : 0.0;
-  }
-}
 
 }  // namespace
 
@@ -1041,30 +1031,9 @@ bool Studio3dsReader::SettleNodeTurn(SceneObject* object, const Studio3dsNodeRec
   // frame), where the reader's float conversion may stand many units off: an
   // angle near 0 steps in units far finer than the key resolves, and one
   // beside a pitch near a quarter turn far coarser.
-  double key[3][3];
-  KeyTurn(record.rotationAxis, record.rotationAngle, key);
-  double turn[3][3];
-  if (carried) {
-    const double a[3][3] = {{carried->v1.x, carried->v2.x, carried->v3.x},
-                            {carried->v1.y, carried->v2.y, carried->v3.y},
-                            {carried->v1.z, carried->v2.z, carried->v3.z}};
-    double c[3][3];
-    const double det = Cofactors(a, c);
-    if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return false;
-    for (int32_t k = 0; k < 3; ++k) {
-      for (int32_t i = 0; i < 3; ++i) turn[k][i] = (c[0][i] * key[k][0] + c[1][i] * key[k][1] + c[2][i] * key[k][2]) / det;
-      const double l = std::sqrt(turn[k][0] * turn[k][0] + turn[k][1] * turn[k][1] + turn[k][2] * turn[k][2]);
-      if (!(l > 0.0)) return false;
-      for (int32_t i = 0; i < 3; ++i) turn[k][i] /= l;
-    }
-  } else {
-    std::memcpy(turn, key, sizeof turn);
-  }
-  DVector u1, u2, u3, precise;
-  u1.Set(turn[0][0], turn[0][1], turn[0][2]);
-  u2.Set(turn[1][0], turn[1][1], turn[1][2]);
-  u3.Set(turn[2][0], turn[2][1], turn[2][2]);
-  AxesToHpbPrecise(precise, &u1, &u2, u3, 1e-9);
+  DVector u[3], precise;
+  if (!KeyTurnAxes(record.rotationAxis, record.rotationAngle, carried, u)) return false;
+  AxesToHpbPrecise(precise, &u[0], &u[1], u[2], 1e-9);
   const Vector own = object->GetRotation(), scale = object->GetScale();
   // Of the two triples of the turn, the one nearer the object's own angles,
   // whole turns taken in double and rounded once.
