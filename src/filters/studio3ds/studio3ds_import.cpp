@@ -692,6 +692,11 @@ bool SameVector(const Vector& a, const Vector& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
+// The float nearest pi, either sign: half a turn, as the keys take it.
+bool IsHalfTurn(float angle) {
+  return std::fabs(angle) == 3.14159265f;
+}
+
 // An angle so many steps from the value: units in its last place, and for an
 // angle all but 0 (the rounding of a turn that has none about that axis, whose
 // last places follow no other angle) steps of 2^-27 from the nearest multiple,
@@ -709,7 +714,7 @@ bool KeyTurnAxes(const Vector& axis, float angle, const Matrix* carried, DVector
   const double length = std::sqrt(double(axis.x) * axis.x + double(axis.y) * axis.y + double(axis.z) * axis.z);
   const double x = length > 0.0 ? axis.x / length : 0.0, y = length > 0.0 ? axis.y / length : 0.0,
                z = length > 0.0 ? axis.z / length : 0.0;
-  const bool half = std::fabs(angle) == 3.14159265f;
+  const bool half = IsHalfTurn(angle);
   const double c = half ? -1.0 : std::cos(double(angle)), s = half ? 0.0 : std::sin(double(angle)), t = 1.0 - c;
   double axes[3][3] = {{c + x * x * t, x * y * t + z * s, x * z * t - y * s},
                        {x * y * t - z * s, c + y * y * t, y * z * t + x * s},
@@ -889,10 +894,67 @@ void Studio3dsReader::SettleOnFile(SceneObject* first, const Matrix& parentGloba
     MatrixMul(global, parentGlobal, object->GetLocalMatrix(local));
     if (index >= 0 && object->GetType() == OBJECT_POLYGON) {
       const auto found = filePoints_.find(index);
-      if (found != filePoints_.end()) SettlePoints(object, found->second, global, ours);
+      if (found != filePoints_.end()) {
+        // A half turn's sign settles on the points: they start from where
+        // the reader put them.
+        std::vector<Vector> before;
+        const Vector hpb = object->GetRotation();
+        if (ours && (IsHalfTurn(hpb.x) || IsHalfTurn(hpb.y) || IsHalfTurn(hpb.z)) && object->GetPoints()) {
+          try {
+            before.assign(object->GetPoints(), object->GetPoints() + object->GetPointCount());
+          } catch (const std::bad_alloc&) {
+            before.clear();
+          }
+        }
+        const int32_t missed = SettlePoints(object, found->second, global, ours);
+        if (missed > 0 && !before.empty())
+          SettleHalfTurnSign(object, parentGlobal, found->second, before, missed, &global);
+      }
     }
     if (object->GetDown()) SettleOnFile(object->GetDown(), global);
   }
+}
+
+void Studio3dsReader::SettleHalfTurnSign(SceneObject* object, const Matrix& parentGlobal,
+                                         const std::vector<Vector>& file, const std::vector<Vector>& before,
+                                         int32_t missed, Matrix* global) {
+  // The float nearest pi is half a turn either way: keys and mesh matrix
+  // come out the same, but its sine of either sign enters the object's
+  // frame, and so its points. The sign whose frame gives back more of the
+  // file's points is the one they were written from.
+  const Vector hpb = object->GetRotation(), scale = object->GetScale();
+  const float angles[3] = {hpb.x, hpb.y, hpb.z};
+  float flipped[3];
+  for (int32_t k = 0; k < 3; ++k) flipped[k] = IsHalfTurn(angles[k]) ? -angles[k] : angles[k];
+  const int32_t index = RecordOf(object);
+  if (index < 0 || size_t(object->GetPointCount()) != before.size()) return;
+  std::vector<Vector> settled;
+  try {
+    settled.assign(object->GetPoints(), object->GetPoints() + object->GetPointCount());
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  const auto held = heldFrames_.find(object);
+  const Matrix* carried = held != heldFrames_.end() ? &held->second : nullptr;
+  object->SetRotation(flipped[0], flipped[1], flipped[2]);
+  object->Update();
+  const Vector kept = object->GetRotation();
+  Matrix local, other;
+  // Only where the flipped angles still give the file's keys and mesh matrix.
+  if (SettlePlacement(object, *GetNode(index), parentGlobal, carried) &&
+      SameVector(object->GetRotation(), kept)) {
+    std::copy(before.begin(), before.end(), object->GetPoints());
+    MatrixMul(other, parentGlobal, object->GetLocalMatrix(local));
+    if (SettlePoints(object, file, other, true) < missed) {
+      *global = other;
+      object->Update();
+      return;
+    }
+  }
+  object->SetRotation(hpb.x, hpb.y, hpb.z);
+  object->SetScale(scale.x, scale.y, scale.z);
+  std::copy(settled.begin(), settled.end(), object->GetPoints());
+  object->Update();
 }
 
 bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRecord& record,
@@ -1094,11 +1156,11 @@ bool Studio3dsReader::SettleNodeTurn(SceneObject* object, const Studio3dsNodeRec
   return false;
 }
 
-void Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global,
-                                   bool ours) {
+int32_t Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global,
+                                      bool ours) {
   const int32_t n = object->GetPointCount();
   Vector* points = object->GetPoints();
-  if (!points || size_t(n) != file.size()) return;
+  if (!points || size_t(n) != file.size()) return 0;
   // A point as the writer puts it in the file and this reader takes it back.
   auto written = [&](const Vector& p) {
     const Vector f = Studio3dsFilePoint(global, p, factor_);
@@ -1211,7 +1273,7 @@ void Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vector
     return false;
   };
   constexpr int32_t kMissesBeforeGivingUp = 16;
-  int32_t missesInARow = 0;
+  int32_t missesInARow = 0, missed = 0;
   for (int32_t i = 0; i < n; ++i) {
     const Vector& wanted = file[size_t(i)];
     if (same(written(points[i]), wanted)) continue;
@@ -1239,8 +1301,10 @@ void Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vector
                     float(from.z + inverse.v1.z * dx + inverse.v2.z * dy + inverse.v3.z * dz));
       found = search(from, kNear, wanted, &points[i]);
     }
-    if (!found) search(points[i], kFar, wanted, &points[i]);
+    if (!found) found = search(points[i], kFar, wanted, &points[i]);
+    if (!found) ++missed;
   }
+  return missed;
 }
 
 }  // namespace vorlan

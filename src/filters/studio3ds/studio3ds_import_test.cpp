@@ -654,6 +654,52 @@ TEST_F(Studio3dsImportTest, ASliverFaceStaysOverTrips) {
   for (size_t k = 2; k < files.size(); ++k) EXPECT_TRUE(files[k] == files[1]) << "file " << k + 1;
 }
 
+// A mesh at half a turn (the float nearest pi, either sign) under a turned
+// holder: either sign writes the same keys and mesh matrix, but its sine
+// enters the frame the points are written through. Read back, each gives its
+// points again, so the file written again is the same file.
+TEST_F(Studio3dsImportTest, PointsOfAHalfTurnedMeshComeBackUnderEitherSign) {
+  constexpr float kHalf = 3.14159265f;
+  const struct {
+    const char* name;
+    Vector turn;
+  } cases[] = {
+      {"heading", {kHalf, 0, 0}},
+      {"negative heading", {-kHalf, 0, 0}},
+      {"bank", {0.4f, -0.2f, kHalf}},
+      {"heading and bank", {-kHalf, 0, kHalf}},
+  };
+  const Vector holderTurns[] = {{4.76889801f, 1.32336652f, -1.57827103f}, {5.87889767f, 1.65336657f, -2.26827097f}};
+  for (const Vector& holderTurn : holderTurns) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      Document scene;
+      SceneObject* holder = MakeBoxMesh("Holder", 3, 2, 1);
+      holder->Update();
+      Place(&scene, holder, nullptr);
+      holder->SetRotation(holderTurn.x, holderTurn.y, holderTurn.z);
+      constexpr int32_t kPoints = 600;
+      SceneObject* mesh = CreatePolygonObject("Turned", kPoints, 0, kPoints / 3, 0);
+      uint32_t state = 12345;
+      auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 24) * 18.0f - 9.0f;
+      };
+      for (int32_t i = 0; i < kPoints; ++i) mesh->GetPoints()[i] = Vector(next(), next(), next());
+      for (int32_t f = 0; f < kPoints / 3; ++f) mesh->GetTriangles()[f] = Triangle{3 * f, 3 * f + 1, 3 * f + 2};
+      mesh->Update();
+      Place(&scene, mesh, holder);
+      mesh->SetPosition(-20.1555023f, 1.71222687f, 9.08164978f);
+      mesh->SetRotation(c.turn.x, c.turn.y, c.turn.z);
+      mesh->SetScale(1.54347563f, 2.0868454f, 0.768861651f);
+      Document trips[4];
+      const std::vector<std::string> files = Trips(&scene, trips);
+      ASSERT_EQ(files.size(), std::size(trips));
+      for (size_t k = 2; k < files.size(); ++k) EXPECT_TRUE(files[k] == files[1]) << "file " << k + 1;
+    }
+  }
+}
+
 }  // namespace studio3ds_import_test
 }  // namespace
 }  // namespace vorlan

@@ -252,7 +252,12 @@ class Studio3dsReader {
   // write as other keys than the file's: angles and lengths a few units off
   // the key's own that give them back. True when found.
   bool SettleNodeTurn(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix* carried);
-  void SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global, bool ours);
+  // A mesh at half a turn takes the sign whose frame gives back more of the
+  // file's points (fewer than missed at its own); before: its points as read.
+  void SettleHalfTurnSign(SceneObject* object, const Matrix& parentGlobal, const std::vector<Vector>& file,
+                          const std::vector<Vector>& before, int32_t missed, Matrix* global);
+  // Returns how many of the file's points it could not give back.
+  int32_t SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global, bool ours);
   // The record index of an object made by this load, -1 for any other.
   int32_t RecordOf(const SceneObject* object);
   // The partner record of an aimed camera or light (not a target), else -1.
