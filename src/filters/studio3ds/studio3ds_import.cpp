@@ -688,10 +688,6 @@ void Studio3dsReader::ReadMap(int32_t, int32_t contentLength, Material* material
 
 namespace {
 
-bool SameVector(const Vector& a, const Vector& b) {
-  return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
 // The float nearest pi, either sign: half a turn, as the keys take it.
 bool IsHalfTurn(float angle) {
   return std::fabs(angle) == 3.14159265f;
@@ -1074,7 +1070,6 @@ namespace {
 }  // namespace
 
 bool Studio3dsReader::SettleNodeTurn(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix* carried) {
-  auto same = [](const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
   // The writer's keys of a node without mesh: its local matrix, after the
   // frame it carries in, made a turn with lengths (0 another turn, 1 the
   // file's turn, 2 its lengths too).
@@ -1085,8 +1080,8 @@ bool Studio3dsReader::SettleNodeTurn(SceneObject* object, const Studio3dsNodeRec
     Vector axis;
     float angle = 0.0f;
     AxesToAxisAngle(frame, &axis, &angle);
-    if (!(same(axis, record.rotationAxis) && angle == record.rotationAngle)) return 0;
-    return same(Studio3dsScaleKey(frame, object->GetScale()), record.scale) ? 2 : 1;
+    if (!(SameVector(axis, record.rotationAxis) && angle == record.rotationAngle)) return 0;
+    return SameVector(Studio3dsScaleKey(frame, object->GetScale()), record.scale) ? 2 : 1;
   };
   if (match() == 2) return true;
   // The angles of the key's turn worked in double (taken out of the carried
@@ -1123,7 +1118,7 @@ bool Studio3dsReader::SettleNodeTurn(SceneObject* object, const Studio3dsNodeRec
   };
   // Where every angle steps no finer than that, once.
   const bool fine = std::min({std::fabs(start.x), std::fabs(start.y), std::fabs(start.z)}) < 0.25f;
-  const size_t starts = same(record.scale, scale) ? 1 : 2;
+  const size_t starts = SameVector(record.scale, scale) ? 1 : 2;
   int32_t tries = 3000;
   for (const bool coarse : {false, true}) {
     if (coarse && !fine) break;
@@ -1166,7 +1161,6 @@ int32_t Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vec
     const Vector f = Studio3dsFilePoint(global, p, factor_);
     return Vector(f.x * factor_, f.y * factor_, f.z * factor_);
   };
-  auto same = [](const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
   static const std::vector<Vector> kNear = UnitStepsWithin(1), kFar = UnitStepsWithin(4);
   Matrix inverse;
   MatrixInvert(inverse, RegularAxes(global));
@@ -1174,7 +1168,7 @@ int32_t Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vec
     for (const Vector& step : steps) {
       const Vector candidate(StepUnits(from.x, int32_t(step.x)), StepUnits(from.y, int32_t(step.y)),
                              StepUnits(from.z, int32_t(step.z)));
-      if (same(written(candidate), wanted)) return *out = candidate, true;
+      if (SameVector(written(candidate), wanted)) return *out = candidate, true;
     }
     return false;
   };
@@ -1267,7 +1261,7 @@ int32_t Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vec
         if (!run) continue;
         c[k] = FloatAt(std::clamp(FloatOrder(float(exact[size_t(k)])), lo, hi));
         const Vector candidate(c[0], c[1], c[2]);
-        if (same(written(candidate), wanted)) return *out = candidate, true;
+        if (SameVector(written(candidate), wanted)) return *out = candidate, true;
       }
     }
     return false;
@@ -1276,7 +1270,7 @@ int32_t Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vec
   int32_t missesInARow = 0, missed = 0;
   for (int32_t i = 0; i < n; ++i) {
     const Vector& wanted = file[size_t(i)];
-    if (same(written(points[i]), wanted)) continue;
+    if (SameVector(written(points[i]), wanted)) continue;
     bool found = false;
     from = points[i];
     reach = 1e-5 * std::max({std::fabs(from.x), std::fabs(from.y), std::fabs(from.z), 1e-6f});

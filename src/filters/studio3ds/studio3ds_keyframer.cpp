@@ -854,7 +854,6 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
   TopDownGlobal(holder, &global);
   MatrixMul(toChild, MatrixInvert(inverse, frame), global);
   MatrixInvert(back, toChild);
-  auto same = [](const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
   auto readBack = [this](const Vector& p) {
     return Vector(float(p.x / factor_) * factor_, float(p.y / factor_) * factor_, float(p.z / factor_) * factor_);
   };
@@ -864,7 +863,7 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
   // coarser than the sum it helps write.
   auto settle = [&](SceneObject* object, const std::function<Vector(const Vector&)>& written, const Vector& want,
                     Vector start, const Matrix& reach) {
-    if (same(written(object->GetPosition()), want)) return;
+    if (SameVector(written(object->GetPosition()), want)) return;
     constexpr int32_t kReach = 2, kSide = 2 * kReach + 1;
     for (int32_t pass = 0; pass < 4; ++pass) {
       for (int32_t k = 0; k < kSide * kSide * kSide; ++k) {
@@ -875,7 +874,7 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
         // holder its place may move by the rounding of the holder's own.
         Vector moved;
         VectorSub(moved, tried, object->GetPosition());
-        if (same(written(tried), want) &&
+        if (SameVector(written(tried), want) &&
             Vector::Length(moved) <= 1e-6f * (Vector::Length(tried) + Vector::Length(global.offset) + 1.0f)) {
           object->SetPosition(tried.x, tried.y, tried.z);
           object->Update();

@@ -16,6 +16,9 @@
 
 namespace vorlan {
 
+// Equal float for float, as numbers written to a file and read back compare.
+inline bool SameVector(const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
 class Document;
 class Key;
 class Material;

@@ -86,11 +86,10 @@ constexpr int32_t kMostPlans = 8;
 bool SameAims(const std::unordered_map<const SceneObject*, Studio3dsNodeFrame>& a,
               const std::unordered_map<const SceneObject*, Studio3dsNodeFrame>& b) {
   if (a.size() != b.size()) return false;
-  auto same = [](const Vector& u, const Vector& v) { return u.x == v.x && u.y == v.y && u.z == v.z; };
   for (const auto& [object, frame] : a) {
     const auto other = b.find(object);
-    if (other == b.end() || !same(frame.aim, other->second.aim) || !same(frame.file.offset, other->second.file.offset) ||
-        frame.bank != other->second.bank)
+    if (other == b.end() || !SameVector(frame.aim, other->second.aim) ||
+        !SameVector(frame.file.offset, other->second.file.offset) || frame.bank != other->second.bank)
       return false;
   }
   return true;
@@ -249,8 +248,7 @@ bool ThinFrame(const Matrix& m) {
 }
 
 bool SameAxes(const Matrix& a, const Matrix& b) {
-  auto same = [](const Vector& u, const Vector& v) { return u.x == v.x && u.y == v.y && u.z == v.z; };
-  return same(a.v1, b.v1) && same(a.v2, b.v2) && same(a.v3, b.v3);
+  return SameVector(a.v1, b.v1) && SameVector(a.v2, b.v2) && SameVector(a.v3, b.v3);
 }
 
 // The local matrix the file's tracks hold: the parent's reflection on the
