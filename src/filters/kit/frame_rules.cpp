@@ -112,6 +112,25 @@ double Cofactors(const double a[3][3], double c[3][3]) {
   return a[0][0] * c[0][0] + a[0][1] * c[0][1] + a[0][2] * c[0][2];
 }
 
+AxesInverse::AxesInverse(const Matrix& frame) {
+  const double a[3][3] = {{frame.v1.x, frame.v2.x, frame.v3.x},
+                          {frame.v1.y, frame.v2.y, frame.v3.y},
+                          {frame.v1.z, frame.v2.z, frame.v3.z}};
+  det = Cofactors(a, c);
+}
+
+bool AxesInverse::Valid() const { return std::fabs(det) > 0.0 && std::isfinite(det); }
+
+void AxesInverse::IntoDouble(double x, double y, double z, double out[3]) const {
+  for (int32_t i = 0; i < 3; ++i) out[i] = (c[0][i] * x + c[1][i] * y + c[2][i] * z) / det;
+}
+
+Vector AxesInverse::Into(double x, double y, double z) const {
+  double out[3];
+  IntoDouble(x, y, z, out);
+  return Vector(float(out[0]), float(out[1]), float(out[2]));
+}
+
 bool IsFlatFrame(const Matrix& m) {
   const double lengths =
       double(Vector::Length(m.v1)) * double(Vector::Length(m.v2)) * double(Vector::Length(m.v3));

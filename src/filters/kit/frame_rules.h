@@ -27,6 +27,19 @@ constexpr double kReadUnturnedFrame = 1e-4;
 double FrameDeterminant(const Matrix& m);
 // The cofactors of a (c[i][j] for row i, column j) and its determinant.
 double Cofactors(const double a[3][3], double c[3][3]);
+// A frame's axes inverted in double (the transposed cofactors over the
+// determinant), to take points and axes into the frame with one rounding.
+struct AxesInverse {
+  explicit AxesInverse(const Matrix& frame);
+  // The axes span a volume: a finite determinant other than 0.
+  bool Valid() const;
+  // The inverse times (x, y, z), in double; rounded once to floats.
+  void IntoDouble(double x, double y, double z, double out[3]) const;
+  Vector Into(double x, double y, double z) const;
+
+  double c[3][3];
+  double det;
+};
 
 // The axes span no volume (an axis of length 0, or three in one plane), or
 // are no numbers: no inverse means anything.

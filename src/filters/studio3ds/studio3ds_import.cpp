@@ -716,17 +716,9 @@ bool KeyTurnAxes(const Vector& axis, float angle, const Matrix* carried, DVector
                        {x * y * t - z * s, c + y * y * t, y * z * t + x * s},
                        {x * z * t + y * s, y * z * t - x * s, c + z * z * t}};
   if (carried) {
-    const double m[3][3] = {{carried->v1.x, carried->v2.x, carried->v3.x},
-                            {carried->v1.y, carried->v2.y, carried->v3.y},
-                            {carried->v1.z, carried->v2.z, carried->v3.z}};
-    double cof[3][3];
-    const double det = Cofactors(m, cof);
-    if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return false;
-    double out[3][3];
-    for (int32_t k = 0; k < 3; ++k)
-      for (int32_t i = 0; i < 3; ++i)
-        out[k][i] = (cof[0][i] * axes[k][0] + cof[1][i] * axes[k][1] + cof[2][i] * axes[k][2]) / det;
-    std::memcpy(axes, out, sizeof axes);
+    const AxesInverse inverse(*carried);
+    if (!inverse.Valid()) return false;
+    for (int32_t k = 0; k < 3; ++k) inverse.IntoDouble(axes[k][0], axes[k][1], axes[k][2], axes[k]);
   }
   for (int32_t k = 0; k < 3; ++k) {
     const double l = std::sqrt(axes[k][0] * axes[k][0] + axes[k][1] * axes[k][1] + axes[k][2] * axes[k][2]);

@@ -175,15 +175,9 @@ Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, cons
           holder.offset.y,
       double(g.offset.z) + double(g.v1.z) * position.x + double(g.v2.z) * position.y + double(g.v3.z) * position.z -
           holder.offset.z};
-  const double a[3][3] = {{holder.v1.x, holder.v2.x, holder.v3.x},
-                          {holder.v1.y, holder.v2.y, holder.v3.y},
-                          {holder.v1.z, holder.v2.z, holder.v3.z}};
-  double c[3][3];
-  const double det = Cofactors(a, c);
-  if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return position;
-  return Vector(float((c[0][0] * w[0] + c[1][0] * w[1] + c[2][0] * w[2]) / det),
-                float((c[0][1] * w[0] + c[1][1] * w[1] + c[2][1] * w[2]) / det),
-                float((c[0][2] * w[0] + c[1][2] * w[1] + c[2][2] * w[2]) / det));
+  const AxesInverse inverse(holder);
+  if (!inverse.Valid()) return position;
+  return inverse.Into(w[0], w[1], w[2]);
 }
 
 Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float factor) {
@@ -191,18 +185,9 @@ Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float fac
   // what a reader composes from the file's numbers: keys taken from both,
   // in double and rounded once, are the same keys wherever the two are the
   // same numbers, however the objects between round.
-  const double a[3][3] = {{holder.v1.x, holder.v2.x, holder.v3.x},
-                          {holder.v1.y, holder.v2.y, holder.v3.y},
-                          {holder.v1.z, holder.v2.z, holder.v3.z}};
-  double c[3][3];
-  const double det = Cofactors(a, c);
-  if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return NearestTurnWithLengths(RegularAxes(mesh));
-  // Row k of the inverse is column k of the cofactors over the determinant.
-  auto into = [&](double x, double y, double z) {
-    return Vector(float((c[0][0] * x + c[1][0] * y + c[2][0] * z) / det),
-                  float((c[0][1] * x + c[1][1] * y + c[2][1] * z) / det),
-                  float((c[0][2] * x + c[1][2] * y + c[2][2] * z) / det));
-  };
+  const AxesInverse inverse(holder);
+  if (!inverse.Valid()) return NearestTurnWithLengths(RegularAxes(mesh));
+  auto into = [&inverse](double x, double y, double z) { return inverse.Into(x, y, z); };
   const auto back = [factor](float v) { return double(float(v / factor) * factor); };
   Matrix out;
   out.v1 = into(mesh.v1.x, mesh.v1.y, mesh.v1.z);

@@ -70,22 +70,12 @@ void Vrml1Reader::ApplyScale(float x, float y, float z) {
 }
 
 Matrix Vrml1Reader::SeenFrom(const Matrix& frame, const Matrix& m) {
-  const double a[3][3] = {{frame.v1.x, frame.v2.x, frame.v3.x},
-                          {frame.v1.y, frame.v2.y, frame.v3.y},
-                          {frame.v1.z, frame.v2.z, frame.v3.z}};
-  double c[3][3];
-  const double det = Cofactors(a, c);
-  if (det == 0.0) return m;
-  // The inverse is the transposed cofactors over the determinant.
-  auto seen = [&](double x, double y, double z) {
-    return Vector(float((c[0][0] * x + c[1][0] * y + c[2][0] * z) / det),
-                  float((c[0][1] * x + c[1][1] * y + c[2][1] * z) / det),
-                  float((c[0][2] * x + c[1][2] * y + c[2][2] * z) / det));
-  };
-  const Matrix r(seen(double(m.offset.x) - frame.offset.x, double(m.offset.y) - frame.offset.y,
-                      double(m.offset.z) - frame.offset.z),
-                 seen(m.v1.x, m.v1.y, m.v1.z), seen(m.v2.x, m.v2.y, m.v2.z), seen(m.v3.x, m.v3.y, m.v3.z));
-  return r;
+  const AxesInverse inverse(frame);
+  if (!inverse.Valid()) return m;
+  return Matrix(inverse.Into(double(m.offset.x) - frame.offset.x, double(m.offset.y) - frame.offset.y,
+                             double(m.offset.z) - frame.offset.z),
+                inverse.Into(m.v1.x, m.v1.y, m.v1.z), inverse.Into(m.v2.x, m.v2.y, m.v2.z),
+                inverse.Into(m.v3.x, m.v3.y, m.v3.z));
 }
 
 Vector& Vrml1Reader::AxisLengths(Vector& out, const Matrix& m) {
