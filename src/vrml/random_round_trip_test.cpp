@@ -463,6 +463,9 @@ const std::vector<Pending> kFound = {
     {"Vrml1", {2475}, 0,
      "meshes under a mirrored camera under a light in a mirrored box: read back at the box's baked frame, "
      "the next save's region began at the camera, in the light's frame"},
+    {"Vrml1", {434}, 0,
+     "a mesh at a flattened light's frame after a camera pitched a quarter turn: the lost axis read back as "
+     "float noise of a random direction, kept as the mesh's own frame and baked on the next read"},
     {"Studio3ds", {296, 740, 995}, 0,
      "a camera or spot under an uneven mesh through a spline, bone or omni light: assimp placed its "
      "children elsewhere"},

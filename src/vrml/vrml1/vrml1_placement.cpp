@@ -1,6 +1,7 @@
 // The current transformation of the VRML 1 reader and the placing of new
 // objects: a rotation with scale becomes the object's placement, anything else
 // (shear, mirroring) is baked into the points.
+#include <algorithm>
 #include <cmath>
 
 #include "filters/kit/frame_rules.h"
@@ -21,10 +22,15 @@ namespace vorlan {
 namespace {
 
 // The volume the axes span over the product of their lengths: 1 for
-// orthogonal axes, 0 for flat ones, negative for mirrored ones.
+// orthogonal axes, 0 for flat ones, negative for mirrored ones. An axis
+// shorter than float noise of the others is a lost one: its direction is
+// that noise (a matrix of ours undoing the frame under a flattened holder
+// leaves one), and so would be its share of the volume.
 float ShareOfVolume(const Matrix& m) {
   Vector cross;
-  const float lengths = Vector::Length(m.v1) * Vector::Length(m.v2) * Vector::Length(m.v3);
+  const float a = Vector::Length(m.v1), b = Vector::Length(m.v2), c = Vector::Length(m.v3);
+  if (std::min({a, b, c}) <= float(kFlatFrame) * std::max({a, b, c})) return 0.0f;
+  const float lengths = a * b * c;
   return lengths > 0.0f ? VectorDot(VectorCross(cross, m.v1, m.v2), m.v3) / lengths : 0.0f;
 }
 

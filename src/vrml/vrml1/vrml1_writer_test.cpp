@@ -841,6 +841,39 @@ TEST_F(Vrml1WrittenAgainTest, BoxesOfARegionThatBeginsLowerOnTheNextTripAreWritt
   }
 }
 
+// A light flattened to a plane holds a camera pitched a quarter turn and,
+// after it, a box at its own place, written standing at the light's flat
+// frame: its matrix undoes the camera's, whose inverse in three decimals is
+// its transpose. Read back, the product of the two leaves the lost axis as
+// float noise of the others (seed 434 of the random scenes), with a length
+// and a random direction: taken as a frame of its own, the box kept its
+// points unbaked and was written with a zero axis, which the next read bakes.
+TEST_F(Vrml1WrittenAgainTest, AMeshAtAFlattenedLightsFrameAfterACameraIsWrittenAgainByteForByte) {
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    doc.emplace();
+    Scatter scatter{seed};
+    SceneObject* flat = AllocObject(OBJECT_LIGHT);
+    ASSERT_NE(flat, nullptr);
+    flat->SetName("Flat");
+    doc->InsertObject(flat, nullptr, nullptr, 1);
+    scatter.Place(flat, 20.0f);
+    flat->SetScale(0, 1, 1);
+    SceneObject* eye = AllocObject(OBJECT_CAMERA);
+    ASSERT_NE(eye, nullptr);
+    eye->SetName("Eye");
+    doc->InsertObject(eye, flat, nullptr, 1);
+    scatter.Place(eye, 30.0f);
+    eye->SetRotation(scatter.Next(-3, 3), -1.5707964f, scatter.Next(-3, 3));
+    scatter.Place(AddBox("AtFlat", 0.0f, flat), 0.0f);
+    std::map<std::string, std::vector<Vector>> before;
+    for (SceneObject* o : All()) before[o->GetName()] = WorldPoints(o);
+    ExpectWrittenAgain([&](const std::string& path) {
+      ExpectPointsWhereTheyWere(before, {"AtFlat"}, path);
+    });
+  }
+}
+
 TEST_F(Vrml1WriterTest, MaterialsAreDefinedOnceUnderUniquePrefixedNames) {
   StandardMaterial* a = AddMaterial("Mat", Vector(1.0f, 0.0f, 0.0f));
   StandardMaterial* b = AddMaterial("Mat", Vector(0.0f, 1.0f, 0.0f));
