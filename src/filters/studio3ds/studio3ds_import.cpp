@@ -863,12 +863,13 @@ bool NarrowToEqual(const std::function<float(int64_t)>& f, float want, int64_t* 
 }
 
 // Walks the angles and axis lengths downhill on miss (how far what the
-// writer would give lies from the file's floats, in their units) in steps of
-// 1 to 64 units (no finer than 2^-28 for an angle near 0, whose units the
-// file does not resolve), heading and bank also together (near a quarter
-// turn of pitch they act as one angle, and the file pins their sum or
-// difference alone), until accept. The object keeps its state where none is
-// accepted. Tries in number bounded.
+// writer would give lies from the file's floats, in their units), each alone
+// and two angles by the same amount (near a quarter turn of pitch heading and
+// bank act as one angle, the file pinning their sum or difference alone), in
+// steps of 1, 2, 4 ... units, until accept. An angle near 0 steps in units
+// far finer than the file resolves through an uneven holder: it reaches
+// 64 * 2^-28 as well. The object keeps its state where none is accepted.
+// Tries in number bounded.
 bool DescendToFile(SceneObject* object, const std::function<double()>& miss, const std::function<bool()>& accept) {
   const Vector hpb0 = object->GetRotation(), scale0 = object->GetScale();
   float state[6] = {hpb0.x, hpb0.y, hpb0.z, scale0.x, scale0.y, scale0.z};
@@ -877,12 +878,16 @@ bool DescendToFile(SceneObject* object, const std::function<double()>& miss, con
     object->SetScale(s[3], s[4], s[5]);
   };
   double now = miss();
-  auto step = [](float value, int32_t units, bool angle) {
-    const double unit = angle ? std::max(UnitOf(value), 0x1p-28) : UnitOf(value);
-    return float(double(value) + double(units) * unit);
+  // Units in the last place (an angle at 0 or below 2^-40 in steps of
+  // 2^-40); an angle steps up to 64 units or 64 * 2^-28, whichever is more,
+  // a length up to two units.
+  auto unitOf = [](float value, int32_t a) { return a < 3 ? std::max(UnitOf(value), 0x1p-40) : UnitOf(value); };
+  auto reach = [&](int32_t a) {
+    if (a >= 3) return int64_t(2);
+    return std::max(int64_t(64), int64_t(std::min(64.0 * 0x1p-28 / unitOf(state[a], a), 0x1p30)));
   };
-  static constexpr int32_t kScales[] = {1, 2, 4, 8, 16, 32, 64};
-  int32_t tries = 6000;
+  static constexpr int32_t kPairs[3][2] = {{0, 2}, {0, 1}, {1, 2}};
+  int32_t tries = 12000;
   while (tries > 0) {
     if (now == 0.0 && accept()) return true;
     float best[6] = {};
@@ -896,27 +901,27 @@ bool DescendToFile(SceneObject* object, const std::function<double()>& miss, con
         std::copy(s, s + 6, best);
       }
     };
-    for (const int32_t k : kScales) {
+    int64_t most[6], widest = 0;
+    for (int32_t a = 0; a < 6; ++a) widest = std::max(widest, most[a] = reach(a));
+    for (int64_t k = 1; k <= widest && tries > 0; k *= 2) {
       for (const int32_t sign : {1, -1}) {
-        const int32_t units = sign * k;
-        for (int32_t a = 0; a < 3; ++a) {
+        for (int32_t a = 0; a < 6; ++a) {
+          if (k > most[a]) continue;
           float s[6];
           std::copy(state, state + 6, s);
-          s[a] = step(s[a], units, true);
+          s[a] = float(double(state[a]) + double(sign * k) * unitOf(state[a], a));
           consider(s);
         }
-        for (const int32_t other : {1, -1}) {
-          float s[6];
-          std::copy(state, state + 6, s);
-          s[0] = step(s[0], units, true);
-          s[2] = step(s[2], other * units, true);
-          consider(s);
-        }
-        if (k <= 2) {
-          for (int32_t a = 3; a < 6; ++a) {
+        // Two angles by the same amount, k units of the coarser.
+        for (const auto& pair : kPairs) {
+          if (k > 64) break;
+          const int32_t a = pair[0], b = pair[1];
+          const double unit = std::max(unitOf(state[a], a), unitOf(state[b], b));
+          for (const int32_t other : {1, -1}) {
             float s[6];
             std::copy(state, state + 6, s);
-            s[a] = step(s[a], units, false);
+            s[a] = float(double(state[a]) + double(sign * k) * unit);
+            s[b] = float(double(state[b]) + double(other * sign * k) * unit);
             consider(s);
           }
         }
