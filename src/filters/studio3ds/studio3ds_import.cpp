@@ -878,6 +878,10 @@ bool DescendToFile(SceneObject* object, const std::function<double()>& miss, con
     object->SetScale(s[3], s[4], s[5]);
   };
   double now = miss();
+  // Floats that far off were not written from a state near this one (a file
+  // of another program): not worth the tries.
+  constexpr double kFarthest = 1e4;
+  if (!(now < kFarthest)) return false;
   // Units in the last place (an angle at 0 or below 2^-40 in steps of
   // 2^-40); an angle steps up to 64 units or 64 * 2^-28, whichever is more,
   // a length up to two units.
