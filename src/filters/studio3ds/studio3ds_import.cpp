@@ -862,6 +862,87 @@ bool NarrowToEqual(const std::function<float(int64_t)>& f, float want, int64_t* 
   return true;
 }
 
+// Walks the angles and axis lengths downhill on miss (how far what the
+// writer would give lies from the file's floats, in their units), each alone
+// and two angles by the same amount (near a quarter turn of pitch heading and
+// bank act as one angle, the file pinning their sum or difference alone), in
+// steps of 1, 2, 4 ... units, until accept. An angle near 0 steps in units
+// far finer than the file resolves through an uneven holder: it reaches
+// 64 * 2^-28 as well. The object keeps its state where none is accepted.
+// Tries in number bounded.
+bool DescendToFile(SceneObject* object, const std::function<double()>& miss, const std::function<bool()>& accept) {
+  const Vector hpb0 = object->GetRotation(), scale0 = object->GetScale();
+  float state[6] = {hpb0.x, hpb0.y, hpb0.z, scale0.x, scale0.y, scale0.z};
+  auto set = [&](const float* s) {
+    object->SetRotation(s[0], s[1], s[2]);
+    object->SetScale(s[3], s[4], s[5]);
+  };
+  double now = miss();
+  // Floats that far off were not written from a state near this one (a file
+  // of another program): not worth the tries.
+  constexpr double kFarthest = 1e4;
+  if (!(now < kFarthest)) return false;
+  // Units in the last place (an angle at 0 or below 2^-40 in steps of
+  // 2^-40); an angle steps up to 64 units or 64 * 2^-28, whichever is more,
+  // a length up to two units.
+  auto unitOf = [](float value, int32_t a) { return a < 3 ? std::max(UnitOf(value), 0x1p-40) : UnitOf(value); };
+  auto reach = [&](int32_t a) {
+    if (a >= 3) return int64_t(2);
+    return std::max(int64_t(64), int64_t(std::min(64.0 * 0x1p-28 / unitOf(state[a], a), 0x1p30)));
+  };
+  static constexpr int32_t kPairs[3][2] = {{0, 2}, {0, 1}, {1, 2}};
+  int32_t tries = 12000;
+  while (tries > 0) {
+    if (now == 0.0 && accept()) return true;
+    float best[6] = {};
+    double bestMiss = now;
+    auto consider = [&](const float* s) {
+      set(s);
+      --tries;
+      const double m = miss();
+      if (m < bestMiss) {
+        bestMiss = m;
+        std::copy(s, s + 6, best);
+      }
+    };
+    int64_t most[6], widest = 0;
+    for (int32_t a = 0; a < 6; ++a) widest = std::max(widest, most[a] = reach(a));
+    for (int64_t k = 1; k <= widest && tries > 0; k *= 2) {
+      for (const int32_t sign : {1, -1}) {
+        for (int32_t a = 0; a < 6; ++a) {
+          if (k > most[a]) continue;
+          float s[6];
+          std::copy(state, state + 6, s);
+          s[a] = float(double(state[a]) + double(sign * k) * unitOf(state[a], a));
+          consider(s);
+        }
+        // Two angles by the same amount, k units of the coarser.
+        for (const auto& pair : kPairs) {
+          if (k > 64) break;
+          const int32_t a = pair[0], b = pair[1];
+          const double unit = std::max(unitOf(state[a], a), unitOf(state[b], b));
+          for (const int32_t other : {1, -1}) {
+            float s[6];
+            std::copy(state, state + 6, s);
+            s[a] = float(double(state[a]) + double(sign * k) * unit);
+            s[b] = float(double(state[b]) + double(other * sign * k) * unit);
+            consider(s);
+          }
+        }
+      }
+    }
+    if (!(bestMiss < now)) break;
+    now = bestMiss;
+    std::copy(best, best + 6, state);
+    set(state);
+  }
+  set(state);
+  if (now == 0.0 && accept()) return true;
+  object->SetRotation(hpb0.x, hpb0.y, hpb0.z);
+  object->SetScale(scale0.x, scale0.y, scale0.z);
+  return false;
+}
+
 }  // namespace
 
 void Studio3dsReader::SettleOnFile(SceneObject* first, const Matrix& parentGlobal) {
@@ -1052,6 +1133,42 @@ bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
   }
   object->SetRotation(bestTurn.x, bestTurn.y, bestTurn.z);
   object->SetScale(bestScale.x, bestScale.y, bestScale.z);
+  if (best < 3 && object->GetPointCount() > 0) {
+    // How far the writer's floats of the node lie from the file's, each in
+    // units of its size.
+    const Matrix& file = record.meshMatrix;
+    auto miss = [&]() {
+      double total = 0.0;
+      auto far = [&total](float got, float want, float size) {
+        total += std::fabs(double(got) - double(want)) / UnitOf(size == 0.0f ? 1.0f : size);
+      };
+      const Matrix mesh = meshOf();
+      const Vector* got[3] = {&mesh.v1, &mesh.v2, &mesh.v3};
+      const Vector* want[3] = {&file.v1, &file.v2, &file.v3};
+      for (int32_t k = 0; k < 3; ++k) {
+        const float size = std::max({std::fabs(want[k]->x), std::fabs(want[k]->y), std::fabs(want[k]->z)});
+        far(got[k]->x, want[k]->x, size);
+        far(got[k]->y, want[k]->y, size);
+        far(got[k]->z, want[k]->z, size);
+      }
+      const Matrix frame = nodeFrame();
+      if (record.rotationAngle != 0.0f) {
+        Vector axis;
+        float angle = 0.0f;
+        AxesToAxisAngle(frame, &axis, &angle);
+        far(axis.x, record.rotationAxis.x, 0.5f);
+        far(axis.y, record.rotationAxis.y, 0.5f);
+        far(axis.z, record.rotationAxis.z, 0.5f);
+        far(angle, record.rotationAngle, record.rotationAngle);
+      }
+      const Vector lengths = Studio3dsScaleKey(frame, object->GetScale());
+      far(lengths.x, record.scale.x, record.scale.x);
+      far(lengths.y, record.scale.y, record.scale.y);
+      far(lengths.z, record.scale.z, record.scale.z);
+      return total;
+    };
+    if (DescendToFile(object, miss, [&] { return match() == 3; })) best = 3;
+  }
   object->Update();
   return best == 3;
 }

@@ -602,6 +602,17 @@ TEST_F(Studio3dsImportTest, MeshesUnderMeshesWriteTheirMatricesAgain) {
       {"no turn under a half turn", {kHalf, 0, kHalf}, {1, 1.5f, 0.8f}, {0, 0, 0}, {1, 0.666667f, 1.01554f},
        {0, 0, kHalf}},
       {"near half turns", {2.95f, 0.2f, -2.8f}, {1.1f, 1.4f, 1.7f}, {-2.7f, 0.6f, 2.9f}, one, {2.6f, -1.2f, 0.4f}},
+      // An angle near 0 in units far finer than the file resolves through an
+      // uneven holder: the angles that give the file's floats back lie tens
+      // of its units from those the file's matrix gives.
+      {"pitch near 0 under an uneven holder", {-0.223997355f, -1.47878814f, -1.13062441f},
+       {2.42455339f, 1.64596856f, 1.0833559f}, {-1.18651307f, -0.0214637667f, -2.90720773f}, one, {0, 0, 0}},
+      {"bank near 0 under an uneven holder", {2.40154171f, 0.60843873f, -2.91528606f},
+       {2.04615402f, 1.62557936f, 1.51551163f}, {-2.83095574f, 0.931671619f, 0.0197670124f}, one, {0, 0, 0}},
+      // Near a quarter turn of pitch heading and bank move as one angle, the
+      // bank in units far finer than the heading's.
+      {"pitch near a quarter turn under an uneven holder", {2.52384996f, -1.44344044f, 0.909460068f},
+       {1.00132918f, 2.09636164f, 1.12986195f}, {2.66277313f, -1.38430274f, -0.0041674003f}, one, {0, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -699,6 +710,7 @@ TEST_F(Studio3dsImportTest, PointsOfAHalfTurnedMeshComeBackUnderEitherSign) {
     }
   }
 }
+
 
 }  // namespace studio3ds_import_test
 }  // namespace
