@@ -576,6 +576,7 @@ TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
     Vector holderTurn;
     int32_t type;
     Vector at, turn, kidAt, kidTurn;
+    Vector kidScale{1, 1, 1};
   } kCases[] = {
       {"rolled camera", false, {}, OBJECT_CAMERA, {50, 0, -80}, {-0.2f, 0.1f, 0.7f}, {1, 2, 3}, {0.4f, -0.2f, 0.9f}},
       {"camera in a turned mesh", true, {0.3f, 0.2f, 0.1f}, OBJECT_CAMERA, {0, 5, -30}, {0.1f, 0.2f, -0.6f},
@@ -593,6 +594,14 @@ TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
        {1.3f, 0.4f, -0.2f}, {0, 0, 30}, {0, 0, 0}},
       {"spot at its holding camera", false, {-2.1f, 0.6f, 0}, OBJECT_LIGHT, {-0.003f, 2e-6f, 0.001f},
        {0.5f, 0.2f, 0}, {0, 0, 0}, {0, 0, 0}},
+      // A file holds a camera's bank only as the degrees it writes, dozens
+      // of units of the float angle; a kid at half a turn with a long axis
+      // moves its mesh matrix by many units for each unit of its own angles,
+      // so only the camera's roll (among those writing the same degrees)
+      // gives it back.
+      {"half-turned long kid in a camera", false, {}, OBJECT_CAMERA, {23.05f, 35.8f, -18.61f},
+       {-1.61732f, 1.303087f, -1.973315f}, {1.296502f, 39.81907f, 0.5264978f}, {3.14159265f, 0.2851709f, 0.8356018f},
+       {1.276093f, 3.911222f, 1}},
   };
   for (const auto& c : kCases) {
     Document scene;
@@ -624,6 +633,7 @@ TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
     testing::Place(&scene, kid, eye);
     kid->SetPosition(c.kidAt.x, c.kidAt.y, c.kidAt.z);
     kid->SetRotation(c.kidTurn.x, c.kidTurn.y, c.kidTurn.z);
+    kid->SetScale(c.kidScale.x, c.kidScale.y, c.kidScale.z);
     kid->Update();
     EXPECT_EQ(WherePartOnTrips(&scene), "") << c.what;
   }
