@@ -1042,7 +1042,7 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
            start, reach);
     // An omni light's or unaimed camera's children stand at its place with
     // the axes above: the writer carries its turn against the holder's frame
-    // into their keys.
+    // into their keys (a mesh's too, whose mesh matrix follows those keys).
     const int32_t type = child->GetType();
     if ((type != OBJECT_LIGHT && type != OBJECT_CAMERA) || AimedTarget(child) >= 0) continue;
     Matrix own, turn, untwist;
@@ -1052,7 +1052,6 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
     for (SceneObject* below = child->GetDown(); below; below = below->GetNext()) {
       const int32_t at = RecordOf(below);
       if (at < 0 || below->IsProtected() || GetNode(at)->target) continue;
-      if (below->GetType() == OBJECT_POLYGON && below->GetPointCount() > 0) continue;
       try {
         heldFrames_[below] = turn;
       } catch (const std::bad_alloc&) {

@@ -641,16 +641,20 @@ TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
 
 // Omni lights and an unaimed child camera pass the turn of an aimed
 // holder's frame on to what hangs below them: their children's keys carry
-// it, and read back they write the same keys again.
+// it (a mesh's too), and read back they write the same keys again.
 TEST_F(KeyframerTest, ChildrenOfOmniLightsUnderAimedHoldersKeepTheirKeys) {
-  const Vector kHolderTurns[] = {{-0.617f, 1.5701f, 0}, {0.9f, -0.4f, 0.3f}, {2.6f, 0.05f, -1.2f}};
+  const Vector kHolderTurns[] = {{-0.617f, 1.5701f, 0}, {0.9f, -0.4f, 0.3f}, {2.6f, 0.05f, -1.2f},
+                                 {1.5707964f, 0, 3.1415927f}, {-2.2f, 0.7f, 0.4f}};
   for (const Vector& turn : kHolderTurns) {
     Document scene;
-    SceneObject* holder = AllocObject(OBJECT_LIGHT);
+    // A spot far out, and a camera.
+    const bool camera = &turn - kHolderTurns >= 3;
+    SceneObject* holder = AllocObject(camera ? OBJECT_CAMERA : OBJECT_LIGHT);
     holder->SetName("Box");
-    static_cast<LightData*>(holder->GetData())->spot = 1;
+    if (!camera) static_cast<LightData*>(holder->GetData())->spot = 1;
     testing::Place(&scene, holder, nullptr);
-    holder->SetPosition(-3812.3f, 2833.6f, 1095.8f);
+    if (camera) holder->SetPosition(-41.81f, -8.18f, 41.89f);
+    else holder->SetPosition(-3812.3f, 2833.6f, 1095.8f);
     holder->SetRotation(turn.x, turn.y, turn.z);
     holder->Update();
     SceneObject* omni = AllocObject(OBJECT_LIGHT);
@@ -664,6 +668,13 @@ TEST_F(KeyframerTest, ChildrenOfOmniLightsUnderAimedHoldersKeepTheirKeys) {
     testing::Place(&scene, inner, omni);
     inner->SetPosition(12.2f, 42.1f, 28.8f);
     inner->Update();
+    // A turned, unevenly scaled mesh: its keys carry the turn too.
+    SceneObject* kid = MakeBoxMesh("Kid", 2, 3, 4);
+    testing::Place(&scene, kid, omni);
+    kid->SetPosition(-92.8f, 94.8f, -84.2f);
+    kid->SetRotation(0.7f, -0.3f, 1.9f);
+    kid->SetScale(2.03f, 1.43f, 1.81f);
+    kid->Update();
     EXPECT_EQ(WherePartOnTrips(&scene), "") << turn.x;
   }
 }
