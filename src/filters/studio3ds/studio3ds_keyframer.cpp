@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -869,6 +870,30 @@ void Studio3dsReader::SettleRollOnHeldMeshes(SceneObject* object, int32_t index,
       const int32_t turned = tryTurns(0);
       if (turned == 2) return;
       if (turned == 0) open[side] = false;
+    }
+  }
+  // Last, its own heading and bank a few units each way (its pitch a unit),
+  // nearest first: pitched past a quarter turn, heading and bank move
+  // together, and the angles it was written from may lie where none of the
+  // banks above lead.
+  constexpr int32_t kReach = 4, kSide = 2 * kReach + 1;
+  for (int32_t shell = 1; shell <= kReach; ++shell) {
+    for (int32_t t = 0; t < kSide * kSide * 3; ++t) {
+      const int32_t dh = t % kSide - kReach, db = t / kSide % kSide - kReach, dp = t / (kSide * kSide) - 1;
+      if (std::max(std::abs(dh), std::abs(db)) != shell) continue;
+      object->SetRotation(StepUnits(was.x, dh), StepUnits(was.y, dp), StepUnits(was.z, db));
+      object->SetScale(scale.x, scale.y, scale.z);
+      object->SetPosition(position.x, position.y, position.z);
+      object->Update();
+      if (!Studio3dsRollDegrees(at, to, object->GetGlobalMatrix(global), object->GetRotation().z, &got) ||
+          got != r.bankDegrees)
+        continue;
+      TopDownGlobal(object, &global);
+      bool near = true;
+      for (const Held& h : meshes) near = near && ThirdAxisWithin(h.mesh, global, GetNode(h.index)->meshMatrix);
+      if (!near) continue;
+      restore();
+      if (allBack()) return;
     }
   }
   object->SetRotation(was.x, was.y, was.z);
