@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -159,6 +160,39 @@ void TopDownGlobal(const SceneObject* object, Matrix* out) {
     above = *out;
     MatrixMul(*out, above, (*o)->GetLocalMatrix(local));
   }
+}
+
+// Whether a heading and pitch within a unit or two of those a file's mesh
+// matrix gives under the holder (and a length within a unit) give back its
+// third axis, which follows them alone: a cheap test before a mesh settles
+// under a holder tried. The mesh's own angles and lengths stay.
+bool ThirdAxisWithin(SceneObject* mesh, const Matrix& holder, const Matrix& file) {
+  Matrix axes = RegularAxes(holder), inverse, wanted;
+  axes.offset = Vector();
+  MatrixMul(wanted, MatrixInvert(inverse, axes), file);
+  auto unit = [](const Vector& v) {
+    const double length = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+    DVector u;
+    if (length > 0.0) u.Set(v.x / length, v.y / length, v.z / length);
+    return u;
+  };
+  const DVector u1 = unit(wanted.v1), u2 = unit(wanted.v2), u3 = unit(wanted.v3);
+  DVector precise;
+  AxesToHpbPrecise(precise, &u1, &u2, u3, 1e-9);
+  const Vector own = mesh->GetRotation(), scale = mesh->GetScale();
+  Vector near;
+  HpbNearest(near, own, Vector(float(precise.x), float(precise.y), float(precise.z)));
+  constexpr int32_t kReach = 2, kSide = 2 * kReach + 1;
+  bool found = false;
+  Matrix local, global;
+  for (int32_t k = 0; k < kSide * kSide * 3 && !found; ++k) {
+    mesh->SetRotation(StepUnits(near.x, k % kSide - kReach), StepUnits(near.y, k / kSide % kSide - kReach), own.z);
+    mesh->SetScale(scale.x, scale.y, StepUnits(scale.z, k / (kSide * kSide) - 1));
+    found = SameVector(RegularAxes(MatrixMul(global, holder, mesh->GetLocalMatrix(local))).v3, file.v3);
+  }
+  mesh->SetRotation(own.x, own.y, own.z);
+  mesh->SetScale(scale.x, scale.y, scale.z);
+  return found;
 }
 
 }  // namespace
@@ -704,7 +738,10 @@ bool Studio3dsReader::AimHolders(SceneObject* first) {
     }
     StandAimed(object, aimed[k], aims[k]);
     // Its children settle after it, in the frame it then stands in.
-    if (!fileAims_.empty() && object->GetType() == OBJECT_CAMERA) SettleRoll(object, aimed[k], aims[k]);
+    if (!fileAims_.empty() && object->GetType() == OBJECT_CAMERA) {
+      SettleRoll(object, aimed[k], aims[k]);
+      SettleRollOnHeldMeshes(object, aimed[k], aims[k]);
+    }
   }
   if (!fileAims_.empty()) {
     for (size_t k = 0; k < aimed.size(); ++k) SettleHeldPlaces(GetNode(aimed[k])->object, aims[k]);
@@ -745,6 +782,125 @@ void Studio3dsReader::SettleRoll(SceneObject* object, int32_t index, const Matri
     }
   }
   StandAimed(object, index, aim);
+}
+
+void Studio3dsReader::SettleRollOnHeldMeshes(SceneObject* object, int32_t index, const Matrix& aim) {
+  // The file holds a camera's bank only as the degrees written (most often
+  // to a ten-thousandth), dozens of units of the float angle, while the
+  // writer takes a held mesh's mesh matrix from the camera as it stood: with
+  // a long axis near a half turn a unit of the mesh's own angles moves that
+  // matrix by many units, so the mesh alone cannot reach it. The banks that
+  // give back the file's degrees, nearest first, until one lets every held
+  // mesh settle.
+  const Studio3dsNodeRecord& r = *GetNode(index);
+  if (revision_ < 5) return;
+  struct Held {
+    SceneObject* mesh;
+    int32_t index;
+    Vector position, rotation, scale;
+  };
+  std::vector<Held> meshes;
+  try {
+    for (SceneObject* child = object->GetDown(); child; child = child->GetNext()) {
+      const int32_t at = RecordOf(child);
+      if (at < 0 || child->IsProtected()) continue;
+      const Studio3dsNodeRecord& c = *GetNode(at);
+      if (c.target || child->GetType() != OBJECT_POLYGON || child->GetPointCount() <= 0 ||
+          IsMirroredFrame(c.meshMatrix))
+        continue;
+      meshes.push_back({child, at, child->GetPosition(), child->GetRotation(), child->GetScale()});
+    }
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  if (meshes.empty()) return;
+  auto restore = [&]() {
+    for (const Held& h : meshes) {
+      h.mesh->SetPosition(h.position.x, h.position.y, h.position.z);
+      h.mesh->SetRotation(h.rotation.x, h.rotation.y, h.rotation.z);
+      h.mesh->SetScale(h.scale.x, h.scale.y, h.scale.z);
+      h.mesh->Update();
+    }
+  };
+  auto allBack = [&]() {
+    SettleHeldPlaces(object, aim);
+    Matrix global;
+    TopDownGlobal(object, &global);
+    for (const Held& h : meshes) {
+      if (!SettlePlacement(h.mesh, *GetNode(h.index), global, nullptr)) return false;
+    }
+    return true;
+  };
+  if (allBack()) return;
+  const Vector was = object->GetRotation(), scale = object->GetScale(), position = object->GetPosition();
+  const Vector at = aim.offset, to = fileAims_[size_t(index)].to;
+  constexpr int32_t kMostBankSteps = 64;
+  bool open[2] = {true, true};
+  Matrix global;
+  float got = 0.0f;
+  // Its heading and pitch a unit either way too: the aim as the file gives
+  // it may stand that far from the one the camera was written from.
+  auto tryTurns = [&](int32_t first) {
+    const Vector hpb = object->GetRotation();
+    bool any = false;
+    for (int32_t t = first; t < 9; ++t) {
+      // 0, +1, -1 units of heading and pitch.
+      const int32_t dh = t % 3 == 2 ? -1 : t % 3, dp = t / 3 == 2 ? -1 : t / 3;
+      object->SetRotation(StepUnits(hpb.x, dh), StepUnits(hpb.y, dp), hpb.z);
+      object->Update();
+      if (!Studio3dsRollDegrees(at, to, object->GetGlobalMatrix(global), object->GetRotation().z, &got) ||
+          got != r.bankDegrees)
+        continue;
+      any = true;
+      TopDownGlobal(object, &global);
+      bool near = true;
+      for (const Held& h : meshes) near = near && ThirdAxisWithin(h.mesh, global, GetNode(h.index)->meshMatrix);
+      if (!near) continue;
+      restore();
+      if (allBack()) return 2;
+    }
+    return any ? 1 : 0;
+  };
+  if (tryTurns(1) == 2) return;
+  for (int32_t step = 1; step <= kMostBankSteps && (open[0] || open[1]); ++step) {
+    for (int32_t side = 0; side < 2; ++side) {
+      if (!open[side]) continue;
+      StandAimed(object, index, Studio3dsAimedMatrix(at, to, StepUnits(r.bank, side ? -step : step)));
+      // Past the banks that write the file's degrees on this side.
+      const int32_t turned = tryTurns(0);
+      if (turned == 2) return;
+      if (turned == 0) open[side] = false;
+    }
+  }
+  // Last, its own heading and bank a few units each way (its pitch a unit),
+  // nearest first: pitched past a quarter turn, heading and bank move
+  // together, and the angles it was written from may lie where none of the
+  // banks above lead.
+  constexpr int32_t kReach = 4, kSide = 2 * kReach + 1;
+  for (int32_t shell = 1; shell <= kReach; ++shell) {
+    for (int32_t t = 0; t < kSide * kSide * 3; ++t) {
+      const int32_t dh = t % kSide - kReach, db = t / kSide % kSide - kReach, dp = t / (kSide * kSide) - 1;
+      if (std::max(std::abs(dh), std::abs(db)) != shell) continue;
+      object->SetRotation(StepUnits(was.x, dh), StepUnits(was.y, dp), StepUnits(was.z, db));
+      object->SetScale(scale.x, scale.y, scale.z);
+      object->SetPosition(position.x, position.y, position.z);
+      object->Update();
+      if (!Studio3dsRollDegrees(at, to, object->GetGlobalMatrix(global), object->GetRotation().z, &got) ||
+          got != r.bankDegrees)
+        continue;
+      TopDownGlobal(object, &global);
+      bool near = true;
+      for (const Held& h : meshes) near = near && ThirdAxisWithin(h.mesh, global, GetNode(h.index)->meshMatrix);
+      if (!near) continue;
+      restore();
+      if (allBack()) return;
+    }
+  }
+  object->SetRotation(was.x, was.y, was.z);
+  object->SetScale(scale.x, scale.y, scale.z);
+  object->SetPosition(position.x, position.y, position.z);
+  object->Update();
+  restore();
 }
 
 void Studio3dsReader::StandAimed(SceneObject* object, int32_t index, const Matrix& aim) {
@@ -911,7 +1067,7 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
            start, reach);
     // An omni light's or unaimed camera's children stand at its place with
     // the axes above: the writer carries its turn against the holder's frame
-    // into their keys.
+    // into their keys (a mesh's too, whose mesh matrix follows those keys).
     const int32_t type = child->GetType();
     if ((type != OBJECT_LIGHT && type != OBJECT_CAMERA) || AimedTarget(child) >= 0) continue;
     Matrix own, turn, untwist;
@@ -921,7 +1077,6 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
     for (SceneObject* below = child->GetDown(); below; below = below->GetNext()) {
       const int32_t at = RecordOf(below);
       if (at < 0 || below->IsProtected() || GetNode(at)->target) continue;
-      if (below->GetType() == OBJECT_POLYGON && below->GetPointCount() > 0) continue;
       try {
         heldFrames_[below] = turn;
       } catch (const std::bad_alloc&) {

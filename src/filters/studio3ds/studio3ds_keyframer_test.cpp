@@ -576,6 +576,7 @@ TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
     Vector holderTurn;
     int32_t type;
     Vector at, turn, kidAt, kidTurn;
+    Vector kidScale{1, 1, 1};
   } kCases[] = {
       {"rolled camera", false, {}, OBJECT_CAMERA, {50, 0, -80}, {-0.2f, 0.1f, 0.7f}, {1, 2, 3}, {0.4f, -0.2f, 0.9f}},
       {"camera in a turned mesh", true, {0.3f, 0.2f, 0.1f}, OBJECT_CAMERA, {0, 5, -30}, {0.1f, 0.2f, -0.6f},
@@ -593,6 +594,14 @@ TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
        {1.3f, 0.4f, -0.2f}, {0, 0, 30}, {0, 0, 0}},
       {"spot at its holding camera", false, {-2.1f, 0.6f, 0}, OBJECT_LIGHT, {-0.003f, 2e-6f, 0.001f},
        {0.5f, 0.2f, 0}, {0, 0, 0}, {0, 0, 0}},
+      // A file holds a camera's bank only as the degrees it writes, dozens
+      // of units of the float angle; a kid at half a turn with a long axis
+      // moves its mesh matrix by many units for each unit of its own angles,
+      // so only the camera's roll (among those writing the same degrees)
+      // gives it back.
+      {"half-turned long kid in a camera", false, {}, OBJECT_CAMERA, {23.05f, 35.8f, -18.61f},
+       {-1.61732f, 1.303087f, -1.973315f}, {1.296502f, 39.81907f, 0.5264978f}, {3.14159265f, 0.2851709f, 0.8356018f},
+       {1.276093f, 3.911222f, 1}},
   };
   for (const auto& c : kCases) {
     Document scene;
@@ -624,6 +633,7 @@ TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
     testing::Place(&scene, kid, eye);
     kid->SetPosition(c.kidAt.x, c.kidAt.y, c.kidAt.z);
     kid->SetRotation(c.kidTurn.x, c.kidTurn.y, c.kidTurn.z);
+    kid->SetScale(c.kidScale.x, c.kidScale.y, c.kidScale.z);
     kid->Update();
     EXPECT_EQ(WherePartOnTrips(&scene), "") << c.what;
   }
@@ -631,16 +641,20 @@ TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
 
 // Omni lights and an unaimed child camera pass the turn of an aimed
 // holder's frame on to what hangs below them: their children's keys carry
-// it, and read back they write the same keys again.
+// it (a mesh's too), and read back they write the same keys again.
 TEST_F(KeyframerTest, ChildrenOfOmniLightsUnderAimedHoldersKeepTheirKeys) {
-  const Vector kHolderTurns[] = {{-0.617f, 1.5701f, 0}, {0.9f, -0.4f, 0.3f}, {2.6f, 0.05f, -1.2f}};
+  const Vector kHolderTurns[] = {{-0.617f, 1.5701f, 0}, {0.9f, -0.4f, 0.3f}, {2.6f, 0.05f, -1.2f},
+                                 {1.5707964f, 0, 3.1415927f}, {-2.2f, 0.7f, 0.4f}};
   for (const Vector& turn : kHolderTurns) {
     Document scene;
-    SceneObject* holder = AllocObject(OBJECT_LIGHT);
+    // A spot far out, and a camera.
+    const bool camera = &turn - kHolderTurns >= 3;
+    SceneObject* holder = AllocObject(camera ? OBJECT_CAMERA : OBJECT_LIGHT);
     holder->SetName("Box");
-    static_cast<LightData*>(holder->GetData())->spot = 1;
+    if (!camera) static_cast<LightData*>(holder->GetData())->spot = 1;
     testing::Place(&scene, holder, nullptr);
-    holder->SetPosition(-3812.3f, 2833.6f, 1095.8f);
+    if (camera) holder->SetPosition(-41.81f, -8.18f, 41.89f);
+    else holder->SetPosition(-3812.3f, 2833.6f, 1095.8f);
     holder->SetRotation(turn.x, turn.y, turn.z);
     holder->Update();
     SceneObject* omni = AllocObject(OBJECT_LIGHT);
@@ -654,6 +668,13 @@ TEST_F(KeyframerTest, ChildrenOfOmniLightsUnderAimedHoldersKeepTheirKeys) {
     testing::Place(&scene, inner, omni);
     inner->SetPosition(12.2f, 42.1f, 28.8f);
     inner->Update();
+    // A turned, unevenly scaled mesh: its keys carry the turn too.
+    SceneObject* kid = MakeBoxMesh("Kid", 2, 3, 4);
+    testing::Place(&scene, kid, omni);
+    kid->SetPosition(-92.8f, 94.8f, -84.2f);
+    kid->SetRotation(0.7f, -0.3f, 1.9f);
+    kid->SetScale(2.03f, 1.43f, 1.81f);
+    kid->Update();
     EXPECT_EQ(WherePartOnTrips(&scene), "") << turn.x;
   }
 }

@@ -317,6 +317,9 @@ class Studio3dsReader {
   };
   std::vector<FrameMemo> fileFrames_, fileAims_;
   void SettleRoll(SceneObject* object, int32_t index, const Matrix& aim);
+  // Of the banks that give back a camera's written degrees, one under which
+  // its held meshes give back their mesh matrices.
+  void SettleRollOnHeldMeshes(SceneObject* object, int32_t index, const Matrix& aim);
   void SettleHeldPlaces(SceneObject* holder, const Matrix& aim);
   // Sets an aimed camera's or light's global matrix, keeping its position key.
   void StandAimed(SceneObject* object, int32_t index, const Matrix& aim);
