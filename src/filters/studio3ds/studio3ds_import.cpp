@@ -1194,11 +1194,24 @@ int32_t Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vec
     return std::array<double, 3>{out[0], out[1], out[2]};
   };
   // Where the frame all but loses an axis, a solution may lie far along it:
-  // right at this frame, wrong as soon as the frame moves.
+  // right at this frame, wrong as soon as the frame moves. A point far out
+  // beside its mesh's own size is written in units coarse beside its own: a
+  // few of them taken back through the frame reach further.
   Vector from;
-  double reach = 0.0;
+  double reach = 0.0, reaches[3] = {0.0, 0.0, 0.0};
   auto near = [&](double x, double y, double z) {
-    return std::fabs(x - from.x) <= reach && std::fabs(y - from.y) <= reach && std::fabs(z - from.z) <= reach;
+    return std::fabs(x - from.x) <= reaches[0] && std::fabs(y - from.y) <= reaches[1] &&
+           std::fabs(z - from.z) <= reaches[2];
+  };
+  constexpr double kWrittenUnits = 4.0;
+  auto setReach = [&](const Vector& wanted) {
+    reach = 1e-5 * std::max({std::fabs(from.x), std::fabs(from.y), std::fabs(from.z), 1e-6f});
+    const double ux = UnitOf(wanted.x), uy = UnitOf(wanted.y), uz = UnitOf(wanted.z);
+    const Vector* rows[3] = {&inverse.v1, &inverse.v2, &inverse.v3};
+    for (int32_t c = 0; c < 3; ++c) {
+      const auto along = [c](const Vector* v) { return std::fabs(c == 0 ? v->x : c == 1 ? v->y : v->z); };
+      reaches[c] = std::max(reach, kWrittenUnits * (along(rows[0]) * ux + along(rows[1]) * uy + along(rows[2]) * uz));
+    }
   };
   // The writer rounds every product and partial sum, so a coordinate whose
   // terms are small beside the others' (a flat mesh's depth, a point near an
@@ -1265,13 +1278,14 @@ int32_t Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vec
     if (SameVector(written(points[i]), wanted)) continue;
     bool found = false;
     from = points[i];
-    reach = 1e-5 * std::max({std::fabs(from.x), std::fabs(from.y), std::fabs(from.z), 1e-6f});
+    setReach(wanted);
     const std::array<double, 3> exact = solvable ? solve(wanted) : std::array<double, 3>{from.x, from.y, from.z};
     if (solvable && near(exact[0], exact[1], exact[2])) {
       found = search(Vector(float(exact[0]), float(exact[1]), float(exact[2])), kNear, wanted, &points[i]);
       // A mesh whose points the runs keep missing was not written from this
-      // frame: the rest of its points do without them.
-      if (!found && ours && missesInARow < kMissesBeforeGivingUp) {
+      // frame: the rest of its points do without them. A mesh whose node
+      // missed the file is still written from this frame next time.
+      if (!found && missesInARow < kMissesBeforeGivingUp) {
         found = alongRuns(exact, wanted, &points[i]);
         missesInARow = found ? 0 : missesInARow + 1;
       }
