@@ -894,7 +894,10 @@ void Studio3dsReader::SettleOnFile(SceneObject* first, const Matrix& parentGloba
             before.clear();
           }
         }
-        const int32_t missed = SettlePoints(object, found->second, global, ours);
+        int32_t missed = SettlePoints(object, found->second, global, ours);
+        // A unit of turn moves only the few points whose roundings it tips.
+        if (ours && missed > 0 && missed <= 16)
+          missed = SettleTurnUnitOnPoints(object, parentGlobal, found->second, missed, &global);
         if (missed > 0 && !before.empty())
           SettleHalfTurnSign(object, parentGlobal, found->second, before, missed, &global);
       }
@@ -943,6 +946,57 @@ void Studio3dsReader::SettleHalfTurnSign(SceneObject* object, const Matrix& pare
   object->SetScale(scale.x, scale.y, scale.z);
   std::copy(settled.begin(), settled.end(), object->GetPoints());
   object->Update();
+}
+
+int32_t Studio3dsReader::SettleTurnUnitOnPoints(SceneObject* object, const Matrix& parentGlobal,
+                                                const std::vector<Vector>& file, int32_t missed, Matrix* global) {
+  // Angles a unit apart (an angle all but 0 and 0 itself) can give the same
+  // keys and mesh matrix, each rounding its own way, while the points go
+  // through the frame they make. Only a turn that gives back every point is
+  // surely the one they were written from: one that gives back more of them
+  // may not be found again on the next read.
+  const int32_t index = RecordOf(object);
+  if (index < 0 || !object->GetPoints() || size_t(object->GetPointCount()) != file.size()) return missed;
+  std::vector<Vector> settled;
+  try {
+    settled.assign(object->GetPoints(), object->GetPoints() + object->GetPointCount());
+  } catch (const std::bad_alloc&) {
+    return missed;
+  }
+  const Vector hpb = object->GetRotation(), scale = object->GetScale();
+  const auto held = heldFrames_.find(object);
+  const Matrix* carried = held != heldFrames_.end() ? &held->second : nullptr;
+  const float angles[3] = {hpb.x, hpb.y, hpb.z};
+  for (int32_t k = 0; k < 3; ++k) {
+    const float tries[3] = {StepAngle(angles[k], 1), StepAngle(angles[k], -1), 0.0f};
+    const int32_t count = angles[k] != 0.0f && std::fabs(angles[k]) < 0x1p-20f ? 3 : 2;
+    for (int32_t t = 0; t < count; ++t) {
+      float turn[3] = {angles[0], angles[1], angles[2]};
+      turn[k] = tries[t];
+      object->SetRotation(turn[0], turn[1], turn[2]);
+      object->SetScale(scale.x, scale.y, scale.z);
+      object->Update();
+      const Vector kept = object->GetRotation();
+      // Only where the keys and mesh matrix stay the file's at that turn.
+      if (!SettlePlacement(object, *GetNode(index), parentGlobal, carried) ||
+          !SameVector(object->GetRotation(), kept) || !SameVector(object->GetScale(), scale))
+        continue;
+      // From where they settled: a unit of turn tips few of them.
+      std::copy(settled.begin(), settled.end(), object->GetPoints());
+      Matrix local, other;
+      MatrixMul(other, parentGlobal, object->GetLocalMatrix(local));
+      if (SettlePoints(object, file, other, true, true) == 0) {
+        object->Update();
+        *global = other;
+        return 0;
+      }
+    }
+  }
+  object->SetRotation(hpb.x, hpb.y, hpb.z);
+  object->SetScale(scale.x, scale.y, scale.z);
+  std::copy(settled.begin(), settled.end(), object->GetPoints());
+  object->Update();
+  return missed;
 }
 
 bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRecord& record,
@@ -1144,7 +1198,7 @@ bool Studio3dsReader::SettleNodeTurn(SceneObject* object, const Studio3dsNodeRec
 }
 
 int32_t Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global,
-                                      bool ours) {
+                                      bool ours, bool firstMiss) {
   const int32_t n = object->GetPointCount();
   Vector* points = object->GetPoints();
   if (!points || size_t(n) != file.size()) return 0;
@@ -1302,7 +1356,10 @@ int32_t Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vec
       found = search(from, kNear, wanted, &points[i]);
     }
     if (!found) found = search(points[i], kFar, wanted, &points[i]);
-    if (!found) ++missed;
+    if (!found) {
+      ++missed;
+      if (firstMiss) break;
+    }
   }
   return missed;
 }
