@@ -975,7 +975,10 @@ void Studio3dsReader::SettleOnFile(SceneObject* first, const Matrix& parentGloba
             before.clear();
           }
         }
-        const int32_t missed = SettlePoints(object, found->second, global, ours);
+        int32_t missed = SettlePoints(object, found->second, global, ours);
+        // A unit of turn moves only the few points whose roundings it tips.
+        if (ours && missed > 0 && missed <= 16)
+          missed = SettleTurnUnitOnPoints(object, parentGlobal, found->second, missed, &global);
         if (missed > 0 && !before.empty())
           SettleHalfTurnSign(object, parentGlobal, found->second, before, missed, &global);
       }
@@ -1024,6 +1027,57 @@ void Studio3dsReader::SettleHalfTurnSign(SceneObject* object, const Matrix& pare
   object->SetScale(scale.x, scale.y, scale.z);
   std::copy(settled.begin(), settled.end(), object->GetPoints());
   object->Update();
+}
+
+int32_t Studio3dsReader::SettleTurnUnitOnPoints(SceneObject* object, const Matrix& parentGlobal,
+                                                const std::vector<Vector>& file, int32_t missed, Matrix* global) {
+  // Angles a unit apart (an angle all but 0 and 0 itself) can give the same
+  // keys and mesh matrix, each rounding its own way, while the points go
+  // through the frame they make. Only a turn that gives back every point is
+  // surely the one they were written from: one that gives back more of them
+  // may not be found again on the next read.
+  const int32_t index = RecordOf(object);
+  if (index < 0 || !object->GetPoints() || size_t(object->GetPointCount()) != file.size()) return missed;
+  std::vector<Vector> settled;
+  try {
+    settled.assign(object->GetPoints(), object->GetPoints() + object->GetPointCount());
+  } catch (const std::bad_alloc&) {
+    return missed;
+  }
+  const Vector hpb = object->GetRotation(), scale = object->GetScale();
+  const auto held = heldFrames_.find(object);
+  const Matrix* carried = held != heldFrames_.end() ? &held->second : nullptr;
+  const float angles[3] = {hpb.x, hpb.y, hpb.z};
+  for (int32_t k = 0; k < 3; ++k) {
+    const float tries[3] = {StepAngle(angles[k], 1), StepAngle(angles[k], -1), 0.0f};
+    const int32_t count = angles[k] != 0.0f && std::fabs(angles[k]) < 0x1p-20f ? 3 : 2;
+    for (int32_t t = 0; t < count; ++t) {
+      float turn[3] = {angles[0], angles[1], angles[2]};
+      turn[k] = tries[t];
+      object->SetRotation(turn[0], turn[1], turn[2]);
+      object->SetScale(scale.x, scale.y, scale.z);
+      object->Update();
+      const Vector kept = object->GetRotation();
+      // Only where the keys and mesh matrix stay the file's at that turn.
+      if (!SettlePlacement(object, *GetNode(index), parentGlobal, carried) ||
+          !SameVector(object->GetRotation(), kept) || !SameVector(object->GetScale(), scale))
+        continue;
+      // From where they settled: a unit of turn tips few of them.
+      std::copy(settled.begin(), settled.end(), object->GetPoints());
+      Matrix local, other;
+      MatrixMul(other, parentGlobal, object->GetLocalMatrix(local));
+      if (SettlePoints(object, file, other, true, true) == 0) {
+        object->Update();
+        *global = other;
+        return 0;
+      }
+    }
+  }
+  object->SetRotation(hpb.x, hpb.y, hpb.z);
+  object->SetScale(scale.x, scale.y, scale.z);
+  std::copy(settled.begin(), settled.end(), object->GetPoints());
+  object->Update();
+  return missed;
 }
 
 bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRecord& record,
@@ -1261,7 +1315,7 @@ bool Studio3dsReader::SettleNodeTurn(SceneObject* object, const Studio3dsNodeRec
 }
 
 int32_t Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global,
-                                      bool ours) {
+                                      bool ours, bool firstMiss) {
   const int32_t n = object->GetPointCount();
   Vector* points = object->GetPoints();
   if (!points || size_t(n) != file.size()) return 0;
@@ -1311,11 +1365,24 @@ int32_t Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vec
     return std::array<double, 3>{out[0], out[1], out[2]};
   };
   // Where the frame all but loses an axis, a solution may lie far along it:
-  // right at this frame, wrong as soon as the frame moves.
+  // right at this frame, wrong as soon as the frame moves. A point far out
+  // beside its mesh's own size is written in units coarse beside its own: a
+  // few of them taken back through the frame reach further.
   Vector from;
-  double reach = 0.0;
+  double reach = 0.0, reaches[3] = {0.0, 0.0, 0.0};
   auto near = [&](double x, double y, double z) {
-    return std::fabs(x - from.x) <= reach && std::fabs(y - from.y) <= reach && std::fabs(z - from.z) <= reach;
+    return std::fabs(x - from.x) <= reaches[0] && std::fabs(y - from.y) <= reaches[1] &&
+           std::fabs(z - from.z) <= reaches[2];
+  };
+  constexpr double kWrittenUnits = 4.0;
+  auto setReach = [&](const Vector& wanted) {
+    reach = 1e-5 * std::max({std::fabs(from.x), std::fabs(from.y), std::fabs(from.z), 1e-6f});
+    const double ux = UnitOf(wanted.x), uy = UnitOf(wanted.y), uz = UnitOf(wanted.z);
+    const Vector* rows[3] = {&inverse.v1, &inverse.v2, &inverse.v3};
+    for (int32_t c = 0; c < 3; ++c) {
+      const auto along = [c](const Vector* v) { return std::fabs(c == 0 ? v->x : c == 1 ? v->y : v->z); };
+      reaches[c] = std::max(reach, kWrittenUnits * (along(rows[0]) * ux + along(rows[1]) * uy + along(rows[2]) * uz));
+    }
   };
   // The writer rounds every product and partial sum, so a coordinate whose
   // terms are small beside the others' (a flat mesh's depth, a point near an
@@ -1382,13 +1449,14 @@ int32_t Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vec
     if (SameVector(written(points[i]), wanted)) continue;
     bool found = false;
     from = points[i];
-    reach = 1e-5 * std::max({std::fabs(from.x), std::fabs(from.y), std::fabs(from.z), 1e-6f});
+    setReach(wanted);
     const std::array<double, 3> exact = solvable ? solve(wanted) : std::array<double, 3>{from.x, from.y, from.z};
     if (solvable && near(exact[0], exact[1], exact[2])) {
       found = search(Vector(float(exact[0]), float(exact[1]), float(exact[2])), kNear, wanted, &points[i]);
       // A mesh whose points the runs keep missing was not written from this
-      // frame: the rest of its points do without them.
-      if (!found && ours && missesInARow < kMissesBeforeGivingUp) {
+      // frame: the rest of its points do without them. A mesh whose node
+      // missed the file is still written from this frame next time.
+      if (!found && missesInARow < kMissesBeforeGivingUp) {
         found = alongRuns(exact, wanted, &points[i]);
         missesInARow = found ? 0 : missesInARow + 1;
       }
@@ -1405,7 +1473,10 @@ int32_t Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vec
       found = search(from, kNear, wanted, &points[i]);
     }
     if (!found) found = search(points[i], kFar, wanted, &points[i]);
-    if (!found) ++missed;
+    if (!found) {
+      ++missed;
+      if (firstMiss) break;
+    }
   }
   return missed;
 }

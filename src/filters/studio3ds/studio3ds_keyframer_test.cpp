@@ -355,6 +355,49 @@ TEST_F(KeyframerTest, PointsFarOutAreTakenIntoTheMeshFrameFromItsOrigin) {
   EXPECT_NEAR(far->GetPoints()[2].y, 1.0f, 1e-4);
 }
 
+// A mesh thousands of units out whose position key stands a unit in the last
+// place off its mesh matrix (its node settles on neither): its points, placed
+// by the mesh matrix, come back through the frame the key gives, many of their
+// own units from where they were placed, and write the file's values again.
+TEST_F(KeyframerTest, FarPointsWriteTheirFileValuesThroughTheFrameOfTheirKeys) {
+  const float at[3] = {6512.69629f, -1673.65588f, -3296.07397f};  // file axes
+  const float small[6][3] = {{0, 0, 0},          {3.71f, 0.25f, -1.5f}, {-2.9f, 1.125f, 0.6f},
+                             {0.013f, -3.3f, 2.2f}, {1.9f, 2.7f, -3.1f},  {-0.4f, -0.07f, 3.9f}};
+  const struct {
+    const char* name;
+    int axis;   // the file axis whose key is off, -1 for none
+    float by;   // in units in the last place
+  } cases[] = {{"the key on the mesh matrix", -1, 0}, {"a unit off along x", 0, 1},
+               {"a unit off along y", 1, -1},        {"two units off along z", 2, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string points = U16(uint32_t(std::size(small)));
+    std::vector<float> file;
+    for (const auto& q : small) {
+      for (int k = 0; k < 3; ++k) file.push_back(at[k] + q[k]);
+    }
+    for (float f : file) points += F32(f);
+    float key[3] = {at[0], at[1], at[2]};
+    if (c.axis >= 0) {
+      for (int step = 0; step < std::abs(int(c.by)); ++step)
+        key[c.axis] = std::nextafter(key[c.axis], c.by > 0 ? HUGE_VALF : -HUGE_VALF);
+    }
+    const std::string mesh = testing::Named(
+        "Far", Chunk(0x4100, Chunk(0x4110, points) + testing::Faces({0, 1, 2}) +
+                                 Chunk(0x4160, Floats({1, 0, 0, 0, 1, 0, 0, 0, 1, at[0], at[1], at[2]}))));
+    document.FreeContents();
+    ASSERT_EQ(Load(FileWith(mesh, Keyframer(Node(0xB002, 0, "Far", -1,
+                                                   Track3ds(0xB020, {{0, Vec(key[0], key[1], key[2])}}))))),
+              FILE_RESULT_OK);
+    const std::string written = SaveBytes(&document);
+    const std::string header = U16(0x4110) + U32(uint32_t(6 + points.size())) + U16(uint32_t(std::size(small)));
+    const size_t found = written.find(header);
+    ASSERT_NE(found, std::string::npos);
+    for (size_t i = 0; i < file.size(); ++i)
+      EXPECT_EQ(LEFloat(written, found + header.size() + 4 * i), file[i]) << "point " << i / 3 << " axis " << i % 3;
+  }
+}
+
 TEST_F(KeyframerTest, CamerasAndSpotsLookAtTargetsAndKeepEditorPositions) {
   // Camera at (0, 0, 0) looking at (0, 10, 0) in the file; spot light at (5, 0, 0).
   const std::string camera = testing::Named("Cam", Chunk(0x4700, Floats({0, 0, 0, 0, 10, 0, 0.5f, 35})));

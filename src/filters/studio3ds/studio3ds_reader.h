@@ -259,8 +259,15 @@ class Studio3dsReader {
   // file's points (fewer than missed at its own); before: its points as read.
   void SettleHalfTurnSign(SceneObject* object, const Matrix& parentGlobal, const std::vector<Vector>& file,
                           const std::vector<Vector>& before, int32_t missed, Matrix* global);
-  // Returns how many of the file's points it could not give back.
-  int32_t SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global, bool ours);
+  // A mesh whose points miss tries each angle a unit either way (and at 0,
+  // one all but 0) where its keys and mesh matrix stay the file's, and keeps
+  // the turn that gives back every point; returns the misses.
+  int32_t SettleTurnUnitOnPoints(SceneObject* object, const Matrix& parentGlobal, const std::vector<Vector>& file,
+                                 int32_t missed, Matrix* global);
+  // Returns how many of the file's points it could not give back (1 at the
+  // first that misses where firstMiss stops it).
+  int32_t SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global, bool ours,
+                       bool firstMiss = false);
   // The record index of an object made by this load, -1 for any other.
   int32_t RecordOf(const SceneObject* object);
   // The partner record of an aimed camera or light (not a target), else -1.
