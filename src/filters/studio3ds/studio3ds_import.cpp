@@ -1085,18 +1085,23 @@ bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
   // The frame the object's keys stand in, as the file's numbers compose it:
   // our writer writes a mesh matrix as the object's own frame under it.
   const Matrix above = FileFrameAbove(object, 0);
+  // A mesh under an aimed camera or light two levels down standing as its
+  // aim takes its own frame with the view's axes swapped as its keys; under
+  // other aimed holders it writes its global matrix, its keys taken from it.
+  const auto aimed = heldAims_.find(object);
+  Matrix swap, toChild, inverse;
+  if (aimed != heldAims_.end() && Studio3dsDeepHolder(static_cast<SceneObject*>(object->GetUp())) &&
+      Studio3dsHeldTurn(MatrixMul(toChild, MatrixInvert(inverse, aimed->second), parentGlobal), &swap))
+    carried = &swap;
+  const bool keyedFromMesh = aimed != heldAims_.end() && carried != &swap;
   // The frame the writer's tracks would hold.
   auto nodeFrame = [&]() {
     Matrix local, keyed;
     object->GetLocalMatrix(local);
-    const auto aimed = heldAims_.find(object);
-    if (aimed != heldAims_.end())
+    if (keyedFromMesh)
       return Studio3dsHeldKeyFrame(aimed->second, Studio3dsPlainMeshMatrix(parentGlobal, local), factor_);
     return NearestTurnWithLengths(RegularAxes(carried ? MatrixMul(keyed, *carried, local) : local));
   };
-  // A mesh under an aimed camera or light writes its global matrix, its keys
-  // taken from it; other meshes their own frame under the file's above.
-  const bool keyedFromMesh = heldAims_.count(object) > 0;
   auto meshOf = [&]() {
     if (keyedFromMesh) {
       Matrix local;
@@ -1152,6 +1157,34 @@ bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
     if (!SameVector(fromKey, hpb)) starts.push_back(fromKey);
   }
   if (!SameVector(fromMesh, hpb)) starts.push_back(fromMesh);
+  // Under a holder standing as its aim, the turn the file's mesh matrix gives
+  // under the turned frame, worked in double: an uneven frame's float
+  // products stray more units than the steps reach.
+  if (carried == &swap) {
+    const AxesInverse back(above);
+    const Vector* axes[3] = {&record.meshMatrix.v1, &record.meshMatrix.v2, &record.meshMatrix.v3};
+    double turned[3][3];
+    DVector u[3];
+    bool regular = back.Valid();
+    for (int32_t k = 0; k < 3 && regular; ++k) {
+      back.IntoDouble(axes[k]->x, axes[k]->y, axes[k]->z, turned[k]);
+      // Into the mesh's own frame: the swap's inverse is its transpose.
+      const Vector* axis[3] = {&swap.v1, &swap.v2, &swap.v3};
+      const double own[3] = {axis[0]->x * turned[k][0] + axis[0]->y * turned[k][1] + axis[0]->z * turned[k][2],
+                             axis[1]->x * turned[k][0] + axis[1]->y * turned[k][1] + axis[1]->z * turned[k][2],
+                             axis[2]->x * turned[k][0] + axis[2]->y * turned[k][1] + axis[2]->z * turned[k][2]};
+      const double l = std::sqrt(own[0] * own[0] + own[1] * own[1] + own[2] * own[2]);
+      regular = l > 0.0;
+      if (regular) u[k].Set(own[0] / l, own[1] / l, own[2] / l);
+    }
+    if (regular) {
+      DVector precise;
+      AxesToHpbPrecise(precise, &u[0], &u[1], u[2], 1e-9);
+      Vector near;
+      HpbNearest(near, hpb, Vector(float(precise.x), float(precise.y), float(precise.z)));
+      if (!SameVector(near, hpb) && !SameVector(near, fromMesh)) starts.insert(starts.begin() + 1, near);
+    }
+  }
   static const std::vector<Vector> kTurnSteps = UnitStepsWithin(4);
   static const std::vector<Vector> kLengthSteps = UnitStepsWithin(2);
   const float lengthReach = carried ? 2.0f : 1.0f;
@@ -1162,26 +1195,49 @@ bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
     bestTurn = object->GetRotation();
     bestScale = object->GetScale();
   };
+  // Lengths around the object's own and around the scale key's: lengths
+  // that near 1 round the turn key too, so the turn may come back only at
+  // the key's, as the object's where the key was written from them.
+  const Vector lengthStarts[2] = {scale, record.scale};
+  const size_t lengthStartCount = SameVector(record.scale, scale) ? 1 : 2;
   // A bounded number of tries, so that files of other programs, whose
   // numbers our writer never gives, cost little more to read.
-  int32_t tries = carried ? 4000 : 2000;
-  for (size_t s = 0; s < starts.size() && best < 3 && tries > 0; ++s) {
-    const Vector& from = starts[s];
-    for (size_t t = 0; t < kTurnSteps.size() && best < 3 && tries > 0; ++t) {
-      const Vector& step = kTurnSteps[t];
-      object->SetRotation(StepAngle(from.x, int32_t(step.x)), StepAngle(from.y, int32_t(step.y)),
-                          StepAngle(from.z, int32_t(step.z)));
-      object->SetScale(scale.x, scale.y, scale.z);
-      --tries;
-      if (match() == 0) continue;
-      for (size_t l = 0; best < 3 && l < kLengthSteps.size() && tries > 0; ++l) {
-        const Vector& by = kLengthSteps[l];
-        if (std::fabs(by.x) > lengthReach || std::fabs(by.y) > lengthReach || std::fabs(by.z) > lengthReach)
-          continue;
-        object->SetScale(StepUnits(scale.x, int32_t(by.x)), StepUnits(scale.y, int32_t(by.y)),
-                         StepUnits(scale.z, int32_t(by.z)));
-        --tries;
-        keep(match());
+  int32_t tries = (carried ? 4000 : 2000) * int32_t(lengthStartCount);
+  // Then, under a holder standing as its aim, where an angle lies below
+  // 0.25, in steps no finer than 2^-25, and then 2^-23: its own units move
+  // the frame by less than its floats resolve, and the reader's placement
+  // through the holder's axes strays by more units than the steps reach.
+  auto stepped = [](float value, float steps, double coarse) {
+    if (coarse == 0.0) return StepAngle(value, int32_t(steps));
+    const double unit = std::max(double(std::nextafter(std::fabs(value), HUGE_VALF)) - std::fabs(value), coarse);
+    return float(double(value) + double(steps) * unit);
+  };
+  const bool fine =
+      carried == &swap && std::min({std::fabs(hpb.x), std::fabs(hpb.y), std::fabs(hpb.z)}) < 0.25f;
+  for (const double coarse : {0.0, 0x1p-25, 0x1p-23}) {
+    if (coarse > 0.0 && (!fine || best == 3)) break;
+    if (coarse > 0.0) tries = carried ? 4000 : 2000;
+    for (size_t s = 0; s < starts.size() && best < 3 && tries > 0; ++s) {
+      const Vector& from = starts[s];
+      for (size_t t = 0; t < kTurnSteps.size() && best < 3 && tries > 0; ++t) {
+        const Vector& step = kTurnSteps[t];
+        object->SetRotation(stepped(from.x, step.x, coarse), stepped(from.y, step.y, coarse),
+                            stepped(from.z, step.z, coarse));
+        for (size_t f = 0; f < lengthStartCount && best < 3 && tries > 0; ++f) {
+          const Vector& around = lengthStarts[f];
+          object->SetScale(around.x, around.y, around.z);
+          --tries;
+          if (match() == 0) continue;
+          for (size_t l = 0; best < 3 && l < kLengthSteps.size() && tries > 0; ++l) {
+            const Vector& by = kLengthSteps[l];
+            if (std::fabs(by.x) > lengthReach || std::fabs(by.y) > lengthReach || std::fabs(by.z) > lengthReach)
+              continue;
+            object->SetScale(StepUnits(around.x, int32_t(by.x)), StepUnits(around.y, int32_t(by.y)),
+                             StepUnits(around.z, int32_t(by.z)));
+            --tries;
+            keep(match());
+          }
+        }
       }
     }
   }

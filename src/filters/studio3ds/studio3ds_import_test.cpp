@@ -575,9 +575,11 @@ TEST_F(Studio3dsImportTest, PointsOfEveryKindWriteTheirFileValuesAgain) {
 }
 
 // Meshes under meshes whose angles the keys do not pin: half turns and no
-// turn (many angles give those keys, each rounding its own way), and turns
-// near half a turn under holders whose own angles settle a unit off. Read
-// back, each writes the same mesh matrices, keys and points again.
+// turn (many angles give those keys, each rounding its own way), turns near
+// half a turn under holders whose own angles settle a unit off, and an
+// unevenly scaled mesh under a camera or spot aimed two levels down (whose
+// axes a reader composes a few units off the writer's). Read back, each
+// writes the same mesh matrices, keys and points again.
 TEST_F(Studio3dsImportTest, MeshesUnderMeshesWriteTheirMatricesAgain) {
   constexpr float kHalf = 3.14159265f;
   auto box = [](Document* d, const char* name, float size, SceneObject* parent, const Vector& at, const Vector& hpb,
@@ -594,6 +596,10 @@ TEST_F(Studio3dsImportTest, MeshesUnderMeshesWriteTheirMatricesAgain) {
   const struct {
     const char* name;
     Vector holderTurn, holderScale, childTurn, childScale, grandchildTurn;
+    // OBJECT_CAMERA or OBJECT_LIGHT (a spot) under the child, holding a mesh
+    // at heldAt of the grandchild's turn and heldScale.
+    int32_t aimed = 0;
+    Vector heldAt = Vector(), heldScale = Vector(1, 1, 1);
   } cases[] = {
       {"half turns under a turned holder", {0.7f, -0.4f, 2.1f}, one, {kHalf, 0, kHalf}, {1, 1.5f, 1.93572f},
        {0, kHalf, 0}},
@@ -613,6 +619,14 @@ TEST_F(Studio3dsImportTest, MeshesUnderMeshesWriteTheirMatricesAgain) {
       // bank in units far finer than the heading's.
       {"pitch near a quarter turn under an uneven holder", {2.52384996f, -1.44344044f, 0.909460068f},
        {1.00132918f, 2.09636164f, 1.12986195f}, {2.66277313f, -1.38430274f, -0.0041674003f}, one, {0, 0, 0}},
+      {"under a camera two levels down", {-2.80183625f, -0.46295321f, -1.70641994f},
+       {1.14149117f, 0.705962658f, 0.712509334f}, {-0.328327656f, 0.811998606f, -0.138742447f}, one,
+       {2.26963615f, -1.45373893f, -1.42832029f}, OBJECT_CAMERA, {37.5981216f, -37.7243271f, -33.303772f},
+       {1, 0.585858703f, 1.68458462f}},
+      {"under a spot two levels down", {1.03982353f, -0.34814465f, -2.26609659f},
+       {0.927785218f, 2.64927959f, 1.74860477f}, {0.315898895f, -0.808659911f, 2.79232979f}, one,
+       {2.46732998f, 0.855512619f, 1.25340271f}, OBJECT_LIGHT, {4.37848663f, 36.4589157f, 5.21867371f},
+       {1, 1.44447529f, 1.49095333f}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -621,6 +635,14 @@ TEST_F(Studio3dsImportTest, MeshesUnderMeshesWriteTheirMatricesAgain) {
     SceneObject* child = box(&scene, "Child", 2, holder, Vector(4, -6, 9), c.childTurn, c.childScale);
     box(&scene, "Grandchild", 1.5f, child, Vector(-3, 2, 5), c.grandchildTurn, one);
     box(&scene, "Sibling", 1, holder, Vector(0.5f, 7, -2), c.grandchildTurn, c.childScale);
+    if (c.aimed) {
+      SceneObject* aimed = Place(&scene, AllocObject(c.aimed), child);
+      aimed->SetName("Aimed");
+      if (c.aimed == OBJECT_LIGHT) static_cast<LightData*>(aimed->GetData())->spot = 1;
+      aimed->SetPosition(-6, 4, 3);
+      aimed->SetRotation(0.81f, -0.44f, 0.61f);
+      box(&scene, "Held", 1.2f, aimed, c.heldAt, c.grandchildTurn, c.heldScale);
+    }
     Document trips[4];
     const std::vector<std::string> files = Trips(&scene, trips);
     ASSERT_EQ(files.size(), std::size(trips));

@@ -214,6 +214,39 @@ Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, cons
   return inverse.Into(w[0], w[1], w[2]);
 }
 
+bool Studio3dsDeepHolder(const SceneObject* holder) {
+  const auto* parent = holder ? static_cast<const SceneObject*>(holder->GetUp()) : nullptr;
+  return parent && parent->GetUp();
+}
+
+bool Studio3dsHeldTurn(const Matrix& toChild, Matrix* turn) {
+  // Far above the rounding of aimed axes (a few units in the last place),
+  // far below any turn or scale of the holder's own.
+  constexpr float kNear = 1e-5f;
+  const Vector* axes[3] = {&toChild.v1, &toChild.v2, &toChild.v3};
+  Vector out[3];
+  bool taken[3] = {false, false, false};
+  for (int32_t k = 0; k < 3; ++k) {
+    const float c[3] = {axes[k]->x, axes[k]->y, axes[k]->z};
+    int32_t one = -1;
+    for (int32_t j = 0; j < 3; ++j) {
+      if (std::fabs(std::fabs(c[j]) - 1.0f) <= kNear) {
+        if (one >= 0) return false;
+        one = j;
+      } else if (!(std::fabs(c[j]) <= kNear)) {
+        return false;
+      }
+    }
+    if (one < 0 || taken[one]) return false;
+    taken[one] = true;
+    float u[3] = {0.0f, 0.0f, 0.0f};
+    u[one] = c[one] < 0.0f ? -1.0f : 1.0f;
+    out[k] = Vector(u[0], u[1], u[2]);
+  }
+  *turn = Matrix(Vector(), out[0], out[1], out[2]);
+  return true;
+}
+
 Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float factor) {
   // The mesh matrix is what the file holds of the child, the holder's frame
   // what a reader composes from the file's numbers: keys taken from both,
@@ -1044,7 +1077,22 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
       // Its turn is then settled as if it stood under a plain parent.
     }
     Vector start;
-    Matrix reach;
+    Matrix reach, swap;
+    if (mesh && Studio3dsDeepHolder(holder) && Studio3dsHeldTurn(toChild, &swap)) {
+      // Standing as its aim, the holder gives the mesh's position key its
+      // own place with the view's axes swapped.
+      MatrixInvert(reach, swap);
+      MatrixMulVector(start, reach, r.position);
+      settle(
+          child,
+          [&](const Vector& at) {
+            Vector q;
+            MatrixMulVector(q, swap, at);
+            return readBack(q);
+          },
+          r.position, start, reach);
+      continue;
+    }
     if (mesh) {
       MatrixInvert(reach, RegularAxes(global));
       MatrixMulVector(start, reach, r.meshMatrix.offset);

@@ -85,6 +85,19 @@ Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float fac
 // The place a held child's position key holds: its position under its
 // parent as it stands, in the holder's frame.
 Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, const Vector& position);
+// The turn from the frame of a held child's parent (an aimed camera or light,
+// as it stands) into the frame a reader turns it to, given as that frame's
+// inverse times the parent's global matrix: where the two differ by rounding
+// alone, the exact axis swap between them (the view's axes against ours), so
+// that a held mesh's keys follow from its own floats, not from the rounding
+// of its holder's axes, which the file does not pin. False otherwise.
+bool Studio3dsHeldTurn(const Matrix& toChild, Matrix* turn);
+// A holder two or more levels down the tree: its axes, as a reader composes
+// them, take in the rounding of the settled frames above it, which the file
+// does not pin, so its held meshes take their keys by Studio3dsHeldTurn.
+// Nearer the top the reader composes them again as the writer's document
+// held them, and held meshes keep their global matrix.
+bool Studio3dsDeepHolder(const SceneObject* holder);
 
 // 1 when the head's first 16-bit little-endian value is one of the six file
 // chunk ids (4D4D, 3D3D, C23D, 3DAA, 3DC2, 3DFF).

@@ -1173,7 +1173,16 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       frame.chained = true;
       MatrixMul(frame.chain, chain, frame.local);
     }
-    if (holder && mesh && frame.fix < 0 && !frame.chained) {
+    Matrix turn;
+    if (holder && mesh && frame.fix < 0 && !frame.chained &&
+        Studio3dsDeepHolder(static_cast<SceneObject*>(object->GetUp())) && Studio3dsHeldTurn(carried, &turn)) {
+      // A mesh under a camera or light two levels down standing as its aim:
+      // its own frame with the view's axes swapped, exactly, as its keys, and
+      // under the frame a reader turns the holder to as its mesh matrix.
+      Matrix swapped;
+      frame.local = NearestTurnWithLengths(RegularAxes(MatrixMul(swapped, turn, own)));
+      MatrixMul(frame.chain, chain, frame.local);
+    } else if (holder && mesh && frame.fix < 0 && !frame.chained) {
       // A mesh under an aimed camera or light: its keys from its mesh
       // matrix in the frame a reader turns the holder to, so that a reader
       // who gives the mesh matrix back gives the keys back.

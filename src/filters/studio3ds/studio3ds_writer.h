@@ -92,8 +92,9 @@ struct Studio3dsNodeFrame {
   // The mesh matrix: the node's own frame under the frame a reader composes
   // from the file's numbers above it.
   Matrix mesh;
-  // A mesh under an aimed camera or light: its keys come from its mesh
-  // matrix, which is then its global matrix.
+  // A mesh under an aimed camera or light whose keys do not take the view's
+  // axes swapped (Studio3dsHeldTurn): they come from its mesh matrix, which is
+  // then its global matrix.
   bool keyedFromMesh = false;
   float bank = 0.0f;  // a camera's roll in degrees, against the heading a reader finds
   bool planned = false;  // file and aim hold what the node composes to
