@@ -180,6 +180,29 @@ Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, cons
   return inverse.Into(w[0], w[1], w[2]);
 }
 
+Matrix Studio3dsCarriedTurn(const Matrix& toChild) {
+  // Far above the rounding of aimed axes, far below any turn or scale of the
+  // holder's own.
+  constexpr float kNear = 1e-5f;
+  const Vector* axes[3] = {&toChild.v1, &toChild.v2, &toChild.v3};
+  Vector out[3];
+  bool taken[3] = {false, false, false};
+  for (int32_t k = 0; k < 3; ++k) {
+    const float c[3] = {axes[k]->x, axes[k]->y, axes[k]->z};
+    int32_t one = -1;
+    for (int32_t j = 0; j < 3; ++j) {
+      if (std::fabs(std::fabs(c[j]) - 1.0f) <= kNear && one < 0) one = j;
+      else if (!(std::fabs(c[j]) <= kNear)) return toChild;
+    }
+    if (one < 0 || taken[one]) return toChild;
+    taken[one] = true;
+    float u[3] = {0.0f, 0.0f, 0.0f};
+    u[one] = c[one] < 0.0f ? -1.0f : 1.0f;
+    out[k] = Vector(u[0], u[1], u[2]);
+  }
+  return Matrix(toChild.offset, out[0], out[1], out[2]);
+}
+
 Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float factor) {
   // The mesh matrix is what the file holds of the child, the holder's frame
   // what a reader composes from the file's numbers: keys taken from both,
@@ -838,6 +861,7 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
   Matrix global, inverse, toChild, back;
   TopDownGlobal(holder, &global);
   MatrixMul(toChild, MatrixInvert(inverse, frame), global);
+  toChild = Studio3dsCarriedTurn(toChild);
   MatrixInvert(back, toChild);
   auto readBack = [this](const Vector& p) {
     return Vector(float(p.x / factor_) * factor_, float(p.y / factor_) * factor_, float(p.z / factor_) * factor_);
@@ -921,7 +945,6 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
     for (SceneObject* below = child->GetDown(); below; below = below->GetNext()) {
       const int32_t at = RecordOf(below);
       if (at < 0 || below->IsProtected() || GetNode(at)->target) continue;
-      if (below->GetType() == OBJECT_POLYGON && below->GetPointCount() > 0) continue;
       try {
         heldFrames_[below] = turn;
       } catch (const std::bad_alloc&) {

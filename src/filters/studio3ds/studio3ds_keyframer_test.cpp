@@ -633,12 +633,26 @@ TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
 // holder's frame on to what hangs below them: their children's keys carry
 // it, and read back they write the same keys again.
 TEST_F(KeyframerTest, ChildrenOfOmniLightsUnderAimedHoldersKeepTheirKeys) {
-  const Vector kHolderTurns[] = {{-0.617f, 1.5701f, 0}, {0.9f, -0.4f, 0.3f}, {2.6f, 0.05f, -1.2f}};
-  for (const Vector& turn : kHolderTurns) {
+  // Spots, and cameras near straight down (whose file pins their stand only
+  // to the degrees of their bank): meshes and groups under the omni light,
+  // and a group held directly, keep their keys and mesh matrices.
+  const struct {
+    Vector turn;
+    int32_t type;
+    bool kids;
+  } kHolders[] = {
+      {{-0.617f, 1.5701f, 0}, OBJECT_LIGHT, false},
+      {{0.9f, -0.4f, 0.3f}, OBJECT_LIGHT, false},
+      {{2.6f, 0.05f, -1.2f}, OBJECT_LIGHT, false},
+      {{2.59185743f, -1.57061386f, -2.25717211f}, OBJECT_CAMERA, true},
+      {{-0.549735308f, -1.57097888f, 0.884420574f}, OBJECT_CAMERA, true},
+  };
+  for (const auto& h : kHolders) {
+    const Vector& turn = h.turn;
     Document scene;
-    SceneObject* holder = AllocObject(OBJECT_LIGHT);
+    SceneObject* holder = AllocObject(h.type);
     holder->SetName("Box");
-    static_cast<LightData*>(holder->GetData())->spot = 1;
+    if (h.type == OBJECT_LIGHT) static_cast<LightData*>(holder->GetData())->spot = 1;
     testing::Place(&scene, holder, nullptr);
     holder->SetPosition(-3812.3f, 2833.6f, 1095.8f);
     holder->SetRotation(turn.x, turn.y, turn.z);
@@ -654,6 +668,24 @@ TEST_F(KeyframerTest, ChildrenOfOmniLightsUnderAimedHoldersKeepTheirKeys) {
     testing::Place(&scene, inner, omni);
     inner->SetPosition(12.2f, 42.1f, 28.8f);
     inner->Update();
+    if (h.kids) {
+      SceneObject* kid = testing::AddMesh(&scene, "Kid", {{0, 0, 0}, {3, 0.5f, 0}, {0.5f, 2, 1}}, omni);
+      kid->SetPosition(-6.7f, 3.4f, 4.2f);
+      kid->SetRotation(0.45f, 1.1f, 1.09f);
+      kid->Update();
+      SceneObject* group = CreatePolygonObject("Group", 0, 0, 0, 0);
+      testing::Place(&scene, group, omni);
+      group->SetPosition(2.5f, -1.5f, 7.25f);
+      group->SetRotation(-0.65f, 0.17f, -2.8f);
+      group->SetScale(2.7f, 0.68f, 2.35f);
+      group->Update();
+      SceneObject* held = CreatePolygonObject("Held", 0, 0, 0, 0);
+      testing::Place(&scene, held, holder);
+      held->SetPosition(25.8f, -27.4f, -4.3f);
+      held->SetRotation(-0.65f, 0.17f, -2.8f);
+      held->SetScale(2.74f, 0.68f, 2.36f);
+      held->Update();
+    }
     EXPECT_EQ(WherePartOnTrips(&scene), "") << turn.x;
   }
 }

@@ -85,6 +85,11 @@ Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float fac
 // The place a held child's position key holds: its position under its
 // parent as it stands, in the holder's frame.
 Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, const Vector& position);
+// The turn from an aimed holder's frame to it as it stands, which its
+// children (other than meshes) take into their keys: where the holder
+// stands as its aim to rounding, the view's exact swap of axes, since the
+// file pins its stand no closer than its bank's degrees.
+Matrix Studio3dsCarriedTurn(const Matrix& toChild);
 
 // 1 when the head's first 16-bit little-endian value is one of the six file
 // chunk ids (4D4D, 3D3D, C23D, 3DAA, 3DC2, 3DFF).

@@ -1129,12 +1129,12 @@ Matrix Studio3dsWriter::HolderFrameOf(SceneObject* object, Studio3dsNodeFrame* f
 
 void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Matrix& carried, const Matrix& chain,
                                 bool flattened, const Matrix& parentGlobal, const Matrix& fileChain,
-                                const Matrix* holder) {
+                                const Matrix* holder, const Matrix* aimedCarried) {
   for (SceneObject* object = first; object; object = object->GetNext()) {
     Matrix own, objectLocal, global;
     object->GetLocalMatrix(own);
     MatrixMul(global, parentGlobal, own);
-    MatrixMul(objectLocal, carried, own);
+    MatrixMul(objectLocal, aimedCarried && IsAimed(object) ? *aimedCarried : carried, own);
     Studio3dsNodeFrame frame;
     frame.fix = MirrorAxis(object, objectLocal, parentFix);
     const Matrix fileLocal = FileLocal(objectLocal, parentFix, frame.fix);
@@ -1219,13 +1219,14 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       }
       Matrix inverse, toChild, relative;
       MatrixMul(toChild, MatrixInvert(inverse, held), global);
+      const Matrix carriedTurn = Studio3dsCarriedTurn(toChild);
       // Its own tracks carry that turn for readers that compose the nodes
       // as they stand (assimp), where the turn to the target is ours.
       MatrixMul(relative, MatrixInvert(inverse, RegularAxes(chain)), held);
       frames_[object].aimed = true;
       frames_[object].held = NearestTurnWithLengths(RegularAxes(relative));
       frames_[object].held.offset = frame.local.offset;
-      PlanNodes(object->GetDown(), -1, toChild, held, frame.chained, global, held, &held);
+      PlanNodes(object->GetDown(), -1, carriedTurn, held, frame.chained, global, held, &held, &toChild);
     } else if (type == OBJECT_POLYGON || IsMeshSourceType(type)) {
       PlanNodes(object->GetDown(), frame.fix, below, frame.chain, frame.chained, global, frame.file);
     } else {

@@ -187,9 +187,12 @@ class Studio3dsWriter {
   // written regular in place of flat; parentGlobal: the parent's global
   // matrix in the scene.
   // fileChain: the parent's frame as a reader composes the file's numbers;
-  // holder: that frame where the parent is an aimed camera or light.
+  // holder: that frame where the parent is an aimed camera or light;
+  // aimedCarried: then the turn to the parent as it stands, which an aimed
+  // child's own axes (its aim) take in place of carried.
   void PlanNodes(SceneObject* first, int32_t parentFix, const Matrix& carried, const Matrix& chain, bool flattened,
-                 const Matrix& parentGlobal, const Matrix& fileChain, const Matrix* holder = nullptr);
+                 const Matrix& parentGlobal, const Matrix& fileChain, const Matrix* holder = nullptr,
+                 const Matrix* aimedCarried = nullptr);
   // The frame readers give the children of an aimed camera or light (global
   // matrix given) whose node frame is `frame` under its parent's frame
   // fileChain (both as a reader composes the file's numbers); sets the bank
