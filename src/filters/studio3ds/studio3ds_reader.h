@@ -249,7 +249,9 @@ class Studio3dsReader {
   // give other floats than the file's is moved by units in their last place
   // to where it gives the file's (each point only when it was not cleaned
   // away), so that a file read back writes the same numbers again.
-  void SettleOnFile(SceneObject* first, const Matrix& parentGlobal);
+  // meshGlobal: for meshes, the parent as it stands where the others take
+  // the frame the writer turned exactly (HeldUnder).
+  void SettleOnFile(SceneObject* first, const Matrix& parentGlobal, const Matrix* meshGlobal = nullptr);
   // True when the object's node and mesh matrix come back as the file's:
   // then the points may move further, as the file is most likely our own.
   // A held child's keys pass through carried, the frame the writer puts
@@ -323,6 +325,10 @@ class Studio3dsReader {
   std::vector<FrameMemo> fileFrames_, fileAims_;
   void SettleRoll(SceneObject* object, int32_t index, const Matrix& aim);
   void SettleHeldPlaces(SceneObject* holder, const Matrix& aim);
+  // The frame the writer writes an aimed holder's children under (its
+  // global matrix given): where it stands as its aim, the file's frame with
+  // the exact swap of axes.
+  Matrix HeldUnder(SceneObject* holder, const Matrix& global);
   // Sets an aimed camera's or light's global matrix, keeping its position key.
   void StandAimed(SceneObject* object, int32_t index, const Matrix& aim);
   // Its angles nearest the aim's axes, where arc sines left them off.
