@@ -943,10 +943,18 @@ bool DescendToFile(SceneObject* object, const std::function<double()>& miss, con
   return false;
 }
 
+bool SameAxesOf(const Matrix& a, const Matrix& b) {
+  return SameVector(a.v1, b.v1) && SameVector(a.v2, b.v2) && SameVector(a.v3, b.v3) && SameVector(a.offset, b.offset);
+}
+
 }  // namespace
 
-void Studio3dsReader::SettleOnFile(SceneObject* first, const Matrix& parentGlobal) {
+void Studio3dsReader::SettleOnFile(SceneObject* first, const Matrix& underGlobal, const Matrix* meshGlobal) {
   for (SceneObject* object = first; object; object = object->GetNext()) {
+    const Matrix& parentGlobal =
+        meshGlobal && ((object->GetType() == OBJECT_POLYGON && object->GetPointCount() > 0) || AimedTarget(object) >= 0)
+            ? *meshGlobal
+            : underGlobal;
     const int32_t index = RecordOf(object);
     bool ours = false;
     if (index >= 0 && revision_ >= 5 && object->GetType() == OBJECT_POLYGON && !GetNode(index)->target &&
@@ -983,7 +991,12 @@ void Studio3dsReader::SettleOnFile(SceneObject* first, const Matrix& parentGloba
           SettleHalfTurnSign(object, parentGlobal, found->second, before, missed, &global);
       }
     }
-    if (object->GetDown()) SettleOnFile(object->GetDown(), global);
+    // An aimed holder standing as its aim: its children were written under
+    // the file's frame turned exactly.
+    if (object->GetDown()) {
+      const Matrix under = HeldUnder(object, global);
+      SettleOnFile(object->GetDown(), under, SameAxesOf(under, global) ? nullptr : &global);
+    }
   }
 }
 

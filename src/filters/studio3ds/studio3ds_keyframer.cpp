@@ -247,6 +247,13 @@ bool Studio3dsHeldTurn(const Matrix& toChild, Matrix* turn) {
   return true;
 }
 
+Matrix Studio3dsCarriedTurn(const Matrix& toChild) {
+  Matrix turn;
+  if (!Studio3dsHeldTurn(toChild, &turn)) return toChild;
+  turn.offset = toChild.offset;
+  return turn;
+}
+
 Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float factor) {
   // The mesh matrix is what the file holds of the child, the holder's frame
   // what a reader composes from the file's numbers: keys taken from both,
@@ -1017,6 +1024,19 @@ void Studio3dsReader::AxesNearAim(SceneObject* object, const Matrix& aim) {
   object->Update();
 }
 
+Matrix Studio3dsReader::HeldUnder(SceneObject* holder, const Matrix& global) {
+  const int32_t index = AimedTarget(holder) >= 0 ? RecordOf(holder) : -1;
+  if (index < 0 || fileAims_.empty()) return global;
+  const Matrix frame = Studio3dsHolderFrame(FileAim(index, 0));
+  Matrix inverse, toChild, under;
+  MatrixMul(toChild, MatrixInvert(inverse, frame), global);
+  Matrix turn = Studio3dsCarriedTurn(toChild);
+  if (SameVector(turn.v1, toChild.v1) && SameVector(turn.v2, toChild.v2) && SameVector(turn.v3, toChild.v3))
+    return global;
+  turn.offset = Vector();
+  return MatrixMul(under, frame, turn);
+}
+
 void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
   // The writer takes a held child's position key from the holder as it
   // stands, whose own angles round its aim: the position that gives the
@@ -1024,10 +1044,14 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
   // held mesh's keys come from its mesh matrix: the position that gives the
   // file's mesh matrix offset back.
   const Matrix frame = Studio3dsHolderFrame(aim);
-  Matrix global, inverse, toChild, back;
-  TopDownGlobal(holder, &global);
-  MatrixMul(toChild, MatrixInvert(inverse, frame), global);
+  Matrix global, inverse, toChild, back, stands;
+  TopDownGlobal(holder, &stands);
+  MatrixMul(toChild, MatrixInvert(inverse, frame), stands);
+  toChild = Studio3dsCarriedTurn(toChild);
   MatrixInvert(back, toChild);
+  // Its children other than aimed ones are written under the file's frame
+  // turned exactly, where it stands as its aim.
+  global = HeldUnder(holder, stands);
   auto readBack = [this](const Vector& p) {
     return Vector(float(p.x / factor_) * factor_, float(p.y / factor_) * factor_, float(p.z / factor_) * factor_);
   };
@@ -1094,7 +1118,8 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
       continue;
     }
     if (mesh) {
-      MatrixInvert(reach, RegularAxes(global));
+      // A held mesh keeps its holder as it stands.
+      MatrixInvert(reach, RegularAxes(stands));
       MatrixMulVector(start, reach, r.meshMatrix.offset);
       reach.offset = Vector();
       settle(
@@ -1103,7 +1128,7 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
             Matrix local, placed;
             child->GetLocalMatrix(local);
             local.offset = at;
-            return readBack(MatrixMul(placed, global, local).offset);
+            return readBack(MatrixMul(placed, stands, local).offset);
           },
           r.meshMatrix.offset, start, reach);
       continue;
@@ -1111,8 +1136,9 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
     reach = back;
     reach.offset = Vector();
     MatrixMulVector(start, back, r.position);
-    settle(child, [&](const Vector& at) { return readBack(Studio3dsHeldPlace(frame, global, at)); }, r.position,
-           start, reach);
+    const Matrix& placedUnder = AimedTarget(child) >= 0 ? stands : global;
+    settle(child, [&](const Vector& at) { return readBack(Studio3dsHeldPlace(frame, placedUnder, at)); },
+           r.position, start, reach);
     // An omni light's or unaimed camera's children stand at its place with
     // the axes above: the writer carries its turn against the holder's frame
     // into their keys (a mesh's too, whose mesh matrix follows those keys).

@@ -686,13 +686,28 @@ TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
 // holder's frame on to what hangs below them: their children's keys carry
 // it (a mesh's too), and read back they write the same keys again.
 TEST_F(KeyframerTest, ChildrenOfOmniLightsUnderAimedHoldersKeepTheirKeys) {
-  const Vector kHolderTurns[] = {{-0.617f, 1.5701f, 0}, {0.9f, -0.4f, 0.3f}, {2.6f, 0.05f, -1.2f},
-                                 {1.5707964f, 0, 3.1415927f}, {-2.2f, 0.7f, 0.4f}};
-  for (const Vector& turn : kHolderTurns) {
+  // Spots, cameras, and cameras near straight down (whose file pins their
+  // stand only to the degrees of their bank): meshes and groups under the
+  // omni light, and a group held directly, keep their keys and mesh matrices.
+  const struct {
+    Vector turn;
+    int32_t type;
+    bool kids;
+  } kHolders[] = {
+      {{-0.617f, 1.5701f, 0}, OBJECT_LIGHT, false},
+      {{0.9f, -0.4f, 0.3f}, OBJECT_LIGHT, false},
+      {{2.6f, 0.05f, -1.2f}, OBJECT_LIGHT, false},
+      {{1.5707964f, 0, 3.1415927f}, OBJECT_CAMERA, false},
+      {{-2.2f, 0.7f, 0.4f}, OBJECT_CAMERA, false},
+      {{2.59185743f, -1.57061386f, -2.25717211f}, OBJECT_CAMERA, true},
+      {{-0.549735308f, -1.57097888f, 0.884420574f}, OBJECT_CAMERA, true},
+  };
+  for (const auto& h : kHolders) {
+    const Vector& turn = h.turn;
     Document scene;
     // A spot far out, and a camera.
-    const bool camera = &turn - kHolderTurns >= 3;
-    SceneObject* holder = AllocObject(camera ? OBJECT_CAMERA : OBJECT_LIGHT);
+    const bool camera = h.type == OBJECT_CAMERA;
+    SceneObject* holder = AllocObject(h.type);
     holder->SetName("Box");
     if (!camera) static_cast<LightData*>(holder->GetData())->spot = 1;
     testing::Place(&scene, holder, nullptr);
@@ -718,6 +733,24 @@ TEST_F(KeyframerTest, ChildrenOfOmniLightsUnderAimedHoldersKeepTheirKeys) {
     kid->SetRotation(0.7f, -0.3f, 1.9f);
     kid->SetScale(2.03f, 1.43f, 1.81f);
     kid->Update();
+    if (h.kids) {
+      SceneObject* tri = testing::AddMesh(&scene, "Tri", {{0, 0, 0}, {3, 0.5f, 0}, {0.5f, 2, 1}}, omni);
+      tri->SetPosition(-6.7f, 3.4f, 4.2f);
+      tri->SetRotation(0.45f, 1.1f, 1.09f);
+      tri->Update();
+      SceneObject* group = CreatePolygonObject("Group", 0, 0, 0, 0);
+      testing::Place(&scene, group, omni);
+      group->SetPosition(2.5f, -1.5f, 7.25f);
+      group->SetRotation(-0.65f, 0.17f, -2.8f);
+      group->SetScale(2.7f, 0.68f, 2.35f);
+      group->Update();
+      SceneObject* held = CreatePolygonObject("Held", 0, 0, 0, 0);
+      testing::Place(&scene, held, holder);
+      held->SetPosition(25.8f, -27.4f, -4.3f);
+      held->SetRotation(-0.65f, 0.17f, -2.8f);
+      held->SetScale(2.74f, 0.68f, 2.36f);
+      held->Update();
+    }
     EXPECT_EQ(WherePartOnTrips(&scene), "") << turn.x;
   }
 }

@@ -98,6 +98,11 @@ bool Studio3dsHeldTurn(const Matrix& toChild, Matrix* turn);
 // Nearer the top the reader composes them again as the writer's document
 // held them, and held meshes keep their global matrix.
 bool Studio3dsDeepHolder(const SceneObject* holder);
+// The turn from an aimed holder's frame to it as it stands, which its
+// children (other than meshes) take into their keys: where the holder
+// stands as its aim to rounding, the view's exact swap of axes, since the
+// file pins its stand no closer than its bank's degrees.
+Matrix Studio3dsCarriedTurn(const Matrix& toChild);
 
 // 1 when the head's first 16-bit little-endian value is one of the six file
 // chunk ids (4D4D, 3D3D, C23D, 3DAA, 3DC2, 3DFF).
@@ -257,7 +262,9 @@ class Studio3dsReader {
   // give other floats than the file's is moved by units in their last place
   // to where it gives the file's (each point only when it was not cleaned
   // away), so that a file read back writes the same numbers again.
-  void SettleOnFile(SceneObject* first, const Matrix& parentGlobal);
+  // meshGlobal: for meshes, the parent as it stands where the others take
+  // the frame the writer turned exactly (HeldUnder).
+  void SettleOnFile(SceneObject* first, const Matrix& parentGlobal, const Matrix* meshGlobal = nullptr);
   // True when the object's node and mesh matrix come back as the file's:
   // then the points may move further, as the file is most likely our own.
   // A held child's keys pass through carried, the frame the writer puts
@@ -341,6 +348,10 @@ class Studio3dsReader {
   // its held meshes give back their mesh matrices.
   void SettleRollOnHeldMeshes(SceneObject* object, int32_t index, const Matrix& aim);
   void SettleHeldPlaces(SceneObject* holder, const Matrix& aim);
+  // The frame the writer writes an aimed holder's children under (its
+  // global matrix given): where it stands as its aim, the file's frame with
+  // the exact swap of axes.
+  Matrix HeldUnder(SceneObject* holder, const Matrix& global);
   // Sets an aimed camera's or light's global matrix, keeping its position key.
   void StandAimed(SceneObject* object, int32_t index, const Matrix& aim);
   // Its angles nearest the aim's axes, where arc sines left them off.

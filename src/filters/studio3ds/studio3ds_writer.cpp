@@ -711,23 +711,38 @@ void Studio3dsWriter::WriteMap(Material* material, int32_t channel) {
 void Studio3dsWriter::WriteObjects(SceneObject* first) {
   if (!first) return;
   // Asking each object for its parent walks its siblings; the walk knows it.
-  const Matrix savedGlobal = parentGlobal_;
+  const Matrix savedGlobal = parentGlobal_, savedStands = standsGlobal_;
+  const bool savedSwapped = underSwapped_;
   Material* const savedMaterial = parentMaterial_;
   for (SceneObject* object = first; object && !status_; object = object->GetNext()) {
     parentGlobal_ = savedGlobal;
     parentMaterial_ = savedMaterial;
+    underSwapped_ = false;
     const int32_t type = object->GetType();
+    // A held mesh, and an aimed camera or light, keep their holder as it
+    // stands: the keys of the first come from its mesh matrix, the second
+    // stands as its aim.
+    if (savedSwapped && ((type == OBJECT_POLYGON && object->GetPointCount() > 0) || IsMeshSourceType(type) ||
+                         ((type == OBJECT_LIGHT || type == OBJECT_CAMERA) && IsAimed(object))))
+      parentGlobal_ = savedStands;
     if (type == OBJECT_POLYGON) WriteMesh(object, object);
     else if (type == OBJECT_LIGHT) WriteLight(object);
     else if (type == OBJECT_CAMERA) WriteCamera(object);
     else if (IsMeshSourceType(type)) WriteGenerator(object);
     Matrix global;
     GlobalOf(object, &global);
+    if (FrameOf(object).swapped) {
+      underSwapped_ = true;
+      standsGlobal_ = global;
+      global = FrameOf(object).under;
+    }
     parentGlobal_ = global;
     parentMaterial_ = MaterialOf(object);
     WriteObjects(object->GetDown());
   }
   parentGlobal_ = savedGlobal;
+  standsGlobal_ = savedStands;
+  underSwapped_ = savedSwapped;
   parentMaterial_ = savedMaterial;
 }
 
@@ -1129,12 +1144,12 @@ Matrix Studio3dsWriter::HolderFrameOf(SceneObject* object, Studio3dsNodeFrame* f
 
 void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Matrix& carried, const Matrix& chain,
                                 bool flattened, const Matrix& parentGlobal, const Matrix& fileChain,
-                                const Matrix* holder) {
+                                const Matrix* holder, const Matrix* aimedCarried, const Matrix* heldUnder) {
   for (SceneObject* object = first; object; object = object->GetNext()) {
     Matrix own, objectLocal, global;
     object->GetLocalMatrix(own);
     MatrixMul(global, parentGlobal, own);
-    MatrixMul(objectLocal, carried, own);
+    MatrixMul(objectLocal, aimedCarried && IsAimed(object) ? *aimedCarried : carried, own);
     Studio3dsNodeFrame frame;
     frame.fix = MirrorAxis(object, objectLocal, parentFix);
     const Matrix fileLocal = FileLocal(objectLocal, parentFix, frame.fix);
@@ -1150,7 +1165,9 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
     // Under an aimed camera or light the place in its frame as readers find
     // it, worked in double from the world place: the two frames differ by
     // rounding alone.
-    if (holder) frame.local.offset = Studio3dsHeldPlace(*holder, parentGlobal, own.offset);
+    const bool pointed = (type == OBJECT_POLYGON && object->GetPointCount() > 0) || IsMeshSourceType(type);
+    const Matrix& placedUnder = heldUnder && !IsAimed(object) && !pointed ? *heldUnder : parentGlobal;
+    if (holder) frame.local.offset = Studio3dsHeldPlace(*holder, placedUnder, own.offset);
     frame.chained = flattened || !SameAxes(frame.local, fileLocal);
     MatrixMul(frame.chain, chain, frame.local);
     // What the children take into theirs: the written frame's difference.
@@ -1186,7 +1203,7 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       // A mesh under an aimed camera or light: its keys from its mesh
       // matrix in the frame a reader turns the holder to, so that a reader
       // who gives the mesh matrix back gives the keys back.
-      frame.local = Studio3dsHeldKeyFrame(*holder, Studio3dsPlainMeshMatrix(parentGlobal, own), factor_);
+      frame.local = Studio3dsHeldKeyFrame(*holder, Studio3dsPlainMeshMatrix(placedUnder, own), factor_);
       MatrixMul(frame.chain, chain, frame.local);
       frame.keyedFromMesh = true;
     }
@@ -1228,13 +1245,24 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       }
       Matrix inverse, toChild, relative;
       MatrixMul(toChild, MatrixInvert(inverse, held), global);
+      const Matrix carriedTurn = Studio3dsCarriedTurn(toChild);
       // Its own tracks carry that turn for readers that compose the nodes
       // as they stand (assimp), where the turn to the target is ours.
       MatrixMul(relative, MatrixInvert(inverse, RegularAxes(chain)), held);
       frames_[object].aimed = true;
       frames_[object].held = NearestTurnWithLengths(RegularAxes(relative));
       frames_[object].held.offset = frame.local.offset;
-      PlanNodes(object->GetDown(), -1, toChild, held, frame.chained, global, held, &held);
+      // Standing as its aim, its children are written under the file's
+      // frame turned exactly: the file pins that, not its stand.
+      Matrix under = global;
+      if (!SameAxes(carriedTurn, toChild)) {
+        Matrix exact = carriedTurn;
+        exact.offset = Vector();
+        MatrixMul(under, held, exact);
+        frames_[object].swapped = true;
+        frames_[object].under = under;
+      }
+      PlanNodes(object->GetDown(), -1, carriedTurn, held, frame.chained, global, held, &held, &toChild, &under);
     } else if (type == OBJECT_POLYGON || IsMeshSourceType(type)) {
       PlanNodes(object->GetDown(), frame.fix, below, frame.chain, frame.chained, global, frame.file);
     } else {

@@ -86,6 +86,10 @@ struct Studio3dsNodeFrame {
   Matrix chain;          // the written nodes composed, from the top
   bool aimed = false;    // a camera or spot light: its tracks turn it as readers aim it
   Matrix held;           // then its turn and axis lengths in the tracks
+  // Then, standing as its aim, the frame its children are written under:
+  // the file's frame with the exact swap of axes (Studio3dsCarriedTurn).
+  bool swapped = false;
+  Matrix under;
   // The node's frame as a reader composes the numbers in the file, aimed
   // holders turned to their targets: where it aims a camera or light from.
   Matrix file;
@@ -188,9 +192,12 @@ class Studio3dsWriter {
   // written regular in place of flat; parentGlobal: the parent's global
   // matrix in the scene.
   // fileChain: the parent's frame as a reader composes the file's numbers;
-  // holder: that frame where the parent is an aimed camera or light.
+  // holder: that frame where the parent is an aimed camera or light;
+  // aimedCarried: then the turn to the parent as it stands, which an aimed
+  // child's own axes (its aim) take in place of carried.
   void PlanNodes(SceneObject* first, int32_t parentFix, const Matrix& carried, const Matrix& chain, bool flattened,
-                 const Matrix& parentGlobal, const Matrix& fileChain, const Matrix* holder = nullptr);
+                 const Matrix& parentGlobal, const Matrix& fileChain, const Matrix* holder = nullptr,
+                 const Matrix* aimedCarried = nullptr, const Matrix* heldUnder = nullptr);
   // The frame readers give the children of an aimed camera or light (global
   // matrix given) whose node frame is `frame` under its parent's frame
   // fileChain (both as a reader composes the file's numbers); sets the bank
@@ -245,6 +252,10 @@ class Studio3dsWriter {
   float factor_ = 1.0f;
   // Of the parent of the sibling list being written.
   Matrix parentGlobal_;
+  // Under a holder whose children are written under its file frame turned
+  // exactly: the holder as it stands, which its meshes keep.
+  bool underSwapped_ = false;
+  Matrix standsGlobal_;
   Material* parentMaterial_ = nullptr;
   std::unordered_map<const SceneObject*, Studio3dsNodeFrame> frames_;
 };
