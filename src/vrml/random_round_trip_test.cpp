@@ -433,7 +433,7 @@ const std::vector<Pending> kPendingSecond = {
 // Seeds whose file, read back and written again, is not yet the file it was
 // read from.
 const std::vector<Pending> kPendingSameFile = {
-    {"Studio3ds", {9, 10, 33, 40, 73, 91, 109},
+    {"Studio3ds", {9, 33, 40, 73, 91, 109},
      121,
      "3D Studio: keys of dummy nodes, cameras under turned or mirrored holders, and some meshes' matrices and "
      "points move by units in the last place"},
