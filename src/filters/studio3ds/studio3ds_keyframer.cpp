@@ -936,6 +936,30 @@ void Studio3dsReader::SettleRollOnHeldMeshes(SceneObject* object, int32_t index,
       if (allBack()) return;
     }
   }
+  // Its lengths 1 where they are that to a unit: the frame read from its
+  // keys may carry their rounding where the one it was written from had
+  // none, and then its angles a couple of units each way.
+  const bool nearOne = std::fabs(scale.x - 1.0f) <= 1.2e-7f && std::fabs(scale.y - 1.0f) <= 1.2e-7f &&
+                       std::fabs(scale.z - 1.0f) <= 1.2e-7f;
+  if (nearOne && !SameVector(scale, Vector(1.0f, 1.0f, 1.0f))) {
+    constexpr int32_t kNear = 2, kRow = 2 * kNear + 1;
+    for (int32_t t = 0; t < kRow * kRow * kRow; ++t) {
+      const int32_t dh = t % kRow - kNear, dp = t / kRow % kRow - kNear, db = t / (kRow * kRow) - kNear;
+      object->SetRotation(StepUnits(was.x, dh), StepUnits(was.y, dp), StepUnits(was.z, db));
+      object->SetScale(1.0f, 1.0f, 1.0f);
+      object->SetPosition(position.x, position.y, position.z);
+      object->Update();
+      if (!Studio3dsRollDegrees(at, to, object->GetGlobalMatrix(global), object->GetRotation().z, &got) ||
+          got != r.bankDegrees)
+        continue;
+      TopDownGlobal(object, &global);
+      bool near = true;
+      for (const Held& h : meshes) near = near && ThirdAxisWithin(h.mesh, global, GetNode(h.index)->meshMatrix);
+      if (!near) continue;
+      restore();
+      if (allBack()) return;
+    }
+  }
   object->SetRotation(was.x, was.y, was.z);
   object->SetScale(scale.x, scale.y, scale.z);
   object->SetPosition(position.x, position.y, position.z);

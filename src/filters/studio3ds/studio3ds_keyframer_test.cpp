@@ -682,6 +682,39 @@ TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
   }
 }
 
+// A flat mesh in a camera held by a mirrored camera in a flattened light:
+// the middle camera reads its keys' rounding back into lengths a unit off
+// 1, where the one written had lengths of 1, and the mesh's matrix follows
+// the camera's frame as it stood.
+TEST_F(KeyframerTest, FlatMeshInACameraHeldByAMirroredCameraTripAfterTrip) {
+  Document scene;
+  SceneObject* lamp = AllocObject(OBJECT_LIGHT);
+  lamp->SetName("Lamp");
+  testing::Place(&scene, lamp, nullptr);
+  lamp->SetPosition(-36.6782303f, 7.89406967f, -35.8175049f);
+  lamp->SetScale(1, 0, 1);
+  lamp->Update();
+  SceneObject* outer = AllocObject(OBJECT_CAMERA);
+  outer->SetName("Outer");
+  testing::Place(&scene, outer, lamp);
+  outer->SetPosition(12.7831116f, 3.47908783f, 17.0450211f);
+  outer->SetRotation(-2.85524797f, 1.57079637f, 1.37940598f);
+  outer->SetScale(1, 1, -1);
+  outer->Update();
+  SceneObject* eye = AllocObject(OBJECT_CAMERA);
+  eye->SetName("Eye");
+  testing::Place(&scene, eye, outer);
+  eye->SetPosition(0.00520102866f, 0, -0.00996250007f);
+  eye->SetRotation(0.990920544f, 0.312848091f, -2.51993513f);
+  eye->Update();
+  SceneObject* kid = MakeBoxMesh("Kid", 2, 3, 4);
+  testing::Place(&scene, kid, eye);
+  kid->SetRotation(1.55217123f, 0.226460934f, -2.8356595f);
+  kid->SetScale(1, 1, 0);
+  kid->Update();
+  EXPECT_EQ(WherePartOnTrips(&scene), "");
+}
+
 // Omni lights and an unaimed child camera pass the turn of an aimed
 // holder's frame on to what hangs below them: their children's keys carry
 // it (a mesh's too), and read back they write the same keys again.
