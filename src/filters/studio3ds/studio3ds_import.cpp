@@ -748,24 +748,9 @@ Vector KeyTurnAngles(const Vector& axis, float angle, const Matrix* carried, con
 bool FitTurnToMeshMatrix(SceneObject* object, const Matrix& above, const Matrix& file,
                          const std::function<Matrix()>& meshOf, const std::function<bool()>& accept,
                          Vector* estimate) {
-  Matrix inverse, parentAxes = above;
-  parentAxes.offset = Vector();
   // The turn the file's matrix gives in the parent's frame.
-  Matrix wanted;
-  MatrixMul(wanted, MatrixInvert(inverse, RegularAxes(parentAxes)), file);
-  auto unit = [](const Vector& v) {
-    const double length = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
-    DVector u;
-    if (length > 0.0) u.Set(v.x / length, v.y / length, v.z / length);
-    return u;
-  };
-  const DVector u1 = unit(wanted.v1), u2 = unit(wanted.v2), u3 = unit(wanted.v3);
-  DVector precise;
-  AxesToHpbPrecise(precise, &u1, &u2, u3, 1e-9);
-  const Vector fromFile(float(precise.x), float(precise.y), float(precise.z));
   const Vector own = object->GetRotation(), scale = object->GetScale();
-  Vector near;
-  HpbNearest(near, own, fromFile);
+  const Vector near = Studio3dsTurnUnder(above, file, own);
   *estimate = near;
   // Each angle near the object's own and near the file's (and an exact 0 near
   // that), the file's nearest first.

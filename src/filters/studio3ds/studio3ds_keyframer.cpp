@@ -167,21 +167,8 @@ void TopDownGlobal(const SceneObject* object, Matrix* out) {
 // third axis, which follows them alone: a cheap test before a mesh settles
 // under a holder tried. The mesh's own angles and lengths stay.
 bool ThirdAxisWithin(SceneObject* mesh, const Matrix& holder, const Matrix& file) {
-  Matrix axes = RegularAxes(holder), inverse, wanted;
-  axes.offset = Vector();
-  MatrixMul(wanted, MatrixInvert(inverse, axes), file);
-  auto unit = [](const Vector& v) {
-    const double length = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
-    DVector u;
-    if (length > 0.0) u.Set(v.x / length, v.y / length, v.z / length);
-    return u;
-  };
-  const DVector u1 = unit(wanted.v1), u2 = unit(wanted.v2), u3 = unit(wanted.v3);
-  DVector precise;
-  AxesToHpbPrecise(precise, &u1, &u2, u3, 1e-9);
   const Vector own = mesh->GetRotation(), scale = mesh->GetScale();
-  Vector near;
-  HpbNearest(near, own, Vector(float(precise.x), float(precise.y), float(precise.z)));
+  const Vector near = Studio3dsTurnUnder(holder, file, own);
   constexpr int32_t kReach = 2, kSide = 2 * kReach + 1;
   bool found = false;
   Matrix local, global;
@@ -196,6 +183,24 @@ bool ThirdAxisWithin(SceneObject* mesh, const Matrix& holder, const Matrix& file
 }
 
 }  // namespace
+
+Vector Studio3dsTurnUnder(const Matrix& holder, const Matrix& file, const Vector& own) {
+  Matrix axes = RegularAxes(holder), inverse, wanted;
+  axes.offset = Vector();
+  MatrixMul(wanted, MatrixInvert(inverse, axes), file);
+  auto unit = [](const Vector& v) {
+    const double length = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+    DVector u;
+    if (length > 0.0) u.Set(v.x / length, v.y / length, v.z / length);
+    return u;
+  };
+  const DVector u1 = unit(wanted.v1), u2 = unit(wanted.v2), u3 = unit(wanted.v3);
+  DVector precise;
+  AxesToHpbPrecise(precise, &u1, &u2, u3, 1e-9);
+  Vector near;
+  HpbNearest(near, own, Vector(float(precise.x), float(precise.y), float(precise.z)));
+  return near;
+}
 
 Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, const Vector& position) {
   // The world place and its place in the holder's frame in double, rounded
@@ -912,6 +917,23 @@ void Studio3dsReader::SettleRollOnHeldMeshes(SceneObject* object, int32_t index,
       if (turned == 0) open[side] = false;
     }
   }
+  // The camera at these angles and lengths, where it writes the file's
+  // degrees, and its held meshes all settle under it.
+  auto tryState = [&](const Vector& hpb, const Vector& lengths) {
+    object->SetRotation(hpb.x, hpb.y, hpb.z);
+    object->SetScale(lengths.x, lengths.y, lengths.z);
+    object->SetPosition(position.x, position.y, position.z);
+    object->Update();
+    if (!Studio3dsRollDegrees(at, to, object->GetGlobalMatrix(global), object->GetRotation().z, &got) ||
+        got != r.bankDegrees)
+      return false;
+    TopDownGlobal(object, &global);
+    bool near = true;
+    for (const Held& h : meshes) near = near && ThirdAxisWithin(h.mesh, global, GetNode(h.index)->meshMatrix);
+    if (!near) return false;
+    restore();
+    return allBack();
+  };
   // Last, its own heading and bank a few units each way (its pitch a unit),
   // nearest first: pitched past a quarter turn, heading and bank move
   // together, and the angles it was written from may lie where none of the
@@ -921,19 +943,7 @@ void Studio3dsReader::SettleRollOnHeldMeshes(SceneObject* object, int32_t index,
     for (int32_t t = 0; t < kSide * kSide * 3; ++t) {
       const int32_t dh = t % kSide - kReach, db = t / kSide % kSide - kReach, dp = t / (kSide * kSide) - 1;
       if (std::max(std::abs(dh), std::abs(db)) != shell) continue;
-      object->SetRotation(StepUnits(was.x, dh), StepUnits(was.y, dp), StepUnits(was.z, db));
-      object->SetScale(scale.x, scale.y, scale.z);
-      object->SetPosition(position.x, position.y, position.z);
-      object->Update();
-      if (!Studio3dsRollDegrees(at, to, object->GetGlobalMatrix(global), object->GetRotation().z, &got) ||
-          got != r.bankDegrees)
-        continue;
-      TopDownGlobal(object, &global);
-      bool near = true;
-      for (const Held& h : meshes) near = near && ThirdAxisWithin(h.mesh, global, GetNode(h.index)->meshMatrix);
-      if (!near) continue;
-      restore();
-      if (allBack()) return;
+      if (tryState(Vector(StepUnits(was.x, dh), StepUnits(was.y, dp), StepUnits(was.z, db)), scale)) return;
     }
   }
   // Its lengths 1 where they are that to a unit: the frame read from its
@@ -945,19 +955,8 @@ void Studio3dsReader::SettleRollOnHeldMeshes(SceneObject* object, int32_t index,
     constexpr int32_t kNear = 2, kRow = 2 * kNear + 1;
     for (int32_t t = 0; t < kRow * kRow * kRow; ++t) {
       const int32_t dh = t % kRow - kNear, dp = t / kRow % kRow - kNear, db = t / (kRow * kRow) - kNear;
-      object->SetRotation(StepUnits(was.x, dh), StepUnits(was.y, dp), StepUnits(was.z, db));
-      object->SetScale(1.0f, 1.0f, 1.0f);
-      object->SetPosition(position.x, position.y, position.z);
-      object->Update();
-      if (!Studio3dsRollDegrees(at, to, object->GetGlobalMatrix(global), object->GetRotation().z, &got) ||
-          got != r.bankDegrees)
-        continue;
-      TopDownGlobal(object, &global);
-      bool near = true;
-      for (const Held& h : meshes) near = near && ThirdAxisWithin(h.mesh, global, GetNode(h.index)->meshMatrix);
-      if (!near) continue;
-      restore();
-      if (allBack()) return;
+      if (tryState(Vector(StepUnits(was.x, dh), StepUnits(was.y, dp), StepUnits(was.z, db)), Vector(1.0f, 1.0f, 1.0f)))
+        return;
     }
   }
   object->SetRotation(was.x, was.y, was.z);

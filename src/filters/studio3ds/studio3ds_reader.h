@@ -82,6 +82,9 @@ Matrix Studio3dsHolderFrame(const Matrix& aimed);
 // The frame a held mesh's keys hold: its mesh matrix (offset as the file
 // keeps it, at this length factor) in its holder's frame.
 Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float factor);
+// The angles nearest own of the turn a file's mesh matrix takes under a
+// holder's axes, worked in double.
+Vector Studio3dsTurnUnder(const Matrix& holder, const Matrix& file, const Vector& own);
 // The place a held child's position key holds: its position under its
 // parent as it stands, in the holder's frame.
 Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, const Vector& position);
