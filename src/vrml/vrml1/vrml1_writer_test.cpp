@@ -40,12 +40,35 @@ namespace vorlan::testing {
 namespace {
 namespace vrml1_writer_test {
 
+// Repeatable random placements.
+struct Scatter {
+  uint32_t state;
+  float Next(float low, float high) {
+    state = state * 1664525u + 1013904223u;
+    return low + (high - low) * float(state >> 8) / float(1u << 24);
+  }
+  void Place(SceneObject* o, float reach) {
+    o->SetPosition(Next(-reach, reach), Next(-reach, reach), Next(-reach, reach));
+    o->SetRotation(Next(-3, 3), Next(-1.5f, 1.5f), Next(-3, 3));
+  }
+};
+
 class Vrml1WriterTest : public Vrml1Test {
  protected:
   SceneObject* AddBox(const char* name, float x, SceneObject* parent = nullptr) {
     SceneObject* box = MakeBoxMesh(name, 2.0f, 2.0f, 2.0f);
     box->SetPosition(x, 0.0f, 0.0f);
     return Place(&*doc, box, parent);
+  }
+  // A light at the root flattened to a plane by its scale.
+  SceneObject* AddFlatLight(Scatter& scatter, float reach, const Vector& scale) {
+    SceneObject* flat = AllocObject(OBJECT_LIGHT);
+    if (!flat) return nullptr;
+    flat->SetName("Flat");
+    doc->InsertObject(flat, nullptr, nullptr, 1);
+    scatter.Place(flat, reach);
+    flat->SetScale(scale.x, scale.y, scale.z);
+    return flat;
   }
   StandardMaterial* AddMaterial(const char* name, Vector colour) {
     auto* m = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
@@ -522,19 +545,6 @@ TEST_F(Vrml1WriterTest, AMirroredObjectLeavesTheSiblingsAfterItTheirPlacement) {
 // Each matrix is written with three decimals relative to the one in force:
 // its rounding must not add up along a long list of siblings nor down a deep
 // chain, whatever mirrored, flattened or tiny objects stand between.
-// Repeatable random placements.
-struct Scatter {
-  uint32_t state;
-  float Next(float low, float high) {
-    state = state * 1664525u + 1013904223u;
-    return low + (high - low) * float(state >> 8) / float(1u << 24);
-  }
-  void Place(SceneObject* o, float reach) {
-    o->SetPosition(Next(-reach, reach), Next(-reach, reach), Next(-reach, reach));
-    o->SetRotation(Next(-3, 3), Next(-1.5f, 1.5f), Next(-3, 3));
-  }
-};
-
 TEST_F(Vrml1WriterTest, RoundingDoesNotAddUpAlongSiblingsOrDownTheTree) {
   Scatter scatter{12345};
   auto next = [&scatter](float low, float high) { return scatter.Next(low, high); };
@@ -765,12 +775,8 @@ TEST_F(Vrml1WrittenAgainTest, BoxesAtTheirBakedGroupsFrameStayThereWhenItsHolder
     doc.emplace();
     Scatter scatter{seed};
     auto next = [&scatter](float low, float high) { return scatter.Next(low, high); };
-    SceneObject* flat = AllocObject(OBJECT_LIGHT);
+    SceneObject* flat = AddFlatLight(scatter, 300.0f, Vector(1, 0, 1));
     ASSERT_NE(flat, nullptr);
-    flat->SetName("Flat");
-    doc->InsertObject(flat, nullptr, nullptr, 1);
-    scatter.Place(flat, 300.0f);
-    flat->SetScale(1, 0, 1);
     scatter.Place(AddBox("OnFlat", 0.0f, flat), 30.0f);
     SceneObject* sibling = AddBox("Sibling", 0.0f);
     scatter.Place(sibling, 50.0f);
@@ -853,12 +859,8 @@ TEST_F(Vrml1WrittenAgainTest, AMeshAtAFlattenedLightsFrameAfterACameraIsWrittenA
     SCOPED_TRACE("seed " + std::to_string(seed));
     doc.emplace();
     Scatter scatter{seed};
-    SceneObject* flat = AllocObject(OBJECT_LIGHT);
+    SceneObject* flat = AddFlatLight(scatter, 20.0f, Vector(0, 1, 1));
     ASSERT_NE(flat, nullptr);
-    flat->SetName("Flat");
-    doc->InsertObject(flat, nullptr, nullptr, 1);
-    scatter.Place(flat, 20.0f);
-    flat->SetScale(0, 1, 1);
     SceneObject* eye = AllocObject(OBJECT_CAMERA);
     ASSERT_NE(eye, nullptr);
     eye->SetName("Eye");
