@@ -469,6 +469,14 @@ const std::vector<Pending> kFound = {
     {"Studio3ds", {296, 740, 995}, 0,
      "a camera or spot under an uneven mesh through a spline, bone or omni light: assimp placed its "
      "children elsewhere"},
+    {"Studio3ds", {381, 561}, 0,
+     "a mesh unturned in its aimed camera read back as the other triple of no turn (each angle near half a "
+     "turn): its mesh matrix and turn key strayed by the rounding of sin(pi)"},
+};
+
+// Found seeds past a pending range whose file is compared all the same.
+const std::vector<Pending> kSameFileFound = {
+    {"Studio3ds", {381, 561}, 0, ""},
 };
 
 bool IsFound(const char* format, int32_t seed) {
@@ -482,9 +490,13 @@ bool IsFound(const char* format, int32_t seed) {
 
 const char* PendingReason(const char* format, int32_t seed, const std::vector<Pending>& list = kPending) {
   if (std::getenv("ROUND_TRIP_PENDING")) return nullptr;
+  bool compared = false;
+  for (const Pending& kept : kSameFileFound)
+    compared = compared || (std::strcmp(kept.format, format) == 0 &&
+                            std::find(kept.seeds.begin(), kept.seeds.end(), seed) != kept.seeds.end());
   for (const Pending& p : list) {
     if (std::strcmp(p.format, format) == 0 &&
-        (p.seeds.empty() || (p.from > 0 && seed >= p.from) ||
+        (p.seeds.empty() || (p.from > 0 && seed >= p.from && !compared) ||
          std::find(p.seeds.begin(), p.seeds.end(), seed) != p.seeds.end()))
       return p.reason;
   }

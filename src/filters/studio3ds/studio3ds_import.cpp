@@ -1129,6 +1129,21 @@ bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
                : 2;
   };
   int32_t best = match();
+  if (best < 3 && keyedFromMesh) {
+    // A turn within rounding of none, read back as its other triple (all three
+    // angles near half a turn): float half turns leave the axes off by the
+    // rounding of sin(pi), so the writer's keys and mesh matrix follow the
+    // triple rather than the file. The plain triple near zero instead.
+    const Vector r = object->GetRotation();
+    const double pi = 3.141592653589793;
+    auto nearHalf = [pi](float a) { return std::fabs(std::fabs(double(a)) - pi) < 1e-5; };
+    if (nearHalf(r.x) && nearHalf(r.y) && nearHalf(r.z)) {
+      auto wrap = [pi](double a) { return float(std::remainder(a, 2.0 * pi)); };
+      object->SetRotation(wrap(double(r.x) + pi), wrap(pi - double(r.y)), wrap(double(r.z) + pi));
+      object->Update();
+      best = match();
+    }
+  }
   if (best == 3) return true;
   // The mesh matrix pins the node's frame closest: where the writer gives its
   // axes back, the tracks most often follow. A holder of an aimed camera or
