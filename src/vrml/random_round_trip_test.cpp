@@ -474,11 +474,6 @@ const std::vector<Pending> kFound = {
      "turn): its mesh matrix and turn key strayed by the rounding of sin(pi)"},
 };
 
-// Found seeds past a pending range whose file is compared all the same.
-const std::vector<Pending> kSameFileFound = {
-    {"Studio3ds", {381, 561}, 0, ""},
-};
-
 bool IsFound(const char* format, int32_t seed) {
   for (const Pending& found : kFound) {
     if (std::strcmp(found.format, format) == 0 &&
@@ -490,10 +485,8 @@ bool IsFound(const char* format, int32_t seed) {
 
 const char* PendingReason(const char* format, int32_t seed, const std::vector<Pending>& list = kPending) {
   if (std::getenv("ROUND_TRIP_PENDING")) return nullptr;
-  bool compared = false;
-  for (const Pending& kept : kSameFileFound)
-    compared = compared || (std::strcmp(kept.format, format) == 0 &&
-                            std::find(kept.seeds.begin(), kept.seeds.end(), seed) != kept.seeds.end());
+  // A seed kept for a fault is checked past a pending range too.
+  const bool compared = IsFound(format, seed);
   for (const Pending& p : list) {
     if (std::strcmp(p.format, format) == 0 &&
         (p.seeds.empty() || (p.from > 0 && seed >= p.from && !compared) ||
