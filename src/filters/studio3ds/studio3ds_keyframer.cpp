@@ -195,6 +195,24 @@ bool ThirdAxisWithin(SceneObject* mesh, const Matrix& holder, const Matrix& file
   return found;
 }
 
+// The position under the parent whose held place (Studio3dsHeldPlace) is the
+// key, in double and rounded once: the parent's inverse taken in floats
+// leaves a unit of its own offset in the place, so a place at the holder
+// (a key of 0) would come back as that noise, and grow on every trip.
+Vector HeldPlaceBack(const Matrix& holder, const Matrix& parentGlobal, const Vector& key, const Vector& fallback) {
+  const AxesInverse inverse(parentGlobal);
+  if (!inverse.Valid()) return fallback;
+  const Matrix& h = holder;
+  const double w[3] = {
+      double(h.offset.x) + double(h.v1.x) * key.x + double(h.v2.x) * key.y + double(h.v3.x) * key.z -
+          parentGlobal.offset.x,
+      double(h.offset.y) + double(h.v1.y) * key.x + double(h.v2.y) * key.y + double(h.v3.y) * key.z -
+          parentGlobal.offset.y,
+      double(h.offset.z) + double(h.v1.z) * key.x + double(h.v2.z) * key.y + double(h.v3.z) * key.z -
+          parentGlobal.offset.z};
+  return inverse.Into(w[0], w[1], w[2]);
+}
+
 }  // namespace
 
 Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, const Vector& position) {
@@ -1040,7 +1058,9 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
     if (SameVector(written(object->GetPosition()), want)) return;
     constexpr int32_t kReach = 2, kSide = 2 * kReach + 1;
     for (int32_t pass = 0; pass < 4; ++pass) {
-      for (int32_t k = 0; k < kSide * kSide * kSide; ++k) {
+      // The start itself first: worked in double from the file's numbers,
+      // it may be the very place the key was written from.
+      for (int32_t step = -1, k = (kSide * kSide * kSide) / 2; step < kSide * kSide * kSide; k = ++step) {
         const Vector tried(StepUnits(start.x, k % kSide - kReach), StepUnits(start.y, k / kSide % kSide - kReach),
                            StepUnits(start.z, k / (kSide * kSide) - kReach));
         // Where the holder stands far from its aim (straight up or down, its
@@ -1111,6 +1131,7 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
     reach = back;
     reach.offset = Vector();
     MatrixMulVector(start, back, r.position);
+    start = HeldPlaceBack(frame, global, r.position, start);
     settle(child, [&](const Vector& at) { return readBack(Studio3dsHeldPlace(frame, global, at)); }, r.position,
            start, reach);
     // An omni light's or unaimed camera's children stand at its place with
