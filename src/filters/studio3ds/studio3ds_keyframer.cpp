@@ -213,6 +213,16 @@ Vector HeldPlaceBack(const Matrix& holder, const Matrix& parentGlobal, const Vec
   return inverse.Into(w[0], w[1], w[2]);
 }
 
+// The float's place in the order of all floats, and back.
+int64_t FloatOrdinal(float f) {
+  const auto u = std::bit_cast<uint32_t>(f);
+  return (u & 0x80000000u) ? -int64_t(u & 0x7fffffffu) : int64_t(u);
+}
+
+float OrdinalFloat(int64_t o) {
+  return o >= 0 ? std::bit_cast<float>(uint32_t(o)) : std::bit_cast<float>(uint32_t(-o) | 0x80000000u);
+}
+
 }  // namespace
 
 Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, const Vector& position) {
@@ -1117,15 +1127,16 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
       MatrixInvert(reach, RegularAxes(global));
       MatrixMulVector(start, reach, r.meshMatrix.offset);
       reach.offset = Vector();
-      settle(
-          child,
-          [&](const Vector& at) {
-            Matrix local, placed;
-            child->GetLocalMatrix(local);
-            local.offset = at;
-            return readBack(MatrixMul(placed, global, local).offset);
-          },
-          r.meshMatrix.offset, start, reach);
+      const auto placedAt = [&](const Vector& at) {
+        Matrix local, placed;
+        child->GetLocalMatrix(local);
+        local.offset = at;
+        return readBack(MatrixMul(placed, global, local).offset);
+      };
+      settle(child, placedAt, r.meshMatrix.offset, start, reach);
+      if (!SameVector(placedAt(child->GetPosition()), r.meshMatrix.offset)) {
+        SettleFinestOnRuns(child, placedAt, r.meshMatrix.offset);
+      }
       continue;
     }
     reach = back;
@@ -1228,6 +1239,69 @@ void Studio3dsReader::AddAlignTrack(SceneObject* owner, SceneObject* aim) {
   CopyStringBounded(static_cast<AlignToObjectKey*>(key)->data.name, aim->GetName(), kStudio3dsNameLength);
   sequence->InsertKey(key);
   if (!AddImportedTrack(owner, track)) track->Delete(1);
+}
+
+void Studio3dsReader::SettleFinestOnRuns(SceneObject* object, const std::function<Vector(const Vector&)>& written,
+                                         const Vector& want) {
+  // A place with one coordinate far finer than the others (a held mesh at
+  // the depth of its holder's view): the coarse two step the written sum by
+  // many of its units, the fine one by a fraction of one. With the coarse two
+  // a couple of units either way, the runs of the fine one that write each
+  // coordinate of the file's value (each a run, the sum being monotone in
+  // it), found by bisection, and a float in all three.
+  const Vector at = object->GetPosition();
+  const float c[3] = {at.x, at.y, at.z};
+  int32_t fine = 0;
+  for (int32_t k = 1; k < 3; ++k) {
+    if (std::fabs(c[k]) < std::fabs(c[fine])) fine = k;
+  }
+  const int32_t a = (fine + 1) % 3, b = (fine + 2) % 3;
+  const float w[3] = {want.x, want.y, want.z};
+  constexpr int64_t kBracket = int64_t(1) << 24;
+  for (int32_t k = 0; k < 25; ++k) {
+    float p[3] = {0, 0, 0};
+    p[a] = StepUnits(c[a], k % 5 - 2);
+    p[b] = StepUnits(c[b], k / 5 - 2);
+    auto value = [&](int64_t o, int32_t i) {
+      p[fine] = OrdinalFloat(o);
+      const Vector got = written(Vector(p[0], p[1], p[2]));
+      const float g[3] = {got.x, got.y, got.z};
+      return g[i];
+    };
+    const int64_t mid = FloatOrdinal(c[fine]);
+    int64_t lo = mid - kBracket, hi = mid + kBracket;
+    for (int32_t i = 0; i < 3 && lo <= hi; ++i) {
+      const float first = value(mid - kBracket, i), last = value(mid + kBracket, i);
+      if (!(std::isfinite(first) && std::isfinite(last))) lo = hi + 1;
+      if (first == last) {
+        if (first != w[i]) lo = hi + 1;
+        continue;
+      }
+      const bool rising = last > first;
+      // The first ordinal whose value is at or past the file's, and past it.
+      auto bound = [&](bool past) {
+        int64_t l = mid - kBracket, h = mid + kBracket + 1;
+        while (l < h) {
+          const int64_t m = l + (h - l) / 2;
+          const float v = value(m, i);
+          const bool beyond = rising ? (past ? v > w[i] : v >= w[i]) : (past ? v < w[i] : v <= w[i]);
+          if (beyond) h = m;
+          else l = m + 1;
+        }
+        return l;
+      };
+      lo = std::max(lo, bound(false));
+      hi = std::min(hi, bound(true) - 1);
+    }
+    if (lo > hi) continue;
+    const int64_t o = std::clamp(mid, lo, hi);
+    p[fine] = OrdinalFloat(o);
+    const Vector tried(p[0], p[1], p[2]);
+    if (!SameVector(written(tried), want)) continue;
+    object->SetPosition(tried.x, tried.y, tried.z);
+    object->Update();
+    return;
+  }
 }
 
 }  // namespace vorlan

@@ -4,6 +4,7 @@
 // lights, cameras and materials into document content, and keeps a node record
 // per object made, which the keyframer section later completes.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -341,6 +342,7 @@ class Studio3dsReader {
   // its held meshes give back their mesh matrices.
   void SettleRollOnHeldMeshes(SceneObject* object, int32_t index, const Matrix& aim);
   void SettleHeldPlaces(SceneObject* holder, const Matrix& aim);
+  void SettleFinestOnRuns(SceneObject* object, const std::function<Vector(const Vector&)>& written, const Vector& want);
   // Sets an aimed camera's or light's global matrix, keeping its position key.
   void StandAimed(SceneObject* object, int32_t index, const Matrix& aim);
   // Its angles nearest the aim's axes, where arc sines left them off.
