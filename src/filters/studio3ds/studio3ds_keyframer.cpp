@@ -182,6 +182,34 @@ bool ThirdAxisWithin(SceneObject* mesh, const Matrix& holder, const Matrix& file
   return found;
 }
 
+// The position under the parent whose held place (Studio3dsHeldPlace) is the
+// key, in double and rounded once: the parent's inverse taken in floats
+// leaves a unit of its own offset in the place, so a place at the holder
+// (a key of 0) would come back as that noise, and grow on every trip.
+Vector HeldPlaceBack(const Matrix& holder, const Matrix& parentGlobal, const Vector& key, const Vector& fallback) {
+  const AxesInverse inverse(parentGlobal);
+  if (!inverse.Valid()) return fallback;
+  const Matrix& h = holder;
+  const double w[3] = {
+      double(h.offset.x) + double(h.v1.x) * key.x + double(h.v2.x) * key.y + double(h.v3.x) * key.z -
+          parentGlobal.offset.x,
+      double(h.offset.y) + double(h.v1.y) * key.x + double(h.v2.y) * key.y + double(h.v3.y) * key.z -
+          parentGlobal.offset.y,
+      double(h.offset.z) + double(h.v1.z) * key.x + double(h.v2.z) * key.y + double(h.v3.z) * key.z -
+          parentGlobal.offset.z};
+  return inverse.Into(w[0], w[1], w[2]);
+}
+
+// The float's place in the order of all floats, and back.
+int64_t FloatOrdinal(float f) {
+  const auto u = std::bit_cast<uint32_t>(f);
+  return (u & 0x80000000u) ? -int64_t(u & 0x7fffffffu) : int64_t(u);
+}
+
+float OrdinalFloat(int64_t o) {
+  return o >= 0 ? std::bit_cast<float>(uint32_t(o)) : std::bit_cast<float>(uint32_t(-o) | 0x80000000u);
+}
+
 }  // namespace
 
 Vector Studio3dsTurnUnder(const Matrix& holder, const Matrix& file, const Vector& own) {
@@ -1087,7 +1115,9 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
     if (SameVector(written(object->GetPosition()), want)) return;
     constexpr int32_t kReach = 2, kSide = 2 * kReach + 1;
     for (int32_t pass = 0; pass < 4; ++pass) {
-      for (int32_t k = 0; k < kSide * kSide * kSide; ++k) {
+      // The start itself first: worked in double from the file's numbers,
+      // it may be the very place the key was written from.
+      for (int32_t step = -1, k = (kSide * kSide * kSide) / 2; step < kSide * kSide * kSide; k = ++step) {
         const Vector tried(StepUnits(start.x, k % kSide - kReach), StepUnits(start.y, k / kSide % kSide - kReach),
                            StepUnits(start.z, k / (kSide * kSide) - kReach));
         // Where the holder stands far from its aim (straight up or down, its
@@ -1145,21 +1175,23 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
       MatrixInvert(reach, RegularAxes(stands));
       MatrixMulVector(start, reach, r.meshMatrix.offset);
       reach.offset = Vector();
-      settle(
-          child,
-          [&](const Vector& at) {
-            Matrix local, placed;
-            child->GetLocalMatrix(local);
-            local.offset = at;
-            return readBack(MatrixMul(placed, stands, local).offset);
-          },
-          r.meshMatrix.offset, start, reach);
+      const auto placedAt = [&](const Vector& at) {
+        Matrix local, placed;
+        child->GetLocalMatrix(local);
+        local.offset = at;
+        return readBack(MatrixMul(placed, stands, local).offset);
+      };
+      settle(child, placedAt, r.meshMatrix.offset, start, reach);
+      if (!SameVector(placedAt(child->GetPosition()), r.meshMatrix.offset)) {
+        SettleFinestOnRuns(child, placedAt, r.meshMatrix.offset);
+      }
       continue;
     }
     reach = back;
     reach.offset = Vector();
     MatrixMulVector(start, back, r.position);
     const Matrix& placedUnder = AimedTarget(child) >= 0 ? stands : global;
+    start = HeldPlaceBack(frame, placedUnder, r.position, start);
     settle(child, [&](const Vector& at) { return readBack(Studio3dsHeldPlace(frame, placedUnder, at)); },
            r.position, start, reach);
     // An omni light's or unaimed camera's children stand at its place with
@@ -1256,6 +1288,69 @@ void Studio3dsReader::AddAlignTrack(SceneObject* owner, SceneObject* aim) {
   CopyStringBounded(static_cast<AlignToObjectKey*>(key)->data.name, aim->GetName(), kStudio3dsNameLength);
   sequence->InsertKey(key);
   if (!AddImportedTrack(owner, track)) track->Delete(1);
+}
+
+void Studio3dsReader::SettleFinestOnRuns(SceneObject* object, const std::function<Vector(const Vector&)>& written,
+                                         const Vector& want) {
+  // A place with one coordinate far finer than the others (a held mesh at
+  // the depth of its holder's view): the coarse two step the written sum by
+  // many of its units, the fine one by a fraction of one. With the coarse two
+  // a couple of units either way, the runs of the fine one that write each
+  // coordinate of the file's value (each a run, the sum being monotone in
+  // it), found by bisection, and a float in all three.
+  const Vector at = object->GetPosition();
+  const float c[3] = {at.x, at.y, at.z};
+  int32_t fine = 0;
+  for (int32_t k = 1; k < 3; ++k) {
+    if (std::fabs(c[k]) < std::fabs(c[fine])) fine = k;
+  }
+  const int32_t a = (fine + 1) % 3, b = (fine + 2) % 3;
+  const float w[3] = {want.x, want.y, want.z};
+  constexpr int64_t kBracket = int64_t(1) << 24;
+  for (int32_t k = 0; k < 25; ++k) {
+    float p[3] = {0, 0, 0};
+    p[a] = StepUnits(c[a], k % 5 - 2);
+    p[b] = StepUnits(c[b], k / 5 - 2);
+    auto value = [&](int64_t o, int32_t i) {
+      p[fine] = OrdinalFloat(o);
+      const Vector got = written(Vector(p[0], p[1], p[2]));
+      const float g[3] = {got.x, got.y, got.z};
+      return g[i];
+    };
+    const int64_t mid = FloatOrdinal(c[fine]);
+    int64_t lo = mid - kBracket, hi = mid + kBracket;
+    for (int32_t i = 0; i < 3 && lo <= hi; ++i) {
+      const float first = value(mid - kBracket, i), last = value(mid + kBracket, i);
+      if (!(std::isfinite(first) && std::isfinite(last))) lo = hi + 1;
+      if (first == last) {
+        if (first != w[i]) lo = hi + 1;
+        continue;
+      }
+      const bool rising = last > first;
+      // The first ordinal whose value is at or past the file's, and past it.
+      auto bound = [&](bool past) {
+        int64_t l = mid - kBracket, h = mid + kBracket + 1;
+        while (l < h) {
+          const int64_t m = l + (h - l) / 2;
+          const float v = value(m, i);
+          const bool beyond = rising ? (past ? v > w[i] : v >= w[i]) : (past ? v < w[i] : v <= w[i]);
+          if (beyond) h = m;
+          else l = m + 1;
+        }
+        return l;
+      };
+      lo = std::max(lo, bound(false));
+      hi = std::min(hi, bound(true) - 1);
+    }
+    if (lo > hi) continue;
+    const int64_t o = std::clamp(mid, lo, hi);
+    p[fine] = OrdinalFloat(o);
+    const Vector tried(p[0], p[1], p[2]);
+    if (!SameVector(written(tried), want)) continue;
+    object->SetPosition(tried.x, tried.y, tried.z);
+    object->Update();
+    return;
+  }
 }
 
 }  // namespace vorlan

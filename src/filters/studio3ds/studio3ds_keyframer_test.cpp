@@ -715,6 +715,36 @@ TEST_F(KeyframerTest, FlatMeshInACameraHeldByAMirroredCameraTripAfterTrip) {
   EXPECT_EQ(WherePartOnTrips(&scene), "");
 }
 
+// A camera at the very place of the aimed camera holding it, near the
+// origin: its key of 0 must not come back as the rounding of the holder's
+// offset, a unit more on every trip.
+TEST_F(KeyframerTest, ACameraAtItsHoldersPlaceKeepsItsKeyOfZero) {
+  const Vector kHolders[] = {{0.00691769272f, 0, 0.00600870512f}, {-0.0312f, 0.0004f, 0.0177f}, {0.9f, -0.2f, 0.6f},
+                             {-3.7f, 0.4f, 1.1f}, {0.0213f, 0.0071f, -0.0154f}, {12.5f, -3.25f, 7.1f}};
+  const Vector kTurns[] = {{2.1f, -0.4f, 0.3f}, {0.4f, 1.1f, -0.7f}};
+  for (const Vector& at : kHolders) {
+    for (const Vector& turn : kTurns) {
+      Document scene;
+      SceneObject* holder = AllocObject(OBJECT_CAMERA);
+      holder->SetName("Cube");
+      testing::Place(&scene, holder, nullptr);
+      holder->SetPosition(at.x, at.y, at.z);
+      holder->SetRotation(turn.x, turn.y, turn.z);
+      holder->Update();
+      SceneObject* eye = AllocObject(OBJECT_CAMERA);
+      eye->SetName("Eye");
+      testing::Place(&scene, eye, holder);
+      eye->SetRotation(-0.9f, 0.6f, 1.2f);
+      eye->Update();
+      SceneObject* kid = MakeBoxMesh("Kid", 2, 3, 4);
+      testing::Place(&scene, kid, eye);
+      kid->SetPosition(-12.3f, -46.9f, 55.8f);
+      kid->Update();
+      EXPECT_EQ(WherePartOnTrips(&scene), "") << at.x << " " << turn.x;
+    }
+  }
+}
+
 // Omni lights and an unaimed child camera pass the turn of an aimed
 // holder's frame on to what hangs below them: their children's keys carry
 // it (a mesh's too), and read back they write the same keys again.

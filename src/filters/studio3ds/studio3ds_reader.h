@@ -4,6 +4,7 @@
 // lights, cameras and materials into document content, and keeps a node record
 // per object made, which the keyframer section later completes.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -355,6 +356,7 @@ class Studio3dsReader {
   // global matrix given): where it stands as its aim, the file's frame with
   // the exact swap of axes.
   Matrix HeldUnder(SceneObject* holder, const Matrix& global);
+  void SettleFinestOnRuns(SceneObject* object, const std::function<Vector(const Vector&)>& written, const Vector& want);
   // Sets an aimed camera's or light's global matrix, keeping its position key.
   void StandAimed(SceneObject* object, int32_t index, const Matrix& aim);
   // Its angles nearest the aim's axes, where arc sines left them off.
