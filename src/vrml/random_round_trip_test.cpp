@@ -435,8 +435,8 @@ const std::vector<Pending> kPendingSecond = {
 const std::vector<Pending> kPendingSameFile = {
     {"Studio3ds", {73, 109},
      121,
-     "3D Studio: keys of dummy nodes, cameras under turned or mirrored holders, and some meshes' matrices and "
-     "points move by units in the last place"},
+     "3D Studio: a mesh held by an aimed camera or light just under a mesh at the top, or whose key is the "
+     "small difference of far places, and a few other meshes: matrices and keys move by units in the last place"},
 };
 
 // Seeds past the default ones that found a fault, kept in the table, with
