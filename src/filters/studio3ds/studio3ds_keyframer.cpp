@@ -186,18 +186,21 @@ bool ThirdAxisWithin(SceneObject* mesh, const Matrix& holder, const Matrix& file
 // key, in double and rounded once: the parent's inverse taken in floats
 // leaves a unit of its own offset in the place, so a place at the holder
 // (a key of 0) would come back as that noise, and grow on every trip.
-Vector HeldPlaceBack(const Matrix& holder, const Matrix& parentGlobal, const Vector& key, const Vector& fallback) {
-  const AxesInverse inverse(parentGlobal);
+// A place under one frame taken into another, the world place between in
+// double and rounded once.
+Vector PlaceInto(const Matrix& from, const Vector& p, const Matrix& into, const Vector& fallback) {
+  const AxesInverse inverse(into);
   if (!inverse.Valid()) return fallback;
-  const Matrix& h = holder;
+  const Matrix& g = from;
   const double w[3] = {
-      double(h.offset.x) + double(h.v1.x) * key.x + double(h.v2.x) * key.y + double(h.v3.x) * key.z -
-          parentGlobal.offset.x,
-      double(h.offset.y) + double(h.v1.y) * key.x + double(h.v2.y) * key.y + double(h.v3.y) * key.z -
-          parentGlobal.offset.y,
-      double(h.offset.z) + double(h.v1.z) * key.x + double(h.v2.z) * key.y + double(h.v3.z) * key.z -
-          parentGlobal.offset.z};
+      double(g.offset.x) + double(g.v1.x) * p.x + double(g.v2.x) * p.y + double(g.v3.x) * p.z - into.offset.x,
+      double(g.offset.y) + double(g.v1.y) * p.x + double(g.v2.y) * p.y + double(g.v3.y) * p.z - into.offset.y,
+      double(g.offset.z) + double(g.v1.z) * p.x + double(g.v2.z) * p.y + double(g.v3.z) * p.z - into.offset.z};
   return inverse.Into(w[0], w[1], w[2]);
+}
+
+Vector HeldPlaceBack(const Matrix& holder, const Matrix& parentGlobal, const Vector& key, const Vector& fallback) {
+  return PlaceInto(holder, key, parentGlobal, fallback);
 }
 
 // The float's place in the order of all floats, and back.
@@ -231,20 +234,9 @@ Vector Studio3dsTurnUnder(const Matrix& holder, const Matrix& file, const Vector
 }
 
 Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, const Vector& position) {
-  // The world place and its place in the holder's frame in double, rounded
-  // once: the holder's frame and the parent as it stands differ by rounding
+  // The holder's frame and the parent as it stands differ by rounding
   // alone, and a place near the holder keeps its own digits.
-  const Matrix& g = parentGlobal;
-  const double w[3] = {
-      double(g.offset.x) + double(g.v1.x) * position.x + double(g.v2.x) * position.y + double(g.v3.x) * position.z -
-          holder.offset.x,
-      double(g.offset.y) + double(g.v1.y) * position.x + double(g.v2.y) * position.y + double(g.v3.y) * position.z -
-          holder.offset.y,
-      double(g.offset.z) + double(g.v1.z) * position.x + double(g.v2.z) * position.y + double(g.v3.z) * position.z -
-          holder.offset.z};
-  const AxesInverse inverse(holder);
-  if (!inverse.Valid()) return position;
-  return inverse.Into(w[0], w[1], w[2]);
+  return PlaceInto(parentGlobal, position, holder, position);
 }
 
 bool Studio3dsDeepHolder(const SceneObject* holder) {
