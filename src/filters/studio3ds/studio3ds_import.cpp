@@ -735,10 +735,7 @@ bool KeyTurnAxes(const Vector& axis, float angle, const Matrix* carried, DVector
 Vector KeyTurnAngles(const Vector& axis, float angle, const Matrix* carried, const Vector& own) {
   DVector u[3];
   if (!KeyTurnAxes(axis, angle, carried, u)) return own;
-  DVector precise;
-  AxesToHpbPrecise(precise, &u[0], &u[1], u[2], 1e-9);
-  Vector near;
-  return HpbNearest(near, own, Vector(float(precise.x), float(precise.y), float(precise.z)));
+  return Studio3dsAnglesNear(u, own);
 }
 
 // Angles and axis lengths, each within a few units in the last place of the
@@ -799,20 +796,6 @@ bool FitTurnToMeshMatrix(SceneObject* object, const Matrix& above, const Matrix&
   object->SetRotation(own.x, own.y, own.z);
   object->SetScale(scale.x, scale.y, scale.z);
   return false;
-}
-
-// Floats in their order as integers (either zero is 0), and back.
-int64_t FloatOrder(float value) {
-  int32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits >= 0 ? int64_t(bits) : -int64_t(bits & 0x7FFFFFFF);
-}
-
-float FloatAt(int64_t order) {
-  const int32_t bits = order >= 0 ? int32_t(order) : int32_t(uint32_t(-order) | 0x80000000u);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
 }
 
 // The distance from a float's size to the next float above it.
@@ -1191,10 +1174,7 @@ bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
       if (regular) u[k].Set(own[0] / l, own[1] / l, own[2] / l);
     }
     if (regular) {
-      DVector precise;
-      AxesToHpbPrecise(precise, &u[0], &u[1], u[2], 1e-9);
-      Vector near;
-      HpbNearest(near, hpb, Vector(float(precise.x), float(precise.y), float(precise.z)));
+      const Vector near = Studio3dsAnglesNear(u, hpb);
       if (!SameVector(near, hpb) && !SameVector(near, fromMesh)) starts.insert(starts.begin() + 1, near);
     }
   }
@@ -1295,11 +1275,6 @@ bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
   object->Update();
   return best == 3;
 }
-
-namespace {
-
-
-}  // namespace
 
 bool Studio3dsReader::SettleNodeTurn(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix* carried) {
   // The writer's keys of a node without mesh: its local matrix, after the

@@ -1,7 +1,6 @@
 // The keyframer section of 3D Studio files: node chunks give the hierarchy,
 // pivots and tracks; PostProcess places every object from its record.
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -203,17 +202,28 @@ Vector HeldPlaceBack(const Matrix& holder, const Matrix& parentGlobal, const Vec
   return PlaceInto(holder, key, parentGlobal, fallback);
 }
 
-// The float's place in the order of all floats, and back.
-int64_t FloatOrdinal(float f) {
-  const auto u = std::bit_cast<uint32_t>(f);
-  return (u & 0x80000000u) ? -int64_t(u & 0x7fffffffu) : int64_t(u);
-}
-
-float OrdinalFloat(int64_t o) {
-  return o >= 0 ? std::bit_cast<float>(uint32_t(o)) : std::bit_cast<float>(uint32_t(-o) | 0x80000000u);
-}
-
 }  // namespace
+
+// Floats in their order as integers (either zero is 0), and back.
+int64_t FloatOrder(float value) {
+  int32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits >= 0 ? int64_t(bits) : -int64_t(bits & 0x7FFFFFFF);
+}
+
+float FloatAt(int64_t order) {
+  const int32_t bits = order >= 0 ? int32_t(order) : int32_t(uint32_t(-order) | 0x80000000u);
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+Vector Studio3dsAnglesNear(const DVector u[3], const Vector& own) {
+  DVector precise;
+  AxesToHpbPrecise(precise, &u[0], &u[1], u[2], 1e-9);
+  Vector near;
+  return HpbNearest(near, own, Vector(float(precise.x), float(precise.y), float(precise.z)));
+}
 
 Vector Studio3dsTurnUnder(const Matrix& holder, const Matrix& file, const Vector& own) {
   Matrix axes = RegularAxes(holder), inverse, wanted;
@@ -225,12 +235,8 @@ Vector Studio3dsTurnUnder(const Matrix& holder, const Matrix& file, const Vector
     if (length > 0.0) u.Set(v.x / length, v.y / length, v.z / length);
     return u;
   };
-  const DVector u1 = unit(wanted.v1), u2 = unit(wanted.v2), u3 = unit(wanted.v3);
-  DVector precise;
-  AxesToHpbPrecise(precise, &u1, &u2, u3, 1e-9);
-  Vector near;
-  HpbNearest(near, own, Vector(float(precise.x), float(precise.y), float(precise.z)));
-  return near;
+  const DVector u[3] = {unit(wanted.v1), unit(wanted.v2), unit(wanted.v3)};
+  return Studio3dsAnglesNear(u, own);
 }
 
 Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, const Vector& position) {
@@ -1025,11 +1031,8 @@ void Studio3dsReader::AxesNearAim(SceneObject* object, const Matrix& aim) {
     u.Set(v.x / l, v.y / l, v.z / l);
     return u;
   };
-  const DVector u1 = unit(local.v1, lengths[0]), u2 = unit(local.v2, lengths[1]), u3 = unit(local.v3, lengths[2]);
-  DVector precise;
-  AxesToHpbPrecise(precise, &u1, &u2, u3, 1e-9);
-  Vector near;
-  HpbNearest(near, object->GetRotation(), Vector(float(precise.x), float(precise.y), float(precise.z)));
+  const DVector u[3] = {unit(local.v1, lengths[0]), unit(local.v2, lengths[1]), unit(local.v3, lengths[2])};
+  const Vector near = Studio3dsAnglesNear(u, object->GetRotation());
   auto miss = [&]() {
     Matrix global;
     TopDownGlobal(object, &global);
@@ -1304,12 +1307,12 @@ void Studio3dsReader::SettleFinestOnRuns(SceneObject* object, const std::functio
     p[a] = StepUnits(c[a], k % 5 - 2);
     p[b] = StepUnits(c[b], k / 5 - 2);
     auto value = [&](int64_t o, int32_t i) {
-      p[fine] = OrdinalFloat(o);
+      p[fine] = FloatAt(o);
       const Vector got = written(Vector(p[0], p[1], p[2]));
       const float g[3] = {got.x, got.y, got.z};
       return g[i];
     };
-    const int64_t mid = FloatOrdinal(c[fine]);
+    const int64_t mid = FloatOrder(c[fine]);
     int64_t lo = mid - kBracket, hi = mid + kBracket;
     for (int32_t i = 0; i < 3 && lo <= hi; ++i) {
       const float first = value(mid - kBracket, i), last = value(mid + kBracket, i);
@@ -1336,7 +1339,7 @@ void Studio3dsReader::SettleFinestOnRuns(SceneObject* object, const std::functio
     }
     if (lo > hi) continue;
     const int64_t o = std::clamp(mid, lo, hi);
-    p[fine] = OrdinalFloat(o);
+    p[fine] = FloatAt(o);
     const Vector tried(p[0], p[1], p[2]);
     if (!SameVector(written(tried), want)) continue;
     object->SetPosition(tried.x, tried.y, tried.z);

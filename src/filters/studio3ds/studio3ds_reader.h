@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "filters/kit/grow_array.h"
+#include "platform/math/dvector.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "scene/files/file_result.h"
@@ -83,6 +84,13 @@ Matrix Studio3dsHolderFrame(const Matrix& aimed);
 // The frame a held mesh's keys hold: its mesh matrix (offset as the file
 // keeps it, at this length factor) in its holder's frame.
 Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float factor);
+// Floats in their order as integers (either zero is 0), and back: searches
+// over the floats of a coordinate step and bisect in this order.
+int64_t FloatOrder(float value);
+float FloatAt(int64_t order);
+// Heading, pitch and bank of unit axes worked in double, rounded once,
+// nearest own: where the angles that give the axes back lie.
+Vector Studio3dsAnglesNear(const DVector u[3], const Vector& own);
 // The angles nearest own of the turn a file's mesh matrix takes under a
 // holder's axes, worked in double.
 Vector Studio3dsTurnUnder(const Matrix& holder, const Matrix& file, const Vector& own);

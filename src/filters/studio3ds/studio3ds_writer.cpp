@@ -103,6 +103,12 @@ bool IsAimed(SceneObject* object) {
   return data && WrittenAsSpot(*data);
 }
 
+// A mesh with points, or a generator written as one.
+bool WritesPoints(SceneObject* object) {
+  const int32_t type = object->GetType();
+  return (type == OBJECT_POLYGON && object->GetPointCount() > 0) || IsMeshSourceType(type);
+}
+
 // Objects of other types (splines, bones) write no node: their children
 // hang under the node above them.
 bool WritesNode(int32_t type) {
@@ -722,9 +728,7 @@ void Studio3dsWriter::WriteObjects(SceneObject* first) {
     // A held mesh, and an aimed camera or light, keep their holder as it
     // stands: the keys of the first come from its mesh matrix, the second
     // stands as its aim.
-    if (savedSwapped && ((type == OBJECT_POLYGON && object->GetPointCount() > 0) || IsMeshSourceType(type) ||
-                         ((type == OBJECT_LIGHT || type == OBJECT_CAMERA) && IsAimed(object))))
-      parentGlobal_ = savedStands;
+    if (savedSwapped && (WritesPoints(object) || IsAimed(object))) parentGlobal_ = savedStands;
     if (type == OBJECT_POLYGON) WriteMesh(object, object);
     else if (type == OBJECT_LIGHT) WriteLight(object);
     else if (type == OBJECT_CAMERA) WriteCamera(object);
@@ -1165,14 +1169,13 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
     // Under an aimed camera or light the place in its frame as readers find
     // it, worked in double from the world place: the two frames differ by
     // rounding alone.
-    const bool pointed = (type == OBJECT_POLYGON && object->GetPointCount() > 0) || IsMeshSourceType(type);
-    const Matrix& placedUnder = heldUnder && !IsAimed(object) && !pointed ? *heldUnder : parentGlobal;
+    const bool mesh = WritesPoints(object);
+    const Matrix& placedUnder = heldUnder && !IsAimed(object) && !mesh ? *heldUnder : parentGlobal;
     if (holder) frame.local.offset = Studio3dsHeldPlace(*holder, placedUnder, own.offset);
     frame.chained = flattened || !SameAxes(frame.local, fileLocal);
     MatrixMul(frame.chain, chain, frame.local);
     // What the children take into theirs: the written frame's difference.
     Matrix below;
-    const bool mesh = (type == OBJECT_POLYGON && object->GetPointCount() > 0) || IsMeshSourceType(type);
     // A camera or spot under a frame of uneven lengths: its children's frame,
     // a turn, is no turn with lengths against it, which is all its node can
     // hold for readers that compose the nodes.
