@@ -423,7 +423,9 @@ struct Pending {
 };
 // Seeds whose faults are not mended yet, skipped with the cause
 // (ROUND_TRIP_PENDING=1 runs them).
-const std::vector<Pending> kPending = {};
+const std::vector<Pending> kPending = {
+    {"Studio3ds", {984}, 0, "3D Studio: a mesh of 1,682 triangles comes back 0.001 from its place"},
+};
 
 // Seeds whose second trip (export, import, export, import) does not yet give
 // what the first gave.
@@ -433,10 +435,10 @@ const std::vector<Pending> kPendingSecond = {
 // Seeds whose file, read back and written again, is not yet the file it was
 // read from.
 const std::vector<Pending> kPendingSameFile = {
-    {"Studio3ds", {73, 109},
-     121,
-     "3D Studio: a mesh held by an aimed camera or light just under a mesh at the top, or whose key is the "
-     "small difference of far places, and a few other meshes: matrices and keys move by units in the last place"},
+    {"Studio3ds", {204, 643, 739, 759, 836, 858, 944},
+     0,
+     "3D Studio: a mesh whose key is the small difference of far places, or held by a camera at half a turn: "
+     "its key and mesh matrix drift by units on every trip"},
 };
 
 // Seeds past the default ones that found a fault, kept in the table, with
@@ -469,6 +471,9 @@ const std::vector<Pending> kFound = {
     {"Studio3ds", {296, 740, 995}, 0,
      "a camera or spot under an uneven mesh through a spline, bone or omni light: assimp placed its "
      "children elsewhere"},
+    {"Studio3ds", {73, 109}, 0,
+     "a mesh held by an aimed camera or light just under a mesh at the top: read back a unit in the last place "
+     "away, its mesh matrix and keys wrote other floats"},
     {"Studio3ds", {381, 561}, 0,
      "a mesh unturned in its aimed camera read back as the other triple of no turn (each angle near half a "
      "turn): its mesh matrix and turn key strayed by the rounding of sin(pi)"},

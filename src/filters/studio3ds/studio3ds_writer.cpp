@@ -24,7 +24,9 @@
 #include "platform/math/matrix.h"
 #include "platform/math/rotation.h"
 #include "platform/os/memory.h"
+#include "platform/os/file_system.h"
 #include "platform/os/path.h"
+#include "platform/os/temp_name.h"
 #include "platform/os/text.h"
 #include "scene/documents/document.h"
 #include "scene/files/file_context.h"
@@ -33,6 +35,7 @@
 #include "scene/object_type_ids.h"
 #include "scene/polygon_elements.h"
 #include "scene/scene_object.h"
+#include "scene/settings/preferences_record.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/uv_tag.h"
 
@@ -1362,6 +1365,178 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
   }
 }
 
+namespace {
+
+// A failed write leaves the file at path as it was.
+FileResult WriteStudio3dsFile(const char* path, Document* document, DialogWindow* progress,
+                              const FilterSettings* settings) {
+  const FileHandle file = FileOpen(path, FILE_WRITE, 1);
+  if (!file) return FILE_RESULT_OPEN;
+  FileResult result;
+  {
+    Studio3dsWriter writer(file, document, progress, settings);
+    result = writer.Write();
+  }
+  if (result != FILE_RESULT_OK) {
+    FileDiscard(file);
+    return result;
+  }
+  return FileClose(file) ? FILE_RESULT_OK : FILE_RESULT_WRITE;
+}
+
+bool ReadWholeFile(const char* path, std::string* out) {
+  const FileHandle file = FileOpen(path, FILE_READ, 1);
+  if (!file) return false;
+  const int32_t size = FileSize(file);
+  out->resize(size > 0 ? size_t(size) : 0);
+  const bool read = size >= 0 && (size == 0 || FileRead(file, out->data(), size) == size);
+  FileClose(file);
+  return read;
+}
+
+bool WriteWholeFile(const char* path, const std::string& bytes) {
+  const FileHandle file = FileOpen(path, FILE_WRITE, 1);
+  if (!file) return false;
+  if (FileWrite(file, bytes.data(), int32_t(bytes.size())) != int32_t(bytes.size())) {
+    FileDiscard(file);
+    return false;
+  }
+  return FileClose(file) != 0;
+}
+
+// Chunks whose content are places, turns, sizes and their keys: a reading
+// settles them to the last unit. Names, materials and faces it gives back as
+// they were, or drops what it cannot hold.
+bool IsPlaceChunk(uint32_t id) {
+  switch (id) {
+    case CHUNK_3DS_POINTS:
+    case CHUNK_3DS_MESH_MATRIX:
+    case CHUNK_3DS_SPOT_LIGHT:
+    case CHUNK_3DS_PIVOT:
+    case CHUNK_3DS_POSITION_TRACK:
+    case CHUNK_3DS_ROTATION_TRACK:
+    case CHUNK_3DS_SCALE_TRACK:
+    case CHUNK_3DS_FOV_TRACK:
+    case CHUNK_3DS_ROLL_TRACK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Bytes of a chunk's own data before its children: -1 for a chunk without
+// children, whose content is all data.
+int32_t DataBeforeChildren(uint32_t id, const uint8_t* content, int32_t length) {
+  switch (id) {
+    case CHUNK_3DS_MAIN:
+    case CHUNK_3DS_EDITOR:
+    case CHUNK_3DS_MESH:
+    case CHUNK_3DS_MATERIAL:
+    case CHUNK_3DS_KEYFRAMER:
+    case CHUNK_3DS_TEXTURE_MAP:
+    case CHUNK_3DS_SPECULAR_MAP:
+    case CHUNK_3DS_OPACITY_MAP:
+    case CHUNK_3DS_REFLECTION_MAP:
+    case CHUNK_3DS_BUMP_MAP:
+    case CHUNK_3DS_SHININESS_MAP:
+    case CHUNK_3DS_SELF_ILLUMINATION_MAP:
+      return 0;
+    case CHUNK_3DS_NAMED_OBJECT: {
+      const void* end = std::memchr(content, 0, size_t(length));
+      return end ? int32_t(static_cast<const uint8_t*>(end) - content) + 1 : -1;
+    }
+    case CHUNK_3DS_LIGHT:
+      return 12;
+    case CHUNK_3DS_CAMERA:
+      return 32;
+    default:
+      return id >= CHUNK_3DS_AMBIENT_NODE && id <= CHUNK_3DS_SPOT_LIGHT_NODE ? 0 : -1;
+  }
+}
+
+// Whether two writings hold the same chunks, of the same lengths, and
+// differ only in places (and the place data of lights and cameras).
+bool OnlyPlacesDiffer(const uint8_t* a, const uint8_t* b, int32_t length, int32_t depth) {
+  int32_t at = 0;
+  while (at < length) {
+    if (length - at < kStudio3dsHeaderBytes) return std::memcmp(a + at, b + at, size_t(length - at)) == 0;
+    const uint32_t id = GetLE16(a + at);
+    const uint32_t size = GetLE32(a + at + 2);
+    if (id != GetLE16(b + at) || size != GetLE32(b + at + 2)) return false;
+    if (size < uint32_t(kStudio3dsHeaderBytes) || size > uint32_t(length - at)) {
+      return std::memcmp(a + at, b + at, size_t(length - at)) == 0;
+    }
+    const uint8_t* ca = a + at + kStudio3dsHeaderBytes;
+    const uint8_t* cb = b + at + kStudio3dsHeaderBytes;
+    const int32_t content = int32_t(size) - kStudio3dsHeaderBytes;
+    const int32_t data = depth < 16 ? DataBeforeChildren(id, ca, content) : -1;
+    if (data < 0 || data > content) {
+      if (!IsPlaceChunk(id) && std::memcmp(ca, cb, size_t(content)) != 0) return false;
+    } else {
+      const bool placeData = id == CHUNK_3DS_LIGHT || id == CHUNK_3DS_CAMERA;
+      if (!placeData && std::memcmp(ca, cb, size_t(data)) != 0) return false;
+      if (!OnlyPlacesDiffer(ca + data, cb + data, content - data, depth + 1)) return false;
+    }
+    at += int32_t(size);
+  }
+  return true;
+}
+
+// The reader settles each node on the file's floats by bounded searches, and
+// one can end a unit in the last place away from the state the writer stood
+// in. A file read back and written again must be the file it was read from:
+// the file is read back and written again until a writing comes back as it
+// went out, and that one is kept. Where none does within a few rounds, the
+// first writing stays, nearest the scene.
+constexpr int32_t kMostSettlingRounds = 3;
+
+void KeepSettledWriting(const char* path, const FilterSettings& written) {
+  std::string candidate;
+  if (!ReadWholeFile(path, &candidate)) return;
+  const std::string first = candidate;
+  char temps[2][kMaxPath];
+  if (!MakeTempName(temps[0])) return;
+  if (!MakeTempName(temps[1])) {
+    FileDelete(temps[0]);
+    return;
+  }
+  // As a user opens it: names as written, every part, the tracks evaluated.
+  FilterSettings settings = written;
+  settings.studio3ds.adaptTextures = 0;
+  const char* from = path;
+  for (int32_t round = 0; round < kMostSettlingRounds; ++round) {
+    Document back;
+    FileContext reading;
+    reading.loadObjects = reading.loadMaterials = reading.loadEnvironment = 1;
+    reading.mode = 0;
+    StrCopyBounded(reading.path, from, kFileContextPathLength);
+    reading.document = &back;
+    reading.settings = &settings;
+    if (LoadStudio3ds(&reading) != FILE_RESULT_OK) break;
+    back.SetTime(back.GetTime(), 1, 0, 0, 0);
+    const char* to = temps[round % 2];
+    std::string next;
+    if (WriteStudio3dsFile(to, &back, nullptr, &settings) != FILE_RESULT_OK || !ReadWholeFile(to, &next)) break;
+    if (next == candidate) {
+      if (round > 0) WriteWholeFile(path, candidate);
+      break;
+    }
+    // What the reader drops or holds otherwise (a map's folder, a face of no
+    // area) stays in the file for other programs.
+    if (next.size() != first.size() ||
+        !OnlyPlacesDiffer(reinterpret_cast<const uint8_t*>(first.data()),
+                          reinterpret_cast<const uint8_t*>(next.data()), int32_t(first.size()), 0)) {
+      break;
+    }
+    candidate.swap(next);
+    from = to;
+  }
+  FileDelete(temps[0]);
+  FileDelete(temps[1]);
+}
+
+}  // namespace
+
 FileResult SaveStudio3ds(FileContext* context) {
   if (!context || !context->document) return FILE_RESULT_OPEN;
   if (IsNestedTooDeepToWrite(context->document)) return FILE_RESULT_STRUCTURE;
@@ -1371,19 +1546,10 @@ FileResult SaveStudio3ds(FileContext* context) {
   SetSuffix(path, "3ds");
   if (std::strlen(path) >= size_t(kFileContextPathLength)) return FILE_RESULT_OPEN;
   std::strcpy(context->path, path);
-  const FileHandle file = FileOpen(path, FILE_WRITE, 1);
-  if (!file) return FILE_RESULT_OPEN;
-  FileResult result;
-  {
-    Studio3dsWriter writer(file, context->document, context->progress, context->settings);
-    result = writer.Write();
-  }
-  // A failed save leaves the previous file as it was.
-  if (result != FILE_RESULT_OK) {
-    FileDiscard(file);
-    return result;
-  }
-  return FileClose(file) ? FILE_RESULT_OK : FILE_RESULT_WRITE;
+  const FileResult result = WriteStudio3dsFile(path, context->document, context->progress, context->settings);
+  if (result != FILE_RESULT_OK) return result;
+  KeepSettledWriting(path, context->settings ? *context->settings : FilterSettings());
+  return FILE_RESULT_OK;
 }
 
 }  // namespace vorlan
