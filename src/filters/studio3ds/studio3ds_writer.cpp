@@ -1230,7 +1230,8 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
     MatrixMul(frame.file, fileChain, node);
     frame.mesh = Studio3dsMeshMatrix(fileChain, frame.local, object->GetScale(), factor_);
     frame.planned = true;
-    frame.aim = TargetPoint(document_, object, global);
+    // Only cameras and lights aim; finding a target by name walks the tree.
+    if (type == OBJECT_LIGHT || type == OBJECT_CAMERA) frame.aim = TargetPoint(document_, object, global);
     frames_[object] = frame;
     // A camera's bank depends on its aim, also without children.
     const bool aimed = (type == OBJECT_LIGHT || type == OBJECT_CAMERA) && IsAimed(object);
