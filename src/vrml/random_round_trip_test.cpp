@@ -477,6 +477,9 @@ const std::vector<Pending> kFound = {
     {"Studio3ds", {381, 561}, 0,
      "a mesh unturned in its aimed camera read back as the other triple of no turn (each angle near half a "
      "turn): its mesh matrix and turn key strayed by the rounding of sin(pi)"},
+    {"Studio3ds", {204}, 0,
+     "a mesh all but at a camera 5,000 units out in a turned group: the group's turn settled after the mesh "
+     "had settled under the camera, moving both by units, and its key, a small difference, drifted every trip"},
 };
 
 bool IsFound(const char* format, int32_t seed) {

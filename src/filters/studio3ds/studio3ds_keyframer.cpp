@@ -664,8 +664,8 @@ void Studio3dsReader::PostProcess(SceneObject* first) {
   }
   PlaceObjects(first, parentGlobal);
   TurnHeld(first, AimedTarget(first ? static_cast<SceneObject*>(first->GetUp()) : nullptr) >= 0);
-  // A mesh holding an aimed camera or light settles its own turn on the
-  // file: they then turn to their targets again from where it stands, and
+  // A mesh or group holding an aimed camera or light settles its own turn on
+  // the file: they then turn to their targets again from where it stands, and
   // what they hold settles in that frame. The file's frames stay known while
   // the meshes settle: our writer writes them as mesh matrices.
   if (AimHolders(first)) {
@@ -820,7 +820,8 @@ bool Studio3dsReader::AimHolders(SceneObject* first) {
   for (const int32_t index : aimed) {
     for (auto* up = static_cast<SceneObject*>(GetNode(index)->object->GetUp()); up;
          up = static_cast<SceneObject*>(up->GetUp())) {
-      if (up->GetType() == OBJECT_POLYGON && up->GetPointCount() > 0) return true;
+      // A group settles its turn on its keys as a mesh on its mesh matrix.
+      if (up->GetType() == OBJECT_POLYGON) return true;
     }
   }
   return false;

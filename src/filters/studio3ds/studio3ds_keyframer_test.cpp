@@ -611,7 +611,11 @@ TEST_F(KeyframerTest, ACameraStandsAlongItsAimAtEveryHeading) {
 // rolled camera, under a camera hanging from a turned mesh, under a spot in
 // a turned mesh, and under cameras heading near a quarter turn (where angles
 // taken from axes by arc sines stray by millionths, which a child 150 units
-// out turns into its place). Read back and written again, the same file.
+// out turns into its place), and under a camera far out in a turned group
+// (whose turn settles on its key a unit away from where it was read, moving
+// the camera by units of its far place, while the kid all but at the camera
+// keys the small difference of the two). Read back and written again, the
+// same file.
 TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
   const struct {
     const char* what;
@@ -620,6 +624,7 @@ TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
     int32_t type;
     Vector at, turn, kidAt, kidTurn;
     Vector kidScale{1, 1, 1};
+    bool holderGroup = false;  // the holding mesh a group without points
   } kCases[] = {
       {"rolled camera", false, {}, OBJECT_CAMERA, {50, 0, -80}, {-0.2f, 0.1f, 0.7f}, {1, 2, 3}, {0.4f, -0.2f, 0.9f}},
       {"camera in a turned mesh", true, {0.3f, 0.2f, 0.1f}, OBJECT_CAMERA, {0, 5, -30}, {0.1f, 0.2f, -0.6f},
@@ -645,6 +650,9 @@ TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
       {"half-turned long kid in a camera", false, {}, OBJECT_CAMERA, {23.05f, 35.8f, -18.61f},
        {-1.61732f, 1.303087f, -1.973315f}, {1.296502f, 39.81907f, 0.5264978f}, {3.14159265f, 0.2851709f, 0.8356018f},
        {1.276093f, 3.911222f, 1}},
+      {"kid at a far camera in a turned group", true, {0.133411884f, 0.270206839f, 2.83557487f}, OBJECT_CAMERA,
+       {576.717285f, -3036.0376f, -4231.66211f}, {-0.62f, 0.35f, 1.4f}, {0.00277f, -0.00407f, 0.00615f},
+       {0.9f, -0.4f, 2.2f}, {1.62371111f, 1.14829314f, 1.6015327f}, true},
   };
   for (const auto& c : kCases) {
     Document scene;
@@ -659,9 +667,10 @@ TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
       top->Update();
     }
     if (c.holderMesh) {
-      top = MakeBoxMesh("Holder", 5, 5, 5);
+      top = c.holderGroup ? CreatePolygonObject("Holder", 0, 0, 0, 0) : MakeBoxMesh("Holder", 5, 5, 5);
       testing::Place(&scene, top, nullptr);
-      top->SetPosition(-60, 0, 0);
+      if (c.holderGroup) top->SetPosition(-0.00375122763f, 0, -0.00862174481f);
+      else top->SetPosition(-60, 0, 0);
       top->SetRotation(c.holderTurn.x, c.holderTurn.y, c.holderTurn.z);
       top->Update();
     }
