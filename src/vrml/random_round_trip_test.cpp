@@ -435,10 +435,10 @@ const std::vector<Pending> kPendingSecond = {
 // Seeds whose file, read back and written again, is not yet the file it was
 // read from.
 const std::vector<Pending> kPendingSameFile = {
-    {"Studio3ds", {204, 643, 739, 759, 836, 858, 944},
+    {"Studio3ds", {643, 739, 759, 836, 858, 944},
      0,
-     "3D Studio: a mesh whose key is the small difference of far places, or held by a camera at half a turn: "
-     "its key and mesh matrix drift by units on every trip"},
+     "3D Studio: a mesh held by a camera at half a turn, and a few others: its key and mesh matrix drift by "
+     "units on every trip"},
 };
 
 // Seeds past the default ones that found a fault, kept in the table, with
