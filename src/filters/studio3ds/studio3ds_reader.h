@@ -259,7 +259,7 @@ class Studio3dsReader {
   // their keys in its holder frame.
   void TurnHeld(SceneObject* first, bool held);
   // Then each aimed camera or light turns to its target; true when one hangs
-  // below a mesh, whose settling on the file moves it.
+  // below a mesh or group, whose settling on the file moves it.
   bool AimHolders(SceneObject* first);
   void CollectAimed(SceneObject* first, std::vector<int32_t>* aimed);
   // An object's frame as the file's numbers give it, its keys composed from
