@@ -435,7 +435,7 @@ const std::vector<Pending> kPendingSecond = {
 // Seeds whose file, read back and written again, is not yet the file it was
 // read from.
 const std::vector<Pending> kPendingSameFile = {
-    {"Studio3ds", {204, 643, 739, 759},
+    {"Studio3ds", {643, 739, 759},
      0,
      "3D Studio: a mesh whose key is the small difference of far places, or held by a camera at half a turn: "
      "its key and mesh matrix drift by units on every trip"},
@@ -480,9 +480,9 @@ const std::vector<Pending> kFound = {
     {"Studio3ds", {836, 944}, 0,
      "a camera's target under an omni light held by an aimed spot or camera: its key, carrying the light's turn, "
      "was not settled, and the aim moved by units on every trip"},
-    {"Studio3ds", {858}, 0,
-     "a half-turned mesh in a camera under a turned group: the group settled its turn after the camera stood at "
-     "its aim, and the mesh's matrix moved by units on every trip"},
+    {"Studio3ds", {204, 858}, 0,
+     "a mesh in a camera under a turned group: the group settled its turn after the camera stood at its aim, "
+     "and the mesh's matrix and keys moved by units on every trip"},
 };
 
 bool IsFound(const char* format, int32_t seed) {
