@@ -435,10 +435,9 @@ const std::vector<Pending> kPendingSecond = {
 // Seeds whose file, read back and written again, is not yet the file it was
 // read from.
 const std::vector<Pending> kPendingSameFile = {
-    {"Studio3ds", {643, 739, 759, 836, 858, 944},
+    {"Studio3ds", {759},
      0,
-     "3D Studio: a mesh held by a camera at half a turn, and a few others: its key and mesh matrix drift by "
-     "units on every trip"},
+     "3D Studio: a group in a mesh held by a spot: its turn key drifts by units on every trip"},
 };
 
 // Seeds past the default ones that found a fault, kept in the table, with
@@ -477,9 +476,12 @@ const std::vector<Pending> kFound = {
     {"Studio3ds", {381, 561}, 0,
      "a mesh unturned in its aimed camera read back as the other triple of no turn (each angle near half a "
      "turn): its mesh matrix and turn key strayed by the rounding of sin(pi)"},
-    {"Studio3ds", {204}, 0,
-     "a mesh all but at a camera 5,000 units out in a turned group: the group's turn settled after the mesh "
-     "had settled under the camera, moving both by units, and its key, a small difference, drifted every trip"},
+    {"Studio3ds", {739, 836, 944}, 0,
+     "a camera's target under an omni light held by an aimed spot or camera: its key, carrying the light's turn, "
+     "was not settled, and the aim moved by units on every trip"},
+    {"Studio3ds", {204, 643, 858}, 0,
+     "a mesh in a camera under a turned group: the group settled its turn after the camera stood at its aim, "
+     "and the mesh's matrix and keys moved by units on every trip"},
 };
 
 bool IsFound(const char* format, int32_t seed) {

@@ -820,8 +820,10 @@ bool Studio3dsReader::AimHolders(SceneObject* first) {
   for (const int32_t index : aimed) {
     for (auto* up = static_cast<SceneObject*>(GetNode(index)->object->GetUp()); up;
          up = static_cast<SceneObject*>(up->GetUp())) {
-      // A group settles its turn on its keys as a mesh on its mesh matrix.
-      if (up->GetType() == OBJECT_POLYGON) return true;
+      if (up->GetType() != OBJECT_POLYGON) continue;
+      // A group's turn settles on its keys as a mesh's does.
+      const int32_t record = RecordOf(up);
+      if (up->GetPointCount() > 0 || (record >= 0 && !GetNode(record)->target)) return true;
     }
   }
   return false;
@@ -1201,9 +1203,11 @@ void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
     MatrixInvert(untwist, RegularAxes(turn));
     for (SceneObject* below = child->GetDown(); below; below = below->GetNext()) {
       const int32_t at = RecordOf(below);
-      if (at < 0 || below->IsProtected() || GetNode(at)->target) continue;
+      if (at < 0 || below->IsProtected()) continue;
+      // A target's key carries the turn too: its camera's or light's aim is
+      // written from where that key puts it.
       try {
-        heldFrames_[below] = turn;
+        if (!GetNode(at)->target) heldFrames_[below] = turn;
       } catch (const std::bad_alloc&) {
       }
       const Vector want = GetNode(at)->position;

@@ -653,11 +653,23 @@ TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
       {"kid at a far camera in a turned group", true, {0.133411884f, 0.270206839f, 2.83557487f}, OBJECT_CAMERA,
        {576.717285f, -3036.0376f, -4231.66211f}, {-0.62f, 0.35f, 1.4f}, {0.00277f, -0.00407f, 0.00615f},
        {0.9f, -0.4f, 2.2f}, {1.62371111f, 1.14829314f, 1.6015327f}, true},
+      // A camera in a turned group: the group settles its turn on its keys
+      // after the camera first stood at its aim, and the camera must aim
+      // again from there before its kid, half turned, settles.
+      {"half-turned kid in a camera in a turned group", false, {-1.3212118f, 1.8445215f, 1.4247422f},
+       OBJECT_CAMERA, {-15.23155f, -62.68922f, 54.05581f}, {-0.508269f, -2.7378244f, 1.860158f},
+       {9.658271f, 3.99e-5f, -49.995796f}, {2.5365007f, -3.141593f, 0}, {0.736607f, 0.826201f, 1}, true},
   };
   for (const auto& c : kCases) {
     Document scene;
     SceneObject* top = nullptr;
-    if (!c.holderMesh && c.holderTurn.x != 0.0f) {
+    if (c.holderGroup) {
+      top = CreatePolygonObject("Group", 0, 0, 0, 0);
+      testing::Place(&scene, top, nullptr);
+      top->SetPosition(13.934933f, -17.958843f, 33.145226f);
+      top->SetRotation(c.holderTurn.x, c.holderTurn.y, c.holderTurn.z);
+      top->Update();
+    } else if (!c.holderMesh && c.holderTurn.x != 0.0f) {
       top = AllocObject(OBJECT_CAMERA);
       top->SetName("Outer");
       testing::Place(&scene, top, nullptr);
@@ -798,6 +810,14 @@ TEST_F(KeyframerTest, ChildrenOfOmniLightsUnderAimedHoldersKeepTheirKeys) {
     testing::Place(&scene, inner, omni);
     inner->SetPosition(12.2f, 42.1f, 28.8f);
     inner->Update();
+    // A camera looking ahead: read back, its target hangs under the omni
+    // light too, its key carrying the light's turn like the others'.
+    SceneObject* eye = AllocObject(OBJECT_CAMERA);
+    eye->SetName("Eye");
+    testing::Place(&scene, eye, omni);
+    eye->SetPosition(-32.43f, 41.65f, -18.91f);
+    eye->SetRotation(2.46f, -0.31f, 0.63f);
+    eye->Update();
     // A turned, unevenly scaled mesh: its keys carry the turn too.
     SceneObject* kid = MakeBoxMesh("Kid", 2, 3, 4);
     testing::Place(&scene, kid, omni);
