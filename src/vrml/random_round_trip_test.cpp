@@ -424,7 +424,6 @@ struct Pending {
 // Seeds whose faults are not mended yet, skipped with the cause
 // (ROUND_TRIP_PENDING=1 runs them).
 const std::vector<Pending> kPending = {
-    {"Studio3ds", {984}, 0, "3D Studio: a mesh of 1,682 triangles comes back 0.001 from its place"},
 };
 
 // Seeds whose second trip (export, import, export, import) does not yet give
@@ -473,6 +472,9 @@ const std::vector<Pending> kFound = {
     {"Studio3ds", {73, 109}, 0,
      "a mesh held by an aimed camera or light just under a mesh at the top: read back a unit in the last place "
      "away, its mesh matrix and keys wrote other floats"},
+    {"Studio3ds", {984}, 0,
+     "a mesh thousands of units out in a flattened spot: the points no float wrote back stayed where the mesh "
+     "matrix put them, several units off the frame the rest settled to, and the mesh grew its area"},
     {"Studio3ds", {381, 561}, 0,
      "a mesh unturned in its aimed camera read back as the other triple of no turn (each angle near half a "
      "turn): its mesh matrix and turn key strayed by the rounding of sin(pi)"},

@@ -1495,7 +1495,8 @@ int32_t Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vec
     from = points[i];
     setReach(wanted);
     const std::array<double, 3> exact = solvable ? solve(wanted) : std::array<double, 3>{from.x, from.y, from.z};
-    if (solvable && near(exact[0], exact[1], exact[2])) {
+    const bool reached = solvable && near(exact[0], exact[1], exact[2]);
+    if (reached) {
       found = search(Vector(float(exact[0]), float(exact[1]), float(exact[2])), kNear, wanted, &points[i]);
       // A mesh whose points the runs keep missing was not written from this
       // frame: the rest of its points do without them. A mesh whose node
@@ -1520,6 +1521,10 @@ int32_t Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vec
     if (!found) {
       ++missed;
       if (firstMiss) break;
+      // It goes with the points found, where the file puts it through the
+      // frame the node settled to: the mesh matrix it was first read through
+      // may stand some of the file's units away, and the mesh would bend.
+      if (reached) points[i] = Vector(float(exact[0]), float(exact[1]), float(exact[2]));
     }
   }
   return missed;

@@ -398,6 +398,83 @@ TEST_F(KeyframerTest, FarPointsWriteTheirFileValuesThroughTheFrameOfTheirKeys) {
   }
 }
 
+
+// A curved sheet of 900 points thousands of units out, two meshes down in a
+// flattened spot: read back, its node stands at the frame the keys compose,
+// some of the file's units off its mesh matrix, and a few of its points no
+// float writes back through that frame. Those stay with the rest of the
+// sheet, not where the mesh matrix alone put them (which bent the sheet and
+// grew its area).
+TEST_F(KeyframerTest, FarPointsNoFloatWritesBackStayWithTheirMesh) {
+  Document scene;
+  SceneObject* spot = AllocObject(OBJECT_LIGHT);
+  spot->SetName("Spot");
+  static_cast<LightData*>(spot->GetData())->spot = 1;
+  spot->SetPosition(0.00243579224f, 0, 0.00605999306f);
+  spot->SetRotation(0.527907372f, 0.858483076f, -2.66891336f);
+  spot->SetScale(1, 1, 0);
+  testing::Place(&scene, spot, nullptr);
+  auto triangle = [&](const char* name, SceneObject* parent, const Vector& at, const Vector& hpb) {
+    SceneObject* m = CreatePolygonObject(name, 3, 0, 1, 0);
+    m->GetPoints()[1] = Vector(1, 0, 0);
+    m->GetPoints()[2] = Vector(0, 1, 0);
+    m->SetPosition(at.x, at.y, at.z);
+    m->SetRotation(hpb.x, hpb.y, hpb.z);
+    testing::Place(&scene, m, parent);
+    m->Update();
+    return m;
+  };
+  SceneObject* held = triangle("Held", spot, Vector(-35.5340729f, 0.940002441f, -47.1784706f),
+                               Vector(0.498803616f, 1.23309708f, 1.88308859f));
+  SceneObject* inner = triangle("Inner", held, Vector(-9.33330345f, -2.04708791f, -0.00150615908f),
+                                Vector(2.06617928f, -0.882907391f, 0.633729935f));
+  constexpr int32_t kSide = 30;
+  SceneObject* sheet = CreatePolygonObject("Sheet", kSide * kSide, 0, 2 * (kSide - 1) * (kSide - 1), 0);
+  for (int32_t i = 0; i < kSide; ++i) {
+    for (int32_t j = 0; j < kSide; ++j) {
+      const float x = -3.0f + 6.0f * float(i) / (kSide - 1), z = -3.0f + 6.0f * float(j) / (kSide - 1);
+      sheet->GetPoints()[i * kSide + j] = Vector(x, 0.04f * x * z, z);
+    }
+  }
+  for (int32_t i = 0; i + 1 < kSide; ++i) {
+    for (int32_t j = 0; j + 1 < kSide; ++j) {
+      const int32_t a = i * kSide + j, f = 2 * (i * (kSide - 1) + j);
+      sheet->GetTriangles()[f] = Triangle{a, a + 1, a + kSide};
+      sheet->GetTriangles()[f + 1] = Triangle{a + 1, a + kSide + 1, a + kSide};
+    }
+  }
+  sheet->SetPosition(-2820.51074f, 4294.14258f, 1805.55176f);
+  sheet->SetRotation(-1.1237787f, -1.4288733f, -1.27579021f);
+  sheet->SetScale(0.667348206f, 0.291625381f, 1.0f);
+  testing::Place(&scene, sheet, inner);
+  sheet->Update();
+  std::vector<Vector> before;
+  for (int32_t i = 0; i < sheet->GetPointCount(); ++i) before.push_back(World(sheet, sheet->GetPoints()[i]));
+  ASSERT_FALSE(SaveBytes(&scene).empty());
+  Document back;
+  ASSERT_EQ(LoadFile(Path("out.3ds"), &back), FILE_RESULT_OK);
+  SceneObject* read = FindIn(back.GetFirstObject(), "Sheet");
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->GetPointCount(), kSide * kSide);
+  // The sheet may come back moved as one by the rounding of its far frame;
+  // each point within four of the file's units (2^-12 out there) of that.
+  std::vector<Vector> after;
+  double moved[3] = {0, 0, 0};
+  for (int32_t i = 0; i < kSide * kSide; ++i) {
+    after.push_back(World(read, read->GetPoints()[i]));
+    moved[0] += (double(after[i].x) - before[i].x) / (kSide * kSide);
+    moved[1] += (double(after[i].y) - before[i].y) / (kSide * kSide);
+    moved[2] += (double(after[i].z) - before[i].z) / (kSide * kSide);
+  }
+  EXPECT_LT(std::max({std::fabs(moved[0]), std::fabs(moved[1]), std::fabs(moved[2])}), 0.01);
+  constexpr double kFourUnits = 4.0 / 4096.0;
+  for (int32_t i = 0; i < kSide * kSide; ++i) {
+    EXPECT_NEAR(after[i].x - before[i].x, moved[0], kFourUnits) << "point " << i;
+    EXPECT_NEAR(after[i].y - before[i].y, moved[1], kFourUnits) << "point " << i;
+    EXPECT_NEAR(after[i].z - before[i].z, moved[2], kFourUnits) << "point " << i;
+  }
+}
+
 TEST_F(KeyframerTest, CamerasAndSpotsLookAtTargetsAndKeepEditorPositions) {
   // Camera at (0, 0, 0) looking at (0, 10, 0) in the file; spot light at (5, 0, 0).
   const std::string camera = testing::Named("Cam", Chunk(0x4700, Floats({0, 0, 0, 0, 10, 0, 0.5f, 35})));
