@@ -466,6 +466,9 @@ const std::vector<Pending> kFound = {
     {"Vrml1", {434}, 0,
      "a mesh at a flattened light's frame after a camera pitched a quarter turn: the lost axis read back as "
      "float noise of a random direction, kept as the mesh's own frame and baked on the next read"},
+    {"Vrml1", {5021}, 0,
+     "a light scaled to 3e-5 in one axis, which three decimals write as 0: its matrix went outside its "
+     "Separator, and the next sibling's was written through the inverse of a flat frame"},
     {"Studio3ds", {296, 740, 995}, 0,
      "a camera or spot under an uneven mesh through a spline, bone or omni light: assimp placed its "
      "children elsewhere"},

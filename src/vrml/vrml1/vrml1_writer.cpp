@@ -182,16 +182,17 @@ void Vrml1Writer::WriteObjects(SceneObject* first) {
   for (SceneObject* object = first; object && error_ == FILE_RESULT_OK;
        object = object->GetNext()) {
     ShowProgressPercent(progress_, float(++progressCounter_), progressTotal_);
-    // A flattened matrix has no inverse to write the next sibling's through:
-    // it stays inside the object's own Separator, and the scope keeps the
-    // previous sibling's matrix.
-    const Matrix own = MirroredMatrix(object);
-    const bool flat = IsFlatFrame(own);
     float reach = 0.0f;
     const Vector* points = object->GetPoints();
     for (int32_t i = 0; points && i < object->GetPointCount(); ++i)
       reach = std::max(reach, Vector::Length(points[i]));
     if (Factor() != 0.0f) reach /= Factor();
+    // A flattened matrix has no inverse to write the next sibling's through:
+    // it stays inside the object's own Separator, and the scope keeps the
+    // previous sibling's matrix. So does one whose short axis the written
+    // numbers lose.
+    const Matrix own = WithoutLostAxes(MirroredMatrix(object), reach);
+    const bool flat = IsFlatFrame(own);
     longestBefore_ = 0.0f;
     const int32_t type = object->GetType();
     const bool placedByPoints = type != OBJECT_LIGHT && type != OBJECT_CAMERA && type != OBJECT_SPHERE;
@@ -360,6 +361,30 @@ void Vrml1Writer::EnterGroup() {
   // Each offset number rounded by half the last of three decimals on either
   // trip, through the axes in force before it.
   read_.groupOriginNoise = 2e-3f * longestBefore_;
+}
+
+Matrix Vrml1Writer::WithoutLostAxes(const Matrix& own, float reach) const {
+  if (IsFlatFrame(own)) return own;
+  // Seen from the matrix in force and rounded as WriteTransform rounds it.
+  Matrix frame;
+  MatrixMul(frame, read_.groupInScope, read_.current);
+  const Matrix r = Vrml1Reader::SeenFrom(frame, own);
+  const int32_t decimals = reach > kFarReach ? 5 : 3;
+  Matrix kept = own;
+  Vector* axes[] = {&kept.v1, &kept.v2, &kept.v3};
+  const Vector* seen[] = {&r.v1, &r.v2, &r.v3};
+  for (int32_t axis = 0; axis < 3; ++axis) {
+    bool lost = true;
+    for (const float value : {seen[axis]->x, seen[axis]->y, seen[axis]->z}) {
+      char text[kMaxRealText];
+      float written = 0.0f;
+      FormatReal(value, text, 0, decimals, true);
+      TextToReal(text, &written);
+      lost = lost && written == 0.0f;
+    }
+    if (lost) *axes[axis] = Vector();
+  }
+  return kept;
 }
 
 void Vrml1Writer::WriteTransform(SceneObject* object) {

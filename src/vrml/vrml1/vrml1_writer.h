@@ -58,6 +58,10 @@ class Vrml1Writer : public ExportTextOutput {
   static bool WritesNamedNode(SceneObject* object);
   // The object's local matrix mirrored in z, lengths divided by the factor.
   Matrix MirroredMatrix(SceneObject* object) const;
+  // own with every axis zeroed whose numbers, written against the matrix in
+  // force (five decimals for an object reaching further than 200 units,
+  // else three), all come back 0: the file holds the object flattened.
+  Matrix WithoutLostAxes(const Matrix& own, float reach) const;
   // How far the children's file matrices move (offsets and axes, in file
   // units) when they are read in frame rather than in the object's own.
   float ShiftOfChildren(SceneObject* object, const Matrix& own, const Matrix& frame) const;

@@ -127,36 +127,48 @@ TEST_F(Vrml1WriterTest, MatricesAreRelativeToThePreviousSibling) {
 
 
 TEST_F(Vrml1WriterTest, AFlattenedSiblingKeepsItsMatrixToItself) {
-  // Flat at the first level and under a parent, with a child of its own.
-  SceneObject* parent = AddBox("Parent", 0.0f);
-  parent->SetPosition(0.0f, 0.0f, 50.0f);
-  for (SceneObject* under : {static_cast<SceneObject*>(nullptr), parent}) {
-    SceneObject* flat = AddBox(under ? "FlatIn" : "Flat", 5.0f, under);
-    flat->SetScale(1.0f, 0.0f, 1.0f);
-    AddBox(under ? "KidIn" : "Kid", 2.0f, flat);
-    AddBox(under ? "NextIn" : "Next", 0.0f, under)->SetPosition(0.0f, 20.0f, 0.0f);
-  }
-  std::map<std::string, std::vector<Vector>> before;
-  for (SceneObject* o : All()) before[o->GetName()] = WorldPoints(o);
-  const std::string path = folder.Path("flat.wrl");
-  ASSERT_EQ(Save(path), FILE_RESULT_OK);
-  if (HaveTool("tovrmlx3d")) {
-    EXPECT_EQ(RunTool("tovrmlx3d " + path + " > /dev/null 2> " + folder.Path("err.txt")), 0);
-    EXPECT_EQ(vorlan::ReadFileText(folder.Path("err.txt")), "");
-  }
-  doc.emplace();
-  ASSERT_EQ(LoadPath(path), FILE_RESULT_OK);
-  // Each object, by the name of its shape, lands where it was.
-  for (const char* name : {"Next", "NextIn", "Flat", "FlatIn", "Kid", "KidIn", "Parent"}) {
-    std::vector<Vector> points;
-    for (SceneObject* o : All()) {
-      if (std::string(o->GetName()) == name && o->GetPointCount() > 0) points = WorldPoints(o);
+  // Flat at the first level and under a parent, with a child of its own;
+  // flattened, or with an axis that three decimals write as 0 (unturned or
+  // turned, so that the frames carry float noise).
+  const struct {
+    float shortAxis;
+    Vector turn;
+  } cases[] = {{0.0f, Vector()}, {3e-5f, Vector()}, {3e-5f, Vector(0.3f, 0.2f, 0.1f)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shortAxis);
+    SCOPED_TRACE(c.turn.x);
+    doc.emplace();
+    SceneObject* parent = AddBox("Parent", 0.0f);
+    parent->SetPosition(0.0f, 0.0f, 50.0f);
+    for (SceneObject* under : {static_cast<SceneObject*>(nullptr), parent}) {
+      SceneObject* flat = AddBox(under ? "FlatIn" : "Flat", 5.0f, under);
+      flat->SetScale(1.0f, c.shortAxis, 1.0f);
+      flat->SetRotation(c.turn.x, c.turn.y, c.turn.z);
+      AddBox(under ? "KidIn" : "Kid", 2.0f, flat);
+      AddBox(under ? "NextIn" : "Next", 0.0f, under)->SetPosition(0.0f, 20.0f, 0.0f);
     }
-    ASSERT_EQ(points.size(), before[name].size()) << name;
-    for (size_t i = 0; i < points.size(); ++i) {
-      EXPECT_NEAR(points[i].x, before[name][i].x, 2e-3f) << name << " " << i;
-      EXPECT_NEAR(points[i].y, before[name][i].y, 2e-3f) << name << " " << i;
-      EXPECT_NEAR(points[i].z, before[name][i].z, 2e-3f) << name << " " << i;
+    std::map<std::string, std::vector<Vector>> before;
+    for (SceneObject* o : All()) before[o->GetName()] = WorldPoints(o);
+    const std::string path = folder.Path("flat.wrl");
+    ASSERT_EQ(Save(path), FILE_RESULT_OK);
+    if (HaveTool("tovrmlx3d")) {
+      EXPECT_EQ(RunTool("tovrmlx3d " + path + " > /dev/null 2> " + folder.Path("err.txt")), 0);
+      EXPECT_EQ(vorlan::ReadFileText(folder.Path("err.txt")), "");
+    }
+    doc.emplace();
+    ASSERT_EQ(LoadPath(path), FILE_RESULT_OK);
+    // Each object, by the name of its shape, lands where it was.
+    for (const char* name : {"Next", "NextIn", "Flat", "FlatIn", "Kid", "KidIn", "Parent"}) {
+      std::vector<Vector> points;
+      for (SceneObject* o : All()) {
+        if (std::string(o->GetName()) == name && o->GetPointCount() > 0) points = WorldPoints(o);
+      }
+      ASSERT_EQ(points.size(), before[name].size()) << name;
+      for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_NEAR(points[i].x, before[name][i].x, 2e-3f) << name << " " << i;
+        EXPECT_NEAR(points[i].y, before[name][i].y, 2e-3f) << name << " " << i;
+        EXPECT_NEAR(points[i].z, before[name][i].z, 2e-3f) << name << " " << i;
+      }
     }
   }
 }
