@@ -480,6 +480,9 @@ const std::vector<Pending> kFound = {
     {"Studio3ds", {204}, 0,
      "a mesh all but at a camera 5,000 units out in a turned group: the group's turn settled after the mesh "
      "had settled under the camera, moving both by units, and its key, a small difference, drifted every trip"},
+    {"Studio3ds", {1448}, 0,
+     "a sphere turned half a turn about each axis under a flattened camera: the float sine of pi left a trace of "
+     "the lost axis, kept in place of one of its own axes, and its child's keys stretched the trace a millionfold"},
 };
 
 bool IsFound(const char* format, int32_t seed) {
