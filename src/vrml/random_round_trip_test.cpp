@@ -487,6 +487,9 @@ const std::vector<Pending> kFound = {
     {"Studio3ds", {204, 643, 858}, 0,
      "a mesh in a camera under a turned group: the group settled its turn after the camera stood at its aim, "
      "and the mesh's matrix and keys moved by units on every trip"},
+    {"Studio3ds", {1448}, 0,
+     "a sphere turned half a turn about each axis under a flattened camera: the float sine of pi left a trace of "
+     "the lost axis, kept in place of one of its own axes, and its child's keys stretched the trace a millionfold"},
 };
 
 bool IsFound(const char* format, int32_t seed) {

@@ -256,6 +256,20 @@ bool ThinFrame(const Matrix& m) {
   return std::min({a, b, c}) < 1e-3f * std::max({a, b, c});
 }
 
+// A flat frame whose lost axis kept a trace of float noise (a turned child of
+// a holder scaled to 0 on an axis) has that axis rebuilt, as where it is 0:
+// the trace points anywhere, so a real axis beside it would give way to it.
+Matrix RegularThinAxes(Matrix m) {
+  if (IsFlatFrame(m) && ThinFrame(m)) {
+    Vector* axes[3] = {&m.v1, &m.v2, &m.v3};
+    int32_t shortest = 0;
+    for (int32_t k = 1; k < 3; ++k)
+      if (Vector::Length(*axes[k]) < Vector::Length(*axes[shortest])) shortest = k;
+    *axes[shortest] = Vector();
+  }
+  return RegularAxes(m);
+}
+
 bool SameAxes(const Matrix& a, const Matrix& b) {
   return SameVector(a.v1, b.v1) && SameVector(a.v2, b.v2) && SameVector(a.v3, b.v3);
 }
@@ -1161,7 +1175,7 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
     frame.fix = MirrorAxis(object, objectLocal, parentFix);
     const Matrix fileLocal = FileLocal(objectLocal, parentFix, frame.fix);
     const int32_t type = object->GetType();
-    frame.local = RegularAxes(fileLocal);
+    frame.local = RegularThinAxes(fileLocal);
     // A light's or camera's node holds its position alone, its axes aim it.
     // Readers compose a node as position, turn and axis lengths, so axes that
     // do not stand at right angles (a turned object under a light, camera,

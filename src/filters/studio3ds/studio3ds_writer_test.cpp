@@ -960,6 +960,21 @@ TEST_F(Studio3dsWriterTest, NestedMeshesKeepTheirWorldPoints) {
   SceneObject* eyeSpot = AddLight("EyeSpot", Vector(3, 1, 2), 1, camera);
   eyeSpot->SetRotation(0.5f, -0.4f, 0);
   children.push_back(box("UnderESpot", eyeSpot, Vector(-2, 5, 1)));
+  // Under a flattened camera, a box turned half a turn about each axis (the
+  // float sine of pi leaves a trace of the lost axis in its frame) and its
+  // turned child: the trace is the axis written as a unit axis, not one of the
+  // box's own (whose child's keys then stretched the trace a millionfold).
+  SceneObject* flatEye = AllocObject(OBJECT_CAMERA);
+  flatEye->SetName("FlatEye");
+  Place(&document, flatEye, nullptr);
+  flatEye->SetPosition(-60, 20, -70);
+  flatEye->SetRotation(-0.44f, 1.27f, -2.9f);
+  flatEye->SetScale(1, 1, 0);
+  SceneObject* halfTurned = box("HalfTurned", flatEye, Vector(41, 35, -10));
+  halfTurned->SetRotation(3.14159274f, 3.14159274f, 3.14159274f);
+  children.push_back(halfTurned);
+  children.push_back(box("UnderHalf", halfTurned, Vector(0, 0, 0)));
+  children.back()->SetRotation(-2.6f, -0.6f, -1.4f);
   document.SetTime(Time(), 0, 1, 0, 0);
 
   ASSERT_NE(Save(), "");
