@@ -480,6 +480,9 @@ const std::vector<Pending> kFound = {
     {"Studio3ds", {204}, 0,
      "a mesh all but at a camera 5,000 units out in a turned group: the group's turn settled after the mesh "
      "had settled under the camera, moving both by units, and its key, a small difference, drifted every trip"},
+    {"Studio3ds", {1332}, 0,
+     "two objects of one name past the limit: the copy, cut short for its number, ended in '.' and was "
+     "written without it on the next trip"},
 };
 
 bool IsFound(const char* format, int32_t seed) {
