@@ -67,6 +67,19 @@ void SortByExportName(SceneObject** objects, int32_t count) {
   });
 }
 
+// A name that ends in '.' reads back as one without it ("Cube." is
+// "Cube" numbered by nothing): a name cut there, or left so by a stripped
+// number, loses its dots, so that a file read back writes the name again.
+void DropTrailingDots(char* name, int32_t limit) {
+  const bool named = name[0] != 0;
+  int32_t end = StrLen(name);
+  while (end > 0 && name[end - 1] == '.') name[--end] = 0;
+  if (named && !name[0]) {
+    CopyStringBounded(name, kUnnamedExportName, kObjectNameCopy);
+    if (StrLen(name) > limit) name[limit > 0 ? limit : 0] = 0;
+  }
+}
+
 int32_t DigitCount(int32_t number) {
   int32_t digits = 1;
   for (int64_t n = number < 0 ? -int64_t(number) : number; n >= 10; n /= 10) ++digits;
@@ -132,10 +145,14 @@ void ExportNameTag::SetFromObject(SceneObject* object, int32_t limit) {
   owner = object;
   CopyStringBounded(name, object->GetName(), kObjectNameCopy);
   StripNumberSuffix(name);
+  DropTrailingDots(name, kObjectNameCopy);
   // Readers refuse an empty name (3D Studio's chunks need one), so a nameless
   // object is written under the name a nameless part gets when read.
   if (!name[0]) CopyStringBounded(name, kUnnamedExportName, kObjectNameCopy);
-  if (limit >= 0 && StrLen(name) > limit) name[limit] = 0;
+  if (limit >= 0 && StrLen(name) > limit) {
+    name[limit] = 0;
+    DropTrailingDots(name, limit);
+  }
 }
 
 Tag* AllocExportNameTag() {
@@ -237,7 +254,10 @@ int32_t MakeUniqueNames(Document* document, int32_t limit, int32_t* count,
   SortByExportName(sorted, objects);
   // Copies of a name are first cut short for their numbers ...
   RenameRuns(sorted, objects, [&](char* name, int32_t) {
-    if (StrLen(name) > limit - 5) name[limit - 5 > 0 ? limit - 5 : 0] = 0;
+    if (StrLen(name) > limit - 5) {
+      name[limit - 5 > 0 ? limit - 5 : 0] = 0;
+      DropTrailingDots(name, limit - 5);
+    }
   });
   SortByExportName(sorted, objects);
   // ... and then numbered within each group that is still equal. A number

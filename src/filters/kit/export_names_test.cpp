@@ -148,6 +148,45 @@ TEST_F(ExportNamesTest, KeptNumberedNamesStayAndNoCopyTakesThem) {
   }
 }
 
+// A name a reader takes back from the file writes itself again: no written
+// name ends in '.', which the next write would strip ("Cube." from a copy of
+// "Cube.1_0001" cut for its number, or from a name cut at its dot).
+TEST_F(ExportNamesTest, NamesReadBackAreWrittenAgain) {
+  struct Case {
+    std::vector<std::string> objects;
+    int32_t limit;
+    bool keepNumbered;
+    std::multiset<std::string> expected;
+  } cases[] = {
+      {{"Cube.1_0001", "Cube.1_0001"}, kExportNameLimit3ds, true, {"Cube.1_000", "Cube"}},
+      {{"Cube.1_0001", "Cube.1_0001", "Cube"}, kExportNameLimit3ds, true, {"Cube.1_000", "Cube", "Cube.0001"}},
+      {{"Abcdefghi.x"}, kExportNameLimit3ds, true, {"Abcdefghi"}},
+      {{"Ab.12_x", "Ab.12_x"}, kExportNameLimit3ds, true, {"Ab.12_x", "Ab.12"}},
+      {{"Cube..", "B..7"}, kExportNameLimitText, false, {"Cube", "B"}},
+      {{"......x", "......x"}, kExportNameLimit3ds, true, {"......x", "Teil"}},
+      {{"...", "..."}, kExportNameLimitText, false, {"Teil", "Teil.0001"}},
+  };
+  for (const Case& c : cases) {
+    document.FreeContents();
+    for (const std::string& name : c.objects) AddThing(&document, name.c_str());
+    std::vector<SceneObject*> objects;
+    WalkObjects(document.GetFirstObject(), [&](SceneObject* object) {
+      objects.push_back(object);
+      return false;
+    });
+    ASSERT_EQ(MakeUniqueNames(&document, c.limit, nullptr, nullptr, c.keepNumbered), 1);
+    EXPECT_EQ(Names(), c.expected) << c.objects[0];
+    std::vector<std::string> written;
+    for (SceneObject* object : objects) written.emplace_back(GetExportName(object));
+    RemoveExportNames(&document);
+    for (size_t i = 0; i < objects.size(); ++i) objects[i]->SetName(written[i].c_str());
+    ASSERT_EQ(MakeUniqueNames(&document, c.limit, nullptr, nullptr, c.keepNumbered), 1);
+    for (size_t i = 0; i < objects.size(); ++i)
+      EXPECT_STREQ(GetExportName(objects[i]), written[i].c_str()) << c.objects[0] << " read back";
+    RemoveExportNames(&document);
+  }
+}
+
 TEST_F(ExportNamesTest, FiveDigitNumbersStillFitTheLimit) {
   constexpr int32_t kObjects = 10002;
   for (int32_t i = 0; i < kObjects; ++i) {
