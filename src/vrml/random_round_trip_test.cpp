@@ -434,9 +434,6 @@ const std::vector<Pending> kPendingSecond = {
 // Seeds whose file, read back and written again, is not yet the file it was
 // read from.
 const std::vector<Pending> kPendingSameFile = {
-    {"Studio3ds", {759},
-     0,
-     "3D Studio: a group in a mesh held by a spot: its turn key drifts by units on every trip"},
 };
 
 // Seeds past the default ones that found a fault, kept in the table, with
@@ -493,6 +490,9 @@ const std::vector<Pending> kFound = {
     {"Studio3ds", {1332}, 0,
      "two objects of one name past the limit: the copy, cut short for its number, ended in '.' and was "
      "written without it on the next trip"},
+    {"Studio3ds", {759}, 0,
+     "a group turned 3.12 radians: its key's axis, the rounding of its axes over a small sine, was not found "
+     "again within a few units of the angles, and crept a unit a trip"},
 };
 
 bool IsFound(const char* format, int32_t seed) {

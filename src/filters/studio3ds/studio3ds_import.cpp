@@ -1352,6 +1352,33 @@ bool Studio3dsReader::SettleNodeTurn(SceneObject* object, const Studio3dsNodeRec
       }
     }
   }
+  // The key's axis is the float axes' rounding over the sine of its angle:
+  // near half a turn the angles it was written from may lie further off than
+  // the steps reach. Downhill on how far the key's floats lie, from the start.
+  object->SetRotation(start.x, start.y, start.z);
+  object->SetScale(record.scale.x, record.scale.y, record.scale.z);
+  auto miss = [&]() {
+    Matrix local, keyed;
+    object->GetLocalMatrix(local);
+    const Matrix frame = NearestTurnWithLengths(RegularAxes(carried ? MatrixMul(keyed, *carried, local) : local));
+    Vector axis;
+    float angle = 0.0f;
+    AxesToAxisAngle(frame, &axis, &angle);
+    const Vector lengths = Studio3dsScaleKey(frame, object->GetScale());
+    const float got[7] = {axis.x, axis.y, axis.z, angle, lengths.x, lengths.y, lengths.z};
+    const float want[7] = {record.rotationAxis.x, record.rotationAxis.y, record.rotationAxis.z, record.rotationAngle,
+                           record.scale.x, record.scale.y, record.scale.z};
+    double total = 0.0;
+    for (int32_t k = 0; k < 7; ++k) {
+      const float size = k < 3 ? 0.5f : want[k] == 0.0f ? 1.0f : want[k];
+      total += std::fabs(double(got[k]) - double(want[k])) / UnitOf(size);
+    }
+    return total;
+  };
+  if (DescendToFile(object, miss, [&] { return match() == 2; })) {
+    object->Update();
+    return true;
+  }
   object->SetRotation(own.x, own.y, own.z);
   object->SetScale(scale.x, scale.y, scale.z);
   object->Update();

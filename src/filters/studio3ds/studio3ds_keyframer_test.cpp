@@ -780,6 +780,19 @@ TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
   }
 }
 
+// A group all but half turned: its key's axis is the rounding of its float
+// axes over a small sine, tens of units from where the key's turn in double
+// puts it, so the angles that write it again lie beyond a few units' steps.
+TEST_F(KeyframerTest, AGroupAllButHalfTurnedKeepsItsKeyTripAfterTrip) {
+  Document scene;
+  SceneObject* group = CreatePolygonObject("Group", 0, 0, 0, 0);
+  testing::Place(&scene, group, nullptr);
+  group->SetPosition(-0.00822978467f, 0, -0.00224037888f);
+  group->SetRotation(-3.11991739f, -0.00581869483f, -1.08787358f);
+  group->Update();
+  EXPECT_EQ(WherePartOnTrips(&scene), "");
+}
+
 // A flat mesh in a camera held by a mirrored camera in a flattened light:
 // the middle camera reads its keys' rounding back into lengths a unit off
 // 1, where the one written had lengths of 1, and the mesh's matrix follows
