@@ -493,6 +493,9 @@ const std::vector<Pending> kFound = {
     {"Studio3ds", {1332}, 0,
      "two objects of one name past the limit: the copy, cut short for its number, ended in '.' and was "
      "written without it on the next trip"},
+    {"Studio3ds", {1369}, 0,
+     "a group whose turn key has an axis component near 0.02, resolved ten units finer than a unit of heading "
+     "moves it: no angles within a few units gave it back, and the key moved on every trip"},
 };
 
 bool IsFound(const char* format, int32_t seed) {
