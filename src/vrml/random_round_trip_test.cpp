@@ -493,6 +493,9 @@ const std::vector<Pending> kFound = {
     {"Studio3ds", {759}, 0,
      "a group turned 3.12 radians: its key's axis, the rounding of its axes over a small sine, was not found "
      "again within a few units of the angles, and crept a unit a trip"},
+    {"Studio3ds", {1369}, 0,
+     "a group whose turn key has an axis component near 0.02, resolved ten units finer than a unit of heading "
+     "moves it: no angles within a few units gave it back, and the key moved on every trip"},
 };
 
 bool IsFound(const char* format, int32_t seed) {

@@ -1280,10 +1280,13 @@ bool Studio3dsReader::SettleNodeTurn(SceneObject* object, const Studio3dsNodeRec
   // The writer's keys of a node without mesh: its local matrix, after the
   // frame it carries in, made a turn with lengths (0 another turn, 1 the
   // file's turn, 2 its lengths too).
-  auto match = [&]() {
+  auto keyFrame = [&]() {
     Matrix local, keyed;
     object->GetLocalMatrix(local);
-    const Matrix frame = NearestTurnWithLengths(RegularAxes(carried ? MatrixMul(keyed, *carried, local) : local));
+    return NearestTurnWithLengths(RegularAxes(carried ? MatrixMul(keyed, *carried, local) : local));
+  };
+  auto match = [&]() {
+    const Matrix frame = keyFrame();
     Vector axis;
     float angle = 0.0f;
     AxesToAxisAngle(frame, &axis, &angle);
@@ -1326,31 +1329,42 @@ bool Studio3dsReader::SettleNodeTurn(SceneObject* object, const Studio3dsNodeRec
   // Where every angle steps no finer than that, once.
   const bool fine = std::min({std::fabs(start.x), std::fabs(start.y), std::fabs(start.z)}) < 0.25f;
   const size_t starts = SameVector(record.scale, scale) ? 1 : 2;
-  int32_t tries = 3000;
-  for (const bool coarse : {false, true}) {
-    if (coarse && !fine) break;
-    for (size_t t = 0; t < kTurnSteps.size() && tries > 0; ++t) {
-      const Vector& step = kTurnSteps[t];
-      object->SetRotation(stepped(start.x, step.x, coarse), stepped(start.y, step.y, coarse),
-                          stepped(start.z, step.z, coarse));
-      for (size_t f = 0; f < starts; ++f) {
-        const Vector& from = lengthStarts[f];
-        // Uneven lengths take part in the turn the writer finds.
-        object->SetScale(from.x, from.y, from.z);
-        --tries;
-        if (match() == 0) continue;
-        for (const Vector& l : kLengthSteps) {
-          if (std::fabs(l.x) > lengthReach || std::fabs(l.y) > lengthReach || std::fabs(l.z) > lengthReach) continue;
-          object->SetScale(StepUnits(from.x, int32_t(l.x)), StepUnits(from.y, int32_t(l.y)),
-                           StepUnits(from.z, int32_t(l.z)));
+  auto search = [&](const Vector& from0, bool fineSteps) {
+    int32_t tries = 3000;
+    for (const bool coarse : {false, true}) {
+      if (coarse && !fineSteps) break;
+      for (size_t t = 0; t < kTurnSteps.size() && tries > 0; ++t) {
+        const Vector& step = kTurnSteps[t];
+        object->SetRotation(stepped(from0.x, step.x, coarse), stepped(from0.y, step.y, coarse),
+                            stepped(from0.z, step.z, coarse));
+        for (size_t f = 0; f < starts; ++f) {
+          const Vector& from = lengthStarts[f];
+          // Uneven lengths take part in the turn the writer finds.
+          object->SetScale(from.x, from.y, from.z);
           --tries;
-          if (match() == 2) {
-            object->Update();
-            return true;
+          if (match() == 0) continue;
+          for (const Vector& l : kLengthSteps) {
+            if (std::fabs(l.x) > lengthReach || std::fabs(l.y) > lengthReach || std::fabs(l.z) > lengthReach) continue;
+            object->SetScale(StepUnits(from.x, int32_t(l.x)), StepUnits(from.y, int32_t(l.y)),
+                             StepUnits(from.z, int32_t(l.z)));
+            --tries;
+            if (match() == 2) {
+              object->Update();
+              return true;
+            }
           }
         }
       }
     }
+    return false;
+  };
+  if (search(start, fine)) return true;
+  // An axis component near 0 resolves far finer than a unit of the coarsest
+  // angle moves it: the angles that give the key may lie many units from the
+  // rounded start, along a line the other angles make up for. Newton steps
+  // on the key's floats, each weighed in its own units, take the start there.
+  if (const Vector refined = NearerTurnStart(object, record, carried, start); !SameVector(refined, start)) {
+    if (search(refined, false)) return true;
   }
   // The key's axis is the float axes' rounding over the sine of its angle:
   // near half a turn the angles it was written from may lie further off than
@@ -1358,9 +1372,7 @@ bool Studio3dsReader::SettleNodeTurn(SceneObject* object, const Studio3dsNodeRec
   object->SetRotation(start.x, start.y, start.z);
   object->SetScale(record.scale.x, record.scale.y, record.scale.z);
   auto miss = [&]() {
-    Matrix local, keyed;
-    object->GetLocalMatrix(local);
-    const Matrix frame = NearestTurnWithLengths(RegularAxes(carried ? MatrixMul(keyed, *carried, local) : local));
+    const Matrix frame = keyFrame();
     Vector axis;
     float angle = 0.0f;
     AxesToAxisAngle(frame, &axis, &angle);
@@ -1383,6 +1395,73 @@ bool Studio3dsReader::SettleNodeTurn(SceneObject* object, const Studio3dsNodeRec
   object->SetScale(scale.x, scale.y, scale.z);
   object->Update();
   return false;
+}
+
+Vector Studio3dsReader::NearerTurnStart(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix* carried,
+                                        const Vector& start) {
+  // The key's axis and angle at the given angles, the key's lengths.
+  auto key = [&](const double* hpb, double* out) {
+    object->SetRotation(float(hpb[0]), float(hpb[1]), float(hpb[2]));
+    object->SetScale(record.scale.x, record.scale.y, record.scale.z);
+    Matrix local, keyed;
+    object->GetLocalMatrix(local);
+    const Matrix frame = NearestTurnWithLengths(RegularAxes(carried ? MatrixMul(keyed, *carried, local) : local));
+    Vector axis;
+    float angle = 0.0f;
+    AxesToAxisAngle(frame, &axis, &angle);
+    out[0] = axis.x;
+    out[1] = axis.y;
+    out[2] = axis.z;
+    out[3] = angle;
+  };
+  const double want[4] = {record.rotationAxis.x, record.rotationAxis.y, record.rotationAxis.z, record.rotationAngle};
+  double weight[4];
+  for (int32_t k = 0; k < 4; ++k) weight[k] = 1.0 / std::max(UnitOf(float(want[k])), 1e-12);
+  double at[3] = {start.x, start.y, start.z};
+  for (int32_t round = 0; round < 4; ++round) {
+    double got[4], r[4];
+    key(at, got);
+    for (int32_t k = 0; k < 4; ++k) r[k] = (want[k] - got[k]) * weight[k];
+    // Differences over a few dozen units of each angle, well above the
+    // float noise of the frame.
+    double j[4][3];
+    for (int32_t c = 0; c < 3; ++c) {
+      double moved[3] = {at[0], at[1], at[2]}, out[4];
+      const double h = 64.0 * UnitOf(float(at[c]));
+      moved[c] += h;
+      key(moved, out);
+      for (int32_t k = 0; k < 4; ++k) j[k][c] = (out[k] - got[k]) * weight[k] / h;
+    }
+    double n[3][3] = {}, b[3] = {};
+    for (int32_t p = 0; p < 3; ++p) {
+      for (int32_t q = 0; q < 3; ++q)
+        for (int32_t k = 0; k < 4; ++k) n[p][q] += j[k][p] * j[k][q];
+      for (int32_t k = 0; k < 4; ++k) b[p] += j[k][p] * r[k];
+    }
+    const double det = n[0][0] * (n[1][1] * n[2][2] - n[1][2] * n[2][1]) -
+                       n[0][1] * (n[1][0] * n[2][2] - n[1][2] * n[2][0]) +
+                       n[0][2] * (n[1][0] * n[2][1] - n[1][1] * n[2][0]);
+    if (!std::isfinite(det) || std::fabs(det) < 1e-300) break;
+    double d[3];
+    for (int32_t c = 0; c < 3; ++c) {
+      double m[3][3];
+      for (int32_t p = 0; p < 3; ++p)
+        for (int32_t q = 0; q < 3; ++q) m[p][q] = q == c ? b[p] : n[p][q];
+      d[c] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+              m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
+             det;
+    }
+    // Only a few hundred units: further is another turn, not a rounding.
+    bool moved = false;
+    for (int32_t c = 0; c < 3; ++c) {
+      if (!std::isfinite(d[c]) || std::fabs(d[c]) > 512.0 * UnitOf(float(at[c]))) return start;
+      const double next = double(float(at[c] + d[c]));
+      moved = moved || next != at[c];
+      at[c] = next;
+    }
+    if (!moved) break;
+  }
+  return Vector(float(at[0]), float(at[1]), float(at[2]));
 }
 
 int32_t Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global,

@@ -460,6 +460,11 @@ TEST_F(Studio3dsImportTest, GroupsWriteTheirKeysAgainUnderEveryHolder) {
       {"under a mesh", OBJECT_POLYGON, {2.10965967f, 1.94703817f, -0.466055334f}, {0.8f, 1.3f, 2.2f}},
       {"under a spot", OBJECT_LIGHT, {1.361426f, 0.450425088f, -0.854708612f}, {2.43642187f, 1.35746312f, 0.706852615f}},
       {"under a camera", OBJECT_CAMERA, {-0.91183126f, 0.926106989f, 1.83082128f}, {1, 1.37033582f, 1.65663922f}},
+      // Key axes with a component near 0.02, resolved some ten units finer
+      // than a unit of heading moves it: the angles that give the key back
+      // lie many units off those the key gives in double.
+      {"small axis component", 0, {3.32637787f, -0.0547016896f, -0.980072796f}, {1, 1, 1}, false},
+      {"small axis component, pitch further", 0, {3.32637787f, -0.0547014549f, -0.980072796f}, {1, 1, 1}, false},
   };
   // Turns with one angle near 0 or a pitch near a quarter turn, under every
   // kind of holder; these groups hold no mesh (one under a group under an

@@ -287,6 +287,10 @@ class Studio3dsReader {
   // write as other keys than the file's: angles and lengths a few units off
   // the key's own that give them back. True when found.
   bool SettleNodeTurn(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix* carried);
+  // Angles near start, many units off where need be, at which the node's
+  // turn key comes nearest the file's; start itself where none nearer is sure.
+  Vector NearerTurnStart(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix* carried,
+                         const Vector& start);
   // A mesh at half a turn takes the sign whose frame gives back more of the
   // file's points (fewer than missed at its own); before: its points as read.
   void SettleHalfTurnSign(SceneObject* object, const Matrix& parentGlobal, const std::vector<Vector>& file,
