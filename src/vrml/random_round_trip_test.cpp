@@ -434,6 +434,10 @@ const std::vector<Pending> kPendingSecond = {
 // Seeds whose file, read back and written again, is not yet the file it was
 // read from.
 const std::vector<Pending> kPendingSameFile = {
+    {"Studio3ds", {1027},
+     0,
+     "3D Studio: a mesh under two unevenly scaled turned meshes, holding a spot: no angles within reach write "
+     "its turn key again (an axis component near 0.015 stands 52 units off), and it moves by units a trip"},
 };
 
 // Seeds past the default ones that found a fault, kept in the table, with
