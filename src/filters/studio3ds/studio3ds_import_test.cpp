@@ -460,6 +460,10 @@ TEST_F(Studio3dsImportTest, GroupsWriteTheirKeysAgainUnderEveryHolder) {
       {"under a mesh", OBJECT_POLYGON, {2.10965967f, 1.94703817f, -0.466055334f}, {0.8f, 1.3f, 2.2f}},
       {"under a spot", OBJECT_LIGHT, {1.361426f, 0.450425088f, -0.854708612f}, {2.43642187f, 1.35746312f, 0.706852615f}},
       {"under a camera", OBJECT_CAMERA, {-0.91183126f, 0.926106989f, 1.83082128f}, {1, 1.37033582f, 1.65663922f}},
+      // A turn near a half turn with bank near 0: the key's small axis part
+      // pins the bank far finer than the other parts, and the bank read back
+      // stands tens of units off any that write the key.
+      {"near a half turn, uneven", 0, {3.09777546f, -0.466305017f, -0.00597902574f}, {1, 0.95326674f, 1.5f}},
   };
   // Turns with one angle near 0 or a pitch near a quarter turn, under every
   // kind of holder; these groups hold no mesh (one under a group under an
