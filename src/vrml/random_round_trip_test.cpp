@@ -490,8 +490,8 @@ const std::vector<Pending> kFound = {
     {"Studio3ds", {1448}, 0,
      "a sphere turned half a turn about each axis under a flattened camera: the float sine of pi left a trace of "
      "the lost axis, kept in place of one of its own axes, and its child's keys stretched the trace a millionfold"},
-    {"Studio3ds", {1681}, 0,
-     "a group turned near a half turn with its bank near 0: the bank read back stood tens of units off any that "
+    {"Studio3ds", {1479, 1681}, 0,
+     "a group turned near a half turn with one angle near 0: that angle read back stood tens of units off any that "
      "wrote the key, and the key's small axis part crept on every trip"},
     {"Studio3ds", {1332}, 0,
      "two objects of one name past the limit: the copy, cut short for its number, ended in '.' and was "
