@@ -434,10 +434,11 @@ const std::vector<Pending> kPendingSecond = {
 // Seeds whose file, read back and written again, is not yet the file it was
 // read from.
 const std::vector<Pending> kPendingSameFile = {
-    {"Studio3ds", {1027},
+    {"Studio3ds", {1027, 1459},
      0,
-     "3D Studio: a mesh under two unevenly scaled turned meshes, holding a spot: no angles within reach write "
-     "its turn key again (an axis component near 0.015 stands 52 units off), and it moves by units a trip"},
+     "3D Studio: a mesh under two unevenly scaled turned meshes, holding a spot, and a mesh in an omni light "
+     "under a half-turned mesh: no angles within reach write its turn key again (an axis component near 0.015, "
+     "or one of 1e-8, stands tens of units off), and it moves by units a trip"},
 };
 
 // Seeds past the default ones that found a fault, kept in the table, with
@@ -491,6 +492,9 @@ const std::vector<Pending> kFound = {
     {"Studio3ds", {1448}, 0,
      "a sphere turned half a turn about each axis under a flattened camera: the float sine of pi left a trace of "
      "the lost axis, kept in place of one of its own axes, and its child's keys stretched the trace a millionfold"},
+    {"Studio3ds", {1479, 1681}, 0,
+     "a group turned near a half turn with one angle near 0: that angle read back stood tens of units off any that "
+     "wrote the key, and the key's small axis part crept on every trip"},
     {"Studio3ds", {1332}, 0,
      "two objects of one name past the limit: the copy, cut short for its number, ended in '.' and was "
      "written without it on the next trip"},

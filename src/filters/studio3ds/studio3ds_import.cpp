@@ -1276,6 +1276,28 @@ bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
   return best == 3;
 }
 
+namespace {
+
+// Units in the last place between two floats.
+int64_t UnitsApart(float a, float b) {
+  return std::llabs(FloatOrder(a) - FloatOrder(b));
+}
+
+// How many units the key written from these angles stands off the record's.
+int64_t KeyMiss(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix* carried, const Vector& hpb) {
+  object->SetRotation(hpb.x, hpb.y, hpb.z);
+  Matrix local, keyed;
+  object->GetLocalMatrix(local);
+  const Matrix frame = NearestTurnWithLengths(RegularAxes(carried ? MatrixMul(keyed, *carried, local) : local));
+  Vector axis;
+  float angle = 0.0f;
+  AxesToAxisAngle(frame, &axis, &angle);
+  return UnitsApart(angle, record.rotationAngle) + UnitsApart(axis.x, record.rotationAxis.x) +
+         UnitsApart(axis.y, record.rotationAxis.y) + UnitsApart(axis.z, record.rotationAxis.z);
+}
+
+}  // namespace
+
 bool Studio3dsReader::SettleNodeTurn(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix* carried) {
   // The writer's keys of a node without mesh: its local matrix, after the
   // frame it carries in, made a turn with lengths (0 another turn, 1 the
@@ -1391,10 +1413,39 @@ bool Studio3dsReader::SettleNodeTurn(SceneObject* object, const Studio3dsNodeRec
     object->Update();
     return true;
   }
-  object->SetRotation(own.x, own.y, own.z);
+  // An angle near 0 in a turn near a half turn: the key's small axis part,
+  // which that angle moves, pins it far finer than the other parts, so the
+  // angle read back stands tens of its units off any that write the key.
+  // That angle within 64 units, the others within 2, for one writing the key;
+  // else the reader's own angles.
   object->SetScale(scale.x, scale.y, scale.z);
+  Vector kept = own;
+  bool found = false;
+  if (fine) {
+    int32_t finest = 0;
+    for (int32_t a = 1; a < 3; ++a)
+      if (std::fabs((&start.x)[a]) < std::fabs((&start.x)[finest])) finest = a;
+    for (int32_t i = -2; i <= 2 && !found; ++i) {
+      for (int32_t j = -2; j <= 2 && !found; ++j) {
+        for (int32_t k = 0; k <= 128 && !found; ++k) {
+          // 0, 1, -1, 2, -2 ... units of the finest angle.
+          const int32_t units[3] = {i, j, k % 2 ? (k + 1) / 2 : -(k / 2)};
+          int32_t u = 0;
+          Vector hpb = start;
+          for (int32_t a = 0; a < 3; ++a)
+            (&hpb.x)[a] = StepUnits((&start.x)[a], a == finest ? units[2] : units[u++]);
+          if (KeyMiss(object, record, carried, hpb) != 0) continue;
+          object->SetScale(record.scale.x, record.scale.y, record.scale.z);
+          found = match() == 2 || (object->SetScale(scale.x, scale.y, scale.z), match() == 2);
+          if (found) kept = hpb;
+          else object->SetScale(scale.x, scale.y, scale.z);
+        }
+      }
+    }
+  }
+  object->SetRotation(kept.x, kept.y, kept.z);
   object->Update();
-  return false;
+  return found;
 }
 
 Vector Studio3dsReader::NearerTurnStart(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix* carried,

@@ -465,6 +465,10 @@ TEST_F(Studio3dsImportTest, GroupsWriteTheirKeysAgainUnderEveryHolder) {
       // lie many units off those the key gives in double.
       {"small axis component", 0, {3.32637787f, -0.0547016896f, -0.980072796f}, {1, 1, 1}, false},
       {"small axis component, pitch further", 0, {3.32637787f, -0.0547014549f, -0.980072796f}, {1, 1, 1}, false},
+      // A turn near a half turn with bank near 0: the key's small axis part
+      // pins the bank far finer than the other parts, and the bank read back
+      // stands tens of units off any that write the key.
+      {"near a half turn, uneven", 0, {3.09777546f, -0.466305017f, -0.00597902574f}, {1, 0.95326674f, 1.5f}},
   };
   // Turns with one angle near 0 or a pitch near a quarter turn, under every
   // kind of holder; these groups hold no mesh (one under a group under an
