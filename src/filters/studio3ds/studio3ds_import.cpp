@@ -1061,6 +1061,63 @@ int32_t Studio3dsReader::SettleTurnUnitOnPoints(SceneObject* object, const Matri
   return missed;
 }
 
+namespace {
+
+// The step along which the turn key written from these angles changes
+// least, scaled so its largest angle moves one unit in the last place.
+Vector KeyNullLine(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix* carried, const Vector& at) {
+  auto key = [&](const double* hpb, double* out) {
+    object->SetRotation(float(hpb[0]), float(hpb[1]), float(hpb[2]));
+    object->SetScale(record.scale.x, record.scale.y, record.scale.z);
+    Matrix local, keyed;
+    object->GetLocalMatrix(local);
+    const Matrix frame = NearestTurnWithLengths(RegularAxes(carried ? MatrixMul(keyed, *carried, local) : local));
+    Vector axis;
+    float angle = 0.0f;
+    AxesToAxisAngle(frame, &axis, &angle);
+    out[0] = axis.x;
+    out[1] = axis.y;
+    out[2] = axis.z;
+    out[3] = angle;
+  };
+  const float want[4] = {record.rotationAxis.x, record.rotationAxis.y, record.rotationAxis.z, record.rotationAngle};
+  const double base[3] = {at.x, at.y, at.z};
+  double got[4], j[4][3];
+  key(base, got);
+  for (int32_t c = 0; c < 3; ++c) {
+    double moved[3] = {base[0], base[1], base[2]}, out[4];
+    const double h = 64.0 * UnitOf(float(base[c]));
+    moved[c] += h;
+    key(moved, out);
+    for (int32_t k = 0; k < 4; ++k) j[k][c] = (out[k] - got[k]) / std::max(UnitOf(want[k]), 1e-12) / h;
+  }
+  double n[3][3] = {};
+  for (int32_t p = 0; p < 3; ++p)
+    for (int32_t q = 0; q < 3; ++q)
+      for (int32_t k = 0; k < 4; ++k) n[p][q] += j[k][p] * j[k][q];
+  // The adjugate of a nearly singular symmetric matrix: its largest column
+  // lies along the direction of the smallest eigenvalue.
+  double adj[3][3];
+  for (int32_t p = 0; p < 3; ++p)
+    for (int32_t q = 0; q < 3; ++q) {
+      const int32_t p1 = (p + 1) % 3, p2 = (p + 2) % 3, q1 = (q + 1) % 3, q2 = (q + 2) % 3;
+      adj[q][p] = n[p1][q1] * n[p2][q2] - n[p1][q2] * n[p2][q1];
+    }
+  int32_t column = 0;
+  double longest = 0.0;
+  for (int32_t q = 0; q < 3; ++q) {
+    const double l = adj[0][q] * adj[0][q] + adj[1][q] * adj[1][q] + adj[2][q] * adj[2][q];
+    if (l > longest) longest = l, column = q;
+  }
+  if (!(longest > 0.0) || !std::isfinite(longest)) return Vector(0.0f, 0.0f, 0.0f);
+  double d[3] = {adj[0][column], adj[1][column], adj[2][column]};
+  double scale = 0.0;
+  for (int32_t c = 0; c < 3; ++c) scale = std::max(scale, std::fabs(d[c]) / UnitOf(float(base[c])));
+  return Vector(float(d[0] / scale), float(d[1] / scale), float(d[2] / scale));
+}
+
+}  // namespace
+
 bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRecord& record,
                                       const Matrix& parentGlobal, const Matrix* carried) {
   // The frame the object's keys stand in, as the file's numbers compose it:
@@ -1230,6 +1287,31 @@ bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
             --tries;
             keep(match());
           }
+        }
+      }
+    }
+  }
+  // A turn key whose small axis part pins one mix of the angles far finer
+  // than the others: the angles writing the key lie along a line through the
+  // Newton start, many units from it, where the key barely changes; walked
+  // in units of its largest angle, lengths around the file's and its own.
+  if (best < 2 && record.rotationAngle != 0.0f && !keyedFromMesh) {
+    const Vector refined = NearerTurnStart(object, record, carried, hpb);
+    const Vector line = KeyNullLine(object, record, carried, refined);
+    for (int32_t k = 0; k <= 1024 && best < 3; ++k) {
+      const double t = k % 2 ? (k + 1) / 2 : -(k / 2);
+      object->SetRotation(float(refined.x + t * line.x), float(refined.y + t * line.y), float(refined.z + t * line.z));
+      for (size_t f = 0; f < lengthStartCount && best < 3; ++f) {
+        const Vector& around = lengthStarts[f];
+        object->SetScale(around.x, around.y, around.z);
+        if (match() == 0) continue;
+        for (size_t l = 0; best < 3 && l < kLengthSteps.size(); ++l) {
+          const Vector& by = kLengthSteps[l];
+          if (std::fabs(by.x) > lengthReach || std::fabs(by.y) > lengthReach || std::fabs(by.z) > lengthReach)
+            continue;
+          object->SetScale(StepUnits(around.x, int32_t(by.x)), StepUnits(around.y, int32_t(by.y)),
+                           StepUnits(around.z, int32_t(by.z)));
+          keep(match());
         }
       }
     }
