@@ -434,11 +434,10 @@ const std::vector<Pending> kPendingSecond = {
 // Seeds whose file, read back and written again, is not yet the file it was
 // read from.
 const std::vector<Pending> kPendingSameFile = {
-    {"Studio3ds", {1027, 1459},
+    {"Studio3ds", {1027},
      0,
-     "3D Studio: a mesh under two unevenly scaled turned meshes, holding a spot, and a mesh in an omni light "
-     "under a half-turned mesh: no angles within reach write its turn key again (an axis component near 0.015, "
-     "or one of 1e-8, stands tens of units off), and it moves by units a trip"},
+     "3D Studio: a mesh under two unevenly scaled turned meshes, holding a spot: no angles within reach write "
+     "its turn key again (an axis component near 0.015 stands tens of units off), and it moves by units a trip"},
 };
 
 // Seeds past the default ones that found a fault, kept in the table, with
@@ -501,6 +500,9 @@ const std::vector<Pending> kFound = {
     {"Studio3ds", {759}, 0,
      "a group turned 3.12 radians: its key's axis, the rounding of its axes over a small sine, was not found "
      "again within a few units of the angles, and crept a unit a trip"},
+    {"Studio3ds", {1459}, 0,
+     "a mesh in an omni light under a mesh turned half a turn about z, its pitch a trace of float pi: its key's "
+     "axis parts of 1e-8 weighed nothing in the search, and moved by 1e-9, its mesh matrix by a unit, on every trip"},
     {"Studio3ds", {1369}, 0,
      "a group whose turn key has an axis component near 0.02, resolved ten units finer than a unit of heading "
      "moves it: no angles within a few units gave it back, and the key moved on every trip"},
