@@ -434,10 +434,6 @@ const std::vector<Pending> kPendingSecond = {
 // Seeds whose file, read back and written again, is not yet the file it was
 // read from.
 const std::vector<Pending> kPendingSameFile = {
-    {"Studio3ds", {1459},
-     0,
-     "3D Studio: a mesh in an omni light under a half-turned mesh: no angles within reach write its turn key "
-     "again (an axis component of 1e-8 stands tens of units off), and it moves by units a trip"},
 };
 
 // Seeds past the default ones that found a fault, kept in the table, with
@@ -504,6 +500,9 @@ const std::vector<Pending> kFound = {
      "a mesh scaled 3.2, 0.75, 0.37 under two unevenly scaled turned meshes: its turn key's axis part near 0.015 "
      "pinned one mix of its angles finer than the rest, the angles writing the key lay tens of units along a "
      "line where the key barely changes, and the mesh and the spot it held moved on every trip"},
+    {"Studio3ds", {1459}, 0,
+     "a mesh in an omni light under a mesh turned half a turn about z, its pitch a trace of float pi: its key's "
+     "axis parts of 1e-8 weighed nothing in the search, and moved by 1e-9, its mesh matrix by a unit, on every trip"},
     {"Studio3ds", {1369}, 0,
      "a group whose turn key has an axis component near 0.02, resolved ten units finer than a unit of heading "
      "moves it: no angles within a few units gave it back, and the key moved on every trip"},

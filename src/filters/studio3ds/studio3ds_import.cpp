@@ -838,7 +838,8 @@ bool NarrowToEqual(const std::function<float(int64_t)>& f, float want, int64_t* 
 // far finer than the file resolves through an uneven holder: it reaches
 // 64 * 2^-28 as well. The object keeps its state where none is accepted.
 // Tries in number bounded.
-bool DescendToFile(SceneObject* object, const std::function<double()>& miss, const std::function<bool()>& accept) {
+bool DescendToFile(SceneObject* object, const std::function<double()>& miss, const std::function<bool()>& accept,
+                   double finest = 0x1p-40) {
   const Vector hpb0 = object->GetRotation(), scale0 = object->GetScale();
   float state[6] = {hpb0.x, hpb0.y, hpb0.z, scale0.x, scale0.y, scale0.z};
   auto set = [&](const float* s) {
@@ -850,10 +851,10 @@ bool DescendToFile(SceneObject* object, const std::function<double()>& miss, con
   // of another program): not worth the tries.
   constexpr double kFarthest = 1e4;
   if (!(now < kFarthest)) return false;
-  // Units in the last place (an angle at 0 or below 2^-40 in steps of
-  // 2^-40); an angle steps up to 64 units or 64 * 2^-28, whichever is more,
+  // Units in the last place (an angle at 0 or below finest, 2^-40 unless
+  // given, in steps of it); an angle steps up to 64 units or 64 * 2^-28, whichever is more,
   // a length up to two units.
-  auto unitOf = [](float value, int32_t a) { return a < 3 ? std::max(UnitOf(value), 0x1p-40) : UnitOf(value); };
+  auto unitOf = [finest](float value, int32_t a) { return a < 3 ? std::max(UnitOf(value), finest) : UnitOf(value); };
   auto reach = [&](int32_t a) {
     if (a >= 3) return int64_t(2);
     return std::max(int64_t(64), int64_t(std::min(64.0 * 0x1p-28 / unitOf(state[a], a), 0x1p30)));
@@ -1352,7 +1353,64 @@ bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
       far(lengths.z, record.scale.z, record.scale.z);
       return total;
     };
-    if (DescendToFile(object, miss, [&] { return match() == 3; })) best = 3;
+    if (DescendToFile(object, miss, [&] { return match() == 3; })) {
+      best = 3;
+    } else if (record.rotationAngle != 0.0f &&
+               std::min({std::fabs(record.rotationAxis.x), std::fabs(record.rotationAxis.y),
+                         std::fabs(record.rotationAxis.z)}) < 1e-6f) {
+      // A key's axis part near 0 (an angle near 0 beside a larger turn) is
+      // pinned in its own units, which weigh nothing beside a part near 1:
+      // downhill again with such parts counted in units of 1e-5 (finer would
+      // put the start past the far bound).
+      auto tinyMiss = [&]() {
+        double total = miss();
+        Vector axis;
+        float angle = 0.0f;
+        AxesToAxisAngle(nodeFrame(), &axis, &angle);
+        const float got[3] = {axis.x, axis.y, axis.z};
+        const float want[3] = {record.rotationAxis.x, record.rotationAxis.y, record.rotationAxis.z};
+        for (int32_t k = 0; k < 3; ++k)
+          if (std::fabs(want[k]) < 1e-6f)
+            total += std::fabs(double(got[k]) - double(want[k])) / UnitOf(std::max(std::fabs(want[k]), 1e-5f));
+        return total;
+      };
+      // Then from the nearest state, in their own units, with an angle at 0
+      // stepping far finer: the two tiny parts take pitch and bank together.
+      double lowest = 1e30;
+      Vector lowTurn = object->GetRotation(), lowScale = object->GetScale();
+      auto track = [&]() {
+        const double m = tinyMiss();
+        if (m < lowest) {
+          lowest = m;
+          lowTurn = object->GetRotation();
+          lowScale = object->GetScale();
+        }
+        return m;
+      };
+      if (DescendToFile(object, track, [&] { return match() == 3; })) {
+        best = 3;
+      } else {
+        object->SetRotation(lowTurn.x, lowTurn.y, lowTurn.z);
+        object->SetScale(lowScale.x, lowScale.y, lowScale.z);
+        auto ownMiss = [&]() {
+          double total = miss();
+          Vector axis;
+          float angle = 0.0f;
+          AxesToAxisAngle(nodeFrame(), &axis, &angle);
+          const float got[3] = {axis.x, axis.y, axis.z};
+          const float want[3] = {record.rotationAxis.x, record.rotationAxis.y, record.rotationAxis.z};
+          for (int32_t k = 0; k < 3; ++k)
+            if (std::fabs(want[k]) < 1e-6f)
+              total += std::fabs(double(got[k]) - double(want[k])) / UnitOf(std::max(std::fabs(want[k]), 1e-30f));
+          return total;
+        };
+        if (DescendToFile(object, ownMiss, [&] { return match() == 3; }, 0x1p-70)) best = 3;
+        else {
+          object->SetRotation(bestTurn.x, bestTurn.y, bestTurn.z);
+          object->SetScale(bestScale.x, bestScale.y, bestScale.z);
+        }
+      }
+    }
   }
   object->Update();
   return best == 3;
