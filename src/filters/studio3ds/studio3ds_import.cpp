@@ -1064,23 +1064,28 @@ int32_t Studio3dsReader::SettleTurnUnitOnPoints(SceneObject* object, const Matri
 
 namespace {
 
+// The turn key (axis, angle) written for a node at these angles and the
+// key's lengths, after the frame it is carried in.
+void KeyTurnAt(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix* carried, const double* hpb,
+               double* out) {
+  object->SetRotation(float(hpb[0]), float(hpb[1]), float(hpb[2]));
+  object->SetScale(record.scale.x, record.scale.y, record.scale.z);
+  Matrix local, keyed;
+  object->GetLocalMatrix(local);
+  const Matrix frame = NearestTurnWithLengths(RegularAxes(carried ? MatrixMul(keyed, *carried, local) : local));
+  Vector axis;
+  float angle = 0.0f;
+  AxesToAxisAngle(frame, &axis, &angle);
+  out[0] = axis.x;
+  out[1] = axis.y;
+  out[2] = axis.z;
+  out[3] = angle;
+}
+
 // The step along which the turn key written from these angles changes
 // least, scaled so its largest angle moves one unit in the last place.
 Vector KeyNullLine(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix* carried, const Vector& at) {
-  auto key = [&](const double* hpb, double* out) {
-    object->SetRotation(float(hpb[0]), float(hpb[1]), float(hpb[2]));
-    object->SetScale(record.scale.x, record.scale.y, record.scale.z);
-    Matrix local, keyed;
-    object->GetLocalMatrix(local);
-    const Matrix frame = NearestTurnWithLengths(RegularAxes(carried ? MatrixMul(keyed, *carried, local) : local));
-    Vector axis;
-    float angle = 0.0f;
-    AxesToAxisAngle(frame, &axis, &angle);
-    out[0] = axis.x;
-    out[1] = axis.y;
-    out[2] = axis.z;
-    out[3] = angle;
-  };
+  auto key = [&](const double* hpb, double* out) { KeyTurnAt(object, record, carried, hpb, out); };
   const float want[4] = {record.rotationAxis.x, record.rotationAxis.y, record.rotationAxis.z, record.rotationAngle};
   const double base[3] = {at.x, at.y, at.z};
   double got[4], j[4][3];
@@ -1590,21 +1595,7 @@ bool Studio3dsReader::SettleNodeTurn(SceneObject* object, const Studio3dsNodeRec
 
 Vector Studio3dsReader::NearerTurnStart(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix* carried,
                                         const Vector& start) {
-  // The key's axis and angle at the given angles, the key's lengths.
-  auto key = [&](const double* hpb, double* out) {
-    object->SetRotation(float(hpb[0]), float(hpb[1]), float(hpb[2]));
-    object->SetScale(record.scale.x, record.scale.y, record.scale.z);
-    Matrix local, keyed;
-    object->GetLocalMatrix(local);
-    const Matrix frame = NearestTurnWithLengths(RegularAxes(carried ? MatrixMul(keyed, *carried, local) : local));
-    Vector axis;
-    float angle = 0.0f;
-    AxesToAxisAngle(frame, &axis, &angle);
-    out[0] = axis.x;
-    out[1] = axis.y;
-    out[2] = axis.z;
-    out[3] = angle;
-  };
+  auto key = [&](const double* hpb, double* out) { KeyTurnAt(object, record, carried, hpb, out); };
   const double want[4] = {record.rotationAxis.x, record.rotationAxis.y, record.rotationAxis.z, record.rotationAngle};
   double weight[4];
   for (int32_t k = 0; k < 4; ++k) weight[k] = 1.0 / std::max(UnitOf(float(want[k])), 1e-12);
