@@ -1367,7 +1367,7 @@ bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
       // pinned in its own units, which weigh nothing beside a part near 1:
       // downhill again with such parts counted in units of 1e-5 (finer would
       // put the start past the far bound).
-      auto tinyMiss = [&]() {
+      auto tinyMiss = [&](float floor) {
         double total = miss();
         Vector axis;
         float angle = 0.0f;
@@ -1376,7 +1376,7 @@ bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
         const float want[3] = {record.rotationAxis.x, record.rotationAxis.y, record.rotationAxis.z};
         for (int32_t k = 0; k < 3; ++k)
           if (std::fabs(want[k]) < 1e-6f)
-            total += std::fabs(double(got[k]) - double(want[k])) / UnitOf(std::max(std::fabs(want[k]), 1e-5f));
+            total += std::fabs(double(got[k]) - double(want[k])) / UnitOf(std::max(std::fabs(want[k]), floor));
         return total;
       };
       // Then from the nearest state, in their own units, with an angle at 0
@@ -1384,7 +1384,7 @@ bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
       double lowest = 1e30;
       Vector lowTurn = object->GetRotation(), lowScale = object->GetScale();
       auto track = [&]() {
-        const double m = tinyMiss();
+        const double m = tinyMiss(1e-5f);
         if (m < lowest) {
           lowest = m;
           lowTurn = object->GetRotation();
@@ -1397,18 +1397,7 @@ bool Studio3dsReader::SettlePlacement(SceneObject* object, const Studio3dsNodeRe
       } else {
         object->SetRotation(lowTurn.x, lowTurn.y, lowTurn.z);
         object->SetScale(lowScale.x, lowScale.y, lowScale.z);
-        auto ownMiss = [&]() {
-          double total = miss();
-          Vector axis;
-          float angle = 0.0f;
-          AxesToAxisAngle(nodeFrame(), &axis, &angle);
-          const float got[3] = {axis.x, axis.y, axis.z};
-          const float want[3] = {record.rotationAxis.x, record.rotationAxis.y, record.rotationAxis.z};
-          for (int32_t k = 0; k < 3; ++k)
-            if (std::fabs(want[k]) < 1e-6f)
-              total += std::fabs(double(got[k]) - double(want[k])) / UnitOf(std::max(std::fabs(want[k]), 1e-30f));
-          return total;
-        };
+        auto ownMiss = [&]() { return tinyMiss(1e-30f); };
         if (DescendToFile(object, ownMiss, [&] { return match() == 3; }, 0x1p-70)) best = 3;
         else {
           object->SetRotation(bestTurn.x, bestTurn.y, bestTurn.z);
