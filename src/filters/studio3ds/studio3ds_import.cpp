@@ -47,6 +47,22 @@ constexpr float kDegree = 0.017453292519943295f;
 constexpr int32_t kTextureNameCopy = 254;
 constexpr float kLeastMapScale = 0.001f;
 
+double Determinant3(const double m[3][3]) {
+  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+// a x = b by Cramer's rule, det being a's determinant: in double, where the
+// float products it checks against round.
+void SolveByColumns(const double a[3][3], double det, const double b[3], double out[3]) {
+  for (int32_t c = 0; c < 3; ++c) {
+    double m[3][3];
+    for (int32_t i = 0; i < 3; ++i)
+      for (int32_t j = 0; j < 3; ++j) m[i][j] = j == c ? b[i] : a[i][j];
+    out[c] = Determinant3(m) / det;
+  }
+}
+
 int32_t ProjectionOfMappingType(uint32_t type) {
   switch (type) {
     case 0:
@@ -1064,15 +1080,21 @@ int32_t Studio3dsReader::SettleTurnUnitOnPoints(SceneObject* object, const Matri
 
 namespace {
 
+// The frame a node's keys are written from: its local matrix after the frame
+// it is carried in, made a turn with lengths.
+Matrix KeyFrameOf(SceneObject* object, const Matrix* carried) {
+  Matrix local, keyed;
+  object->GetLocalMatrix(local);
+  return NearestTurnWithLengths(RegularAxes(carried ? MatrixMul(keyed, *carried, local) : local));
+}
+
 // The turn key (axis, angle) written for a node at these angles and the
 // key's lengths, after the frame it is carried in.
 void KeyTurnAt(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix* carried, const double* hpb,
                double* out) {
   object->SetRotation(float(hpb[0]), float(hpb[1]), float(hpb[2]));
   object->SetScale(record.scale.x, record.scale.y, record.scale.z);
-  Matrix local, keyed;
-  object->GetLocalMatrix(local);
-  const Matrix frame = NearestTurnWithLengths(RegularAxes(carried ? MatrixMul(keyed, *carried, local) : local));
+  const Matrix frame = KeyFrameOf(object, carried);
   Vector axis;
   float angle = 0.0f;
   AxesToAxisAngle(frame, &axis, &angle);
@@ -1420,9 +1442,7 @@ int64_t UnitsApart(float a, float b) {
 // How many units the key written from these angles stands off the record's.
 int64_t KeyMiss(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix* carried, const Vector& hpb) {
   object->SetRotation(hpb.x, hpb.y, hpb.z);
-  Matrix local, keyed;
-  object->GetLocalMatrix(local);
-  const Matrix frame = NearestTurnWithLengths(RegularAxes(carried ? MatrixMul(keyed, *carried, local) : local));
+  const Matrix frame = KeyFrameOf(object, carried);
   Vector axis;
   float angle = 0.0f;
   AxesToAxisAngle(frame, &axis, &angle);
@@ -1436,11 +1456,7 @@ bool Studio3dsReader::SettleNodeTurn(SceneObject* object, const Studio3dsNodeRec
   // The writer's keys of a node without mesh: its local matrix, after the
   // frame it carries in, made a turn with lengths (0 another turn, 1 the
   // file's turn, 2 its lengths too).
-  auto keyFrame = [&]() {
-    Matrix local, keyed;
-    object->GetLocalMatrix(local);
-    return NearestTurnWithLengths(RegularAxes(carried ? MatrixMul(keyed, *carried, local) : local));
-  };
+  auto keyFrame = [&]() { return KeyFrameOf(object, carried); };
   auto match = [&]() {
     const Matrix frame = keyFrame();
     Vector axis;
@@ -1609,19 +1625,10 @@ Vector Studio3dsReader::NearerTurnStart(SceneObject* object, const Studio3dsNode
         for (int32_t k = 0; k < 4; ++k) n[p][q] += j[k][p] * j[k][q];
       for (int32_t k = 0; k < 4; ++k) b[p] += j[k][p] * r[k];
     }
-    const double det = n[0][0] * (n[1][1] * n[2][2] - n[1][2] * n[2][1]) -
-                       n[0][1] * (n[1][0] * n[2][2] - n[1][2] * n[2][0]) +
-                       n[0][2] * (n[1][0] * n[2][1] - n[1][1] * n[2][0]);
+    const double det = Determinant3(n);
     if (!std::isfinite(det) || std::fabs(det) < 1e-300) break;
     double d[3];
-    for (int32_t c = 0; c < 3; ++c) {
-      double m[3][3];
-      for (int32_t p = 0; p < 3; ++p)
-        for (int32_t q = 0; q < 3; ++q) m[p][q] = q == c ? b[p] : n[p][q];
-      d[c] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-              m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
-             det;
-    }
+    SolveByColumns(n, det, b, d);
     // Only a few hundred units: further is another turn, not a rounding.
     bool moved = false;
     for (int32_t c = 0; c < 3; ++c) {
@@ -1663,9 +1670,7 @@ int32_t Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vec
                           {global.v1.y, global.v2.y, global.v3.y},
                           {global.v1.z, global.v2.z, global.v3.z}};
   const double offset[3] = {global.offset.x, global.offset.y, global.offset.z};
-  const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
-                     a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-                     a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+  const double det = Determinant3(a);
   // A frame that all but loses an axis leaves points free along it: a point
   // that writes the file's value there may lie far from the object's own, and
   // the axis may grow in time.
@@ -1675,14 +1680,7 @@ int32_t Studio3dsReader::SettlePoints(SceneObject* object, const std::vector<Vec
   auto solve = [&](const Vector& wanted) {
     const double r[3] = {wanted.x - offset[0], wanted.y - offset[1], wanted.z - offset[2]};
     double out[3];
-    for (int32_t c = 0; c < 3; ++c) {
-      double m[3][3];
-      for (int32_t i = 0; i < 3; ++i)
-        for (int32_t j = 0; j < 3; ++j) m[i][j] = j == c ? r[i] : a[i][j];
-      out[c] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
-               det;
-    }
+    SolveByColumns(a, det, r, out);
     return std::array<double, 3>{out[0], out[1], out[2]};
   };
   // Where the frame all but loses an axis, a solution may lie far along it:

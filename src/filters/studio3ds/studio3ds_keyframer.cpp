@@ -181,10 +181,6 @@ bool ThirdAxisWithin(SceneObject* mesh, const Matrix& holder, const Matrix& file
   return found;
 }
 
-// The position under the parent whose held place (Studio3dsHeldPlace) is the
-// key, in double and rounded once: the parent's inverse taken in floats
-// leaves a unit of its own offset in the place, so a place at the holder
-// (a key of 0) would come back as that noise, and grow on every trip.
 // A place under one frame taken into another, the world place between in
 // double and rounded once.
 Vector PlaceInto(const Matrix& from, const Vector& p, const Matrix& into, const Vector& fallback) {
@@ -198,6 +194,10 @@ Vector PlaceInto(const Matrix& from, const Vector& p, const Matrix& into, const 
   return inverse.Into(w[0], w[1], w[2]);
 }
 
+// The position under the parent whose held place (Studio3dsHeldPlace) is the
+// key, in double and rounded once: the parent's inverse taken in floats
+// leaves a unit of its own offset in the place, so a place at the holder
+// (a key of 0) would come back as that noise, and grow on every trip.
 Vector HeldPlaceBack(const Matrix& holder, const Matrix& parentGlobal, const Vector& key, const Vector& fallback) {
   return PlaceInto(holder, key, parentGlobal, fallback);
 }

@@ -50,6 +50,12 @@ constexpr int32_t kPixelsPerLine = 10;
 // Points further from their object's origin than this, in file units, have
 // its axes written with five decimals.
 constexpr float kFarReach = 200.0f;
+
+// Decimals of a written matrix's axes (see WriteTransform).
+int32_t AxisDecimals(bool flat, float reach) {
+  return flat ? 6 : reach > kFarReach ? 5 : 3;
+}
+
 // Axes shorter than this (three decimals round them by a percent) take no
 // part in placing points.
 constexpr float kShortAxis = 0.05f;
@@ -369,7 +375,7 @@ Matrix Vrml1Writer::WithoutLostAxes(const Matrix& own, float reach) const {
   Matrix frame;
   MatrixMul(frame, read_.groupInScope, read_.current);
   const Matrix r = Vrml1Reader::SeenFrom(frame, own);
-  const int32_t decimals = reach > kFarReach ? 5 : 3;
+  const int32_t decimals = AxisDecimals(false, reach);
   Matrix kept = own;
   Vector* axes[] = {&kept.v1, &kept.v2, &kept.v3};
   const Vector* seen[] = {&r.v1, &r.v2, &r.v3};
@@ -438,7 +444,7 @@ void Vrml1Writer::WriteTransform(const Matrix& given, float reach, bool placedBy
   // rounded in three, they would carry those points off by 5e-4 of their
   // distance (0.5 at 1,000 units), where its children make good their own.
   const bool flat = IsFlatFrame(r);
-  const int32_t axisDecimals = flat ? 6 : reach > kFarReach ? 5 : 3;
+  const int32_t axisDecimals = AxisDecimals(flat, reach);
   char text[12][kMaxRealText];
   float* value = &r.offset.x;
   for (int32_t i = 0; i < 12; ++i) {
