@@ -505,6 +505,7 @@ void SceneObject::CopyBaseTo(SceneObject* destination, int32_t flags) const {
   destination->boxSize_ = boxSize_;
   destination->renderMatrix = renderMatrix;
   destination->visibility = visibility;
+  destination->fileNumbers_ = fileNumbers_;
   if (!(flags & COPY_NO_FLAGS)) destination->SetFlags(GetFlags());
   if (flags & COPY_KEEP_STAMP) destination->SetStamp(GetStamp());
 }

@@ -9,6 +9,7 @@
 // to the GUI thread; the renderer writes only renderMatrix and visibility of the
 // objects of its own copy of a document.
 #include <cstdint>
+#include <memory>
 
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
@@ -35,6 +36,7 @@ class TextureTagData;
 class Time;
 class ViewDraw;
 struct ElementSelections;
+struct FileNumbers;
 struct Particle;
 
 using ObjectAllocator = SceneObject* (*)();
@@ -254,6 +256,11 @@ class SceneObject : public TreeNode {
   // 0 without points (m is then the global matrix).
   int32_t GetBoxMatrix(int32_t withChildren, Matrix& m);
 
+  // The numbers a foreign file gave the object's places, where our writer
+  // rounds them otherwise (scene/file_numbers.h); null for most objects.
+  const FileNumbers* GetFileNumbers() const { return fileNumbers_.get(); }
+  void SetFileNumbers(std::shared_ptr<const FileNumbers> numbers) { fileNumbers_ = std::move(numbers); }
+
   // Set by the renderer for the current frame and copied with the object.
   Matrix renderMatrix;
   float visibility = 1.0f;
@@ -278,6 +285,7 @@ class SceneObject : public TreeNode {
   Matrix rotationMatrix_;
   Matrix axisResidual_;
   SceneObject* cache_ = nullptr;
+  std::shared_ptr<const FileNumbers> fileNumbers_;
 
   // Inverse(rotation matrix) x the matrix's normalised axes; an axis of length 0
   // takes the rotation's.

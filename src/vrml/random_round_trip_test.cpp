@@ -469,43 +469,12 @@ const std::vector<Pending> kFound = {
     {"Studio3ds", {296, 740, 995}, 0,
      "a camera or spot under an uneven mesh through a spline, bone or omni light: assimp placed its "
      "children elsewhere"},
-    {"Studio3ds", {73, 109}, 0,
-     "a mesh held by an aimed camera or light just under a mesh at the top: read back a unit in the last place "
-     "away, its mesh matrix and keys wrote other floats"},
-    {"Studio3ds", {984}, 0,
-     "a mesh thousands of units out in a flattened spot: the points no float wrote back stayed where the mesh "
-     "matrix put them, several units off the frame the rest settled to, and the mesh grew its area"},
-    {"Studio3ds", {381, 561}, 0,
-     "a mesh unturned in its aimed camera read back as the other triple of no turn (each angle near half a "
-     "turn): its mesh matrix and turn key strayed by the rounding of sin(pi)"},
-    {"Studio3ds", {739, 836, 944}, 0,
-     "a camera's target under an omni light held by an aimed spot or camera: its key, carrying the light's turn, "
-     "was not settled, and the aim moved by units on every trip"},
-    {"Studio3ds", {204, 643, 858}, 0,
-     "a mesh in a camera under a turned group: the group settled its turn after the camera stood at its aim, "
-     "and the mesh's matrix and keys moved by units on every trip"},
     {"Studio3ds", {1448}, 0,
      "a sphere turned half a turn about each axis under a flattened camera: the float sine of pi left a trace of "
      "the lost axis, kept in place of one of its own axes, and its child's keys stretched the trace a millionfold"},
-    {"Studio3ds", {1479, 1681}, 0,
-     "a group turned near a half turn with one angle near 0: that angle read back stood tens of units off any that "
-     "wrote the key, and the key's small axis part crept on every trip"},
     {"Studio3ds", {1332}, 0,
      "two objects of one name past the limit: the copy, cut short for its number, ended in '.' and was "
      "written without it on the next trip"},
-    {"Studio3ds", {759}, 0,
-     "a group turned 3.12 radians: its key's axis, the rounding of its axes over a small sine, was not found "
-     "again within a few units of the angles, and crept a unit a trip"},
-    {"Studio3ds", {1027}, 0,
-     "a mesh scaled 3.2, 0.75, 0.37 under two unevenly scaled turned meshes: its turn key's axis part near 0.015 "
-     "pinned one mix of its angles finer than the rest, the angles writing the key lay tens of units along a "
-     "line where the key barely changes, and the mesh and the spot it held moved on every trip"},
-    {"Studio3ds", {1459}, 0,
-     "a mesh in an omni light under a mesh turned half a turn about z, its pitch a trace of float pi: its key's "
-     "axis parts of 1e-8 weighed nothing in the search, and moved by 1e-9, its mesh matrix by a unit, on every trip"},
-    {"Studio3ds", {1369}, 0,
-     "a group whose turn key has an axis component near 0.02, resolved ten units finer than a unit of heading "
-     "moves it: no angles within a few units gave it back, and the key moved on every trip"},
 };
 
 bool IsFound(const char* format, int32_t seed) {

@@ -100,6 +100,10 @@ struct Format {
   float precision = 0.02f;  // how near a point comes back, in units
   bool order = false;       // siblings read back in the order written
   float relative = 0.0f;    // and more, this share of its distance from the origin
+  // A file read back and written again is the first file (outside what the
+  // reader is made to drop); else the second and third files are compared,
+  // as where names and numbers change once.
+  bool firstKept = false;
 };
 
 // The writer's factor: assimp reads the file's units.
@@ -121,11 +125,11 @@ inline FileResult LoadDocument(FileContext* context) {
 
 inline const Format kFormats[] = {
     {"Document", "vlx", SaveDocument, LoadDocument, true, Kept::kColours, true, false, Names::kSame,
-     false, false, 0.02f, true},
+     false, false, 0.02f, true, 0.0f, true},
     {"Wavefront", "obj", SaveWavefront, LoadWavefront, false, Kept::kNames, true, false,
      Names::kGroups, true, false, 0.02f, true},
     {"Studio3ds", "3ds", SaveStudio3ds, LoadStudio3ds, false, Kept::kColours, true, true,
-     Names::kCut10, true, false, 0.02f, true},
+     Names::kCut10, true, false, 0.02f, true, 0.0f, true},
     // No reader of ours: assimp reads it, and its Wavefront export comes back.
     // Matrices in six decimals, read in float: points 28,000 units out under
     // four turned and scaled frames came back 0.026 off.
@@ -977,6 +981,47 @@ inline std::string MaterialValues(Document* document) {
 // token, numbers within four units of their last written digit (a float's
 // rounding can tip a digit; a drift moves it further on every trip);
 // binary files byte by byte.
+// A 3D Studio file's chunks as ids and leaf contents, without materials:
+// the reader ignores their ambient colour and drops their maps' folders.
+inline void Studio3dsChunksWithoutMaterials(const std::string& file, size_t at, size_t end, std::string* out) {
+  auto le = [&file](size_t i, int n) {
+    uint32_t v = 0;
+    for (int k = n - 1; k >= 0; --k) v = v << 8 | uint8_t(file[i + size_t(k)]);
+    return v;
+  };
+  while (at + 6 <= end) {
+    const uint32_t id = le(at, 2), length = le(at + 2, 4);
+    if (length < 6 || at + length > end) {
+      out->append(file, at, end - at);
+      return;
+    }
+    const size_t content = at + 6, next = at + length;
+    out->append(file, at, 2);
+    if (id == 0x4D4D || id == 0x3D3D || id == 0xB000 || (id >= 0xB001 && id <= 0xB007) || id == 0x4100) {
+      Studio3dsChunksWithoutMaterials(file, content, next, out);
+    } else if (id == 0x4000) {
+      const size_t name = file.find('\0', content);
+      if (name == std::string::npos || name >= next) {
+        out->append(file, content, next - content);
+      } else {
+        out->append(file, content, name + 1 - content);
+        Studio3dsChunksWithoutMaterials(file, name + 1, next, out);
+      }
+    } else if (id != 0xAFFF) {
+      out->append(file, content, next - content);
+    }
+    at = next;
+  }
+}
+
+// The parts of a first file that a file read back and written again keeps.
+inline std::string KeptOfFirstFile(const Format& format, const std::string& file) {
+  if (std::strcmp(format.name, "Studio3ds") != 0) return file;
+  std::string out;
+  Studio3dsChunksWithoutMaterials(file, 0, file.size(), &out);
+  return out;
+}
+
 inline std::string FirstDifference(const std::string& a, const std::string& b) {
   if (a == b) return "";
   const bool text = std::none_of(a.begin(), a.end(), [](char c) { return c == 0; });
@@ -1139,6 +1184,7 @@ class RoundTripKit : public ::testing::Test {
     build(&document);
     const std::string path = folder.Path((std::string("again.") + format.suffix).c_str());
     ASSERT_EQ(Save(format, &document, path), 0);
+    const std::string first = ReadFileText(path);
     const char* keep = std::getenv("ROUND_TRIP_KEEP");
     const std::string stem = keep ? std::string(keep) + "/" + format.name + "_" + scene : "";
     if (keep) RunTool("cp '" + path + "' '" + stem + "_first." + format.suffix + "'");
@@ -1147,9 +1193,13 @@ class RoundTripKit : public ::testing::Test {
     ASSERT_EQ(Save(format, &once, path), 0);
     if (keep) RunTool("cp '" + path + "' '" + stem + "_second." + format.suffix + "'");
     const std::string second = ReadFileText(path);
+    if (sameFile && format.firstKept) {
+      EXPECT_EQ(FirstDifference(KeptOfFirstFile(format, first), KeptOfFirstFile(format, second)), "")
+          << format.name << " " << scene << ": the first file read back and written";
+    }
     ASSERT_EQ(Load(format.load, &twice, path), 0);
     const std::string where = std::string(format.name) + " " + scene + ", second trip";
-    if (sameFile) {
+    if (sameFile && !format.firstKept) {
       // Written before anything sets the document's time, as the first was;
       // where siblings come back reversed, after the trip that turns them
       // round again.
@@ -1162,7 +1212,7 @@ class RoundTripKit : public ::testing::Test {
       }
       if (keep) RunTool("cp '" + again + "' '" + stem + "_again." + format.suffix + "'");
       EXPECT_EQ(FirstDifference(second, ReadFileText(again)), "") << where << ": the file read back and written again";
-    } else {
+    } else if (!sameFile) {
       std::printf("%s: the file is not compared\n", where.c_str());
     }
     EXPECT_EQ(Outline(&twice, format.order), Outline(&once, format.order)) << where;

@@ -768,9 +768,11 @@ TEST_P(RoundTripTest, SecondTripKeepsWhatTheFirstGave) {
     StrCopyBounded(into->GetDirectory(), at.c_str(), kDocumentPathLength);
     return Load(format.load, into, path);
   };
+  const std::string first = ReadFileText(path);
   ASSERT_EQ(read(&once), 0);
   ASSERT_EQ(Save(format, &once, path), 0);
   const std::string second = ReadFileText(path);
+
   const std::string where = std::string(format.name) + " " + scene.name + ", second trip";
   ASSERT_EQ(read(&twice), 0);
   // Where siblings come back reversed, after the trip that turns them round
@@ -787,6 +789,9 @@ TEST_P(RoundTripTest, SecondTripKeepsWhatTheFirstGave) {
   }
   if (const char* reason = PendingReason(format.name, scene.name, kPendingSameFile)) {
     std::printf("%s: the file is not compared (%s)\n", where.c_str(), reason);
+  } else if (format.firstKept) {
+    EXPECT_EQ(FirstDifference(KeptOfFirstFile(format, first), KeptOfFirstFile(format, second)), "")
+        << where << ": the first file read back and written";
   } else {
     EXPECT_EQ(FirstDifference(second, ReadFileText(path)), "") << where;
   }

@@ -7,6 +7,8 @@
 namespace vorlan {
 
 inline constexpr int32_t kStudio3dsHeaderBytes = 6;
+// A track's header and its first key's frame and flags, before that key's value.
+inline constexpr int32_t kStudio3dsFirstKeyValue = 20;
 
 enum : uint16_t {
   // Colour and percentage chunks.

@@ -437,7 +437,7 @@ TEST_F(Studio3dsImportTest, AFileReadBackWritesItsBytesAgainInEveryFrame) {
     ASSERT_EQ(files.size(), std::size(trips));
     // The first file holds the scene's own numbers; from the second on the
     // reader's.
-    for (size_t k = 2; k < files.size(); ++k) EXPECT_TRUE(files[k] == files[1]) << "file " << k + 1;
+    for (size_t k = 1; k < files.size(); ++k) EXPECT_TRUE(files[k] == files[0]) << "file " << k + 1;
   }
 }
 
@@ -515,7 +515,7 @@ TEST_F(Studio3dsImportTest, GroupsWriteTheirKeysAgainUnderEveryHolder) {
     Document trips[4];
     const std::vector<std::string> files = Trips(&scene, trips);
     ASSERT_EQ(files.size(), std::size(trips));
-    for (size_t k = 2; k < files.size(); ++k) EXPECT_TRUE(files[k] == files[1]) << "file " << k + 1;
+    for (size_t k = 1; k < files.size(); ++k) EXPECT_TRUE(files[k] == files[0]) << "file " << k + 1;
   }
 }
 
@@ -574,10 +574,10 @@ TEST_F(Studio3dsImportTest, PointsOfEveryKindWriteTheirFileValuesAgain) {
     Document trips[3];
     const std::vector<std::string> files = Trips(&scene, trips);
     ASSERT_EQ(files.size(), std::size(trips));
-    for (size_t k = 2; k < files.size(); ++k) {
-      ASSERT_EQ(files[k].size(), files[1].size());
+    for (size_t k = 1; k < files.size(); ++k) {
+      ASSERT_EQ(files[k].size(), files[0].size());
       int32_t moved = 0;
-      for (size_t b = 0; b + 4 <= files[1].size(); b += 4) moved += files[k].compare(b, 4, files[1], b, 4) != 0;
+      for (size_t b = 0; b + 4 <= files[0].size(); b += 4) moved += files[k].compare(b, 4, files[0], b, 4) != 0;
       EXPECT_EQ(moved, 0) << "file " << k + 1;
     }
   }
@@ -585,7 +585,7 @@ TEST_F(Studio3dsImportTest, PointsOfEveryKindWriteTheirFileValuesAgain) {
 
 // Meshes under meshes whose angles the keys do not pin: half turns and no
 // turn (many angles give those keys, each rounding its own way), turns near
-// half a turn under holders whose own angles settle a unit off, and an
+// half a turn under holders whose own angles read back a unit off, and an
 // unevenly scaled mesh under a camera or spot aimed two levels down (whose
 // axes a reader composes a few units off the writer's). Read back, each
 // writes the same mesh matrices, keys and points again.
@@ -655,7 +655,7 @@ TEST_F(Studio3dsImportTest, MeshesUnderMeshesWriteTheirMatricesAgain) {
     Document trips[4];
     const std::vector<std::string> files = Trips(&scene, trips);
     ASSERT_EQ(files.size(), std::size(trips));
-    for (size_t k = 2; k < files.size(); ++k) EXPECT_TRUE(files[k] == files[1]) << "file " << k + 1;
+    for (size_t k = 1; k < files.size(); ++k) EXPECT_TRUE(files[k] == files[0]) << "file " << k + 1;
   }
 }
 
@@ -693,7 +693,7 @@ TEST_F(Studio3dsImportTest, ASliverFaceStaysOverTrips) {
     ASSERT_NE(back, nullptr) << "trip " << k + 1;
     EXPECT_EQ(back->GetTriangleCount(), 2) << "trip " << k + 1;
   }
-  for (size_t k = 2; k < files.size(); ++k) EXPECT_TRUE(files[k] == files[1]) << "file " << k + 1;
+  for (size_t k = 1; k < files.size(); ++k) EXPECT_TRUE(files[k] == files[0]) << "file " << k + 1;
 }
 
 // A mesh at half a turn (the float nearest pi, either sign) under a turned
@@ -737,7 +737,7 @@ TEST_F(Studio3dsImportTest, PointsOfAHalfTurnedMeshComeBackUnderEitherSign) {
       Document trips[4];
       const std::vector<std::string> files = Trips(&scene, trips);
       ASSERT_EQ(files.size(), std::size(trips));
-      for (size_t k = 2; k < files.size(); ++k) EXPECT_TRUE(files[k] == files[1]) << "file " << k + 1;
+      for (size_t k = 1; k < files.size(); ++k) EXPECT_TRUE(files[k] == files[0]) << "file " << k + 1;
     }
   }
 }

@@ -44,6 +44,8 @@ constexpr int32_t kMaxIntermediateKeys = 100000;
 // Steps up the tree and across to targets that the frame of one node may take
 // before the frame as it stands is used.
 constexpr int32_t kMostFrameSteps = 4096;
+// A third axis whose level length is below this points straight up or down.
+constexpr float kVertical = 1e-5f;
 
 Time KeyTime(int32_t frame) {
   Time t;
@@ -60,8 +62,6 @@ Vector Unit(const Vector& v) {
   return Vector::Normalized(out, v);
 }
 
-// Two rolls in radians that differ by whole turns and a little rounding.
-bool SameRoll(double a, double b) { return std::fabs(std::remainder(a - b, 6.283185307179586)) <= 1e-5; }
 
 // The scale as its key holds it, where the turned axes give it back only to
 // their rounding (the writer's rule for a key): written again, the same key.
@@ -101,32 +101,6 @@ Matrix Studio3dsNodeMatrix(const Vector& position, const Vector& axis, float ang
   return MatrixMul(out, translation, turned);
 }
 
-bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Matrix& global, float ownBank,
-                          float* degrees) {
-  // In double, rounded once: the fewer roundings, the nearer a camera turned
-  // by a file's bank gives that bank back.
-  const Matrix level = Studio3dsAimedMatrix(position, target, 0.0f);
-  auto dot = [](const Vector& a, const Vector& b) { return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z; };
-  const double la = std::sqrt(dot(global.v1, global.v1)), lb = std::sqrt(dot(global.v2, global.v2));
-  if (!(la > 0.0) || !(lb > 0.0)) return false;
-  const double cosine = dot(global.v1, level.v1) / la + dot(global.v2, level.v2) / lb;
-  const double sine = dot(global.v2, level.v1) / lb - dot(global.v1, level.v2) / la;
-  if (cosine == 0.0 && sine == 0.0) return false;
-  const double roll = std::atan2(sine, cosine);
-  // A whole turn apart is the same roll: at a half turn the sign of the
-  // arc tangent is rounding alone.
-  if (SameRoll(roll, ownBank)) {
-    *degrees = float(double(ownBank) * 57.29577951308232);
-    return true;
-  }
-  // Else to a ten-thousandth of a degree: a camera's float axes hold its roll
-  // only to a few hundred-thousandths, so a reader could not find axes that
-  // give the finer value back. A half turn is written one way.
-  *degrees = float(std::round(roll * 57.29577951308232 * 1e4) / 1e4);
-  if (*degrees == -180.0f) *degrees = 180.0f;
-  return true;
-}
-
 Matrix Studio3dsAimedMatrix(const Vector& position, const Vector& target, float bank) {
   Vector direction, hpb;
   VectorSub(direction, target, position);
@@ -161,146 +135,13 @@ void TopDownGlobal(const SceneObject* object, Matrix* out) {
   }
 }
 
-// Whether a heading and pitch within a unit or two of those a file's mesh
-// matrix gives under the holder (and a length within a unit) give back its
-// third axis, which follows them alone: a cheap test before a mesh settles
-// under a holder tried. The mesh's own angles and lengths stay.
-bool ThirdAxisWithin(SceneObject* mesh, const Matrix& holder, const Matrix& file) {
-  const Vector own = mesh->GetRotation(), scale = mesh->GetScale();
-  const Vector near = Studio3dsTurnUnder(holder, file, own);
-  constexpr int32_t kReach = 2, kSide = 2 * kReach + 1;
-  bool found = false;
-  Matrix local, global;
-  for (int32_t k = 0; k < kSide * kSide * 3 && !found; ++k) {
-    mesh->SetRotation(StepUnits(near.x, k % kSide - kReach), StepUnits(near.y, k / kSide % kSide - kReach), own.z);
-    mesh->SetScale(scale.x, scale.y, StepUnits(scale.z, k / (kSide * kSide) - 1));
-    found = SameVector(RegularAxes(MatrixMul(global, holder, mesh->GetLocalMatrix(local))).v3, file.v3);
-  }
-  mesh->SetRotation(own.x, own.y, own.z);
-  mesh->SetScale(scale.x, scale.y, scale.z);
-  return found;
-}
-
-// A place under one frame taken into another, the world place between in
-// double and rounded once.
-Vector PlaceInto(const Matrix& from, const Vector& p, const Matrix& into, const Vector& fallback) {
-  const AxesInverse inverse(into);
-  if (!inverse.Valid()) return fallback;
-  const Matrix& g = from;
-  const double w[3] = {
-      double(g.offset.x) + double(g.v1.x) * p.x + double(g.v2.x) * p.y + double(g.v3.x) * p.z - into.offset.x,
-      double(g.offset.y) + double(g.v1.y) * p.x + double(g.v2.y) * p.y + double(g.v3.y) * p.z - into.offset.y,
-      double(g.offset.z) + double(g.v1.z) * p.x + double(g.v2.z) * p.y + double(g.v3.z) * p.z - into.offset.z};
-  return inverse.Into(w[0], w[1], w[2]);
-}
-
-// The position under the parent whose held place (Studio3dsHeldPlace) is the
-// key, in double and rounded once: the parent's inverse taken in floats
-// leaves a unit of its own offset in the place, so a place at the holder
-// (a key of 0) would come back as that noise, and grow on every trip.
-Vector HeldPlaceBack(const Matrix& holder, const Matrix& parentGlobal, const Vector& key, const Vector& fallback) {
-  return PlaceInto(holder, key, parentGlobal, fallback);
-}
-
 }  // namespace
-
-// Floats in their order as integers (either zero is 0), and back.
-int64_t FloatOrder(float value) {
-  int32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits >= 0 ? int64_t(bits) : -int64_t(bits & 0x7FFFFFFF);
-}
-
-float FloatAt(int64_t order) {
-  const int32_t bits = order >= 0 ? int32_t(order) : int32_t(uint32_t(-order) | 0x80000000u);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 Vector Studio3dsAnglesNear(const DVector u[3], const Vector& own) {
   DVector precise;
   AxesToHpbPrecise(precise, &u[0], &u[1], u[2], 1e-9);
   Vector near;
   return HpbNearest(near, own, Vector(float(precise.x), float(precise.y), float(precise.z)));
-}
-
-Vector Studio3dsTurnUnder(const Matrix& holder, const Matrix& file, const Vector& own) {
-  Matrix axes = RegularAxes(holder), inverse, wanted;
-  axes.offset = Vector();
-  MatrixMul(wanted, MatrixInvert(inverse, axes), file);
-  auto unit = [](const Vector& v) {
-    const double length = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
-    DVector u;
-    if (length > 0.0) u.Set(v.x / length, v.y / length, v.z / length);
-    return u;
-  };
-  const DVector u[3] = {unit(wanted.v1), unit(wanted.v2), unit(wanted.v3)};
-  return Studio3dsAnglesNear(u, own);
-}
-
-Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, const Vector& position) {
-  // The holder's frame and the parent as it stands differ by rounding
-  // alone, and a place near the holder keeps its own digits.
-  return PlaceInto(parentGlobal, position, holder, position);
-}
-
-bool Studio3dsDeepHolder(const SceneObject* holder) {
-  const auto* parent = holder ? static_cast<const SceneObject*>(holder->GetUp()) : nullptr;
-  return parent && parent->GetUp();
-}
-
-bool Studio3dsHeldTurn(const Matrix& toChild, Matrix* turn) {
-  // Far above the rounding of aimed axes (a few units in the last place),
-  // far below any turn or scale of the holder's own.
-  constexpr float kNear = 1e-5f;
-  const Vector* axes[3] = {&toChild.v1, &toChild.v2, &toChild.v3};
-  Vector out[3];
-  bool taken[3] = {false, false, false};
-  for (int32_t k = 0; k < 3; ++k) {
-    const float c[3] = {axes[k]->x, axes[k]->y, axes[k]->z};
-    int32_t one = -1;
-    for (int32_t j = 0; j < 3; ++j) {
-      if (std::fabs(std::fabs(c[j]) - 1.0f) <= kNear) {
-        if (one >= 0) return false;
-        one = j;
-      } else if (!(std::fabs(c[j]) <= kNear)) {
-        return false;
-      }
-    }
-    if (one < 0 || taken[one]) return false;
-    taken[one] = true;
-    float u[3] = {0.0f, 0.0f, 0.0f};
-    u[one] = c[one] < 0.0f ? -1.0f : 1.0f;
-    out[k] = Vector(u[0], u[1], u[2]);
-  }
-  *turn = Matrix(Vector(), out[0], out[1], out[2]);
-  return true;
-}
-
-Matrix Studio3dsCarriedTurn(const Matrix& toChild) {
-  Matrix turn;
-  if (!Studio3dsHeldTurn(toChild, &turn)) return toChild;
-  turn.offset = toChild.offset;
-  return turn;
-}
-
-Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float factor) {
-  // The mesh matrix is what the file holds of the child, the holder's frame
-  // what a reader composes from the file's numbers: keys taken from both,
-  // in double and rounded once, are the same keys wherever the two are the
-  // same numbers, however the objects between round.
-  const AxesInverse inverse(holder);
-  if (!inverse.Valid()) return NearestTurnWithLengths(RegularAxes(mesh));
-  auto into = [&inverse](double x, double y, double z) { return inverse.Into(x, y, z); };
-  const auto back = [factor](float v) { return double(float(v / factor) * factor); };
-  Matrix out;
-  out.v1 = into(mesh.v1.x, mesh.v1.y, mesh.v1.z);
-  out.v2 = into(mesh.v2.x, mesh.v2.y, mesh.v2.z);
-  out.v3 = into(mesh.v3.x, mesh.v3.y, mesh.v3.z);
-  out.offset = into(back(mesh.offset.x) - holder.offset.x, back(mesh.offset.y) - holder.offset.y,
-                    back(mesh.offset.z) - holder.offset.z);
-  return NearestTurnWithLengths(RegularAxes(out));
 }
 
 void Studio3dsReader::ReadNode(int32_t nodeKind, int32_t contentLength) {
@@ -328,6 +169,7 @@ void Studio3dsReader::ReadNode(int32_t nodeKind, int32_t contentLength) {
       }
       case CHUNK_3DS_PIVOT:
         if (const uint8_t* p = ReadFixed(length, 12)) {
+          NoteSpan(current, id, p, length);
           if (recordIndex >= 0) GetNode(recordIndex)->pivot = ReadPoint(p);
         }
         break;
@@ -491,6 +333,7 @@ void Studio3dsReader::ReadRollTrack(int32_t contentLength, SceneObject* object, 
 void Studio3dsReader::ReadTrack(int32_t id, int32_t contentLength, SceneObject* object, int32_t recordIndex) {
   const uint8_t* p = ReadFixed(contentLength, kTrackHeaderBytes);
   if (!p) return;
+  if (id != CHUNK_3DS_COLOR_TRACK) NoteSpan(object, uint32_t(id), p, contentLength);
   const int32_t count = int32_t(GetLE32(p + 10) & 0xFFFF);
   const int32_t startFrame = int32_t(GetLE16(p + 2));
   const bool isLight = object && object->GetType() == OBJECT_LIGHT;
@@ -664,21 +507,9 @@ void Studio3dsReader::PostProcess(SceneObject* first) {
   }
   PlaceObjects(first, parentGlobal);
   TurnHeld(first, AimedTarget(first ? static_cast<SceneObject*>(first->GetUp()) : nullptr) >= 0);
-  // A mesh or group holding an aimed camera or light settles its own turn on
-  // the file: they then turn to their targets again from where it stands, and
-  // what they hold settles in that frame. The file's frames stay known while
-  // the meshes settle: our writer writes them as mesh matrices.
-  if (AimHolders(first)) {
-    SettleOnFile(first, parentGlobal);
-    fileFrames_.clear();
-    fileAims_.clear();
-    AimHolders(first);
-  }
-  SettleOnFile(first, parentGlobal);
+  AimHolders(first);
   fileFrames_.clear();
   fileAims_.clear();
-  heldFrames_.clear();
-  heldAims_.clear();
   objectRecords_.clear();
 }
 
@@ -709,8 +540,39 @@ void Studio3dsReader::TurnHeld(SceneObject* first, bool held) {
       const Matrix turn = Studio3dsHolderFrame(Matrix());
       object->SetMl(MatrixMul(framed, turn, local));
       object->Update();
+      TurnKeys(object, turn);
     }
     if (object->GetDown()) TurnHeld(object->GetDown(), AimedTarget(object) >= 0);
+  }
+}
+
+void Studio3dsReader::TurnKeys(SceneObject* object, const Matrix& turn) {
+  // The tracks place the object at every frame, the current one too: their
+  // keys take the turn its placement took.
+  if (Track* track = object->FindTrack(TRACK_POSITION)) {
+    for (Sequence* s = track->GetFirstSequence(); s; s = s->GetNext()) {
+      for (Key* k = s->GetFirstKey(); k; k = k->GetNext()) {
+        Vector& v = static_cast<PSRKey*>(k)->data.value;
+        MatrixMulVector(v, turn, Vector(v));
+      }
+    }
+  }
+  if (Track* track = object->FindTrack(TRACK_DIRECTION)) {
+    // Each key nearest the one before, the first nearest the object's own.
+    Vector previous = object->GetRotation();
+    for (Sequence* s = track->GetFirstSequence(); s; s = s->GetNext()) {
+      for (Key* k = s->GetFirstKey(); k; k = k->GetNext()) {
+        Vector& hpb = static_cast<PSRKey*>(k)->data.value;
+        Matrix rotation, turned;
+        HpbToMatrix(rotation, hpb.x, hpb.y, hpb.z);
+        MatrixMul(turned, turn, rotation);
+        // By arc tangents, as the placement's own angles were found.
+        Vector angles;
+        AxesToHpbPrecise(angles, &turned.v1, nullptr, turned.v3, kVertical);
+        HpbNearest(hpb, previous, angles);
+        previous = hpb;
+      }
+    }
   }
 }
 
@@ -775,7 +637,7 @@ Matrix Studio3dsReader::FileAim(int32_t index, int32_t depth) {
   return done.frame;
 }
 
-bool Studio3dsReader::AimHolders(SceneObject* first) {
+void Studio3dsReader::AimHolders(SceneObject* first) {
   // A camera or light turns to its target as the file's own numbers place
   // both, the keys composed from the top: the writer aims it from the same
   // numbers, so straight up or down, where the level part of the aim is all
@@ -795,7 +657,7 @@ bool Studio3dsReader::AimHolders(SceneObject* first) {
   try {
     aims.reserve(aimed.size());
   } catch (const std::bad_alloc&) {
-    return false;
+    return;
   }
   for (const int32_t index : aimed) aims.push_back(fileAims_.empty() ? Matrix() : FileAim(index, 0));
   // From the top down, as setting a holder's place moves all below it.
@@ -808,191 +670,7 @@ bool Studio3dsReader::AimHolders(SceneObject* first) {
       aims[k] = Studio3dsAimedMatrix(gc.offset, gt.offset, GetNode(aimed[k])->bank);
     }
     StandAimed(object, aimed[k], aims[k]);
-    // Its children settle after it, in the frame it then stands in.
-    if (!fileAims_.empty() && object->GetType() == OBJECT_CAMERA) {
-      SettleRoll(object, aimed[k], aims[k]);
-      SettleRollOnHeldMeshes(object, aimed[k], aims[k]);
-    }
   }
-  if (!fileAims_.empty()) {
-    for (size_t k = 0; k < aimed.size(); ++k) SettleHeldPlaces(GetNode(aimed[k])->object, aims[k]);
-  }
-  for (const int32_t index : aimed) {
-    for (auto* up = static_cast<SceneObject*>(GetNode(index)->object->GetUp()); up;
-         up = static_cast<SceneObject*>(up->GetUp())) {
-      if (up->GetType() != OBJECT_POLYGON) continue;
-      // A group's turn settles on its keys as a mesh's does.
-      const int32_t record = RecordOf(up);
-      if (up->GetPointCount() > 0 || (record >= 0 && !GetNode(record)->target)) return true;
-    }
-  }
-  return false;
-}
-
-void Studio3dsReader::SettleRoll(SceneObject* object, int32_t index, const Matrix& aim) {
-  // The radians nearest the file's that give back the file's degrees where
-  // the writer takes them from the camera as it stands: both conversions and
-  // the object's own angles round, and a unit of the bank often leaves the
-  // camera's axes as they were, so its heading and pitch step a unit too.
-  const Studio3dsNodeRecord& r = *GetNode(index);
-  const Vector at = aim.offset, to = fileAims_[size_t(index)].to;
-  Matrix global;
-  float got = 0.0f;
-  for (int32_t k = 0; k <= 16; ++k) {
-    const float tried = StepUnits(r.bank, k % 2 ? (k + 1) / 2 : -(k / 2));
-    StandAimed(object, index, k ? Studio3dsAimedMatrix(at, to, tried) : aim);
-    // Its own bank the file's, where its parent leaves its roll alone.
-    const Vector hpb = object->GetRotation();
-    for (int32_t t = 0; t < 9; ++t) {
-      // 0, +1, -1 units of heading and pitch.
-      const int32_t dh = t % 3 == 2 ? -1 : t % 3, dp = t / 3 == 2 ? -1 : t / 3;
-      object->SetRotation(StepUnits(hpb.x, dh), StepUnits(hpb.y, dp),
-                          SameRoll(hpb.z, tried) ? tried : hpb.z);
-      object->Update();
-      if (Studio3dsRollDegrees(at, to, object->GetGlobalMatrix(global), object->GetRotation().z, &got) &&
-          got == r.bankDegrees) {
-        return;
-      }
-    }
-  }
-  StandAimed(object, index, aim);
-}
-
-void Studio3dsReader::SettleRollOnHeldMeshes(SceneObject* object, int32_t index, const Matrix& aim) {
-  // The file holds a camera's bank only as the degrees written (most often
-  // to a ten-thousandth), dozens of units of the float angle, while the
-  // writer takes a held mesh's mesh matrix from the camera as it stood: with
-  // a long axis near a half turn a unit of the mesh's own angles moves that
-  // matrix by many units, so the mesh alone cannot reach it. The banks that
-  // give back the file's degrees, nearest first, until one lets every held
-  // mesh settle.
-  const Studio3dsNodeRecord& r = *GetNode(index);
-  if (revision_ < 5) return;
-  struct Held {
-    SceneObject* mesh;
-    int32_t index;
-    Vector position, rotation, scale;
-  };
-  std::vector<Held> meshes;
-  try {
-    for (SceneObject* child = object->GetDown(); child; child = child->GetNext()) {
-      const int32_t at = RecordOf(child);
-      if (at < 0 || child->IsProtected()) continue;
-      const Studio3dsNodeRecord& c = *GetNode(at);
-      if (c.target || child->GetType() != OBJECT_POLYGON || child->GetPointCount() <= 0 ||
-          IsMirroredFrame(c.meshMatrix))
-        continue;
-      meshes.push_back({child, at, child->GetPosition(), child->GetRotation(), child->GetScale()});
-    }
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  if (meshes.empty()) return;
-  auto restore = [&]() {
-    for (const Held& h : meshes) {
-      h.mesh->SetPosition(h.position.x, h.position.y, h.position.z);
-      h.mesh->SetRotation(h.rotation.x, h.rotation.y, h.rotation.z);
-      h.mesh->SetScale(h.scale.x, h.scale.y, h.scale.z);
-      h.mesh->Update();
-    }
-  };
-  auto allBack = [&]() {
-    SettleHeldPlaces(object, aim);
-    Matrix global;
-    TopDownGlobal(object, &global);
-    for (const Held& h : meshes) {
-      if (!SettlePlacement(h.mesh, *GetNode(h.index), global, nullptr)) return false;
-    }
-    return true;
-  };
-  if (allBack()) return;
-  const Vector was = object->GetRotation(), scale = object->GetScale(), position = object->GetPosition();
-  const Vector at = aim.offset, to = fileAims_[size_t(index)].to;
-  constexpr int32_t kMostBankSteps = 64;
-  bool open[2] = {true, true};
-  Matrix global;
-  float got = 0.0f;
-  // Its heading and pitch a unit either way too: the aim as the file gives
-  // it may stand that far from the one the camera was written from.
-  auto tryTurns = [&](int32_t first) {
-    const Vector hpb = object->GetRotation();
-    bool any = false;
-    for (int32_t t = first; t < 9; ++t) {
-      // 0, +1, -1 units of heading and pitch.
-      const int32_t dh = t % 3 == 2 ? -1 : t % 3, dp = t / 3 == 2 ? -1 : t / 3;
-      object->SetRotation(StepUnits(hpb.x, dh), StepUnits(hpb.y, dp), hpb.z);
-      object->Update();
-      if (!Studio3dsRollDegrees(at, to, object->GetGlobalMatrix(global), object->GetRotation().z, &got) ||
-          got != r.bankDegrees)
-        continue;
-      any = true;
-      TopDownGlobal(object, &global);
-      bool near = true;
-      for (const Held& h : meshes) near = near && ThirdAxisWithin(h.mesh, global, GetNode(h.index)->meshMatrix);
-      if (!near) continue;
-      restore();
-      if (allBack()) return 2;
-    }
-    return any ? 1 : 0;
-  };
-  if (tryTurns(1) == 2) return;
-  for (int32_t step = 1; step <= kMostBankSteps && (open[0] || open[1]); ++step) {
-    for (int32_t side = 0; side < 2; ++side) {
-      if (!open[side]) continue;
-      StandAimed(object, index, Studio3dsAimedMatrix(at, to, StepUnits(r.bank, side ? -step : step)));
-      // Past the banks that write the file's degrees on this side.
-      const int32_t turned = tryTurns(0);
-      if (turned == 2) return;
-      if (turned == 0) open[side] = false;
-    }
-  }
-  // The camera at these angles and lengths, where it writes the file's
-  // degrees, and its held meshes all settle under it.
-  auto tryState = [&](const Vector& hpb, const Vector& lengths) {
-    object->SetRotation(hpb.x, hpb.y, hpb.z);
-    object->SetScale(lengths.x, lengths.y, lengths.z);
-    object->SetPosition(position.x, position.y, position.z);
-    object->Update();
-    if (!Studio3dsRollDegrees(at, to, object->GetGlobalMatrix(global), object->GetRotation().z, &got) ||
-        got != r.bankDegrees)
-      return false;
-    TopDownGlobal(object, &global);
-    bool near = true;
-    for (const Held& h : meshes) near = near && ThirdAxisWithin(h.mesh, global, GetNode(h.index)->meshMatrix);
-    if (!near) return false;
-    restore();
-    return allBack();
-  };
-  // Last, its own heading and bank a few units each way (its pitch a unit),
-  // nearest first: pitched past a quarter turn, heading and bank move
-  // together, and the angles it was written from may lie where none of the
-  // banks above lead.
-  constexpr int32_t kReach = 4, kSide = 2 * kReach + 1;
-  for (int32_t shell = 1; shell <= kReach; ++shell) {
-    for (int32_t t = 0; t < kSide * kSide * 3; ++t) {
-      const int32_t dh = t % kSide - kReach, db = t / kSide % kSide - kReach, dp = t / (kSide * kSide) - 1;
-      if (std::max(std::abs(dh), std::abs(db)) != shell) continue;
-      if (tryState(Vector(StepUnits(was.x, dh), StepUnits(was.y, dp), StepUnits(was.z, db)), scale)) return;
-    }
-  }
-  // Its lengths 1 where they are that to a unit: the frame read from its
-  // keys may carry their rounding where the one it was written from had
-  // none, and then its angles a couple of units each way.
-  const bool nearOne = std::fabs(scale.x - 1.0f) <= 1.2e-7f && std::fabs(scale.y - 1.0f) <= 1.2e-7f &&
-                       std::fabs(scale.z - 1.0f) <= 1.2e-7f;
-  if (nearOne && !SameVector(scale, Vector(1.0f, 1.0f, 1.0f))) {
-    constexpr int32_t kNear = 2, kRow = 2 * kNear + 1;
-    for (int32_t t = 0; t < kRow * kRow * kRow; ++t) {
-      const int32_t dh = t % kRow - kNear, dp = t / kRow % kRow - kNear, db = t / (kRow * kRow) - kNear;
-      if (tryState(Vector(StepUnits(was.x, dh), StepUnits(was.y, dp), StepUnits(was.z, db)), Vector(1.0f, 1.0f, 1.0f)))
-        return;
-    }
-  }
-  object->SetRotation(was.x, was.y, was.z);
-  object->SetScale(scale.x, scale.y, scale.z);
-  object->SetPosition(position.x, position.y, position.z);
-  object->Update();
-  restore();
 }
 
 void Studio3dsReader::StandAimed(SceneObject* object, int32_t index, const Matrix& aim) {
@@ -1000,7 +678,7 @@ void Studio3dsReader::StandAimed(SceneObject* object, int32_t index, const Matri
   AxesNearAim(object, aim);
   // The writer writes its position key from where it stands in its parent:
   // the key itself, where that puts it where the aim does (not under an
-  // aimed holder, whose children settle apart, nor a frame the writer
+  // aimed holder, whose children stand in its turned frame, nor a frame the writer
   // carries into the key).
   auto* parent = static_cast<SceneObject*>(object->GetUp());
   if (!parent || AimedTarget(parent) < 0) {
@@ -1073,157 +751,6 @@ void Studio3dsReader::AxesNearAim(SceneObject* object, const Matrix& aim) {
   object->Update();
 }
 
-Matrix Studio3dsReader::HeldUnder(SceneObject* holder, const Matrix& global) {
-  const int32_t index = AimedTarget(holder) >= 0 ? RecordOf(holder) : -1;
-  if (index < 0 || fileAims_.empty()) return global;
-  const Matrix frame = Studio3dsHolderFrame(FileAim(index, 0));
-  Matrix inverse, toChild, under;
-  MatrixMul(toChild, MatrixInvert(inverse, frame), global);
-  Matrix turn = Studio3dsCarriedTurn(toChild);
-  if (SameVector(turn.v1, toChild.v1) && SameVector(turn.v2, toChild.v2) && SameVector(turn.v3, toChild.v3))
-    return global;
-  turn.offset = Vector();
-  return MatrixMul(under, frame, turn);
-}
-
-void Studio3dsReader::SettleHeldPlaces(SceneObject* holder, const Matrix& aim) {
-  // The writer takes a held child's position key from the holder as it
-  // stands, whose own angles round its aim: the position that gives the
-  // file's key back, a few units in the last place from where it stands. A
-  // held mesh's keys come from its mesh matrix: the position that gives the
-  // file's mesh matrix offset back.
-  const Matrix frame = Studio3dsHolderFrame(aim);
-  Matrix global, inverse, toChild, back, stands;
-  TopDownGlobal(holder, &stands);
-  MatrixMul(toChild, MatrixInvert(inverse, frame), stands);
-  toChild = Studio3dsCarriedTurn(toChild);
-  MatrixInvert(back, toChild);
-  // Its children other than aimed ones are written under the file's frame
-  // turned exactly, where it stands as its aim.
-  global = HeldUnder(holder, stands);
-  auto readBack = [this](const Vector& p) {
-    return Vector(float(p.x / factor_) * factor_, float(p.y / factor_) * factor_, float(p.z / factor_) * factor_);
-  };
-  // Moves an object by steps of the last place around a start until the
-  // writer's computation gives the file's value, the miss taken back through
-  // the frame (reach) between passes: a place far along one axis steps
-  // coarser than the sum it helps write.
-  auto settle = [&](SceneObject* object, const std::function<Vector(const Vector&)>& written, const Vector& want,
-                    Vector start, const Matrix& reach) {
-    if (SameVector(written(object->GetPosition()), want)) return;
-    constexpr int32_t kReach = 2, kSide = 2 * kReach + 1;
-    for (int32_t pass = 0; pass < 4; ++pass) {
-      // The start itself first: worked in double from the file's numbers,
-      // it may be the very place the key was written from.
-      for (int32_t step = -1, k = (kSide * kSide * kSide) / 2; step < kSide * kSide * kSide; k = ++step) {
-        const Vector tried(StepUnits(start.x, k % kSide - kReach), StepUnits(start.y, k / kSide % kSide - kReach),
-                           StepUnits(start.z, k / (kSide * kSide) - kReach));
-        // Where the holder stands far from its aim (straight up or down, its
-        // angles may turn it), the child keeps its place instead; near the
-        // holder its place may move by the rounding of the holder's own.
-        Vector moved;
-        VectorSub(moved, tried, object->GetPosition());
-        if (SameVector(written(tried), want) &&
-            Vector::Length(moved) <= 1e-6f * (Vector::Length(tried) + Vector::Length(global.offset) + 1.0f)) {
-          object->SetPosition(tried.x, tried.y, tried.z);
-          object->Update();
-          return;
-        }
-      }
-      const Vector w = written(start);
-      const double dx = double(want.x) - w.x, dy = double(want.y) - w.y, dz = double(want.z) - w.z;
-      start = Vector(float(start.x + reach.v1.x * dx + reach.v2.x * dy + reach.v3.x * dz),
-                     float(start.y + reach.v1.y * dx + reach.v2.y * dy + reach.v3.y * dz),
-                     float(start.z + reach.v1.z * dx + reach.v2.z * dy + reach.v3.z * dz));
-    }
-  };
-  for (SceneObject* child = holder->GetDown(); child; child = child->GetNext()) {
-    const int32_t index = RecordOf(child);
-    // A target under the holder too: the aim of its camera or light is taken
-    // from where its key puts it.
-    if (index < 0 || child->IsProtected()) continue;
-    const Studio3dsNodeRecord& r = *GetNode(index);
-    const bool mesh = !r.target && child->GetType() == OBJECT_POLYGON && child->GetPointCount() > 0 &&
-                      revision_ >= 5 && !IsMirroredFrame(r.meshMatrix);
-    try {
-      if (mesh) heldAims_[child] = frame;
-      else if (!r.target) heldFrames_[child] = toChild;
-    } catch (const std::bad_alloc&) {
-      // Its turn is then settled as if it stood under a plain parent.
-    }
-    Vector start;
-    Matrix reach, swap;
-    if (mesh && Studio3dsDeepHolder(holder) && Studio3dsHeldTurn(toChild, &swap)) {
-      // Standing as its aim, the holder gives the mesh's position key its
-      // own place with the view's axes swapped.
-      MatrixInvert(reach, swap);
-      MatrixMulVector(start, reach, r.position);
-      settle(
-          child,
-          [&](const Vector& at) {
-            Vector q;
-            MatrixMulVector(q, swap, at);
-            return readBack(q);
-          },
-          r.position, start, reach);
-      continue;
-    }
-    if (mesh) {
-      // A held mesh keeps its holder as it stands.
-      MatrixInvert(reach, RegularAxes(stands));
-      MatrixMulVector(start, reach, r.meshMatrix.offset);
-      reach.offset = Vector();
-      const auto placedAt = [&](const Vector& at) {
-        Matrix local, placed;
-        child->GetLocalMatrix(local);
-        local.offset = at;
-        return readBack(MatrixMul(placed, stands, local).offset);
-      };
-      settle(child, placedAt, r.meshMatrix.offset, start, reach);
-      if (!SameVector(placedAt(child->GetPosition()), r.meshMatrix.offset)) {
-        SettleFinestOnRuns(child, placedAt, r.meshMatrix.offset);
-      }
-      continue;
-    }
-    reach = back;
-    reach.offset = Vector();
-    MatrixMulVector(start, back, r.position);
-    const Matrix& placedUnder = AimedTarget(child) >= 0 ? stands : global;
-    start = HeldPlaceBack(frame, placedUnder, r.position, start);
-    settle(child, [&](const Vector& at) { return readBack(Studio3dsHeldPlace(frame, placedUnder, at)); },
-           r.position, start, reach);
-    // An omni light's or unaimed camera's children stand at its place with
-    // the axes above: the writer carries its turn against the holder's frame
-    // into their keys (a mesh's too, whose mesh matrix follows those keys).
-    const int32_t type = child->GetType();
-    if ((type != OBJECT_LIGHT && type != OBJECT_CAMERA) || AimedTarget(child) >= 0) continue;
-    Matrix own, turn, untwist;
-    MatrixMul(turn, toChild, child->GetLocalMatrix(own));
-    turn.offset = Vector();
-    MatrixInvert(untwist, RegularAxes(turn));
-    for (SceneObject* below = child->GetDown(); below; below = below->GetNext()) {
-      const int32_t at = RecordOf(below);
-      if (at < 0 || below->IsProtected()) continue;
-      // A target's key carries the turn too: its camera's or light's aim is
-      // written from where that key puts it.
-      try {
-        if (!GetNode(at)->target) heldFrames_[below] = turn;
-      } catch (const std::bad_alloc&) {
-      }
-      const Vector want = GetNode(at)->position;
-      MatrixMulVector(start, untwist, want);
-      settle(
-          below,
-          [&](const Vector& p) {
-            Vector q;
-            MatrixMulVector(q, turn, p);
-            return readBack(q);
-          },
-          want, start, untwist);
-    }
-  }
-}
-
 void Studio3dsReader::PlaceObjects(SceneObject* first, const Matrix& parentGlobal) {
   for (SceneObject* object = first; object; object = object->GetNext()) {
     const int32_t recordIndex = RecordOf(object);
@@ -1288,69 +815,6 @@ void Studio3dsReader::AddAlignTrack(SceneObject* owner, SceneObject* aim) {
   CopyStringBounded(static_cast<AlignToObjectKey*>(key)->data.name, aim->GetName(), kStudio3dsNameLength);
   sequence->InsertKey(key);
   if (!AddImportedTrack(owner, track)) track->Delete(1);
-}
-
-void Studio3dsReader::SettleFinestOnRuns(SceneObject* object, const std::function<Vector(const Vector&)>& written,
-                                         const Vector& want) {
-  // A place with one coordinate far finer than the others (a held mesh at
-  // the depth of its holder's view): the coarse two step the written sum by
-  // many of its units, the fine one by a fraction of one. With the coarse two
-  // a couple of units either way, the runs of the fine one that write each
-  // coordinate of the file's value (each a run, the sum being monotone in
-  // it), found by bisection, and a float in all three.
-  const Vector at = object->GetPosition();
-  const float c[3] = {at.x, at.y, at.z};
-  int32_t fine = 0;
-  for (int32_t k = 1; k < 3; ++k) {
-    if (std::fabs(c[k]) < std::fabs(c[fine])) fine = k;
-  }
-  const int32_t a = (fine + 1) % 3, b = (fine + 2) % 3;
-  const float w[3] = {want.x, want.y, want.z};
-  constexpr int64_t kBracket = int64_t(1) << 24;
-  for (int32_t k = 0; k < 25; ++k) {
-    float p[3] = {0, 0, 0};
-    p[a] = StepUnits(c[a], k % 5 - 2);
-    p[b] = StepUnits(c[b], k / 5 - 2);
-    auto value = [&](int64_t o, int32_t i) {
-      p[fine] = FloatAt(o);
-      const Vector got = written(Vector(p[0], p[1], p[2]));
-      const float g[3] = {got.x, got.y, got.z};
-      return g[i];
-    };
-    const int64_t mid = FloatOrder(c[fine]);
-    int64_t lo = mid - kBracket, hi = mid + kBracket;
-    for (int32_t i = 0; i < 3 && lo <= hi; ++i) {
-      const float first = value(mid - kBracket, i), last = value(mid + kBracket, i);
-      if (!(std::isfinite(first) && std::isfinite(last))) lo = hi + 1;
-      if (first == last) {
-        if (first != w[i]) lo = hi + 1;
-        continue;
-      }
-      const bool rising = last > first;
-      // The first ordinal whose value is at or past the file's, and past it.
-      auto bound = [&](bool past) {
-        int64_t l = mid - kBracket, h = mid + kBracket + 1;
-        while (l < h) {
-          const int64_t m = l + (h - l) / 2;
-          const float v = value(m, i);
-          const bool beyond = rising ? (past ? v > w[i] : v >= w[i]) : (past ? v < w[i] : v <= w[i]);
-          if (beyond) h = m;
-          else l = m + 1;
-        }
-        return l;
-      };
-      lo = std::max(lo, bound(false));
-      hi = std::min(hi, bound(true) - 1);
-    }
-    if (lo > hi) continue;
-    const int64_t o = std::clamp(mid, lo, hi);
-    p[fine] = FloatAt(o);
-    const Vector tried(p[0], p[1], p[2]);
-    if (!SameVector(written(tried), want)) continue;
-    object->SetPosition(tried.x, tried.y, tried.z);
-    object->Update();
-    return;
-  }
 }
 
 }  // namespace vorlan

@@ -118,20 +118,18 @@ class KeyframerTest : public testing::Studio3dsTest {
     return ReadFileText(path);
   }
   // Writes the scene, then reads each file back and writes it again: where
-  // the second and third such file part from the one before, or "".
+  // a file parts from the one before, the first included, or "".
   std::string WherePartOnTrips(Document* scene) {
-    if (SaveBytes(scene).empty()) return "no file";
-    std::string previous;
+    std::string previous = SaveBytes(scene);
+    if (previous.empty()) return "no file";
     for (int trip = 1; trip <= 3; ++trip) {
       Document back;
       if (LoadFile(Path("out.3ds"), &back) != FILE_RESULT_OK) return "unread at trip " + std::to_string(trip);
       const std::string again = SaveBytes(&back);
-      if (!previous.empty()) {
-        size_t at = 0;
-        while (at < again.size() && at < previous.size() && again[at] == previous[at]) ++at;
-        if (at != again.size() || at != previous.size())
-          return "trip " + std::to_string(trip) + ": the bytes part at " + std::to_string(at);
-      }
+      size_t at = 0;
+      while (at < again.size() && at < previous.size() && again[at] == previous[at]) ++at;
+      if (at != again.size() || at != previous.size())
+        return "trip " + std::to_string(trip) + ": the bytes part at " + std::to_string(at);
       previous = again;
     }
     return "";
@@ -356,9 +354,9 @@ TEST_F(KeyframerTest, PointsFarOutAreTakenIntoTheMeshFrameFromItsOrigin) {
 }
 
 // A mesh thousands of units out whose position key stands a unit in the last
-// place off its mesh matrix (its node settles on neither): its points, placed
-// by the mesh matrix, come back through the frame the key gives, many of their
-// own units from where they were placed, and write the file's values again.
+// place off its mesh matrix: its points, placed by the mesh matrix, come back
+// through the frame the key gives, many of their own units from where they
+// were placed, and a save of what was read writes the file's values again.
 TEST_F(KeyframerTest, FarPointsWriteTheirFileValuesThroughTheFrameOfTheirKeys) {
   const float at[3] = {6512.69629f, -1673.65588f, -3296.07397f};  // file axes
   const float small[6][3] = {{0, 0, 0},          {3.71f, 0.25f, -1.5f}, {-2.9f, 1.125f, 0.6f},
@@ -386,9 +384,9 @@ TEST_F(KeyframerTest, FarPointsWriteTheirFileValuesThroughTheFrameOfTheirKeys) {
         "Far", Chunk(0x4100, Chunk(0x4110, points) + testing::Faces({0, 1, 2}) +
                                  Chunk(0x4160, Floats({1, 0, 0, 0, 1, 0, 0, 0, 1, at[0], at[1], at[2]}))));
     document.FreeContents();
-    ASSERT_EQ(Load(FileWith(mesh, Keyframer(Node(0xB002, 0, "Far", -1,
-                                                   Track3ds(0xB020, {{0, Vec(key[0], key[1], key[2])}}))))),
-              FILE_RESULT_OK);
+    const std::string tracks = Chunk(0xB013, Vec(0, 0, 0)) + Track3ds(0xB020, {{0, Vec(key[0], key[1], key[2])}}) +
+                               Track3ds(0xB021, {{0, Rot(0, 0, 0, 1)}}) + Track3ds(0xB022, {{0, Vec(1, 1, 1)}});
+    ASSERT_EQ(Load(FileWith(mesh, Keyframer(Node(0xB002, 0, "Far", -1, tracks)))), FILE_RESULT_OK);
     const std::string written = SaveBytes(&document);
     const std::string header = U16(0x4110) + U32(uint32_t(6 + points.size())) + U16(uint32_t(std::size(small)));
     const size_t found = written.find(header);
@@ -689,10 +687,9 @@ TEST_F(KeyframerTest, ACameraStandsAlongItsAimAtEveryHeading) {
 // a turned mesh, and under cameras heading near a quarter turn (where angles
 // taken from axes by arc sines stray by millionths, which a child 150 units
 // out turns into its place), and under a camera far out in a turned group
-// (whose turn settles on its key a unit away from where it was read, moving
-// the camera by units of its far place, while the kid all but at the camera
-// keys the small difference of the two). Read back and written again, the
-// same file.
+// (whose turn read back a unit away moves the camera by units of its far
+// place, while the kid all but at the camera keys the small difference of
+// the two). Read back and written again, the same file.
 TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
   const struct {
     const char* what;
@@ -730,9 +727,7 @@ TEST_F(KeyframerTest, HeldMeshesKeepTheirKeysAndMeshMatrixTripAfterTrip) {
       {"kid at a far camera in a turned group", true, {0.133411884f, 0.270206839f, 2.83557487f}, OBJECT_CAMERA,
        {576.717285f, -3036.0376f, -4231.66211f}, {-0.62f, 0.35f, 1.4f}, {0.00277f, -0.00407f, 0.00615f},
        {0.9f, -0.4f, 2.2f}, {1.62371111f, 1.14829314f, 1.6015327f}, true},
-      // A camera in a turned group: the group settles its turn on its keys
-      // after the camera first stood at its aim, and the camera must aim
-      // again from there before its kid, half turned, settles.
+      // A camera in a turned group holding a half-turned kid.
       {"half-turned kid in a camera in a turned group", false, {-1.3212118f, 1.8445215f, 1.4247422f},
        OBJECT_CAMERA, {-15.23155f, -62.68922f, 54.05581f}, {-0.508269f, -2.7378244f, 1.860158f},
        {9.658271f, 3.99e-5f, -49.995796f}, {2.5365007f, -3.141593f, 0}, {0.736607f, 0.826201f, 1}, true},
@@ -1006,6 +1001,26 @@ TEST_F(KeyframerTest, TheMeshUnderTheSampleCameraStandsWhereItsMeshSectionHasIt)
     EXPECT_NEAR(w.x, LEFloat(bytes, at), 1e-3) << "point " << i;
     EXPECT_NEAR(w.y, LEFloat(bytes, at + 8), 1e-3) << "point " << i;
     EXPECT_NEAR(w.z, LEFloat(bytes, at + 4), 1e-3) << "point " << i;
+  }
+  // Its keys give that place at the current frame, as the program sets the
+  // time after a load, and the camera holding it keeps its view.
+  SceneObject* camera = static_cast<SceneObject*>(box->GetUp());
+  Matrix view, after;
+  camera->GetGlobalMatrix(view);
+  std::vector<Vector> loaded;
+  for (uint32_t i = 0; i < count; ++i) loaded.push_back(World(box, box->GetPoints()[i]));
+  into.SetTime(into.GetTime(), 1, 0, 0, 0);
+  camera->GetGlobalMatrix(after);
+  for (const auto& [a, b] : {std::pair(view.v1, after.v1), {view.v2, after.v2}, {view.v3, after.v3}}) {
+    EXPECT_NEAR(a.x, b.x, 1e-4);
+    EXPECT_NEAR(a.y, b.y, 1e-4);
+    EXPECT_NEAR(a.z, b.z, 1e-4);
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    const Vector w = World(box, box->GetPoints()[i]);
+    EXPECT_NEAR(w.x, loaded[i].x, 1e-3) << "point " << i << " at the current frame";
+    EXPECT_NEAR(w.y, loaded[i].y, 1e-3) << "point " << i << " at the current frame";
+    EXPECT_NEAR(w.z, loaded[i].z, 1e-3) << "point " << i << " at the current frame";
   }
 }
 

@@ -1,12 +1,16 @@
 #include "filters/studio3ds/studio3ds_reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 #include "filters/kit/progress_percent.h"
 #include "filters/studio3ds/studio3ds_chunks.h"
 #include "filters/studio3ds/studio3ds_settings.h"
+#include "filters/studio3ds/studio3ds_writer.h"
+#include "filters/scene_formats.h"
 #include "platform/bitmaps/little_endian.h"
 #include "platform/gui/dialog_window.h"
 #include "platform/os/file_table.h"
@@ -27,6 +31,80 @@ constexpr int32_t kNodeCapacity = 100;
 constexpr int32_t kMeshCapacity = 1000;
 constexpr int32_t kGroupCapacity = 5;
 constexpr int32_t kFitAllObjects = 1;
+// A camera chunk's bank, after its position and target.
+constexpr int32_t kCameraBankAt = 24;
+// Unit axes of one view, as a bank in degrees of a float rounds them.
+constexpr float kSameTurn = 1e-5f;
+
+// Unit axes alike but for rounding.
+bool SameAxes(const Matrix& a, const Matrix& b) {
+  const Vector* x[3] = {&a.v1, &a.v2, &a.v3};
+  const Vector* y[3] = {&b.v1, &b.v2, &b.v3};
+  for (int32_t k = 0; k < 3; ++k) {
+    Vector apart;
+    VectorSub(apart, *x[k], *y[k]);
+    if (!(Vector::Length(apart) <= kSameTurn)) return false;
+  }
+  return true;
+}
+
+// A camera's view as a reader turns it from a camera chunk: looking straight
+// up or down, its heading is all rounding and its bank makes up for it, so two
+// chunks that say one view may hold banks far apart.
+bool SameCameraTurn(const std::string& ours, const std::string& file) {
+  auto view = [](const std::string& bytes) {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    auto at = [p](int32_t k) { return Vector(GetLEFloat(p + k), GetLEFloat(p + k + 8), GetLEFloat(p + k + 4)); };
+    return Studio3dsAimedMatrix(at(0), at(12), GetLEFloat(p + kCameraBankAt) * 0.017453292519943295f);
+  };
+  return SameAxes(view(ours), view(file));
+}
+
+// A turn key as a reader takes it: half a turn about an axis is half a turn
+// about the axis turned round, and the angle's rounding picks the sign.
+bool SameTurnKey(const std::string& ours, const std::string& file) {
+  if (ours.size() != size_t(kStudio3dsFirstKeyValue + 16) || file.size() != ours.size() ||
+      ours.compare(0, kStudio3dsFirstKeyValue, file, 0, kStudio3dsFirstKeyValue) != 0)
+    return false;
+  auto turn = [](const std::string& bytes) {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data()) + kStudio3dsFirstKeyValue;
+    Matrix m;
+    return Studio3dsRotationMatrix(m, Vector(GetLEFloat(p + 4), GetLEFloat(p + 12), GetLEFloat(p + 8)), GetLEFloat(p));
+  };
+  return SameAxes(turn(ours), turn(file));
+}
+
+// Place data as our writer writes it: a count before points and mapping
+// coordinates, a track's header before its key's value, then floats.
+bool SameStudio3dsNumbers(const PlaceSpan& ours, const std::string& file, float lengthScale) {
+  using K = FloatKind;
+  static const std::vector<FloatRun> kLengths{{-1, K::kLength}}, kRatios{{-1, K::kRatio}},
+      kMeshMatrix{{9, K::kAxes}, {3, K::kLength}}, kCamera{{6, K::kLength}, {1, K::kOther}, {1, K::kRatio}},
+      kSpot{{3, K::kLength}, {2, K::kDegrees}};
+  switch (ours.id) {
+    case CHUNK_3DS_POINTS:
+      return SameFloats(2, kLengths, lengthScale, ours.bytes, file);
+    case CHUNK_3DS_MAPPING_COORDINATES:
+      return SameFloats(2, kRatios, lengthScale, ours.bytes, file);
+    case CHUNK_3DS_MESH_MATRIX:
+      return SameFloats(0, kMeshMatrix, lengthScale, ours.bytes, file);
+    case CHUNK_3DS_CAMERA:
+      return SameFloats(0, kCamera, lengthScale, ours.bytes, file) && SameCameraTurn(ours.bytes, file);
+    case CHUNK_3DS_SPOT_LIGHT:
+      return SameFloats(0, kSpot, lengthScale, ours.bytes, file);
+    case CHUNK_3DS_LIGHT:
+    case CHUNK_3DS_PIVOT:
+      return SameFloats(0, kLengths, lengthScale, ours.bytes, file);
+    case CHUNK_3DS_POSITION_TRACK:
+      return SameFloats(kStudio3dsFirstKeyValue, kLengths, lengthScale, ours.bytes, file);
+    case CHUNK_3DS_ROTATION_TRACK:
+      return SameTurnKey(ours.bytes, file);
+    case CHUNK_3DS_SCALE_TRACK:
+      return SameFloats(kStudio3dsFirstKeyValue, kRatios, lengthScale, ours.bytes, file);
+    default:
+      return false;
+  }
+}
 
 bool IsFileChunk(uint32_t id) {
   switch (id) {
@@ -341,6 +419,7 @@ FileResult Studio3dsReader::ParseFile() {
   if (status_ == 0 && document_) {
     SceneObject* first = document_->GetFirstObject();
     PostProcess(first);
+    KeepFileNumbers();
     document_->SetActiveObject(first);
     if (!merging_) document_->GetViewState()->FitView(kFitAllObjects, 0);
   }
@@ -386,6 +465,51 @@ void Studio3dsReader::ParseContainer(int32_t containerId, int32_t contentLength)
         Skip(length);
     }
   }
+}
+
+void Studio3dsReader::NoteSpan(SceneObject* owner, uint32_t id, const uint8_t* bytes, int32_t n) {
+  if (!owner || n <= 0) return;
+  try {
+    fileSpans_[owner].push_back({id, std::string(reinterpret_cast<const char*>(bytes), size_t(n))});
+  } catch (const std::bad_alloc&) {
+    // Short of memory the object goes out as our writer writes it.
+    fileSpans_.erase(owner);
+  }
+}
+
+float Studio3dsReader::LengthScale(SceneObject* owner) const {
+  // A place is worked from the places above it: it rounds at their size.
+  float largest = 0.0f;
+  Matrix global;
+  for (SceneObject* o = owner; o; o = static_cast<SceneObject*>(o->GetUp())) {
+    const Vector& at = o->GetGlobalMatrix(global).offset;
+    largest = std::max({largest, std::fabs(at.x), std::fabs(at.y), std::fabs(at.z)});
+  }
+  return largest / factor_;
+}
+
+void Studio3dsReader::KeepFileNumbers() {
+  if (fileSpans_.empty()) return;
+  try {
+    std::unordered_set<const SceneObject*> read;
+    for (const auto& [object, spans] : fileSpans_) read.insert(object);
+    KeptNumbers kept(HOOK_3D_STUDIO);
+    kept.CollectFor(&read);
+    FilterSettings settings;
+    settings.studio3ds = settings_;
+    // The measuring pass reaches no file.
+    Studio3dsWriter writer(0, document_, nullptr, &settings);
+    writer.SetKeptNumbers(&kept, true);
+    if (writer.Write() == FILE_RESULT_OK) {
+      vorlan::KeepFileNumbers(HOOK_3D_STUDIO, fileSpans_, kept.Collected(),
+                              [this](SceneObject* owner, const PlaceSpan& ours, const std::string& file) {
+                                return SameStudio3dsNumbers(ours, file, LengthScale(owner));
+                              });
+    }
+  } catch (const std::bad_alloc&) {
+    // The objects then go out as our writer writes them.
+  }
+  fileSpans_.clear();
 }
 
 int32_t RecognizeStudio3ds(const char*, const uint8_t* head, int32_t headLength, int32_t) {

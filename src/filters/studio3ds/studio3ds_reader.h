@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "filters/kit/grow_array.h"
+#include "filters/kit/kept_numbers.h"
 #include "platform/math/dvector.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
@@ -61,14 +62,6 @@ Matrix& Studio3dsRotationMatrix(Matrix& out, const Vector& axis, float angle);
 // A camera or spot light as the reader turns it: at its place, looking at its
 // target (HpbToMatrix of the direction) and rolled by its bank (radians).
 Matrix Studio3dsAimedMatrix(const Vector& position, const Vector& target, float bank);
-// The roll in degrees that brings a camera at position, turned to target
-// with no roll, nearest the axes of global; false where they give no angle.
-// Where its own bank angle (radians) is that roll to within the rounding
-// of its axes, the bank itself: a reader that sets the file's bank as the
-// camera's own then gets the file's degrees back; else the roll to a
-// ten-thousandth of a degree.
-bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Matrix& global, float ownBank,
-                          float* degrees);
 // A node's placement as its keys give it: position, then the turn (axis and
 // angle), then the axis lengths (none for a camera, light or target).
 Matrix Studio3dsNodeMatrix(const Vector& position, const Vector& axis, float angle, const Vector* scale);
@@ -81,40 +74,9 @@ Vector Studio3dsScaleKey(const Matrix& axes, const Vector& scale);
 // aimed matrix with the file's axes for a view (the file's -z ahead, y up),
 // taken into our order of axes.
 Matrix Studio3dsHolderFrame(const Matrix& aimed);
-// The frame a held mesh's keys hold: its mesh matrix (offset as the file
-// keeps it, at this length factor) in its holder's frame.
-Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float factor);
-// Floats in their order as integers (either zero is 0), and back: searches
-// over the floats of a coordinate step and bisect in this order.
-int64_t FloatOrder(float value);
-float FloatAt(int64_t order);
 // Heading, pitch and bank of unit axes worked in double, rounded once,
-// nearest own: where the angles that give the axes back lie.
+// nearest own.
 Vector Studio3dsAnglesNear(const DVector u[3], const Vector& own);
-// The angles nearest own of the turn a file's mesh matrix takes under a
-// holder's axes, worked in double.
-Vector Studio3dsTurnUnder(const Matrix& holder, const Matrix& file, const Vector& own);
-// The place a held child's position key holds: its position under its
-// parent as it stands, in the holder's frame.
-Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, const Vector& position);
-// The turn from the frame of a held child's parent (an aimed camera or light,
-// as it stands) into the frame a reader turns it to, given as that frame's
-// inverse times the parent's global matrix: where the two differ by rounding
-// alone, the exact axis swap between them (the view's axes against ours), so
-// that a held mesh's keys follow from its own floats, not from the rounding
-// of its holder's axes, which the file does not pin. False otherwise.
-bool Studio3dsHeldTurn(const Matrix& toChild, Matrix* turn);
-// A holder two or more levels down the tree: its axes, as a reader composes
-// them, take in the rounding of the settled frames above it, which the file
-// does not pin, so its held meshes take their keys by Studio3dsHeldTurn.
-// Nearer the top the reader composes them again as the writer's document
-// held them, and held meshes keep their global matrix.
-bool Studio3dsDeepHolder(const SceneObject* holder);
-// The turn from an aimed holder's frame to it as it stands, which its
-// children (other than meshes) take into their keys: where the holder
-// stands as its aim to rounding, the view's exact swap of axes, since the
-// file pins its stand no closer than its bank's degrees.
-Matrix Studio3dsCarriedTurn(const Matrix& toChild);
 
 // 1 when the head's first 16-bit little-endian value is one of the six file
 // chunk ids (4D4D, 3D3D, C23D, 3DAA, 3DC2, 3DFF).
@@ -178,6 +140,9 @@ class Studio3dsReader {
   void ApplyMeshMatrix(SceneObject* object, const Matrix& m);
   // The final placement of the objects from their node records.
   void PostProcess(SceneObject* first);
+  // Last: our writer runs over what was read, and each object keeps the
+  // file's place data where ours differs (scene/file_numbers.h).
+  void KeepFileNumbers();
 
   int32_t GetStatus() const { return status_; }
   int32_t GetNodeCount() const { return nodes_.GetCount(); }
@@ -209,6 +174,11 @@ class Studio3dsReader {
   };
 
   void SetReadError() { status_ = FILE_RESULT_READ; }
+  // The file's bytes of a span of the owner's place data, as our writer
+  // writes such a span (a chunk's data before its children).
+  void NoteSpan(SceneObject* owner, uint32_t id, const uint8_t* bytes, int32_t n);
+  // The size, in the file's units, of the places the owner's are worked from.
+  float LengthScale(SceneObject* owner) const;
   void ReportProgress();
   // A string chunk's text cut to size - 1 characters; the rest of the chunk is
   // passed over.
@@ -258,9 +228,10 @@ class Studio3dsReader {
   // After PlaceObjects: the children of an aimed camera or light (held) take
   // their keys in its holder frame.
   void TurnHeld(SceneObject* first, bool held);
-  // Then each aimed camera or light turns to its target; true when one hangs
-  // below a mesh or group, whose settling on the file moves it.
-  bool AimHolders(SceneObject* first);
+  // The object's position and direction keys turned as its placement was.
+  void TurnKeys(SceneObject* object, const Matrix& turn);
+  // Then each aimed camera or light turns to its target.
+  void AimHolders(SceneObject* first);
   void CollectAimed(SceneObject* first, std::vector<int32_t>* aimed);
   // An object's frame as the file's numbers give it, its keys composed from
   // the top and aimed holders turned to their targets; the aimed matrix of an
@@ -270,40 +241,6 @@ class Studio3dsReader {
   // aimed holder's turned frame.
   Matrix FileFrameAbove(SceneObject* object, int32_t depth);
   Matrix FileAim(int32_t index, int32_t depth);
-  // Last, from the top down: a mesh whose placement or points writing would
-  // give other floats than the file's is moved by units in their last place
-  // to where it gives the file's (each point only when it was not cleaned
-  // away), so that a file read back writes the same numbers again.
-  // meshGlobal: for meshes, the parent as it stands where the others take
-  // the frame the writer turned exactly (HeldUnder).
-  void SettleOnFile(SceneObject* first, const Matrix& parentGlobal, const Matrix* meshGlobal = nullptr);
-  // True when the object's node and mesh matrix come back as the file's:
-  // then the points may move further, as the file is most likely our own.
-  // A held child's keys pass through carried, the frame the writer puts
-  // before its own placement.
-  bool SettlePlacement(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix& parentGlobal,
-                       const Matrix* carried);
-  // A node without mesh (a group) whose turn and lengths the writer would
-  // write as other keys than the file's: angles and lengths a few units off
-  // the key's own that give them back. True when found.
-  bool SettleNodeTurn(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix* carried);
-  // Angles near start, many units off where need be, at which the node's
-  // turn key comes nearest the file's; start itself where none nearer is sure.
-  Vector NearerTurnStart(SceneObject* object, const Studio3dsNodeRecord& record, const Matrix* carried,
-                         const Vector& start);
-  // A mesh at half a turn takes the sign whose frame gives back more of the
-  // file's points (fewer than missed at its own); before: its points as read.
-  void SettleHalfTurnSign(SceneObject* object, const Matrix& parentGlobal, const std::vector<Vector>& file,
-                          const std::vector<Vector>& before, int32_t missed, Matrix* global);
-  // A mesh whose points miss tries each angle a unit either way (and at 0,
-  // one all but 0) where its keys and mesh matrix stay the file's, and keeps
-  // the turn that gives back every point; returns the misses.
-  int32_t SettleTurnUnitOnPoints(SceneObject* object, const Matrix& parentGlobal, const std::vector<Vector>& file,
-                                 int32_t missed, Matrix* global);
-  // Returns how many of the file's points it could not give back (1 at the
-  // first that misses where firstMiss stops it).
-  int32_t SettlePoints(SceneObject* object, const std::vector<Vector>& file, const Matrix& global, bool ours,
-                       bool firstMiss = false);
   // The record index of an object made by this load, -1 for any other.
   int32_t RecordOf(const SceneObject* object);
   // The partner record of an aimed camera or light (not a target), else -1.
@@ -359,33 +296,18 @@ class Studio3dsReader {
     uint8_t state = 0;
   };
   std::vector<FrameMemo> fileFrames_, fileAims_;
-  void SettleRoll(SceneObject* object, int32_t index, const Matrix& aim);
-  // Of the banks that give back a camera's written degrees, one under which
-  // its held meshes give back their mesh matrices.
-  void SettleRollOnHeldMeshes(SceneObject* object, int32_t index, const Matrix& aim);
-  void SettleHeldPlaces(SceneObject* holder, const Matrix& aim);
-  // The frame the writer writes an aimed holder's children under (its
-  // global matrix given): where it stands as its aim, the file's frame with
-  // the exact swap of axes.
-  Matrix HeldUnder(SceneObject* holder, const Matrix& global);
-  void SettleFinestOnRuns(SceneObject* object, const std::function<Vector(const Vector&)>& written, const Vector& want);
   // Sets an aimed camera's or light's global matrix, keeping its position key.
   void StandAimed(SceneObject* object, int32_t index, const Matrix& aim);
   // Its angles nearest the aim's axes, where arc sines left them off.
   void AxesNearAim(SceneObject* object, const Matrix& aim);
-  // The frame the writer puts before a held child's own placement (the
-  // inverse of its holder's file frame, times the holder as it stands), by
-  // child, for settling its turn and lengths on the file's keys.
-  std::unordered_map<const SceneObject*, Matrix> heldFrames_;
-  // A held mesh's holder frame (its keys are its mesh matrix in that frame).
-  std::unordered_map<const SceneObject*, Matrix> heldAims_;
   // The last object and material the editor section inserted, and the last
   // object each parent (null: the first level) took from a node.
   SceneObject* lastRead_ = nullptr;
   Material* lastMaterial_ = nullptr;
-  // The points of each single mesh as the file gave them, by record index.
-  std::unordered_map<int32_t, std::vector<Vector>> filePoints_;
   std::unordered_map<const SceneObject*, SceneObject*> lastPlaced_;
+  // The file's place data by object, and the mesh being read.
+  ObjectSpans fileSpans_;
+  SceneObject* spanOwner_ = nullptr;
 };
 
 }  // namespace vorlan

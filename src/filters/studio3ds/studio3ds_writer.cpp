@@ -10,12 +10,14 @@
 #include "filters/kit/export_meshes.h"
 #include "filters/kit/export_names.h"
 #include "filters/kit/frame_rules.h"
+#include "filters/kit/kept_numbers.h"
 #include "filters/kit/material_routines.h"
 #include "filters/kit/progress_percent.h"
 #include "scene/documents/tree_levels.h"
 #include "filters/studio3ds/studio3ds_chunks.h"
 #include "filters/studio3ds/studio3ds_reader.h"
 #include "filters/studio3ds/studio3ds_settings.h"
+#include "filters/scene_formats.h"
 #include "materials/standard_material.h"
 #include "objects/camera_object.h"
 #include "platform/bitmaps/little_endian.h"
@@ -26,7 +28,6 @@
 #include "platform/os/memory.h"
 #include "platform/os/file_system.h"
 #include "platform/os/path.h"
-#include "platform/os/temp_name.h"
 #include "platform/os/text.h"
 #include "scene/documents/document.h"
 #include "scene/files/file_context.h"
@@ -116,6 +117,15 @@ bool WritesPoints(SceneObject* object) {
 // hang under the node above them.
 bool WritesNode(int32_t type) {
   return type == OBJECT_POLYGON || type == OBJECT_LIGHT || type == OBJECT_CAMERA || IsMeshSourceType(type);
+}
+
+// Whether a node hangs under this object's: a child's, or one under a child
+// that writes none.
+bool HoldsNodes(SceneObject* object) {
+  for (SceneObject* child = object->GetDown(); child; child = child->GetNext()) {
+    if (WritesNode(child->GetType()) || HoldsNodes(child)) return true;
+  }
+  return false;
 }
 
 // A camera or light whose node hangs under this object's, in a frame of its
@@ -220,9 +230,9 @@ float AheadDistance(const Vector& local, const Vector& world) {
 
 // Where a camera or light looks: its target's global position, else a point
 // ahead along its global z axis.
-Vector TargetPoint(Document* document, SceneObject* object, const Matrix& global) {
+Vector TargetPoint(SceneObject* target, const Matrix& global) {
   Matrix m;
-  if (SceneObject* target = Studio3dsFindTarget(document, object)) return target->GetGlobalMatrix(m).offset;
+  if (target) return target->GetGlobalMatrix(m).offset;
   Vector ahead;
   VectorMulReal(ahead, global.v3, AheadDistance(global.offset, global.offset));
   VectorAdd(ahead, ahead, global.offset);
@@ -338,7 +348,141 @@ Matrix Reflected(Matrix m, int32_t fix) {
   return m;
 }
 
+// A camera's or light's target is the object of its name with ".t" appended
+// (the name cut to 255 characters first).
+void TargetNameOf(const SceneObject* object, char* out) {
+  CopyStringBounded(out, object->GetName(), kTargetNameLength + 1);
+  std::strcat(out, ".t");
+}
+
+// The name before ".t" of a name longer than 2 characters ending in it.
+bool OwnerNameOf(const SceneObject* object, char* out) {
+  CopyStringBounded(out, object->GetName(), kTargetNameLength + 1);
+  const size_t length = std::strlen(out);
+  if (length <= 2 || std::strcmp(out + length - 2, ".t") != 0) return false;
+  out[length - 2] = 0;
+  return true;
+}
+
+// Only a camera or light has a target.
+SceneObject* AimingOwner(SceneObject* owner) {
+  if (!owner || (owner->GetType() != OBJECT_CAMERA && owner->GetType() != OBJECT_LIGHT)) return nullptr;
+  return owner;
+}
+
+// Two rolls in radians that differ by whole turns and a little rounding.
+bool SameRoll(double a, double b) { return std::fabs(std::remainder(a - b, 6.283185307179586)) <= 1e-5; }
+
+// A place under one frame taken into another, the world place between in
+// double and rounded once.
+Vector PlaceInto(const Matrix& from, const Vector& p, const Matrix& into, const Vector& fallback) {
+  const AxesInverse inverse(into);
+  if (!inverse.Valid()) return fallback;
+  const Matrix& g = from;
+  const double w[3] = {
+      double(g.offset.x) + double(g.v1.x) * p.x + double(g.v2.x) * p.y + double(g.v3.x) * p.z - into.offset.x,
+      double(g.offset.y) + double(g.v1.y) * p.x + double(g.v2.y) * p.y + double(g.v3.y) * p.z - into.offset.y,
+      double(g.offset.z) + double(g.v1.z) * p.x + double(g.v2.z) * p.y + double(g.v3.z) * p.z - into.offset.z};
+  return inverse.Into(w[0], w[1], w[2]);
+}
+
 }  // namespace
+
+bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Matrix& global, float ownBank,
+                          float* degrees) {
+  // In double, rounded once: the fewer roundings, the nearer a camera turned
+  // by a file's bank gives that bank back.
+  const Matrix level = Studio3dsAimedMatrix(position, target, 0.0f);
+  auto dot = [](const Vector& a, const Vector& b) { return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z; };
+  const double la = std::sqrt(dot(global.v1, global.v1)), lb = std::sqrt(dot(global.v2, global.v2));
+  if (!(la > 0.0) || !(lb > 0.0)) return false;
+  const double cosine = dot(global.v1, level.v1) / la + dot(global.v2, level.v2) / lb;
+  const double sine = dot(global.v2, level.v1) / lb - dot(global.v1, level.v2) / la;
+  if (cosine == 0.0 && sine == 0.0) return false;
+  const double roll = std::atan2(sine, cosine);
+  // A whole turn apart is the same roll: at a half turn the sign of the
+  // arc tangent is rounding alone.
+  if (SameRoll(roll, ownBank)) {
+    *degrees = float(double(ownBank) * 57.29577951308232);
+    return true;
+  }
+  // Else to a ten-thousandth of a degree: a camera's float axes hold its roll
+  // only to a few hundred-thousandths, so a reader could not find axes that
+  // give the finer value back. A half turn is written one way.
+  *degrees = float(std::round(roll * 57.29577951308232 * 1e4) / 1e4);
+  if (*degrees == -180.0f) *degrees = 180.0f;
+  return true;
+}
+
+
+Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, const Vector& position) {
+  // The holder's frame and the parent as it stands differ by rounding
+  // alone, and a place near the holder keeps its own digits.
+  return PlaceInto(parentGlobal, position, holder, position);
+}
+
+
+bool Studio3dsDeepHolder(const SceneObject* holder) {
+  const auto* parent = holder ? static_cast<const SceneObject*>(holder->GetUp()) : nullptr;
+  return parent && parent->GetUp();
+}
+
+
+bool Studio3dsHeldTurn(const Matrix& toChild, Matrix* turn) {
+  // Far above the rounding of aimed axes (a few units in the last place),
+  // far below any turn or scale of the holder's own.
+  constexpr float kNear = 1e-5f;
+  const Vector* axes[3] = {&toChild.v1, &toChild.v2, &toChild.v3};
+  Vector out[3];
+  bool taken[3] = {false, false, false};
+  for (int32_t k = 0; k < 3; ++k) {
+    const float c[3] = {axes[k]->x, axes[k]->y, axes[k]->z};
+    int32_t one = -1;
+    for (int32_t j = 0; j < 3; ++j) {
+      if (std::fabs(std::fabs(c[j]) - 1.0f) <= kNear) {
+        if (one >= 0) return false;
+        one = j;
+      } else if (!(std::fabs(c[j]) <= kNear)) {
+        return false;
+      }
+    }
+    if (one < 0 || taken[one]) return false;
+    taken[one] = true;
+    float u[3] = {0.0f, 0.0f, 0.0f};
+    u[one] = c[one] < 0.0f ? -1.0f : 1.0f;
+    out[k] = Vector(u[0], u[1], u[2]);
+  }
+  *turn = Matrix(Vector(), out[0], out[1], out[2]);
+  return true;
+}
+
+
+Matrix Studio3dsCarriedTurn(const Matrix& toChild) {
+  Matrix turn;
+  if (!Studio3dsHeldTurn(toChild, &turn)) return toChild;
+  turn.offset = toChild.offset;
+  return turn;
+}
+
+
+Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float factor) {
+  // The mesh matrix is what the file holds of the child, the holder's frame
+  // what a reader composes from the file's numbers: keys taken from both,
+  // in double and rounded once, are the same keys wherever the two are the
+  // same numbers, however the objects between round.
+  const AxesInverse inverse(holder);
+  if (!inverse.Valid()) return NearestTurnWithLengths(RegularAxes(mesh));
+  auto into = [&inverse](double x, double y, double z) { return inverse.Into(x, y, z); };
+  const auto back = [factor](float v) { return double(float(v / factor) * factor); };
+  Matrix out;
+  out.v1 = into(mesh.v1.x, mesh.v1.y, mesh.v1.z);
+  out.v2 = into(mesh.v2.x, mesh.v2.y, mesh.v2.z);
+  out.v3 = into(mesh.v3.x, mesh.v3.y, mesh.v3.z);
+  out.offset = into(back(mesh.offset.x) - holder.offset.x, back(mesh.offset.y) - holder.offset.y,
+                    back(mesh.offset.z) - holder.offset.z);
+  return NearestTurnWithLengths(RegularAxes(out));
+}
+
 
 Vector Studio3dsScaleKey(const Matrix& axes, const Vector& scale) {
   // Axes turned in floats are of unit length to a few units in the last place.
@@ -352,15 +496,9 @@ Vector Studio3dsScaleKey(const Matrix& axes, const Vector& scale) {
 }
 
 SceneObject* Studio3dsTargetOwner(Document* document, SceneObject* object) {
-  if (!document || !object) return nullptr;
-  char name[256];
-  CopyStringBounded(name, object->GetName(), int32_t(sizeof name));
-  const size_t length = std::strlen(name);
-  if (length <= 2 || std::strcmp(name + length - 2, ".t") != 0) return nullptr;
-  name[length - 2] = 0;
-  SceneObject* owner = document->FindObject(name);
-  if (!owner || (owner->GetType() != OBJECT_CAMERA && owner->GetType() != OBJECT_LIGHT)) return nullptr;
-  return owner;
+  char name[kTargetNameLength + 1];
+  if (!document || !object || !OwnerNameOf(object, name)) return nullptr;
+  return AimingOwner(document->FindObject(name));
 }
 
 Matrix Studio3dsPlainMeshMatrix(const Matrix& parentGlobal, const Matrix& local) {
@@ -394,8 +532,7 @@ Vector Studio3dsFilePoint(const Matrix& global, const Vector& p, float factor) {
 SceneObject* Studio3dsFindTarget(Document* document, SceneObject* object) {
   if (!document || !object) return nullptr;
   char name[kTargetNameLength + 3];
-  CopyStringBounded(name, object->GetName(), kTargetNameLength + 1);
-  std::strcat(name, ".t");
+  TargetNameOf(object, name);
   return document->FindObject(name);
 }
 
@@ -432,8 +569,13 @@ FileResult Studio3dsWriter::Write() {
   const auto unnamed = [this](SceneObject* object) {
     const int32_t type = object->GetType();
     if (!WritesNode(type)) return true;
-    return type == OBJECT_POLYGON && object->GetPointCount() <= 0 && Studio3dsTargetOwner(document_, object);
+    return type == OBJECT_POLYGON && object->GetPointCount() <= 0 && TargetOwner(object);
   };
+  try {
+    IndexNames(document_->GetFirstObject());
+  } catch (const std::bad_alloc&) {
+    return FILE_RESULT_MEMORY;
+  }
   if (!MakeUniqueNames(document_, kExportNameLimit3ds, &count, unnamed, true)) {
     RemoveExportNames(document_);
     return FILE_RESULT_MEMORY;
@@ -453,8 +595,9 @@ FileResult Studio3dsWriter::Write() {
     Fail(FILE_RESULT_MEMORY);
   }
   for (Material* m = document_->GetFirstMaterial(); m && !status_; m = m->GetNext()) MakeMaterialName(m);
-  for (pass_ = 0; pass_ < 2 && !status_; ++pass_) {
+  for (pass_ = 0; pass_ < (measureOnly_ ? 1 : 2) && !status_; ++pass_) {
     if (pass_ == 1) total_ = float(largest_);
+    if (kept_) kept_->BeginPass();
     chunkCounter_ = 0;
     fill_ = 0;
     position_ = 0;
@@ -475,11 +618,69 @@ FileResult Studio3dsWriter::Write() {
 }
 
 uint8_t* Studio3dsWriter::Reserve(int32_t n) {
+  if (capturing_) {
+    // Gathered apart; EndPlace writes it, or the file's bytes in its place.
+    const size_t at = capture_.size();
+    capture_.resize(at + size_t(n));
+    return reinterpret_cast<uint8_t*>(capture_.data() + at);
+  }
   if (fill_ + n > kBufferFlush) Flush();
   uint8_t* place = buffer_ + fill_;
   fill_ += n;
   position_ += n;
   return place;
+}
+
+void Studio3dsWriter::WriteBytes(const char* bytes, size_t n) {
+  while (n > 0) {
+    const int32_t piece = int32_t(std::min(n, size_t(kBufferFlush)));
+    std::memcpy(Reserve(piece), bytes, size_t(piece));
+    bytes += piece;
+    n -= size_t(piece);
+  }
+}
+
+void Studio3dsWriter::BeginPlace(SceneObject* owner, uint32_t id) {
+  if (!kept_ || !owner || !kept_->Captures(owner)) return;
+  try {
+    capture_.clear();
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  capturing_ = true;
+  placeOwner_ = owner;
+  placeId_ = id;
+}
+
+void Studio3dsWriter::EndPlace() {
+  if (!capturing_) return;
+  capturing_ = false;
+  const std::string& bytes = kept_->Put(placeOwner_, placeId_, capture_);
+  WriteBytes(bytes.data(), bytes.size());
+}
+
+void Studio3dsWriter::IndexNames(SceneObject* first) {
+  for (SceneObject* object = first; object; object = object->GetNext()) {
+    names_.emplace(object->GetName(), object);
+    IndexNames(object->GetDown());
+  }
+}
+
+SceneObject* Studio3dsWriter::FindNamed(const char* name) const {
+  if (!name || !name[0]) return nullptr;
+  const auto found = names_.find(name);
+  return found != names_.end() ? found->second : nullptr;
+}
+
+SceneObject* Studio3dsWriter::FindTarget(SceneObject* object) const {
+  char name[kTargetNameLength + 3];
+  TargetNameOf(object, name);
+  return FindNamed(name);
+}
+
+SceneObject* Studio3dsWriter::TargetOwner(SceneObject* object) const {
+  char name[kTargetNameLength + 1];
+  return OwnerNameOf(object, name) ? AimingOwner(FindNamed(name)) : nullptr;
 }
 
 void Studio3dsWriter::Flush() {
@@ -846,22 +1047,27 @@ void Studio3dsWriter::WriteMeshChunk(SceneObject* polygon, SceneObject* source, 
   WriteString(name ? name : "");
   BeginChunk(CHUNK_3DS_MESH);
   BeginChunk(CHUNK_3DS_POINTS);
+  BeginPlace(source, CHUNK_3DS_POINTS);
   WriteWord(uint32_t(count));
   for (int32_t i = 0; i < n; ++i) {
     if (renumber && !renumber[i]) continue;
     WriteVector(Studio3dsFilePoint(global, points[i], factor_));
   }
+  EndPlace();
   EndChunk();
   // Without faces there is nothing to map, and nothing names a material the
   // coordinates would belong to.
   if (uvs && polygon->GetTriangleCount() + polygon->GetQuadrangleCount() > 0) {
     BeginChunk(CHUNK_3DS_MAPPING_COORDINATES);
+    // Readers keep 1 - v, which need not give the file's v back.
+    BeginPlace(source, CHUNK_3DS_MAPPING_COORDINATES);
     WriteWord(uint32_t(count));
     for (int32_t i = 0; i < n; ++i) {
       if (renumber && !renumber[i]) continue;
       WriteFloat(uvs[i].u);
       WriteFloat(1.0f - uvs[i].v);
     }
+    EndPlace();
     EndChunk();
   }
   // Readers take the points back through the matrix's inverse into the frame
@@ -877,10 +1083,12 @@ void Studio3dsWriter::WriteMeshChunk(SceneObject* polygon, SceneObject* source, 
   }
   Studio3dsConvertMatrix(&converted);
   BeginChunk(CHUNK_3DS_MESH_MATRIX);
+  BeginPlace(source, CHUNK_3DS_MESH_MATRIX);
   WriteTriple(converted.v1.x, converted.v1.y, converted.v1.z);
   WriteTriple(converted.v2.x, converted.v2.y, converted.v2.z);
   WriteTriple(converted.v3.x, converted.v3.y, converted.v3.z);
   WriteTriple(converted.offset.x / factor_, converted.offset.y / factor_, converted.offset.z / factor_);
+  EndPlace();
   EndChunk();
   WriteFaces(polygon, source, first, end, renumber);
   EndChunk();
@@ -942,13 +1150,15 @@ void Studio3dsWriter::WriteCamera(SceneObject* camera) {
   // elsewhere. Where the nodes place it, as a reader composes them, so that
   // what it reads back writes the same numbers.
   const Studio3dsNodeFrame& frame = FrameOf(camera);
+  BeginPlace(camera, CHUNK_3DS_CAMERA);
   WritePosition(frame.planned ? frame.file.offset : global.offset);
-  WritePosition(frame.planned ? frame.aim : TargetPoint(document_, camera, global));
+  WritePosition(frame.planned ? frame.aim : TargetPoint(FindTarget(camera), global));
   // The bank a reader applies after turning the camera to its target, which
   // it does in world space.
   WriteFloat(FrameOf(camera).bank);
   const auto* info = static_cast<const CameraInfo*>(camera->GetData());
   WriteFloat(info ? info->GetFocal() : 0.0f);
+  EndPlace();
   EndChunk();
   EndChunk();
 }
@@ -962,7 +1172,9 @@ void Studio3dsWriter::WriteLight(SceneObject* light) {
   WriteString(GetExportName(light));
   BeginChunk(CHUNK_3DS_LIGHT);
   const Studio3dsNodeFrame& frame = FrameOf(light);
+  BeginPlace(light, CHUNK_3DS_LIGHT);
   WritePosition(frame.planned ? frame.file.offset : global.offset);
+  EndPlace();
   WriteColorChunk(data->color);
   BeginChunk(CHUNK_3DS_LIGHT_MULTIPLIER);
   WriteFloat(data->strength);
@@ -972,12 +1184,14 @@ void Studio3dsWriter::WriteLight(SceneObject* light) {
     // too, goes out as the wide spot: the format holds no cylinder.
     const float falloff = data->parallel ? kParallelFalloff : FalloffDegrees(data->angle);
     BeginChunk(CHUNK_3DS_SPOT_LIGHT);
-    WritePosition(frame.planned ? frame.aim : TargetPoint(document_, light, global));
+    BeginPlace(light, CHUNK_3DS_SPOT_LIGHT);
+    WritePosition(frame.planned ? frame.aim : TargetPoint(FindTarget(light), global));
     // A hotspot wider than the falloff would light outside the cone; the
     // wide spot is lit evenly nearly to its edge, and reads back as a cone
     // that writes it again.
     WriteFloat(falloff >= kParallelFalloff ? kParallelHotspot : std::min(kRadianDegrees, falloff));
     WriteFloat(falloff);
+    EndPlace();
     EndChunk();
   }
   if (data->nolight) {
@@ -1024,7 +1238,9 @@ void Studio3dsWriter::WriteInstanceName(const char* name) {
 
 void Studio3dsWriter::WritePivot() {
   BeginChunk(CHUNK_3DS_PIVOT);
+  BeginPlace(nodeOwner_, CHUNK_3DS_PIVOT);
   WritePosition(Vector(0, 0, 0));
+  EndPlace();
   EndChunk();
 }
 
@@ -1039,27 +1255,33 @@ void Studio3dsWriter::WriteTrackHeader() {
 
 void Studio3dsWriter::WritePositionTrack(const Matrix& local) {
   BeginChunk(CHUNK_3DS_POSITION_TRACK);
+  BeginPlace(nodeOwner_, CHUNK_3DS_POSITION_TRACK);
   WriteTrackHeader();
   WritePosition(local.offset);
+  EndPlace();
   EndChunk();
 }
 
 void Studio3dsWriter::WriteRotationTrack(const Matrix& local) {
   BeginChunk(CHUNK_3DS_ROTATION_TRACK);
+  BeginPlace(nodeOwner_, CHUNK_3DS_ROTATION_TRACK);
   WriteTrackHeader();
   Vector axis;
   float angle = 0.0f;
   AxesToAxisAngle(local, &axis, &angle);
   WriteFloat(angle);
   WriteVector(axis);
+  EndPlace();
   EndChunk();
 }
 
 void Studio3dsWriter::WriteScaleTrack(const Matrix& local, const Vector* scale) {
   BeginChunk(CHUNK_3DS_SCALE_TRACK);
+  BeginPlace(nodeOwner_, CHUNK_3DS_SCALE_TRACK);
   WriteTrackHeader();
   WriteVector(scale ? Studio3dsScaleKey(local, *scale)
                     : Vector(Vector::Length(local.v1), Vector::Length(local.v2), Vector::Length(local.v3)));
+  EndPlace();
   EndChunk();
 }
 
@@ -1091,6 +1313,8 @@ void Studio3dsWriter::WriteAheadTarget(const char* name, int32_t parentId, const
 // The mesh's further pieces: nodes of the identity under the mesh's node.
 void Studio3dsWriter::WritePieceNodes(int32_t pieces, int32_t parentId) {
   const Matrix identity;
+  // A reader gives these nodes objects of their own.
+  nodeOwner_ = nullptr;
   for (int32_t i = 1; i < pieces && !status_; ++i) {
     BeginChunk(CHUNK_3DS_OBJECT_NODE);
     WriteNodeId();
@@ -1137,7 +1361,7 @@ Matrix Studio3dsWriter::HolderFrameOf(SceneObject* object, Studio3dsNodeFrame* f
   // and a reader takes its heading from there.
   Vector target;
   Matrix m;
-  if (SceneObject* aim = Studio3dsFindTarget(document_, object)) {
+  if (SceneObject* aim = FindTarget(object)) {
     const auto found = frames_.find(aim);
     target = found != frames_.end() ? found->second.file.offset : aim->GetGlobalMatrix(m).offset;
   } else {
@@ -1231,8 +1455,8 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
     // position alone (an aimed one is turned apart), others with the turn
     // and axis lengths the tracks hold.
     Matrix node;
-    if (type == OBJECT_LIGHT || type == OBJECT_CAMERA || (type == OBJECT_POLYGON && object->GetPointCount() <= 0 &&
-                                                          Studio3dsTargetOwner(document_, object))) {
+    if (type == OBJECT_LIGHT || type == OBJECT_CAMERA ||
+        (type == OBJECT_POLYGON && object->GetPointCount() <= 0 && TargetOwner(object))) {
       node = Studio3dsNodeMatrix(ReadBack(frame.local.offset), Vector(), 0.0f, nullptr);
     } else {
       Vector axis;
@@ -1245,7 +1469,7 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
     frame.mesh = Studio3dsMeshMatrix(fileChain, frame.local, object->GetScale(), factor_);
     frame.planned = true;
     // Only cameras and lights aim; finding a target by name walks the tree.
-    if (type == OBJECT_LIGHT || type == OBJECT_CAMERA) frame.aim = TargetPoint(document_, object, global);
+    if (type == OBJECT_LIGHT || type == OBJECT_CAMERA) frame.aim = TargetPoint(FindTarget(object), global);
     frames_[object] = frame;
     // A camera's bank depends on its aim, also without children.
     const bool aimed = (type == OBJECT_LIGHT || type == OBJECT_CAMERA) && IsAimed(object);
@@ -1270,7 +1494,9 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       // Its own tracks carry that turn for readers that compose the nodes
       // as they stand (assimp), where the turn to the target is ours.
       MatrixMul(relative, MatrixInvert(inverse, RegularAxes(chain)), held);
-      frames_[object].aimed = true;
+      // Only where a node hangs under it: else a file read back, holding
+      // nothing under it, would write it without them.
+      frames_[object].aimed = HoldsNodes(object);
       frames_[object].held = NearestTurnWithLengths(RegularAxes(relative));
       frames_[object].held.offset = frame.local.offset;
       // Standing as its aim, its children are written under the file's
@@ -1306,9 +1532,12 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
     const char* name = GetExportName(object);
     int32_t childParent = -1;
     bool node = true;
+    // A camera or light without a target object: its made-up target node.
+    bool ahead = false;
+    nodeOwner_ = object;
     const int32_t type = object->GetType();
     if (type == OBJECT_POLYGON) {
-      SceneObject* owner = Studio3dsTargetOwner(document_, object);
+      SceneObject* owner = TargetOwner(object);
       if (object->GetPointCount() <= 0 && owner) {
         BeginChunk(CHUNK_3DS_TARGET_NODE);
         WriteNodeId();
@@ -1340,11 +1569,8 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
       WriteHeldTracks(FrameOf(object));
       WriteColorTrack(data->color);
       EndChunk();
-      // Its children hang under it, not under the target written next.
       childParent = nodeId_;
-      if (WrittenAsSpot(*data) && !Studio3dsFindTarget(document_, object)) {
-        WriteAheadTarget(name, parentId, FrameOf(object));
-      }
+      ahead = WrittenAsSpot(*data) && !FindTarget(object);
     } else if (type == OBJECT_CAMERA) {
       BeginChunk(CHUNK_3DS_CAMERA_NODE);
       WriteNodeId();
@@ -1354,7 +1580,7 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
       WriteHeldTracks(FrameOf(object));
       EndChunk();
       childParent = nodeId_;
-      if (!Studio3dsFindTarget(document_, object)) WriteAheadTarget(name, parentId, FrameOf(object));
+      ahead = !FindTarget(object);
     } else if (IsMeshSourceType(type)) {
       BeginChunk(CHUNK_3DS_OBJECT_NODE);
       WriteNodeId();
@@ -1371,12 +1597,17 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
     } else {
       node = false;
     }
-    if (!object->GetDown()) continue;
+    nodeOwner_ = nullptr;
     // Children of a light or camera hang under its own node; of an object
     // without a node, under its parent's.
-    if (type == OBJECT_LIGHT || type == OBJECT_CAMERA) WriteNodes(object->GetDown(), childParent);
-    else if (node) WriteNodes(object->GetDown(), childParent >= 0 ? childParent : nodeId_);
-    else WriteNodes(object->GetDown(), parentId);
+    if (object->GetDown()) {
+      if (type == OBJECT_LIGHT || type == OBJECT_CAMERA) WriteNodes(object->GetDown(), childParent);
+      else if (node) WriteNodes(object->GetDown(), childParent >= 0 ? childParent : nodeId_);
+      else WriteNodes(object->GetDown(), parentId);
+    }
+    // After the holder's subtree: a reader makes the target object where the
+    // node stands, and writing that object again puts its node here.
+    if (ahead) WriteAheadTarget(name, parentId, FrameOf(object));
   }
 }
 
@@ -1389,7 +1620,10 @@ FileResult WriteStudio3dsFile(const char* path, Document* document, DialogWindow
   if (!file) return FILE_RESULT_OPEN;
   FileResult result;
   {
+    // Objects read from a file and unchanged since write the file's numbers.
+    KeptNumbers kept(HOOK_3D_STUDIO);
     Studio3dsWriter writer(file, document, progress, settings);
+    writer.SetKeptNumbers(&kept, false);
     result = writer.Write();
   }
   if (result != FILE_RESULT_OK) {
@@ -1397,157 +1631,6 @@ FileResult WriteStudio3dsFile(const char* path, Document* document, DialogWindow
     return result;
   }
   return FileClose(file) ? FILE_RESULT_OK : FILE_RESULT_WRITE;
-}
-
-bool ReadWholeFile(const char* path, std::string* out) {
-  const FileHandle file = FileOpen(path, FILE_READ, 1);
-  if (!file) return false;
-  const int32_t size = FileSize(file);
-  out->resize(size > 0 ? size_t(size) : 0);
-  const bool read = size >= 0 && (size == 0 || FileRead(file, out->data(), size) == size);
-  FileClose(file);
-  return read;
-}
-
-bool WriteWholeFile(const char* path, const std::string& bytes) {
-  const FileHandle file = FileOpen(path, FILE_WRITE, 1);
-  if (!file) return false;
-  if (FileWrite(file, bytes.data(), int32_t(bytes.size())) != int32_t(bytes.size())) {
-    FileDiscard(file);
-    return false;
-  }
-  return FileClose(file) != 0;
-}
-
-// Chunks whose content are places, turns, sizes and their keys: a reading
-// settles them to the last unit. Names, materials and faces it gives back as
-// they were, or drops what it cannot hold.
-bool IsPlaceChunk(uint32_t id) {
-  switch (id) {
-    case CHUNK_3DS_POINTS:
-    case CHUNK_3DS_MESH_MATRIX:
-    case CHUNK_3DS_SPOT_LIGHT:
-    case CHUNK_3DS_PIVOT:
-    case CHUNK_3DS_POSITION_TRACK:
-    case CHUNK_3DS_ROTATION_TRACK:
-    case CHUNK_3DS_SCALE_TRACK:
-    case CHUNK_3DS_FOV_TRACK:
-    case CHUNK_3DS_ROLL_TRACK:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Bytes of a chunk's own data before its children: -1 for a chunk without
-// children, whose content is all data.
-int32_t DataBeforeChildren(uint32_t id, const uint8_t* content, int32_t length) {
-  switch (id) {
-    case CHUNK_3DS_MAIN:
-    case CHUNK_3DS_EDITOR:
-    case CHUNK_3DS_MESH:
-    case CHUNK_3DS_MATERIAL:
-    case CHUNK_3DS_KEYFRAMER:
-    case CHUNK_3DS_TEXTURE_MAP:
-    case CHUNK_3DS_SPECULAR_MAP:
-    case CHUNK_3DS_OPACITY_MAP:
-    case CHUNK_3DS_REFLECTION_MAP:
-    case CHUNK_3DS_BUMP_MAP:
-    case CHUNK_3DS_SHININESS_MAP:
-    case CHUNK_3DS_SELF_ILLUMINATION_MAP:
-      return 0;
-    case CHUNK_3DS_NAMED_OBJECT: {
-      const void* end = std::memchr(content, 0, size_t(length));
-      return end ? int32_t(static_cast<const uint8_t*>(end) - content) + 1 : -1;
-    }
-    case CHUNK_3DS_LIGHT:
-      return 12;
-    case CHUNK_3DS_CAMERA:
-      return 32;
-    default:
-      return id >= CHUNK_3DS_AMBIENT_NODE && id <= CHUNK_3DS_SPOT_LIGHT_NODE ? 0 : -1;
-  }
-}
-
-// Whether two writings hold the same chunks, of the same lengths, and
-// differ only in places (and the place data of lights and cameras).
-bool OnlyPlacesDiffer(const uint8_t* a, const uint8_t* b, int32_t length, int32_t depth) {
-  int32_t at = 0;
-  while (at < length) {
-    if (length - at < kStudio3dsHeaderBytes) return std::memcmp(a + at, b + at, size_t(length - at)) == 0;
-    const uint32_t id = GetLE16(a + at);
-    const uint32_t size = GetLE32(a + at + 2);
-    if (id != GetLE16(b + at) || size != GetLE32(b + at + 2)) return false;
-    if (size < uint32_t(kStudio3dsHeaderBytes) || size > uint32_t(length - at)) {
-      return std::memcmp(a + at, b + at, size_t(length - at)) == 0;
-    }
-    const uint8_t* ca = a + at + kStudio3dsHeaderBytes;
-    const uint8_t* cb = b + at + kStudio3dsHeaderBytes;
-    const int32_t content = int32_t(size) - kStudio3dsHeaderBytes;
-    const int32_t data = depth < 16 ? DataBeforeChildren(id, ca, content) : -1;
-    if (data < 0 || data > content) {
-      if (!IsPlaceChunk(id) && std::memcmp(ca, cb, size_t(content)) != 0) return false;
-    } else {
-      const bool placeData = id == CHUNK_3DS_LIGHT || id == CHUNK_3DS_CAMERA;
-      if (!placeData && std::memcmp(ca, cb, size_t(data)) != 0) return false;
-      if (!OnlyPlacesDiffer(ca + data, cb + data, content - data, depth + 1)) return false;
-    }
-    at += int32_t(size);
-  }
-  return true;
-}
-
-// The reader settles each node on the file's floats by bounded searches, and
-// one can end a unit in the last place away from the state the writer stood
-// in. A file read back and written again must be the file it was read from:
-// the file is read back and written again until a writing comes back as it
-// went out, and that one is kept. Where none does within a few rounds, the
-// first writing stays, nearest the scene.
-constexpr int32_t kMostSettlingRounds = 3;
-
-void KeepSettledWriting(const char* path, const FilterSettings& written) {
-  std::string candidate;
-  if (!ReadWholeFile(path, &candidate)) return;
-  const std::string first = candidate;
-  char temps[2][kMaxPath];
-  if (!MakeTempName(temps[0])) return;
-  if (!MakeTempName(temps[1])) {
-    FileDelete(temps[0]);
-    return;
-  }
-  // As a user opens it: names as written, every part, the tracks evaluated.
-  FilterSettings settings = written;
-  settings.studio3ds.adaptTextures = 0;
-  const char* from = path;
-  for (int32_t round = 0; round < kMostSettlingRounds; ++round) {
-    Document back;
-    FileContext reading;
-    reading.loadObjects = reading.loadMaterials = reading.loadEnvironment = 1;
-    reading.mode = 0;
-    StrCopyBounded(reading.path, from, kFileContextPathLength);
-    reading.document = &back;
-    reading.settings = &settings;
-    if (LoadStudio3ds(&reading) != FILE_RESULT_OK) break;
-    back.SetTime(back.GetTime(), 1, 0, 0, 0);
-    const char* to = temps[round % 2];
-    std::string next;
-    if (WriteStudio3dsFile(to, &back, nullptr, &settings) != FILE_RESULT_OK || !ReadWholeFile(to, &next)) break;
-    if (next == candidate) {
-      if (round > 0) WriteWholeFile(path, candidate);
-      break;
-    }
-    // What the reader drops or holds otherwise (a map's folder, a face of no
-    // area) stays in the file for other programs.
-    if (next.size() != first.size() ||
-        !OnlyPlacesDiffer(reinterpret_cast<const uint8_t*>(first.data()),
-                          reinterpret_cast<const uint8_t*>(next.data()), int32_t(first.size()), 0)) {
-      break;
-    }
-    candidate.swap(next);
-    from = to;
-  }
-  FileDelete(temps[0]);
-  FileDelete(temps[1]);
 }
 
 }  // namespace
@@ -1561,10 +1644,7 @@ FileResult SaveStudio3ds(FileContext* context) {
   SetSuffix(path, "3ds");
   if (std::strlen(path) >= size_t(kFileContextPathLength)) return FILE_RESULT_OPEN;
   std::strcpy(context->path, path);
-  const FileResult result = WriteStudio3dsFile(path, context->document, context->progress, context->settings);
-  if (result != FILE_RESULT_OK) return result;
-  KeepSettledWriting(path, context->settings ? *context->settings : FilterSettings());
-  return FILE_RESULT_OK;
+  return WriteStudio3dsFile(path, context->document, context->progress, context->settings);
 }
 
 }  // namespace vorlan

@@ -20,6 +20,7 @@
 namespace vorlan {
 
 class Document;
+class KeptNumbers;
 class Material;
 class ProgressTarget;
 class SceneObject;
@@ -40,21 +41,50 @@ FileResult SaveStudio3ds(FileContext* context);
 SceneObject* Studio3dsFindTarget(Document* document, SceneObject* object);
 // The camera or light whose name with ".t" appended is the object's name, or null.
 SceneObject* Studio3dsTargetOwner(Document* document, SceneObject* object);
+// The roll in degrees that brings a camera at position, turned to target
+// with no roll, nearest the axes of global; false where they give no angle.
+// Where its own bank angle (radians) is that roll to within the rounding
+// of its axes, the bank itself: a reader that sets the file's bank as the
+// camera's own then gets the file's degrees back; else the roll to a
+// ten-thousandth of a degree.
+bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Matrix& global, float ownBank,
+                          float* degrees);
+// The place a held child's position key holds: its position under its
+// parent as it stands, in the holder's frame.
+Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, const Vector& position);
+// The turn from the frame of a held child's parent (an aimed camera or light,
+// as it stands) into the frame a reader turns it to, given as that frame's
+// inverse times the parent's global matrix: where the two differ by rounding
+// alone, the exact axis swap between them (the view's axes against ours), so
+// that a held mesh's keys follow from its own floats, not from the rounding
+// of its holder's axes, which the file does not pin. False otherwise.
+bool Studio3dsHeldTurn(const Matrix& toChild, Matrix* turn);
+// A holder two or more levels down the tree: its axes, as a reader composes
+// them, take in the rounding of the frames above it, which the file does not
+// pin, so its held meshes take their keys by Studio3dsHeldTurn. Nearer the
+// top held meshes keep their global matrix.
+bool Studio3dsDeepHolder(const SceneObject* holder);
+// The turn from an aimed holder's frame to it as it stands, which its
+// children (other than meshes) take into their keys: where the holder
+// stands as its aim to rounding, the view's exact swap of axes, since the
+// file pins its stand no closer than its bank's degrees.
+Matrix Studio3dsCarriedTurn(const Matrix& toChild);
+// The frame a held mesh's keys hold: its mesh matrix (offset as the file
+// keeps it, at this length factor) in its holder's frame.
+Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float factor);
 // The mesh matrix written for a mesh of the given local matrix under a parent
 // of the given global one, where the nodes above write their frames as they
 // stand and the mesh mirrors nothing: the global matrix, a lost axis made
-// regular. Readers that settle a mesh on the file's numbers call it too.
+// regular.
 Matrix Studio3dsPlainMeshMatrix(const Matrix& parentGlobal, const Matrix& local);
 // The mesh matrix written for a node whose tracks hold the frame (the
 // object's own, as the writer plans it; its scale gives the scale key), standing
 // under above, the frame a reader composes from the file's numbers above the
 // node: the node's own frame there, which pins its floats; where its turn key
 // leaves no turn or half a turn (keys many angles give, each rounding its
-// own way), the node as the keys compose it. Readers that settle a mesh on
-// the file's numbers call it too.
+// own way), the node as the keys compose it.
 Matrix Studio3dsMeshMatrix(const Matrix& above, const Matrix& frame, const Vector& scale, float factor);
-// A mesh point as the file holds it (scene axes, in file units). Readers
-// that settle points on the file's values compute it too.
+// A mesh point as the file holds it (scene axes, in file units).
 Vector Studio3dsFilePoint(const Matrix& global, const Vector& p, float factor);
 
 struct Studio3dsChunkFrame {
@@ -116,11 +146,23 @@ class Studio3dsWriter {
 
   // Both passes; the status (0, -1 or -8).
   FileResult Write();
+  // Spans of place data go through kept (scene/file_numbers.h); measureOnly:
+  // the measuring pass alone, which reaches no file (a load collecting what
+  // we write of what it read).
+  void SetKeptNumbers(KeptNumbers* kept, bool measureOnly) {
+    kept_ = kept;
+    measureOnly_ = measureOnly;
+  }
 
   // n bytes of output at the current position: the place to store them. In the
   // measuring pass the place is scratch that never reaches the file.
   uint8_t* Reserve(int32_t n);
   void Flush();
+  // Place data of the owner (points, a mesh matrix, a light's or camera's
+  // data, a node's pivot and keys) between the two, which the kept numbers
+  // may take the file's bytes for. A null owner writes as it goes.
+  void BeginPlace(SceneObject* owner, uint32_t id);
+  void EndPlace();
   void BeginChunk(uint16_t id, int32_t length = 0);
   void EndChunk();
   void WriteWord(uint32_t value);
@@ -175,6 +217,14 @@ class Studio3dsWriter {
 
  private:
   void Fail(int32_t status);
+  // The bytes through Reserve, in pieces the buffer holds.
+  void WriteBytes(const char* bytes, size_t n);
+  // Every object by name, the first of the document's walk for each: targets
+  // and their owners are found once per writing, not by walking the tree.
+  void IndexNames(SceneObject* first);
+  SceneObject* FindTarget(SceneObject* object) const;
+  SceneObject* TargetOwner(SceneObject* object) const;
+  SceneObject* FindNamed(const char* name) const;
   // Flags, 8 bytes 0, one key at frame 0 with flags 0; the value follows.
   void WriteTrackHeader();
   // A target node (B004) for a camera or light without a target object.
@@ -258,6 +308,16 @@ class Studio3dsWriter {
   Matrix standsGlobal_;
   Material* parentMaterial_ = nullptr;
   std::unordered_map<const SceneObject*, Studio3dsNodeFrame> frames_;
+  std::unordered_map<std::string, SceneObject*> names_;
+  KeptNumbers* kept_ = nullptr;
+  bool measureOnly_ = false;
+  // The span of place data being gathered for the kept numbers.
+  bool capturing_ = false;
+  SceneObject* placeOwner_ = nullptr;
+  uint32_t placeId_ = 0;
+  std::string capture_;
+  // The object whose node is being written; null for nodes of no object's own.
+  SceneObject* nodeOwner_ = nullptr;
 };
 
 }  // namespace vorlan

@@ -1184,7 +1184,7 @@ TEST_F(Studio3dsWriterTest, SiblingsReadBackInTheOrderWritten) {
   AddMesh(&document, "E", tri, eye);
   for (const char* name : {"B", "C"}) AddMesh(&document, name, tri);
   for (const char* name : {"X", "Y", "Z"}) AddMesh(&document, name, tri, a);
-  // Turned and unevenly scaled, one far out: their floats settle on the file's.
+  // Turned and unevenly scaled, one far out: their floats come back as the file's.
   const char* turned[] = {"B", "C"};
   for (int32_t i = 0; i < 2; ++i) {
     SceneObject* o = document.FindObject(turned[i]);
@@ -1350,6 +1350,7 @@ TEST_F(Studio3dsWriterTest, CamerasRolledHalfATurnKeepTheirBankOverTrips) {
   ASSERT_NE(first, "");
   std::vector<std::string> files{first};
   ASSERT_NO_FATAL_FAILURE(Trips(2, &files));
+  EXPECT_TRUE(files[0] == files[1]) << "the file read back and written";
   EXPECT_TRUE(files[1] == files[2]) << "the file read back and written again";
   std::vector<const Chunk3ds*> bodies;
   const std::vector<Chunk3ds> tree = Tree(files[2]);

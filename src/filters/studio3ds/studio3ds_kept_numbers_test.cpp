@@ -1,0 +1,304 @@
+// A file's own numbers through a reading and a save: a file read back and
+// saved unchanged is the file it was read from, also where another program
+// rounded its floats otherwise; what an edit changes goes out as we write it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "filters/studio3ds/studio3ds_test_support.h"
+#include "filters/studio3ds/studio3ds_writer.h"
+#include "geometry/primitives/primitive_meshes.h"
+#include "materials/mesh_test_scene.h"
+#include "scene/element_factories.h"
+#include "scene/file_numbers.h"
+#include "scene/light_data.h"
+#include "scene/undo/undo_buffer.h"
+
+namespace vorlan {
+namespace studio3ds_kept_numbers_test {
+
+using testing::LE;
+
+// Calls each place float of a 3D Studio file (points, mesh matrices, light,
+// spot and camera places, pivots, key values) with its offset.
+void ForEachPlaceFloat(const std::string& file, size_t at, size_t end, const std::function<void(size_t)>& each) {
+  while (at + 6 <= end) {
+    const uint32_t id = LE(file, at, 2), length = LE(file, at + 2, 4);
+    if (length < 6 || at + length > end) return;
+    const size_t content = at + 6, next = at + length;
+    auto floats = [&](size_t from, size_t to) {
+      for (size_t p = from; p + 4 <= to; p += 4) each(p);
+    };
+    switch (id) {
+      case 0x4D4D:
+      case 0x3D3D:
+      case 0x4100:
+      case 0xB000:
+      case 0xB002:
+      case 0xB003:
+      case 0xB004:
+      case 0xB005:
+        ForEachPlaceFloat(file, content, next, each);
+        break;
+      case 0x4000:
+        ForEachPlaceFloat(file, file.find('\0', content) + 1, next, each);
+        break;
+      case 0x4600:
+        floats(content, content + 12);
+        ForEachPlaceFloat(file, content + 12, next, each);
+        break;
+      case 0x4610:
+        floats(content, content + 12);  // the target; the cone's angles stay
+        break;
+      case 0x4700:
+        floats(content, content + 24);  // place and target; bank and lens stay
+        break;
+      case 0x4110:
+      case 0x4160:
+      case 0xB013:
+        floats(id == 0x4110 ? content + 2 : content, next);
+        break;
+      case 0xB020:
+      case 0xB022:
+        floats(content + 20, next);
+        break;
+    }
+    at = next;
+  }
+}
+
+// The file with each place float a few units in the last place off, as
+// another program's rounding would leave it.
+std::string Nudged(std::string file, uint32_t seed) {
+  std::mt19937 random(seed);
+  ForEachPlaceFloat(file, 0, file.size(), [&](size_t p) {
+    float value = testing::LEFloat(file, p);
+    if (value == 0.0f) return;
+    const int units = int(random() % 9) - 4;
+    for (int k = 0; k < std::abs(units); ++k) value = std::nextafter(value, units > 0 ? HUGE_VALF : -HUGE_VALF);
+    const std::string bytes = testing::F32(value);
+    file.replace(p, 4, bytes);
+  });
+  return file;
+}
+
+int CountNumbers(SceneObject* first) {
+  int n = 0;
+  for (SceneObject* o = first; o; o = o->GetNext()) n += (o->GetFileNumbers() ? 1 : 0) + CountNumbers(o->GetDown());
+  return n;
+}
+
+void ClearFileNumbers(SceneObject* first) {
+  for (SceneObject* o = first; o; o = o->GetNext()) {
+    o->SetFileNumbers(nullptr);
+    ClearFileNumbers(o->GetDown());
+  }
+}
+
+// The named object chunk (4000) of that name, whole.
+std::string MeshChunk(const std::string& file, const std::string& name) {
+  const std::string id("\x00\x40", 2), text = name + '\0';
+  for (size_t p = file.find(id); p != std::string::npos; p = file.find(id, p + 1)) {
+    if (p + 6 + text.size() <= file.size() && file.compare(p + 6, text.size(), text) == 0)
+      return file.substr(p, LE(file, p + 2, 4));
+  }
+  return std::string();
+}
+
+// World points of the named mesh.
+std::vector<Vector> WorldPointsOf(Document* d, const char* name) {
+  std::vector<Vector> out;
+  SceneObject* o = d->FindObject(name);
+  if (!o) return out;
+  Matrix global;
+  o->GetGlobalMatrix(global);
+  for (int32_t i = 0; i < o->GetPointCount(); ++i) {
+    Vector w;
+    out.push_back(MatrixMulVector(w, global, o->GetPoints()[i]));
+  }
+  return out;
+}
+
+class Studio3dsKeptNumbersTest : public testing::Studio3dsTest {
+ protected:
+  std::string SaveBytes(Document* from, float factor = 1.0f) {
+    const std::string path = Path("out.3ds");
+    FilterSettings with = settings;
+    with.studio3ds.factor = factor;
+    FileContext context;
+    StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+    context.document = from;
+    context.settings = &with;
+    return SaveStudio3ds(&context) == FILE_RESULT_OK ? ReadFileText(path) : std::string();
+  }
+  FileResult Read(const std::string& bytes, Document* into) {
+    const std::string path = Path("in.3ds");
+    std::ofstream(path, std::ios::binary) << bytes;
+    return LoadFile(path, into);
+  }
+  // Turned, unevenly scaled boxes in a tree, a camera holding a box, a spot
+  // with its target and an omni light.
+  void BuildScene(Document* d) {
+    SceneObject* base = testing::Place(d, MakeBoxMesh("Base", 4, 2, 3), nullptr);
+    base->SetPosition(120.5f, -30.25f, 48.75f);
+    base->SetRotation(0.7f, -0.3f, 1.1f);
+    base->SetScale(1.3f, 0.6f, 2.1f);
+    SceneObject* kid = testing::Place(d, MakeBoxMesh("Kid", 1, 1, 2), base);
+    kid->SetPosition(3.5f, 7.25f, -1.5f);
+    kid->SetRotation(-1.2f, 0.4f, 2.9f);
+    kid->SetScale(0.8f, 1.7f, 1.1f);
+    SceneObject* eye = testing::Place(d, AllocObject(OBJECT_CAMERA), nullptr);
+    eye->SetName("Eye");
+    eye->SetPosition(-200, 150, -300);
+    eye->SetRotation(0.6f, -0.4f, 0.2f);
+    SceneObject* held = testing::Place(d, MakeBoxMesh("Held", 2, 2, 2), eye);
+    held->SetPosition(10, -5, 60);
+    held->SetRotation(0.3f, 0.2f, -0.5f);
+    SceneObject* spot = testing::Place(d, AllocObject(OBJECT_LIGHT), nullptr);
+    spot->SetName("Spot");
+    static_cast<LightData*>(spot->GetData())->spot = 1;
+    spot->SetPosition(50, 400, 20);
+    SceneObject* aim = testing::Place(d, CreatePolygonObject("Spot.t", 0, 0, 0, 0), nullptr);
+    aim->SetPosition(-20, 0, 35);
+    SceneObject* lamp = testing::Place(d, AllocObject(OBJECT_LIGHT), base);
+    lamp->SetName("Lamp");
+    lamp->SetPosition(-8, 12, 3);
+    for (SceneObject* o : {base, kid, eye, held, spot, aim, lamp}) o->Update();
+  }
+};
+
+// A camera or spot holding a mesh writes a target node for its view: after
+// what it holds, so that the target object a reader makes there is written
+// in the same place again.
+TEST_F(Studio3dsKeptNumbersTest, AFirstFileReadBackIsWrittenAgain) {
+  const std::function<void(Document*)> scenes[] = {
+      [](Document* d) {
+        SceneObject* eye = testing::Place(d, AllocObject(OBJECT_CAMERA), nullptr);
+        eye->SetName("Eye");
+        eye->SetPosition(0, 20, -100);
+        testing::Place(d, MakeBoxMesh("Box", 2, 2, 2), eye)->SetPosition(5, 0, 40);
+      },
+      [](Document* d) {
+        SceneObject* spot = testing::Place(d, AllocObject(OBJECT_LIGHT), nullptr);
+        spot->SetName("Spot");
+        static_cast<LightData*>(spot->GetData())->spot = 1;
+        testing::Place(d, MakeBoxMesh("Lit", 1, 1, 1), spot)->SetPosition(0, 0, 10);
+        SceneObject* box = testing::Place(d, MakeBoxMesh("Box", 2, 2, 2), nullptr);
+        SceneObject* eye = testing::Place(d, AllocObject(OBJECT_CAMERA), box);
+        eye->SetName("Eye");
+        eye->SetPosition(3, 4, -50);
+        testing::Place(d, MakeBoxMesh("A", 1, 1, 1), eye)->SetPosition(1, 2, 30);
+        testing::Place(d, MakeBoxMesh("B", 1, 1, 1), eye)->SetPosition(-1, 2, 35);
+      },
+      [this](Document* d) { BuildScene(d); },
+  };
+  int scene = 0;
+  for (const auto& build : scenes) {
+    Document first;
+    build(&first);
+    const std::string written = SaveBytes(&first);
+    ASSERT_FALSE(written.empty());
+    Document back;
+    ASSERT_EQ(Read(written, &back), FILE_RESULT_OK);
+    EXPECT_TRUE(SaveBytes(&back) == written) << "scene " << scene;
+    ++scene;
+  }
+}
+
+// Another program's rounding, read and saved unchanged, is the file again;
+// the object an edit moves goes out as we write it, and undoing the edit
+// brings the file's numbers back.
+TEST_F(Studio3dsKeptNumbersTest, TheFilesNumbersStayUntilAnEditChangesWhatTheySay) {
+  Document scene;
+  BuildScene(&scene);
+  const std::string ours = SaveBytes(&scene);
+  ASSERT_FALSE(ours.empty());
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    const std::string theirs = Nudged(ours, seed);
+    ASSERT_NE(theirs, ours);
+    Document back;
+    ASSERT_EQ(Read(theirs, &back), FILE_RESULT_OK);
+    EXPECT_TRUE(SaveBytes(&back) == theirs) << "seed " << seed;
+    // What we write of what was read, with no numbers kept, after the same edit.
+    Document plain;
+    ASSERT_EQ(Read(theirs, &plain), FILE_RESULT_OK);
+    ClearFileNumbers(plain.GetFirstObject());
+    auto move = [](SceneObject* kid) {
+      kid->SetPosition(kid->GetPosition().x + 1.0f, kid->GetPosition().y, kid->GetPosition().z);
+      kid->Update();
+    };
+    move(plain.FindObject("Kid"));
+    const std::string own = SaveBytes(&plain);
+
+    SceneObject* kid = back.FindObject("Kid");
+    ASSERT_NE(kid, nullptr);
+    UndoBuffer* undo = back.GetUndoBuffer();
+    ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_DATA, kid), 1);
+    move(kid);
+    const std::string edited = SaveBytes(&back);
+    // The kid's mesh and matrix are ours now; the base's the file's.
+    EXPECT_EQ(MeshChunk(edited, "Kid"), MeshChunk(own, "Kid")) << "seed " << seed;
+    EXPECT_EQ(MeshChunk(edited, "Base"), MeshChunk(theirs, "Base")) << "seed " << seed;
+    EXPECT_NE(MeshChunk(own, "Base"), MeshChunk(theirs, "Base")) << "seed " << seed;
+    undo->Undo();
+    EXPECT_TRUE(SaveBytes(&back) == theirs) << "seed " << seed << " after the undo";
+  }
+}
+
+// A file whose numbers say something else than ours (a pivot our writer does
+// not write, a place read otherwise) keeps nothing: the save writes the scene
+// as we write it, and places it where the file did.
+TEST_F(Studio3dsKeptNumbersTest, NumbersThatSayOtherwiseAreNotKept) {
+  Document scene;
+  BuildScene(&scene);
+  const std::string ours = SaveBytes(&scene);
+  // The base's node: a pivot of (1, 0, 0) in place of 0.
+  std::string moved = ours;
+  const size_t pivot = moved.find(std::string("\x13\xB0\x12\x00\x00\x00", 6));
+  ASSERT_NE(pivot, std::string::npos);
+  moved.replace(pivot + 6, 4, testing::F32(1.0f));
+  Document back;
+  ASSERT_EQ(Read(moved, &back), FILE_RESULT_OK);
+  EXPECT_EQ(CountNumbers(back.GetFirstObject()), 0);
+  const std::string saved = SaveBytes(&back);
+  EXPECT_TRUE(saved != moved);
+  Document again;
+  ASSERT_EQ(Read(saved, &again), FILE_RESULT_OK);
+  const std::vector<Vector> read = WorldPointsOf(&back, "Base"), kept = WorldPointsOf(&again, "Base");
+  ASSERT_EQ(read.size(), kept.size());
+  ASSERT_FALSE(read.empty());
+  for (size_t i = 0; i < read.size(); ++i) {
+    EXPECT_NEAR(read[i].x, kept[i].x, 1e-3) << "point " << i;
+    EXPECT_NEAR(read[i].y, kept[i].y, 1e-3) << "point " << i;
+    EXPECT_NEAR(read[i].z, kept[i].z, 1e-3) << "point " << i;
+  }
+}
+
+// The export settings are part of what the numbers say: under another factor
+// the places go out as we write them. A copy carries the numbers along.
+TEST_F(Studio3dsKeptNumbersTest, AnotherFactorWritesOursAndACopyCarriesThem) {
+  Document scene;
+  BuildScene(&scene);
+  const std::string theirs = Nudged(SaveBytes(&scene), 7);
+  Document back, plain;
+  ASSERT_EQ(Read(theirs, &back), FILE_RESULT_OK);
+  ASSERT_EQ(Read(theirs, &plain), FILE_RESULT_OK);
+  ASSERT_GT(CountNumbers(back.GetFirstObject()), 0);
+  ClearFileNumbers(plain.GetFirstObject());
+  // Points and mesh matrices hold lengths in the file's units.
+  const std::string twice = SaveBytes(&back, 2.0f), own = SaveBytes(&plain, 2.0f);
+  for (const char* name : {"Base", "Kid", "Held"}) EXPECT_EQ(MeshChunk(twice, name), MeshChunk(own, name)) << name;
+  SceneObject* base = back.FindObject("Base");
+  SceneObject* copy = base->Clone(1, nullptr, 0);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetFileNumbers(), base->GetFileNumbers());
+  copy->Delete(1);
+}
+
+}  // namespace studio3ds_kept_numbers_test
+}  // namespace vorlan
