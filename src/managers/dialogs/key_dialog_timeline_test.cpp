@@ -1,11 +1,18 @@
-// The Key dialog as the Time Line's commands reach it once installed.
+// The Key dialog as the Time Line's and the Space Control's commands reach it
+// once installed, and the Sequence dialog behind the Time Line's Edit Time.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "animation/timeline/quiet_timeline_host.h"
 #include "animation/animation_types.h"
 #include "animation/timeline/timeline_commands.h"
 #include "animation/timeline/timeline_selection.h"
 #include "animation/timeline/timeline_window.h"
+#include "animation/time_document_test_support.h"
+#include "animation/timecontrol/time_control_test_support.h"
+#include "managers/space_control/space_control.h"
 #include "managers/dialogs/key_dialog.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/event_list.h"
@@ -82,6 +89,93 @@ TEST(KeyDialogTimeLineTest, EditTimeRefusesATimeOutsideTheKeysSequence) {
   SetKeyTimeDialog(nullptr);
   FreeApplication();
   Settle();
+}
+
+// OK pressed on each dialog as it opens, with nothing typed.
+void PressOkOnTheDialog() {
+  WhenValueDialogShown([](ValueDialog* d) { d->SendCommand(1); });
+}
+
+std::vector<int32_t> KeyFrames(Sequence* sequence, int32_t fps) {
+  std::vector<int32_t> frames;
+  for (Key* key = sequence->GetFirstKey(); key; key = key->GetNext()) {
+    frames.push_back(key->GetTime().GetFrame(fps));
+  }
+  return frames;
+}
+
+// The time shown rounds (0.083 S for frame 2 at 24 fps), yet every key and
+// border stays on its frame in every time mode, a third of them no longer a
+// frame early.
+TEST(KeyDialogTimeLineTest, OkWithNothingTypedMovesNoKeyAndNoBorder) {
+  for (int32_t fps : {24, 30}) {
+    for (int32_t timeMode : {0, 1, 2}) {
+      SCOPED_TRACE(std::to_string(fps) + " fps, time mode " + std::to_string(timeMode));
+      Document* document = testing::OpenTimeTestDocument(fps);
+      ASSERT_NE(document, nullptr);
+      GetApplication()->preferences.units.timeMode = timeMode;
+      SceneObject* object = testing::AppendObject(document, new (4713) testing::TimeTestObject());
+      // A key on each frame of a second in one sequence, and on each such frame
+      // a sequence of its own track that starts there and ends a second later.
+      Sequence* keyed = testing::AppendSequence(testing::AppendTrack(object), 0, fps - 1, fps);
+      std::vector<int32_t> everyFrame;
+      for (int32_t k = 0; k < fps; ++k) {
+        testing::AppendKey(keyed, k, fps);
+        everyFrame.push_back(k);
+      }
+      std::vector<Sequence*> spans;
+      for (int32_t k = 0; k < fps; ++k) {
+        spans.push_back(testing::AppendSequence(testing::AppendTrack(object), k, fps + k, fps));
+      }
+      InstallKeyDialog();
+      PromptRecorder prompts;
+      QuietTimeLineHost host;
+      TimeLineLayout layout;
+      testing::RecordingCurveHost curveHost;
+      {
+        TimeLineWindow window(&host, &layout);
+        // New Key proposes the sequence's start.
+        for (Sequence* span : spans) {
+          SelectAnimSequence(span);
+          PressOkOnTheDialog();
+          window.Command(command_ids::kNewKey);
+        }
+        // Edit Time of a sequence, then of each key in it and in the keyed one.
+        for (Sequence* span : spans) {
+          SelectAnimSequence(span);
+          PressOkOnTheDialog();
+          window.Command(command_ids::kEditTime);
+        }
+        std::vector<Key*> keys;
+        for (Key* key = keyed->GetFirstKey(); key; key = key->GetNext()) keys.push_back(key);
+        for (Sequence* span : spans) keys.push_back(span->GetFirstKey());
+        for (Key* key : keys) {
+          if (!key) continue;
+          SelectAnimKey(key);
+          PressOkOnTheDialog();
+          window.Command(command_ids::kEditTime);
+        }
+        // The Space Control's Edit Time on each key of the keyed sequence.
+        SpaceControl space(&curveHost);
+        SelectAnimSequence(keyed);
+        for (int32_t i = 0; i < fps; ++i) {
+          space.selectedKey = i;
+          PressOkOnTheDialog();
+          space.Command(command_ids::kSpaceControlEditTime);
+        }
+      }
+      EXPECT_EQ(KeyFrames(keyed, fps), everyFrame);
+      for (int32_t k = 0; k < fps; ++k) {
+        EXPECT_EQ(spans[k]->GetStart().GetFrame(fps), k);
+        EXPECT_EQ(spans[k]->GetEnd().GetFrame(fps), fps + k);
+        EXPECT_EQ(KeyFrames(spans[k], fps), std::vector<int32_t>{k}) << "new key in " << k;
+      }
+      EXPECT_TRUE(prompts.shown.empty()) << prompts.shown[0].text;
+      SetKeyTimeDialog(nullptr);
+      FreeApplication();
+      Settle();
+    }
+  }
 }
 
 }  // namespace key_dialog_timeline_test

@@ -268,9 +268,24 @@ int32_t ValueDialog::GetFileName(int32_t item, char* out) {
   return 1;
 }
 
+void ValueDialog::KeepShownTime(int32_t item, const TimeFraction& time) {
+  ShownTime shown{item, {}, time};
+  GetString(item, shown.text, sizeof shown.text);
+  std::erase_if(shownTimes_, [item](const ShownTime& s) { return s.item == item; });
+  // No control, no text to leave alone.
+  if (shown.text[0]) shownTimes_.push_back(shown);
+}
+
 int32_t ValueDialog::ReadTimeField(int32_t item, TimeFraction* out, int32_t* hasValue) {
   char text[kFieldTextSize];
   GetString(item, text, sizeof text);
+  for (const ShownTime& shown : shownTimes_) {
+    if (shown.item == item && std::strcmp(shown.text, text) == 0) {
+      *out = shown.time;
+      *hasValue = 1;
+      return 1;
+    }
+  }
   for (char* p = text; *p; ++p) {
     if (*p == ',') *p = '.';
   }

@@ -6,6 +6,7 @@
 // check them in OnCommand when OK is pressed. Only the first failing check of
 // one press is reported; it leaves the result 9999 and the dialog open.
 #include <cstdint>
+#include <vector>
 
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/value_fields.h"
@@ -110,12 +111,14 @@ class ValueDialog : public DialogWindow {
                              double a, double b);
 
   // Time fields. Time belongs to the scene library above this layer, so these
-  // are instantiated by their callers.
+  // are instantiated by their callers. A field still showing the text SetTime
+  // wrote gives back exactly the time it was given.
   template <class TimeT>
   void SetTime(int32_t item, const TimeT& time) {
     char text[kFieldTextSize];
     FormatTime(fps_, units_, time.Get(), text);
     SetString(item, text);
+    KeepShownTime(item, {time.GetNumerator(), time.GetDenominator()});
   }
   template <class TimeT>
   int32_t GetTime(int32_t item, TimeT* out) {
@@ -151,6 +154,14 @@ class ValueDialog : public DialogWindow {
 
  private:
   int32_t ReadTimeField(int32_t item, TimeFraction* out, int32_t* hasValue);
+  // The text rounds the time (to milliseconds, hundredths of a frame, 10000 s at
+  // most), so a field left alone must not be read back from it.
+  struct ShownTime {
+    int32_t item;
+    char text[kFieldTextSize];
+    TimeFraction time;
+  };
+  void KeepShownTime(int32_t item, const TimeFraction& time);
   // Shared end of the single checks: the message for a value that did not pass,
   // its limits shown as kind says.
   int32_t CheckValue(int32_t item, bool passes, RangeCheck compare, double a, double b,
@@ -161,6 +172,7 @@ class ValueDialog : public DialogWindow {
                      RangeCheck compare, double a, double b, int32_t kind);
   void FreeBackup();
 
+  std::vector<ShownTime> shownTimes_;
   void* backup_ = nullptr;
   void* record_ = nullptr;
   int32_t size_ = 0;

@@ -32,6 +32,8 @@ struct FakeTime {
     return *this;
   }
   float Get() const { return float(n / d); }
+  float GetNumerator() const { return float(n); }
+  float GetDenominator() const { return float(d); }
 };
 
 struct Record {
@@ -166,6 +168,62 @@ TEST_F(ValueDialogTest, TimeFieldsUseTheDialogsRateAndMode) {
   zero.SetString(1001, "50F");
   EXPECT_EQ(zero.GetTime(1001, &t), 0);
   EXPECT_EQ(t.n, 0);
+}
+
+// The text rounds what it shows; a field left as shown gives back the time itself.
+TEST_F(ValueDialogTest, ATimeFieldLeftAloneGivesBackItsTime) {
+  PromptRecorder prompts;
+  const int32_t fps = 24;
+  struct Row {
+    int32_t timeMode;
+    double n, d;
+  } const rows[] = {
+      {1, 2, 24},       // 0.083 S
+      {1, 1, 7},        // off its frame: 0.143 S
+      {0, 1, 7},        // 3.43 F
+      {2, 1, 7},        // 00:00:03.43
+      {1, 20000, 1},    // shown as 10000 S
+      {2, 90001, 24},   // past an hour: 62:30:01
+  };
+  for (const Row& r : rows) {
+    FieldsDialog d;
+    Record record;
+    UnitSettings units;
+    units.timeMode = r.timeMode;
+    ASSERT_TRUE(OpenOn(d, record, &units, false, &fps));
+    FakeTime given, lo, hi, out;
+    given.Set(r.n, r.d);
+    hi.Set(r.n, r.d);
+    d.SetTime(1001, given);
+    ASSERT_EQ(d.GetTime(1001, &out), 1) << d.Text(1001);
+    EXPECT_EQ(out.n, r.n) << d.Text(1001);
+    EXPECT_EQ(out.d, r.d) << d.Text(1001);
+    // The check compares the time itself: on its limit it passes.
+    EXPECT_EQ(d.CheckTime(1001, &out, RangeCheck::kWithin, lo, hi), 1) << d.Text(1001);
+    EXPECT_EQ(out.n, r.n);
+    // Typed, the text is read; typed back as shown, it is the time again.
+    const std::string shown = d.Text(1001);
+    d.SetString(1001, "3F");
+    ASSERT_EQ(d.GetTime(1001, &out), 1);
+    EXPECT_EQ(out.n, 3);
+    EXPECT_EQ(out.d, fps);
+    d.SetString(1001, shown.c_str());
+    ASSERT_EQ(d.GetTime(1001, &out), 1);
+    EXPECT_EQ(out.n, r.n);
+  }
+  // A time shown again replaces the one before.
+  FieldsDialog d;
+  Record record;
+  UnitSettings units;
+  units.timeMode = 1;
+  ASSERT_TRUE(OpenOn(d, record, &units, false, &fps));
+  FakeTime first, second, out;
+  d.SetTime(1001, first.Set(1, 7));
+  d.SetTime(1001, second.Set(1, 6));
+  d.SetString(1001, "0.143 S");
+  ASSERT_EQ(d.GetTime(1001, &out), 1);
+  EXPECT_EQ(out.n, 3) << "read from the text";
+  EXPECT_TRUE(prompts.shown.empty());
 }
 
 TEST_F(ValueDialogTest, OnlyTheFirstFailingCheckOfAPressIsReported) {

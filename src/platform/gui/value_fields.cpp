@@ -71,16 +71,16 @@ bool ReadPlainNumber(const char* text, bool whole, double* out) {
   return true;
 }
 
-// Whole frames stay exact fractions of the frame rate; the rest goes to milliseconds.
-TimeFraction FramesAt(double frames, int32_t fps) {
-  if (frames == std::floor(frames)) return {frames, double(fps)};
-  return {std::floor(frames / fps * 1000.0 + 0.5), 1000.0};
-}
+// A typed time takes the nearest frame, as an exact fraction of the frame rate.
+// The texts round (seconds to milliseconds, frames to hundredths, and a float
+// time is a little off its frame), so the frame below would move a time read
+// back from its own text a frame early.
+TimeFraction FramesAt(double frames, int32_t fps) { return {std::round(frames), double(fps)}; }
 
-// Seconds to milliseconds, then down to the start of their frame.
-TimeFraction QuantizedSeconds(double seconds, int32_t fps) {
+// Seconds to milliseconds first, as the scene's times take them.
+TimeFraction SecondsAt(double seconds, int32_t fps) {
   const double ms = std::floor(seconds * 1000.0 + 0.5);
-  return {std::floor(ms * fps / 1000.0), double(fps)};
+  return FramesAt(ms * fps / 1000.0, fps);
 }
 
 }  // namespace
@@ -219,7 +219,7 @@ int32_t ParseTimeText(int32_t fps, const UnitSettings& units, const char* text,
   if (last == Letter(kFrameLetterId) || last == Letter(kSecondsLetterId)) {
     t[n - 1] = 0;
     if (fps < 1 || !ReadPlainNumber(t, false, &a)) return 0;
-    *out = last == Letter(kFrameLetterId) ? FramesAt(a, fps) : QuantizedSeconds(a, fps);
+    *out = last == Letter(kFrameLetterId) ? FramesAt(a, fps) : SecondsAt(a, fps);
     return 1;
   }
 
@@ -229,34 +229,39 @@ int32_t ParseTimeText(int32_t fps, const UnitSettings& units, const char* text,
     if (!ParseFieldReal(t, units.lengthUnit, true, &value)) return 0;
     if (units.timeMode == 0) {
       if (fps < 1) return 0;
-      *out = {std::trunc(double(value)), double(fps)};
+      *out = FramesAt(value, fps);
     } else if (units.timeMode == 1 || units.timeMode == 2) {
       if (fps < 1) return 0;
-      *out = QuantizedSeconds(value, fps);
+      *out = SecondsAt(value, fps);
     } else {
       *hasValue = 0;
     }
     return 1;
   }
 
-  // Negative parts are refused: the forms count up from a start.
+  // A leading "-" negates the whole time, as FormatTime writes a negative one;
+  // the parts themselves count up from a start, so a sign inside is refused.
+  if (fps < 1) return 0;
+  const double sign = t[0] == '-' ? -1.0 : 1.0;
+  char* whole = sign < 0 ? t + 1 : t;
+  if (std::strchr(whole, '-')) return 0;
   *first = 0;
   char* second = std::strchr(first + 1, ':');
-  if (fps < 1) return 0;
   if (!second) {
-    if (!ReadPlainNumber(t, true, &a) || !ReadPlainNumber(first + 1, false, &b)) return 0;
-    if (a < 0 || b < 0 || b >= fps) return 0;
-    *out = FramesAt(a * fps + b, fps);
+    if (!ReadPlainNumber(whole, true, &a) || !ReadPlainNumber(first + 1, false, &b)) return 0;
+    if (b >= fps) return 0;
+    *out = FramesAt(sign * (a * fps + b), fps);
     return 1;
   }
   *second = 0;
   if (std::strchr(second + 1, ':')) return 0;
-  if (!ReadPlainNumber(t, true, &a) || !ReadPlainNumber(first + 1, true, &b) ||
+  if (!ReadPlainNumber(whole, true, &a) || !ReadPlainNumber(first + 1, true, &b) ||
       !ReadPlainNumber(second + 1, false, &c)) {
     return 0;
   }
-  if (a < 0 || a > 59 || b < 0 || b > 59 || c < 0 || c >= fps) return 0;
-  *out = FramesAt((60 * a + b) * fps + c, fps);
+  // Minutes have no upper limit: FormatTime shows times up to 10000 s.
+  if (b > 59 || c >= fps) return 0;
+  *out = FramesAt(sign * ((60 * a + b) * fps + c), fps);
   return 1;
 }
 

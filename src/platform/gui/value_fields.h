@@ -74,10 +74,12 @@ struct TimeFraction {
   double Seconds() const { return numerator / denominator; }
 };
 // The text forms of a time field: "50F" (frames), "2S" (seconds), "1:12"
-// (seconds:frames), "1:00:00" (minutes:seconds:frames) or a formula in the
-// time mode's unit. 1 when understood; *hasValue is 0 for a formula in an
-// unknown time mode, which is accepted without a value. A frame rate below 1
-// reads nothing that needs it.
+// (seconds:frames), "1:00:00" (minutes:seconds:frames, "-" before for a
+// negative time) or a formula in the time mode's unit. Every form takes the
+// nearest whole frame, so the text FormatTime shows reads back as its frame.
+// 1 when understood; *hasValue is 0 for a formula in an unknown time mode,
+// which is accepted without a value. A frame rate below 1 reads nothing that
+// needs it.
 int32_t ParseTimeText(int32_t fps, const UnitSettings& units, const char* text,
                       TimeFraction* out, int32_t* hasValue);
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace vorlan {
 namespace {
@@ -76,11 +77,12 @@ TEST(ValueFieldsTest, ParseTimeForms) {
     double seconds;
   } cases[] = {
       {0, "50F", 1, 2},        {0, "50 f", 1, 2},    {0, "2S", 1, 2},        {0, "1:12", 1, 1.48},
-      {0, "1:00:00", 1, 60},   {0, "1:25", 0, 0},    {0, "1:60:00", 0, 0},   {0, "60:00:00", 0, 0},
-      {0, "-1:12", 0, 0},      {0, "1:-2:00", 0, 0}, {0, "1.5:3", 0, 0},     {0, "1:2:3:4", 0, 0},
-      {0, "", 0, 0},           {0, "   ", 0, 0},     {0, "50", 1, 2},        {0, "50.9", 1, 2},
-      {1, "2", 1, 2},          {1, "2.03", 1, 2},    {2, "0.04", 1, 0.04},   {0, "xF", 0, 0},
-      {0, "1:12.5", 1, 1.5},   {0, "abc", 0, 0},       {0, "  ", 0, 0},
+      {0, "1:00:00", 1, 60},   {0, "1:25", 0, 0},    {0, "1:60:00", 0, 0},   {0, "60:00:00", 1, 3600},
+      {0, "-1:12", 1, -1.48},  {0, "1:-2:00", 0, 0}, {0, "1.5:3", 0, 0},     {0, "1:2:3:4", 0, 0},
+      {0, "--1:12", 0, 0},     {0, "-", 0, 0},       {0, "-:5", 0, 0},       {0, "1:2-", 0, 0},
+      {0, "", 0, 0},           {0, "   ", 0, 0},     {0, "50", 1, 2},        {0, "50.9", 1, 2.04},
+      {1, "2", 1, 2},          {1, "2.03", 1, 2.04}, {2, "0.04", 1, 0.04},   {0, "xF", 0, 0},
+      {0, "1:12.5", 1, 1.52},  {0, "abc", 0, 0},       {0, "  ", 0, 0},
   };
   for (const Case& c : cases) {
     TimeFraction t;
@@ -99,6 +101,72 @@ TEST(ValueFieldsTest, ParseTimeForms) {
   // A formula in an unknown time mode is accepted without a value.
   ASSERT_EQ(ParseTimeText(25, Units(7), "3", &t, &hasValue), 1);
   EXPECT_EQ(hasValue, 0);
+}
+
+// Every frame shown in every mode reads back as that frame, at the usual rates,
+// an odd one and the limits of a document's rate, near whole seconds, minutes
+// and hours, and up to the longest time shown.
+TEST(ValueFieldsTest, EveryShownFrameReadsBackAsItsFrame) {
+  struct Mode {
+    int32_t timeMode, hide;
+  } const modes[] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}};
+  const double marks[] = {1, 59, 60, 61, 3599, 3600, 3661, 5000, 9999, 10000};
+  std::string misses;
+  int32_t missCount = 0, checked = 0;
+  for (int32_t fps : {1, 7, 24, 25, 30, 1000}) {
+    std::vector<int64_t> frames;
+    for (int64_t k = -2 * fps; k <= 3 * fps; ++k) frames.push_back(k);
+    // Beyond the first seconds a time is a float a little off its frame.
+    for (double mark : marks) {
+      if (fps == 1000 && mark > 60) break;
+      for (int64_t k = int64_t(mark) * fps - 2; k <= int64_t(mark) * fps; ++k) frames.push_back(k);
+    }
+    for (const Mode& mode : modes) {
+      const UnitSettings units = Units(mode.timeMode, 0, mode.hide);
+      for (int64_t k : frames) {
+        // As the scene hands a time over: a float division of whole numbers.
+        const float seconds = float(k) / float(fps);
+        char text[kFieldTextSize];
+        FormatTime(fps, units, seconds, text);
+        TimeFraction t;
+        int32_t hasValue = 0;
+        const int32_t ok = ParseTimeText(fps, units, text, &t, &hasValue);
+        ++checked;
+        if (ok && hasValue && t.numerator == double(k) && t.denominator == fps) continue;
+        if (++missCount <= 12) {
+          misses += std::to_string(fps) + " fps mode " + std::to_string(mode.timeMode) +
+                    (mode.hide ? " hidden" : "") + ": frame " + std::to_string(k) + " shown \"" +
+                    text + "\" read " + std::to_string(t.numerator) + "/" +
+                    std::to_string(t.denominator) + "\n";
+        }
+      }
+    }
+  }
+  EXPECT_EQ(missCount, 0) << "of " << checked << "\n" << misses;
+}
+
+TEST(ValueFieldsTest, ATypedTimeTakesTheNearestFrame) {
+  struct Case {
+    int32_t fps, mode;
+    const char* text;
+    double frame;
+  } const cases[] = {
+      {24, 1, "0.083", 2},    {24, 1, "0.07", 2},     {24, 1, "0.06", 1},   {24, 0, "0.1S", 2},
+      {24, 0, "0.105S", 3},   {24, 0, "-0.083S", -2}, {24, 2, "0.083", 2},  {24, 0, "2.7", 3},
+      {24, 0, "2.4F", 2},     {24, 0, "2.6F", 3},     {24, 0, "1:2.6", 27}, {24, 2, "00:00:02.6", 3},
+      {24, 2, "-00:00:05", -5}, {24, 2, "-1:00:00", -1440}, {24, 2, "61:00:00", 3660 * 24},
+      {30, 1, "0.033", 1},    {30, 1, "0.016", 0},    {30, 1, "0.017", 1},  {30, 1, "0.05", 2},
+      {30, 1, "1/30", 1},     {30, 1, "9999.967", 299999},
+      {25, 0, "2S", 50},      {25, 0, "1:12", 37},
+      {7, 1, "0.5", 4},       {7, 1, "0.42", 3},      {7, 2, "00:01:03.4", 10},
+  };
+  for (const Case& c : cases) {
+    TimeFraction t;
+    int32_t hasValue = 0;
+    ASSERT_EQ(ParseTimeText(c.fps, Units(c.mode), c.text, &t, &hasValue), 1) << c.text;
+    EXPECT_EQ(t.numerator, c.frame) << c.text << " at " << c.fps << " fps";
+    EXPECT_EQ(t.denominator, c.fps) << c.text;
+  }
 }
 
 TEST(ValueFieldsTest, BadTimeInputFailsWithoutDividingByZero) {
