@@ -1,7 +1,10 @@
 // The walkthrough: steering by pointer, keys and buttons, and the camera back
 // in its place afterwards without any trace in the document.
+#include <QGuiApplication>
 #include <csignal>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "editor/window/main_window_commands_test_support.h"
 #include "editor/window/walkthrough.h"
@@ -159,10 +162,7 @@ class WalkByHandTest : public WalkthroughTest {
     startRotation = camera->GetRotation();
     // The click into the view: its press runs a tool drag, which its release
     // ends.
-    QTimer::singleShot(0, [this] {
-      ArriveMouse(client, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
-      ArriveMouse(client, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton, true);
-    });
+    Click();
     {
       LoopWatchdog watchdog;
       Settle();
@@ -176,6 +176,19 @@ class WalkByHandTest : public WalkthroughTest {
     QuitFlag = 0;
     ClearKeyState();
     WalkthroughTest::TearDown();
+  }
+  // The user's hand.
+  virtual void Click() {
+    QTimer::singleShot(0, [this] {
+      ArriveMouse(client, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+      ArriveMouse(client, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton, true);
+    });
+  }
+  virtual void PressV() {
+    QTimer::singleShot(0, [this] {
+      ArriveKey(window.GetHwnd(), QEvent::KeyRelease, Qt::Key_V);
+      ArriveKey(window.GetHwnd(), QEvent::KeyPress, Qt::Key_V, true);
+    });
   }
   bool Walking() {
     const EditorViewState* state = document->GetViewState();
@@ -191,10 +204,7 @@ class WalkByHandTest : public WalkthroughTest {
   // walk had to be ended by the watchdog.
   bool WalkByHand(const std::function<bool()>& act) {
     InitEventList();
-    QTimer::singleShot(0, [this] {
-      ArriveKey(window.GetHwnd(), QEvent::KeyRelease, Qt::Key_V);
-      ArriveKey(window.GetHwnd(), QEvent::KeyPress, Qt::Key_V, true);
-    });
+    PressV();
     bool walked = false, acted = false;
     QTimer script;
     QObject::connect(&script, &QTimer::timeout, [&] {
@@ -267,6 +277,57 @@ TEST_F(WalkByHandTest, TheEndOfTheSessionEndsTheWalk) {
   RestoreTerminateSignals();
   EXPECT_TRUE(ended) << "SIGTERM did not end the walk";
   EXPECT_EQ(QuitFlag.load(), 1);
+  ExpectCameraBack();
+}
+
+// The same hand on a real X server (XTEST through xdotool): the walk starts in
+// the handling of an X key press and must see the X events that come after it.
+// Runs under Xvfb in `make test`, skips elsewhere.
+bool XdoTool(const std::string& arguments) {
+  return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool OnXServer() { return QGuiApplication::platformName() == "xcb" && XdoTool("version"); }
+
+class WalkByHandX11Test : public WalkByHandTest {
+ protected:
+  void SetUp() override {
+    WalkByHandTest::SetUp();
+    if (!OnXServer()) GTEST_SKIP() << "needs the xcb platform and xdotool";
+  }
+  void TearDown() override {
+    // A failed test must not leave the server's button or key down.
+    if (OnXServer()) XdoTool("mouseup 1 keyup Escape");
+    WalkByHandTest::TearDown();
+  }
+  std::string Window() { return std::to_string(window.GetHwnd()->winId()); }
+  void Click() override {
+    if (!OnXServer()) return;
+    const QPoint at = client->mapTo(window.GetHwnd(), centre);
+    // The server takes the move before the click; waiting for the move would
+    // wait long when the pointer is there already.
+    XdoTool("mousemove --window " + Window() + " " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
+            " click 1");
+  }
+  void PressV() override { XdoTool("key v"); }
+};
+
+TEST_F(WalkByHandX11Test, EscapeHeldOnTheServerEndsTheWalk) {
+  EXPECT_TRUE(WalkByHand([] { return XdoTool("keydown Escape"); })) << "Escape did not end the walk";
+  XdoTool("keyup Escape");
+  ExpectCameraBack();
+}
+
+TEST_F(WalkByHandX11Test, AButtonReleasedOnTheServerEndsTheWalk) {
+  bool pressed = false;
+  EXPECT_TRUE(WalkByHand([&] {
+    if (!pressed) {
+      pressed = XdoTool("mousedown 1");
+      return false;
+    }
+    if (CameraAtStart()) return false;
+    return XdoTool("mouseup 1");
+  })) << "the release did not end the walk";
   ExpectCameraBack();
 }
 
