@@ -60,8 +60,11 @@ class CommandWindow : public EditorWindow {
   std::function<void()> beforeStep;
   int32_t gl = 0;
   std::vector<std::string> glCalls;
+  // Off: keys, pointer and drags are the window layer's own, fed by real input.
+  bool scriptedInput = true;
 
   bool IsKeyDown(int32_t key) override {
+    if (!scriptedInput) return EditorWindow::IsKeyDown(key);
     if (key == 1 && clickPending) {
       clickPending = 0;
       return true;
@@ -69,14 +72,20 @@ class CommandWindow : public EditorWindow {
     return held.count(key) != 0;
   }
   bool GetMousePos(int32_t* x, int32_t* y) override {
+    if (!scriptedInput) return EditorWindow::GetMousePos(x, y);
     *x = clickX;
     *y = clickY;
     return true;
   }
-  void Capture() override {}
-  void Release() override {}
-  bool DragRectangle(int32_t* x, int32_t* y, int32_t* width, int32_t* height, int32_t* button, int32_t, int32_t,
-                     int32_t) override {
+  void Capture() override {
+    if (!scriptedInput) EditorWindow::Capture();
+  }
+  void Release() override {
+    if (!scriptedInput) EditorWindow::Release();
+  }
+  bool DragRectangle(int32_t* x, int32_t* y, int32_t* width, int32_t* height, int32_t* button, int32_t key,
+                     int32_t cursor, int32_t keyCursor) override {
+    if (!scriptedInput) return EditorWindow::DragRectangle(x, y, width, height, button, key, cursor, keyCursor);
     *x = bandX;
     *y = bandY;
     *width = bandWidth;
@@ -84,8 +93,12 @@ class CommandWindow : public EditorWindow {
     *button = bandButton;
     return bandButton && (bandWidth || bandHeight);
   }
-  void BeginMouseDrag(int32_t) override { next = 0; }
+  void BeginMouseDrag(int32_t key) override {
+    if (!scriptedInput) return EditorWindow::BeginMouseDrag(key);
+    next = 0;
+  }
   bool MouseDragStep(int32_t* dx, int32_t* dy) override {
+    if (!scriptedInput) return EditorWindow::MouseDragStep(dx, dy);
     if (beforeStep) beforeStep();
     *dx = *dy = 0;
     if (next >= steps.size()) {
@@ -98,7 +111,7 @@ class CommandWindow : public EditorWindow {
     *dy = step.dy;
     return true;
   }
-  int32_t EndMouseDrag() override { return 0; }
+  int32_t EndMouseDrag() override { return scriptedInput ? 0 : EditorWindow::EndMouseDrag(); }
   int32_t IsOpenGL() override { return gl; }
   int32_t SetOpenGL(int32_t on, int32_t resize) override {
     glCalls.push_back(std::to_string(on) + "," + std::to_string(resize));

@@ -1,10 +1,19 @@
 // The walkthrough: steering by pointer, keys and buttons, and the camera back
 // in its place afterwards without any trace in the document.
+#include <QGuiApplication>
+#include <csignal>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "editor/window/main_window_commands_test_support.h"
 #include "editor/window/walkthrough.h"
+#include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
+#include "platform/gui/window_system_input_test_support.h"
+#include "platform/gui/window_test_support.h"
+#include "platform/os/main_loop.h"
+#include "platform/os/startup.h"
 #include "resources/command_ids.h"
 #include "scene/documents/editor_view_state.h"
 
@@ -133,6 +142,193 @@ TEST_F(WalkthroughTest, OnlyThePerspectiveLayoutsWalkAndBadCameraDataSurvives) {
   EXPECT_EQ(window.next, 2u);
   EXPECT_TRUE(std::isnan(camera->GetPosition().x));
   EXPECT_EQ(camera->GetPosition().y, 0.0f);
+}
+
+// The walk as the user has it: a click into the perspective view, the V key,
+// then what ends the walk, all arriving through the window system while the
+// walk runs and the window layer's own drag step and key state serve it.
+class WalkByHandTest : public WalkthroughTest {
+ protected:
+  void SetUp() override {
+    WalkthroughTest::SetUp();
+    window.beforeStep = nullptr;
+    window.scriptedInput = false;
+    ClearKeyState();
+    window.GetHwnd()->activateWindow();
+    Settle();
+    client = ClientOf(window);
+    centre = QPoint(client->width() / 2, client->height() / 2);
+    startPosition = camera->GetPosition();
+    startRotation = camera->GetRotation();
+    // The click into the view: its press runs a tool drag, which its release
+    // ends.
+    Click();
+    {
+      LoopWatchdog watchdog;
+      Settle();
+      ASSERT_FALSE(watchdog.Fired()) << "the click's release did not end its drag";
+    }
+    ASSERT_FALSE(KeyStateDown(1));
+  }
+  void TearDown() override {
+    // A quit leaves its second copy queued; it must not end the next test.
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    QuitFlag = 0;
+    ClearKeyState();
+    WalkthroughTest::TearDown();
+  }
+  // The user's hand.
+  virtual void Click() {
+    QTimer::singleShot(0, [this] {
+      ArriveMouse(client, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+      ArriveMouse(client, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton, true);
+    });
+  }
+  virtual void PressV() {
+    QTimer::singleShot(0, [this] {
+      ArriveKey(window.GetHwnd(), QEvent::KeyRelease, Qt::Key_V);
+      ArriveKey(window.GetHwnd(), QEvent::KeyPress, Qt::Key_V, true);
+    });
+  }
+  bool Walking() {
+    const EditorViewState* state = document->GetViewState();
+    return !state->drawParallelPanes && state->drawCameraPane;
+  }
+  bool CameraAtStart() {
+    const Vector p = camera->GetPosition(), r = camera->GetRotation();
+    return p.x == startPosition.x && p.y == startPosition.y && p.z == startPosition.z && r.x == startRotation.x &&
+           r.y == startRotation.y && r.z == startRotation.z;
+  }
+  // Presses V and runs the main loop until the walk has come and gone. While
+  // it runs, act is called every 10 ms until it answers true. False when the
+  // walk had to be ended by the watchdog.
+  bool WalkByHand(const std::function<bool()>& act) {
+    InitEventList();
+    PressV();
+    bool walked = false, acted = false;
+    QTimer script;
+    QObject::connect(&script, &QTimer::timeout, [&] {
+      if (!Walking()) return;
+      walked = true;
+      if (!acted) acted = act();
+    });
+    script.start(10);
+    LoopWatchdog watchdog;
+    while (!QuitFlag && !(walked && !Walking())) MainLoopStep();
+    script.stop();
+    EXPECT_TRUE(walked);
+    EXPECT_FALSE(Walking());
+    return !watchdog.Fired();
+  }
+  // The walk is over and has left the scene and the window as they were.
+  void ExpectCameraBack() {
+    EXPECT_TRUE(CameraAtStart());
+    EXPECT_TRUE(EventPending(REDRAW_ALL));
+    EXPECT_EQ(document->GetViewState()->drawParallelPanes, 1);
+    EXPECT_FALSE(document->IsChanged());
+  }
+
+  QWidget* client = nullptr;
+  QPoint centre;
+  Vector startPosition, startRotation;
+};
+
+TEST_F(WalkByHandTest, EscapeEndsTheWalkAndTheWindowTakesKeysAgain) {
+  EXPECT_TRUE(WalkByHand([this] {
+    ArriveKey(window.GetHwnd(), QEvent::KeyPress, Qt::Key_Escape);
+    return true;
+  })) << "Escape did not end the walk";
+  ExpectCameraBack();
+  ArriveKey(window.GetHwnd(), QEvent::KeyRelease, Qt::Key_Escape);
+  // Space switches to the camera tool: the window hears keys again.
+  const int32_t tool = document->GetToolMode();
+  ArriveKey(window.GetHwnd(), QEvent::KeyPress, Qt::Key_Space);
+  ArriveKey(window.GetHwnd(), QEvent::KeyRelease, Qt::Key_Space);
+  Settle();
+  EXPECT_NE(document->GetToolMode(), tool);
+  EXPECT_FALSE(KeyStateDown(VK_ESCAPE));
+}
+
+TEST_F(WalkByHandTest, AButtonPressedDuringTheWalkEndsItWhenReleased) {
+  bool pressed = false, moved = false;
+  EXPECT_TRUE(WalkByHand([&] {
+    if (!pressed) {
+      ArriveMouse(client, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+      pressed = true;
+      return false;
+    }
+    // Held, the left button speeds the camera forward; then the hand lets go.
+    if (CameraAtStart()) return false;
+    moved = true;
+    ArriveMouse(client, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+    return true;
+  })) << "the release did not end the walk";
+  EXPECT_TRUE(moved);
+  ExpectCameraBack();
+  EXPECT_FALSE(KeyStateDown(1));
+}
+
+TEST_F(WalkByHandTest, TheEndOfTheSessionEndsTheWalk) {
+  ASSERT_TRUE(QuitOnTerminateSignals());
+  const bool ended = WalkByHand([] {
+    raise(SIGTERM);
+    return true;
+  });
+  RestoreTerminateSignals();
+  EXPECT_TRUE(ended) << "SIGTERM did not end the walk";
+  EXPECT_EQ(QuitFlag.load(), 1);
+  ExpectCameraBack();
+}
+
+// The same hand on a real X server (XTEST through xdotool): the walk starts in
+// the handling of an X key press and must see the X events that come after it.
+// Runs under Xvfb in `make test`, skips elsewhere.
+bool XdoTool(const std::string& arguments) {
+  return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool OnXServer() { return QGuiApplication::platformName() == "xcb" && XdoTool("version"); }
+
+class WalkByHandX11Test : public WalkByHandTest {
+ protected:
+  void SetUp() override {
+    WalkByHandTest::SetUp();
+    if (!OnXServer()) GTEST_SKIP() << "needs the xcb platform and xdotool";
+  }
+  void TearDown() override {
+    // A failed test must not leave the server's button or key down.
+    if (OnXServer()) XdoTool("mouseup 1 keyup Escape");
+    WalkByHandTest::TearDown();
+  }
+  std::string Window() { return std::to_string(window.GetHwnd()->winId()); }
+  void Click() override {
+    if (!OnXServer()) return;
+    const QPoint at = client->mapTo(window.GetHwnd(), centre);
+    // The server takes the move before the click; waiting for the move would
+    // wait long when the pointer is there already.
+    XdoTool("mousemove --window " + Window() + " " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
+            " click 1");
+  }
+  void PressV() override { XdoTool("key v"); }
+};
+
+TEST_F(WalkByHandX11Test, EscapeHeldOnTheServerEndsTheWalk) {
+  EXPECT_TRUE(WalkByHand([] { return XdoTool("keydown Escape"); })) << "Escape did not end the walk";
+  XdoTool("keyup Escape");
+  ExpectCameraBack();
+}
+
+TEST_F(WalkByHandX11Test, AButtonReleasedOnTheServerEndsTheWalk) {
+  bool pressed = false;
+  EXPECT_TRUE(WalkByHand([&] {
+    if (!pressed) {
+      pressed = XdoTool("mousedown 1");
+      return false;
+    }
+    if (CameraAtStart()) return false;
+    return XdoTool("mouseup 1");
+  })) << "the release did not end the walk";
+  ExpectCameraBack();
 }
 
 }  // namespace walkthrough_test

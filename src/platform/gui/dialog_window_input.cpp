@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QRubberBand>
-#include <QThread>
 
 #include "platform/gui/dialog_widget.h"
 #include "platform/gui/dialog_window.h"
@@ -18,13 +17,6 @@
 
 namespace vorlan {
 namespace {
-
-// One turn of a wait loop: the pointer and the keys change through events.
-void WaitTurn() {
-  ResetMessageRing();
-  QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  QThread::msleep(1);
-}
 
 // Wayland lets no client place the pointer: drags there follow it as with a tablet.
 bool CanWarpPointer() {
@@ -80,6 +72,10 @@ bool DialogWindow::MouseDragStep(int32_t* dx, int32_t* dy) {
   if (!dy) dy = &ignoredY;
   *dx = *dy = 0;
   if (!handle_) return false;
+  // The keys as they are now: what arrived since the last step counts, even
+  // for a caller that asks at once and never waits.
+  PollKeyState();
+  if (!handle_) return false;
   QPoint p = QCursor::pos();
   if (dragKey_ > 0) {
     // Wait for a move while the key stays down.
@@ -91,7 +87,7 @@ bool DialogWindow::MouseDragStep(int32_t* dx, int32_t* dy) {
       }
       p = QCursor::pos();
       if (p.x() != dragRefX_ || p.y() != dragRefY_) break;
-      WaitTurn();
+      WaitOnKeyState();
       if (!handle_) return false;
     }
   } else if (IsKeyDown(VK_ESCAPE)) {
@@ -154,7 +150,7 @@ bool DialogWindow::DragRectangle(int32_t* x, int32_t* y, int32_t* width, int32_t
     }
     if (IsKeyDown(1)) pressed = 1;
     else if (IsKeyDown(2)) pressed = 2;
-    else WaitTurn();
+    else WaitOnKeyState();
   }
   if (pressed && handle_) {
     press = last = pointer();
@@ -172,7 +168,7 @@ bool DialogWindow::DragRectangle(int32_t* x, int32_t* y, int32_t* width, int32_t
         band.show();
         drawn = true;
       }
-      WaitTurn();
+      WaitOnKeyState();
     }
   }
   band.hide();

@@ -11,6 +11,7 @@
 #include "platform/gui/key_state.h"
 #include "platform/gui/mouse_grab.h"
 #include "platform/gui/virtual_keys.h"
+#include "platform/gui/window_system_input_test_support.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/math/vector.h"
 #include "platform/os/editor_switches.h"
@@ -120,6 +121,69 @@ TEST_F(InputTest, MouseDragStepPutsThePointerBackOnTheReference) {
   EXPECT_EQ(QCursor::pos(), centre + QPoint(2, 2));
   EXPECT_EQ(window.EndMouseDrag(), 0);
   SetTabletSwitchHook(TabletSwitchHook());
+}
+
+// The drags poll the keys, as the walkthrough and the tools do. What arrives
+// from the desktop meanwhile reaches the key state and ends the drag, but no
+// window: its keys would start commands in the middle of the drag.
+TEST_F(InputTest, DragsEndOnInputThatArrivesWhileTheyRunAndKeepItFromTheWindows) {
+  enum End { kEscape, kRelease, kQuit };
+  const struct Case {
+    int32_t key;
+    End end;
+  } cases[] = {{-1, kEscape}, {-1, kQuit}, {1, kRelease}, {1, kEscape}, {1, kQuit}};
+  QPoint centre(client->width() / 4, client->height() / 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.key << " end " << c.end);
+    centre.rx() += 20;  // a press beside the last one, not a double click
+    if (c.key == 1) {
+      ArriveMouse(client, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+      Settle();
+      ASSERT_TRUE(window.IsKeyDown(1));
+    }
+    window.log.clear();
+    bool sawKey = false;
+    int32_t ticks = 0;
+    QTimer script;
+    QObject::connect(&script, &QTimer::timeout, [&] {
+      if (++ticks == 1) {
+        ArriveKey(window.GetHwnd(), QEvent::KeyPress, Qt::Key_A);
+      } else if (ticks == 2) {
+        sawKey = KeyStateDown('A');
+        ArriveKey(window.GetHwnd(), QEvent::KeyRelease, Qt::Key_A);
+        if (c.end == kEscape) ArriveKey(window.GetHwnd(), QEvent::KeyPress, Qt::Key_Escape);
+        if (c.end == kRelease) ArriveMouse(client, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+        if (c.end == kQuit) PostQuitMessage();
+      }
+    });
+    script.start(10);
+    int32_t escaped = -1;
+    bool fired = false;
+    {
+      LoopWatchdog watchdog;
+      window.BeginMouseDrag(c.key);
+      int32_t dx = 0, dy = 0;
+      while (!QuitFlag && window.MouseDragStep(&dx, &dy)) {
+      }
+      escaped = window.EndMouseDrag();
+      fired = watchdog.Fired();
+    }
+    script.stop();
+    EXPECT_FALSE(fired) << "nothing that arrived ended the drag";
+    EXPECT_TRUE(sawKey);
+    EXPECT_EQ(window.Count("KeyDown"), 0);
+    EXPECT_EQ(window.mouseDowns, c.key == 1 ? 1 : 0);
+    EXPECT_EQ(escaped, !fired && c.end == kEscape ? 27 : 0);
+    EXPECT_EQ(QuitFlag != 0, fired || c.end == kQuit);
+    // The quit message comes twice; the copy must not end the next case.
+    Settle();
+    ArriveKey(window.GetHwnd(), QEvent::KeyRelease, Qt::Key_Escape);
+    ArriveMouse(client, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+    QuitFlag = 0;
+    Settle();
+    window.mouseDowns = 0;
+    EXPECT_FALSE(window.IsKeyDown(1));
+  }
 }
 
 TEST_F(InputTest, AButtonNeverReleasedEndsTheDragWhenTheWindowCloses) {

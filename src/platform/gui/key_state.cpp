@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QThread>
 #include <bitset>
 
 #include "platform/gui/virtual_keys.h"
+#include "platform/os/message_ring.h"
 
 namespace vorlan {
 namespace {
@@ -32,6 +34,16 @@ class KeyStateFilter : public QObject {
 };
 
 KeyStateFilter* filter = nullptr;
+
+// First in line while a poll runs: every input event ends in the key state.
+class InputTaker : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (!e->isInputEvent()) return false;
+    TrackKeyState(e);
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -72,5 +84,20 @@ void TrackKeyState(const QEvent* e) {
 bool KeyStateDown(int32_t key) { return key > 0 && key < kKeys && down[size_t(key)]; }
 
 void ClearKeyState() { down.reset(); }
+
+void PollKeyState() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread()) return;
+  InputTaker taker;
+  app->installEventFilter(&taker);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  app->removeEventFilter(&taker);
+}
+
+void WaitOnKeyState() {
+  ResetMessageRing();
+  PollKeyState();
+  QThread::msleep(1);
+}
 
 }  // namespace vorlan

@@ -18,4 +18,15 @@ void TrackKeyState(const QEvent* e);
 // Forgets every key (the program lost the keyboard).
 void ClearKeyState();
 
+// For loops that poll the keys and buttons (drags, the walkthrough, a held
+// icon): brings the key state up to date, as the keyboard's own state is on
+// other systems. The input that arrived is taken into the key state and kept
+// from every window (the drain that ends such a loop would drop it anyway, and
+// a key reaching its window mid-drag would run a command); paint, timers,
+// sockets and posted events run, so a quit request lands. GUI thread only.
+void PollKeyState();
+// One turn of a loop that waits on the key state: PollKeyState after resetting
+// the message ring, then a millisecond's rest.
+void WaitOnKeyState();
+
 }  // namespace vorlan

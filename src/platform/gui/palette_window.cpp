@@ -1,7 +1,5 @@
 #include "platform/gui/palette_window.h"
 
-#include <QCoreApplication>
-#include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
@@ -11,7 +9,6 @@
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_frames.h"
 #include "platform/gui/window_scroll_bars.h"
-#include "platform/os/main_loop.h"
 #include "platform/os/message_ring.h"
 #include "platform/os/text.h"
 #include "platform/os/thread.h"
@@ -24,13 +21,6 @@ constexpr int32_t kIcon = IconPalettes::kIconSize;
 constexpr int32_t kSmallest = 16;
 // One press of an icon at a time, over all palettes.
 bool g_pressing = false;
-
-// One turn of the press loop: the pointer and the button change through events.
-void PressTurn() {
-  ResetMessageRing();
-  QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  QThread::msleep(1);
-}
 
 }  // namespace
 
@@ -315,7 +305,7 @@ void PaletteWindow::PressIcon(int32_t position, int32_t pressX, int32_t pressY) 
   bool shownOther = over();
   look(shownOther ? !former : former != 0);
   while (!QuitFlag && IsOpen() && palettes_ && KeyStateDown(1)) {
-    PressTurn();
+    WaitOnKeyState();
     if (!IsOpen() || !palettes_) return;
     if (over() != shownOther) {
       shownOther = !shownOther;

@@ -118,32 +118,11 @@ std::string AbsolutePath(const char* path) {
 
 // The end of the session (SIGTERM, SIGINT, SIGHUP) arrives as the quit message.
 int signalPipe[2] = {-1, -1};
+QSocketNotifier* terminateNotifier = nullptr;
 
 void OnTerminateSignal(int) {
   const char byte = 1;
   [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
-}
-
-std::unique_ptr<QSocketNotifier> QuitOnTerminateSignal() {
-  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
-  auto notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-  QObject::connect(notifier.get(), &QSocketNotifier::activated, [] {
-    char bytes[16];
-    while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
-    }
-    PostQuitMessage();
-  });
-  struct sigaction action = {};
-  action.sa_handler = OnTerminateSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
-  return notifier;
-}
-
-// Without the main loop nobody reads the pipe: the signals end the process again.
-void RestoreTerminateSignals() {
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) signal(sig, SIG_DFL);
 }
 
 }  // namespace
@@ -203,6 +182,32 @@ void RunStartup() { RunSteps(startSteps); }
 
 void RunTeardown() { RunSteps(teardownSteps); }
 
+bool QuitOnTerminateSignals() {
+  if (!terminateNotifier) {
+    // One pipe for the whole run: the signal handler only writes to it.
+    if (signalPipe[0] < 0 && pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    terminateNotifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(terminateNotifier, &QSocketNotifier::activated, [] {
+      char bytes[16];
+      while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
+      }
+      PostQuitMessage();
+    });
+  }
+  struct sigaction action = {};
+  action.sa_handler = OnTerminateSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+  return true;
+}
+
+void RestoreTerminateSignals() {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) signal(sig, SIG_DFL);
+  delete terminateNotifier;
+  terminateNotifier = nullptr;
+}
+
 int WinMain(int argc, char** argv, AppMainFunction main) {
   InitCommandLine(argc, argv);
   InitProgramDir();
@@ -219,7 +224,7 @@ int WinMain(int argc, char** argv, AppMainFunction main) {
   InstallInteractivePrompt();
   SetCompressorChooser(ChooseCompressorWithWindow);
   StartHandOverReceiver(server);
-  const std::unique_ptr<QSocketNotifier> terminate = QuitOnTerminateSignal();
+  QuitOnTerminateSignals();
 
   appMain.Set(main);
   RunStartup();

@@ -60,6 +60,14 @@ StepTrace SetStepTrace(StepTrace trace);
 void RunStartup();
 void RunTeardown();
 
+// The end of the session (SIGTERM, SIGINT, SIGHUP) posts the quit message: the
+// handler writes to a pipe that the GUI thread's event processing reads, so a
+// loop sees it only while it lets events run. False when no pipe could be
+// made. WinMain installs it for the whole run; RestoreTerminateSignals gives
+// the signals their default back (the process ends on them again).
+bool QuitOnTerminateSignals();
+void RestoreTerminateSignals();
+
 // The application main, run by the "AppMain" step with StartFile.
 using AppMainFunction = void (*)(const char* startFile);
 

@@ -1,0 +1,87 @@
+#pragma once
+// Input that arrives the way the desktop's does: into the window system's
+// queue, where the program sees it only when a loop lets Qt take it (a pass
+// that excludes user input leaves it waiting). And a watchdog that ends a loop
+// under test which no input ends, so that a fault fails a test instead of
+// hanging the run.
+//
+// A press that starts a loop of its own (a tool drag, the walkthrough) is given
+// now, from a timer, rather than queued: the offscreen platform serves its
+// queue from a glib source that does not serve itself again while one of its
+// events is handled, so a loop inside a queued press would never see the next
+// queued event. The X11 connection's source does, as the desktop's user has it.
+#include <qpa/qwindowsysteminterface.h>
+
+#include <QPoint>
+#include <QWidget>
+#include <QWindow>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/os/thread.h"
+
+namespace vorlan {
+
+// A key press or release for the top-level window of the widget: queued, or
+// handled now.
+inline void ArriveKey(QWidget* widget, QEvent::Type type, int key, bool now = false) {
+  QWindow* handle = widget->window()->windowHandle();
+  if (now) {
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(handle, type, key,
+                                                                                         Qt::NoModifier);
+  } else {
+    QWindowSystemInterface::handleKeyEvent(handle, type, key, Qt::NoModifier);
+  }
+}
+
+// A button press or release at a point of the widget; held are the buttons
+// down after the event. Queued, or handled now.
+inline void ArriveMouse(QWidget* widget, QEvent::Type type, QPoint local, Qt::MouseButton button,
+                        Qt::MouseButtons held, bool now = false) {
+  QWindow* handle = widget->window()->windowHandle();
+  const QPoint global = widget->mapToGlobal(local);
+  const QPointF at(handle->mapFromGlobal(global));
+  if (now) {
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(handle, at, QPointF(global),
+                                                                                           held, button, type);
+  } else {
+    QWindowSystemInterface::handleMouseEvent(handle, at, QPointF(global), held, button, type);
+  }
+}
+
+// After the time it sets the QuitFlag, which the polling loops read without
+// any event, and remembers that it had to.
+class LoopWatchdog {
+ public:
+  explicit LoopWatchdog(int ms = 5000)
+      : thread_([this, ms] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done_; })) {
+            fired_ = true;
+            QuitFlag = 1;
+          }
+        }) {}
+  ~LoopWatchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  LoopWatchdog(const LoopWatchdog&) = delete;
+  LoopWatchdog& operator=(const LoopWatchdog&) = delete;
+  bool Fired() const { return fired_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::atomic<bool> fired_{false};
+  std::thread thread_;
+};
+
+}  // namespace vorlan
