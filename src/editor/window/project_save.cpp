@@ -147,7 +147,6 @@ void NamePictures(std::vector<Picture>& pictures, const std::string& project, co
     p.inPlace = IsFile(tex + "/" + p.fileName, p.id);
     if (!p.inPlace) p.fileName.clear();
   }
-  std::vector<std::string> wanted;
   for (Picture& p : pictures) {
     if (p.inPlace) continue;
     char folder[kMaxPath], fileName[kMaxPath];
@@ -167,13 +166,14 @@ void NamePictures(std::vector<Picture>& pictures, const std::string& project, co
   }
 }
 
-// The texture name a material keeps for a picture copied under a name of its
-// own: the plain file name, which the document's tex folder answers.
+// A texture name changed, and what it was.
 struct Renamed {
   char* text;
   std::string old;
 };
 
+// A picture copied under a name of its own is named by that plain file name,
+// which the document's tex folder answers, in every field that named it.
 void Rename(const std::vector<NameField>& fields, const Picture& picture, std::vector<Renamed>* done) {
   char folder[kMaxPath], fileName[kMaxPath];
   SplitPath(picture.source.c_str(), folder, fileName);
