@@ -72,10 +72,9 @@ void Constructor(ScriptEngine* e, ScriptValue** sp, int32_t argc) {
   NativeCall c(e, sp, argc);
   This(c, 1);
   SetHandle(c.Arg(0), 0);
-  char temp[kMaxPath];
-  char folder[kMaxPath];
-  char name[kMaxPath] = "temp0.tmp";
-  if (MakeTempName(temp)) SplitPath(temp, folder, name);
+  // A name only: the file comes into being when the script opens it.
+  char name[kTempNameBytes];
+  NextTempName(name);
   char path[kMaxPath];
   JoinPath(path, GetProgramDir(), name);
   SetPath(c, path);

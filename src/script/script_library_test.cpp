@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -512,6 +514,37 @@ TEST_F(ScriptFileClassTest, ReadWriteAndNames) {
   EXPECT_EQ(engine.errorCode, SCRIPT_ERR_TOO_MANY_ARGS);
   // Without a requester, FileSelect answers as cancelled.
   EXPECT_EQ(Lib("", {f, 0}, nullptr, "FileSelect").type, SV_NIL);
+}
+
+// Files in folder and every folder below it.
+int32_t FilesBelow(const std::string& folder) {
+  int32_t count = 0;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    if (it->is_regular_file()) ++count;
+  }
+  return count;
+}
+
+// A new file object only names a file: making many (a loop in a script) leaves
+// nothing behind, in the program folder or in the user's temporary folder, and
+// each gets a name of its own.
+TEST_F(ScriptFileClassTest, ConstructionLeavesNoFileBehind) {
+  test::TempFolder runtime{"runtime"};
+  ASSERT_TRUE(runtime.Made());
+  const char* was = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = was ? was : "";
+  setenv("XDG_RUNTIME_DIR", runtime.Root().c_str(), 1);
+  std::set<std::string> names;
+  for (int i = 0; i < 200; ++i) names.insert(PathOf(NewFile()));
+  if (was)
+    setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(names.size(), 200u);
+  EXPECT_EQ(FilesBelow(runtime.Root()), 0);
+  EXPECT_EQ(FilesBelow(folder_), 0);
 }
 
 int32_t ChooseFixed(char* path, int32_t filter) {

@@ -15,7 +15,13 @@
 
 namespace vorlan {
 namespace {
-std::atomic<int32_t> counter{0};
+// Names tried before giving up: the steps double, so 40 tries pass any crowd
+// of leftovers a folder can hold, and the step stops growing at 2^24.
+constexpr int32_t kMostTries = 40;
+constexpr int32_t kLargestStep = 1 << 24;
+std::atomic<int32_t> fileCounter{0};
+std::atomic<int32_t> nameCounter{0};
+std::atomic<int64_t> tries{0};
 
 // A folder only this user can enter: the runtime folder, else one of ours in /tmp
 // that must be a real folder we own with mode 0700.
@@ -39,9 +45,13 @@ int32_t MakeTempName(char* out) {
   out[0] = 0;
   std::string folder = PrivateFolder();
   if (folder.empty()) return 0;
-  // A name already taken (another run of ours) moves on to the next number.
-  for (int32_t tries = 0; tries < 100000; ++tries) {
-    int32_t number = counter.fetch_add(1);
+  // A name already taken (left by a run that ended early) doubles the step to
+  // the next number tried: a crowd of leftovers costs about log2 of its size in
+  // tries, and the names after it follow one by one again.
+  int32_t step = 1;
+  for (int32_t attempt = 0; attempt < kMostTries; ++attempt) {
+    int32_t number = fileCounter.fetch_add(step);
+    tries.fetch_add(1, std::memory_order_relaxed);
     if (number < 0) return 0;
     char name[32];
     std::snprintf(name, sizeof name, "temp%i.tmp", number);
@@ -54,8 +64,17 @@ int32_t MakeTempName(char* out) {
       return number + 1;
     }
     if (errno != EEXIST) return 0;
+    if (step < kLargestStep) step *= 2;
   }
   return 0;
 }
+
+int32_t NextTempName(char* out) {
+  const int32_t number = nameCounter.fetch_add(1, std::memory_order_relaxed);
+  std::snprintf(out, kTempNameBytes, "temp%i.tmp", number);
+  return number + 1;
+}
+
+int64_t GetTempNameWork() { return tries.load(std::memory_order_relaxed); }
 
 }  // namespace vorlan

@@ -56,8 +56,36 @@ TEST_F(TempNameTest, CountsUpCreatesPrivateFilesAndSkipsTakenNames) {
     close(fd);
   }
   char third[1024];
-  EXPECT_EQ(MakeTempName(third), n + 4);
-  EXPECT_EQ(NumberIn(third), n + 3);
+  const int32_t after = MakeTempName(third);
+  EXPECT_GT(NumberIn(third), n + 2);
+  EXPECT_EQ(after, NumberIn(third) + 1);
+  EXPECT_EQ(access(third, F_OK), 0);
+}
+
+// Runs that ended early leave their names behind; the next name must not cost
+// one try per leftover (nor give up once there are many).
+TEST_F(TempNameTest, StepsOverManyLeftoversInFewTries) {
+  char first[1024];
+  const int32_t n = MakeTempName(first);
+  ASSERT_GT(n, 0);
+  constexpr int32_t kLeftovers = 3000;
+  for (int32_t k = n; k < n + kLeftovers; ++k) {
+    int fd = open((folder_ + "/vorlan/temp" + std::to_string(k) + ".tmp").c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    close(fd);
+  }
+  const int64_t before = GetTempNameWork();
+  char next[1024];
+  const int32_t m = MakeTempName(next);
+  ASSERT_GT(m, 0);
+  EXPECT_GE(NumberIn(next), n + kLeftovers);
+  EXPECT_EQ(access(next, F_OK), 0);
+  EXPECT_LE(GetTempNameWork() - before, 16);  // about log2 of the leftovers
+  // Past the crowd, the next name costs one try again.
+  const int64_t after = GetTempNameWork();
+  char last[1024];
+  EXPECT_GT(MakeTempName(last), m);
+  EXPECT_EQ(GetTempNameWork() - after, 1);
 }
 
 TEST_F(TempNameTest, RefusesAFolderOthersCanEnter) {

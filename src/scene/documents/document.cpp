@@ -152,10 +152,14 @@ Material* Document::FindMaterialBestMatch(const char* name) {
 }
 
 SceneObject* Document::GetActiveObject() {
-  return WalkObjects(GetFirstObject(), [this](SceneObject* o) {
-    ++activeWork_;
+  // The view-draw thread asks too: the visits are counted here and added once.
+  int64_t visited = 0;
+  SceneObject* found = WalkObjects(GetFirstObject(), [&visited](SceneObject* o) {
+    ++visited;
     return (o->GetFlags() & NODE_ACTIVE_OBJECT) != 0;
   });
+  activeWork_.fetch_add(visited, std::memory_order_relaxed);
+  return found;
 }
 
 Tag* Document::GetActiveTag() {
@@ -188,13 +192,15 @@ Material* Document::GetActiveMaterial() {
 
 void Document::ClearActive(int32_t objects, int32_t tags, int32_t materials, SceneObject* except) {
   if (objects || tags) {
+    int64_t visited = 0;
     WalkObjects(GetFirstObject(), [&](SceneObject* o) {
-      ++activeWork_;
+      ++visited;
       if (objects && o != except) o->ClearFlag(NODE_ACTIVE_OBJECT);
       for (Tag* tag = o->GetFirstTag(); tag; tag = tag->GetNext())
         tag->SetFlags(tag->GetFlags() & ~NODE_ACTIVE_TAG);
       return false;
     });
+    activeWork_.fetch_add(visited, std::memory_order_relaxed);
   }
   if (materials) {
     for (Material* m = GetFirstMaterial(); m; m = m->GetNext())

@@ -4,6 +4,7 @@
 // locks, file location, render settings, editor view state and display record.
 // The open documents hang in the DocumentList; documents belong to the GUI thread,
 // and workers get a CopyTo copy.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -112,7 +113,7 @@ class Document : public ListNode {
   // into and materials compared, for the tests.
   int64_t GetMaterialWork() const;
   // Objects visited looking for or clearing the active object, for the tests.
-  int64_t GetActiveWork() const { return activeWork_; }
+  int64_t GetActiveWork() const { return activeWork_.load(std::memory_order_relaxed); }
   void RemapLinks(RemapTable* table);
   void FreeContents();
 
@@ -206,7 +207,8 @@ class Document : public ListNode {
   AxisLocks axisLocks_[kEditActionCount];
   // What unique naming learnt of each parent's children.
   std::unique_ptr<SiblingNames> siblingNames_;
-  int64_t activeWork_ = 0;
+  // Atomic: the view-draw thread looks for the active object as well.
+  std::atomic<int64_t> activeWork_{0};
   // What unique material names and equal materials learnt of the materials.
   std::unique_ptr<MaterialIndex> materialIndex_;
   int64_t materialWork_ = 0;

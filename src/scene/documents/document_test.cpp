@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scene/files/data_stream.h"
@@ -334,6 +336,30 @@ TEST_F(DocumentTest, LookupsAndActiveMarks) {
   ASSERT_NE(camera->MakeTag(TAG_PROTECTION, 0, nullptr), nullptr);
   EXPECT_EQ(SetCameraFocalLength(camera, 30.0f), 0);
   EXPECT_FLOAT_EQ(GetCameraFocalLength(camera), 20.0f);
+}
+
+// The view-draw thread asks for the active object while the GUI thread reads
+// the same document: reading writes nothing the other reader could lose, and
+// every visit is still counted.
+TEST_F(DocumentTest, ActiveObjectIsReadFromTwoThreadsAtOnce) {
+  constexpr int32_t kObjects = 500, kRounds = 2000;
+  for (int32_t i = 0; i < kObjects; ++i) Add(("O" + std::to_string(i)).c_str());
+  const int64_t before = document.GetActiveWork();
+  std::atomic<int32_t> wrong{0}, ready{0};
+  auto read = [&] {
+    // Both start together, so that the walks overlap.
+    ++ready;
+    while (ready.load() < 2) {
+    }
+    for (int32_t r = 0; r < kRounds; ++r) {
+      if (document.GetActiveObject() != nullptr) ++wrong;
+    }
+  };
+  std::thread drawing(read);
+  read();
+  drawing.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(document.GetActiveWork() - before, 2 * int64_t(kObjects) * kRounds);
 }
 
 TEST_F(DocumentTest, CopyGivesAWorkerItsOwnScene) {
