@@ -90,8 +90,10 @@ int32_t Document::CreateDefaultCamera() {
 }
 
 SceneObject* Document::GetActiveCamera() {
-  SceneObject* found = WalkObjects(
-      GetFirstObject(), [](SceneObject* o) { return (o->GetFlags() & NODE_ACTIVE_CAMERA) != 0; });
+  SceneObject* found = WalkObjects(GetFirstObject(), [this](SceneObject* o) {
+    ++activeWork_;
+    return (o->GetFlags() & NODE_ACTIVE_CAMERA) != 0;
+  });
   return found ? found : defaultCamera_;
 }
 
