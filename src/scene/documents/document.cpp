@@ -90,8 +90,12 @@ int32_t Document::CreateDefaultCamera() {
 }
 
 SceneObject* Document::GetActiveCamera() {
-  SceneObject* found = WalkObjects(
-      GetFirstObject(), [](SceneObject* o) { return (o->GetFlags() & NODE_ACTIVE_CAMERA) != 0; });
+  int64_t visited = 0;
+  SceneObject* found = WalkObjects(GetFirstObject(), [&visited](SceneObject* o) {
+    ++visited;
+    return (o->GetFlags() & NODE_ACTIVE_CAMERA) != 0;
+  });
+  activeWork_.fetch_add(visited, std::memory_order_relaxed);
   return found ? found : defaultCamera_;
 }
 

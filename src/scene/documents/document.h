@@ -112,7 +112,8 @@ class Document : public ListNode {
   // Material names visited, candidates tried, cells of the content hash looked
   // into and materials compared, for the tests.
   int64_t GetMaterialWork() const;
-  // Objects visited looking for or clearing the active object, for the tests.
+  // Objects visited looking for the active camera or looking for or clearing
+  // the active object, for the tests.
   int64_t GetActiveWork() const { return activeWork_.load(std::memory_order_relaxed); }
   void RemapLinks(RemapTable* table);
   void FreeContents();

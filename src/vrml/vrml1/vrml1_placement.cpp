@@ -141,6 +141,24 @@ void Vrml1Reader::KeepFileMatrix(SceneObject* object, const Matrix& m) {
   if (!MatrixSameBits(placed, m)) object->SetMlKeepingRotation(m);
 }
 
+void Vrml1Reader::PlaceAtFrame(SceneObject* object, const Matrix& m) {
+  Vector lengths;
+  if (!(AxisLengths(lengths, m).x > 0.0f && lengths.y > 0.0f && lengths.z > 0.0f)) {
+    object->SetMl(m);
+    return;
+  }
+  // Angles taken from the axes alone (SetMl) pick the bank's sign by the
+  // upward parts of the first two axes, which near straight up or down are
+  // rounding; a frame leaning by its rounded numbers then keeps the wrong
+  // turn beside them, and a camera's angles (all the renderer turns it by)
+  // roll the picture.
+  const Vector angles = FrameToHpb(m);
+  object->SetPosition(m.offset.x, m.offset.y, m.offset.z);
+  object->SetRotation(angles.x, angles.y, angles.z);
+  object->SetScale(lengths.x, lengths.y, lengths.z);
+  KeepFileMatrix(object, m);
+}
+
 bool Vrml1Reader::KeepsOwnTurn(const Matrix& m) {
   return ShareOfVolume(m) > kOwnFrameVolume;
 }

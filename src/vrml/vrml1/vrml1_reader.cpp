@@ -680,7 +680,7 @@ void Vrml1Reader::MoveChildren(SceneObject* from, SceneObject* to, const Matrix&
   SceneObject* after = nullptr;
   for (auto* child = static_cast<SceneObject*>(from->GetDown()); child;) {
     auto* next = static_cast<SceneObject*>(child->GetNext());
-    child->SetMl(MatrixMul(m, toNew, child->GetLocalMatrix(local)));
+    PlaceAtFrame(child, MatrixMul(m, toNew, child->GetLocalMatrix(local)));
     if (from != to) {
       child->Unlink();
       document_->InsertObject(child, to, after, 0);
@@ -725,7 +725,7 @@ SceneObject* Vrml1Reader::FoldOwnGroup(SceneObject* group, Vrml1DefEntry* def, c
     if (moved) moved->Set(url->url, url->info);
   }
   shape->Unlink();
-  shape->SetMl(MatrixMul(m, place, own));
+  PlaceAtFrame(shape, MatrixMul(m, place, own));
   MoveChildren(group, shape, place);
   document_->InsertObject(shape, nullptr, group, 0);
   group->Unlink();

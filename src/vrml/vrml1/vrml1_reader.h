@@ -257,6 +257,9 @@ class Vrml1Reader {
   void MoveChildren(SceneObject* from, SceneObject* to, const Matrix& place);
   // The object's local matrix becomes m to the last bit, its turn kept.
   static void KeepFileMatrix(SceneObject* object, const Matrix& m);
+  // The object's local matrix becomes m to the last bit, turned by the angles
+  // FrameToHpb takes from m (a flat m as SetMl takes it).
+  static void PlaceAtFrame(SceneObject* object, const Matrix& m);
   // Written by our own writer: material names lose the prefix it gave them,
   // and objects with children come back as one object.
   bool ownFile_ = false;

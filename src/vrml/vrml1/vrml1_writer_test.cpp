@@ -26,6 +26,7 @@
 #include "objects/sphere_object.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/window_test_support.h"
+#include "platform/math/rotation.h"
 #include "platform/os/path.h"
 #include "platform/pictures/picture_registry.h"
 #include "scene/documents/application.h"
@@ -1118,6 +1119,70 @@ TEST_F(Vrml1WriterTest, RoundTripKeepsWorldPointsCamerasAndMaterialColours) {
   }
   EXPECT_TRUE(foundRed);
   EXPECT_TRUE(foundStone);
+}
+
+// Cameras and lights written after other objects, their matrices products of
+// rounded ones, at and near the poles, holding a child (so that their group
+// folds back into them) or as a later child in a group: the angles read back
+// give the matrix read (the renderer turns a camera by its angles alone), also
+// straight up or down, where heading and bank turn about one axis.
+TEST_F(Vrml1WriterTest, AnglesReadBackGiveTheMatrixReadAtThePoles) {
+  constexpr float kQuarter = 1.5707964f, kDegree = 0.017453292f;
+  const float pitches[] = {-kQuarter, -kQuarter + 0.01f * kDegree, -kQuarter + 0.1f * kDegree,
+                           -kQuarter + kDegree, kQuarter - 0.1f * kDegree, kQuarter};
+  const Vector turns[] = {{0.6f, 0, 0}, {0.6f, 0, 0.9f}, {-2.2f, 0, -0.4f}, {3.0f, 0, 2.8f}};
+  // Under a holder turned by its heading alone the pitch stays the object's own.
+  SceneObject* holder = AddBox("Holder", -40.0f);
+  holder->SetRotation(0.8f, 0.0f, 0.0f);
+  AddBox("FirstInHolder", 3.0f, holder)->SetRotation(0.4f, 0.3f, 0.2f);
+  SceneObject* before = AddBox("Before", 5.0f);
+  before->SetRotation(0.4f, 0.3f, 0.2f);
+  int32_t n = 0;
+  for (float pitch : pitches) {
+    for (const Vector& turn : turns) {
+      for (const int32_t type : {OBJECT_CAMERA, OBJECT_LIGHT}) {
+        for (const bool inHolder : {false, true}) {
+          SceneObject* aimed = AllocObject(type);
+          ASSERT_NE(aimed, nullptr);
+          aimed->SetName(("Aim" + std::to_string(n++)).c_str());
+          aimed->SetPosition(3.0f * float(n), 10.0f, -20.0f);
+          aimed->SetRotation(turn.x, pitch, turn.z);
+          if (type == OBJECT_LIGHT) static_cast<LightData*>(aimed->GetData())->spot = 1;
+          Place(&*doc, aimed, inHolder ? holder : nullptr);
+          if (!inHolder) AddBox(("Kid" + std::to_string(n)).c_str(), 7.0f, aimed);
+        }
+      }
+    }
+  }
+  std::map<std::string, Matrix> written;
+  for (SceneObject* o : All()) o->GetLocalMatrix(written[o->GetName()]);
+  const std::string path = folder.Path("poles.wrl");
+  ASSERT_EQ(Save(path), FILE_RESULT_OK);
+  doc.emplace();
+  ASSERT_EQ(LoadPath(path), FILE_RESULT_OK);
+  int32_t aimed = 0;
+  for (SceneObject* o : All()) {
+    if (o->GetType() != OBJECT_CAMERA && o->GetType() != OBJECT_LIGHT) continue;
+    ++aimed;
+    Matrix read, composed;
+    o->GetLocalMatrix(read);
+    const Vector& hpb = o->GetRotation();
+    HpbToMatrix(composed, hpb.x, hpb.y, hpb.z);
+    const Matrix& want = written[o->GetName()];
+    const Vector* axes[3][3] = {{&read.v1, &composed.v1, &want.v1},
+                                {&read.v2, &composed.v2, &want.v2},
+                                {&read.v3, &composed.v3, &want.v3}};
+    for (int32_t k = 0; k < 3; ++k) {
+      Vector unit, d;
+      Vector::Normalized(unit, *axes[k][0]);
+      // The aim as read; the other two axes within the lean of rounded numbers.
+      EXPECT_LT(Vector::Length(VectorSub(d, unit, *axes[k][1])), k == 2 ? 1e-5f : 2e-3f)
+          << o->GetName() << " axis " << k << ": read " << unit.x << " " << unit.y << " " << unit.z
+          << ", from the angles " << axes[k][1]->x << " " << axes[k][1]->y << " " << axes[k][1]->z;
+      EXPECT_LT(Vector::Length(VectorSub(d, unit, *axes[k][2])), 4e-3f) << o->GetName() << " axis " << k;
+    }
+  }
+  EXPECT_EQ(aimed, n);
 }
 
 TEST_F(Vrml1WriterTest, AnchorsCarryTheirAddressBothWays) {

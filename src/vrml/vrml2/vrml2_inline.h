@@ -1,57 +1,42 @@
 #pragma once
-// What the Inline files of one load share. A file read through an Inline
-// leaves out the files inlining it (a file never holds itself) and Inlines
-// nested too deeply, so its nodes depend on the chain of files above it; a
-// read is used again wherever that chain makes no difference to it.
+// The files Inlines name in one load. Each is read once, into nodes of its
+// own. Which file an Inline takes depends on the chain of files above it (a
+// file never holds itself; Inlines nested too deeply take none), and the same
+// nodes are reached through many chains: so the choice is made again wherever
+// the Inline is converted, and only the reading is shared.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "vrml/vrml2/vrml2_graph.h"
+
 namespace vorlan {
 
-class Vrml2Inline;
-
-// Inlines nested deeper than this read nothing.
+// Inlines nested deeper than this take no file.
 inline constexpr size_t kVrml2MaxInlineDepth = 16;
 
-// What a read of a file (with everything it inlines) depended on.
-struct Vrml2InlineTrace {
-  // A bit per file number: the files its Inlines looked for.
-  std::vector<uint64_t> reached;
-  // Levels below the file down to the deepest one whose Inlines were read;
-  // -1 without Inlines.
-  int32_t height = -1;
-  // Inlines were left out for their depth.
-  bool cut = false;
-
-  void Reach(int32_t file);
-  bool Reaches(int32_t file) const;
-  // What a file read below this one depended on.
-  void Take(const Vrml2InlineTrace& below);
+struct Vrml2InlineFile {
+  enum State : int32_t { UNREAD, READING, READ, FAILED };
+  std::string path;  // as found, to open
+  State state = UNREAD;
+  // Its top level once read; the nodes of every Inline taking the file.
+  Vrml2List nodes;
 };
 
-// One read of a file: the Inline holding its nodes and what they depend on.
-struct Vrml2InlineRead {
-  Vrml2Inline* reader = nullptr;
-  Vrml2InlineTrace trace;
-  // The files of the chain above that the read looked for (and left out).
-  std::vector<int32_t> met;
-  size_t chainLength = 0;
-};
-
-// The files read through Inlines in one load, by number.
+// The files by number; the numbers stay, and so do the records.
 class Vrml2InlineFiles {
  public:
-  int32_t Number(const std::string& identity);
-  // An earlier read of the file that comes out the same under the chain of
-  // files above it (outermost first), or null.
-  const Vrml2InlineRead* Find(int32_t file, const std::vector<int32_t>& chain) const;
-  void Add(int32_t file, Vrml2Inline* reader, const Vrml2InlineTrace& trace, const std::vector<int32_t>& chain);
+  // The number of the file of that identity (its canonical path), found at path.
+  int32_t Number(const std::string& identity, const char* path);
+  Vrml2InlineFile& At(int32_t file) { return *files_[size_t(file)]; }
+  // Every file's nodes, before the PROTOs they were read with go.
+  void Clear() { files_.clear(); numbers_.clear(); }
 
  private:
   std::unordered_map<std::string, int32_t> numbers_;
-  std::vector<std::vector<Vrml2InlineRead>> reads_;
+  std::vector<std::unique_ptr<Vrml2InlineFile>> files_;
 };
 
 }  // namespace vorlan

@@ -224,9 +224,52 @@ TEST_F(Vrml2LoadTest, AFileReachedThroughManyChainsIsReadOnce) {
   }
 }
 
+// N one-line files each inline a hub that inlines them all back: every chain
+// through a different one of them leaves out another of the hub's Inlines.
+// Each file is still read once, its bytes counted once, so a few hundred KB of
+// files never hold gigabytes of nodes; each chain makes its own objects.
+TEST_F(Vrml2LoadTest, FilesInliningEachOtherBackAreReadOnce) {
+  struct Work {
+    int32_t reads;
+    int64_t bytes, fileBytes;
+    int32_t objects;
+  };
+  auto load = [&](int32_t n) {
+    const std::string prefix = "back" + std::to_string(n) + "_";
+    std::string world = kVrml2Header, hub = std::string(kVrml2Header) + "Shape { geometry Box { } }\n";
+    int64_t fileBytes = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      const std::string name = prefix + std::to_string(i) + ".wrl";
+      const std::string back = std::string(kVrml2Header) + "Inline { url \"hub" + std::to_string(n) + ".wrl\" }\n";
+      Write(back, name.c_str());
+      fileBytes += int64_t(back.size());
+      world += "Inline { url \"" + name + "\" }\n";
+      hub += "Inline { url \"" + name + "\" }\n";
+    }
+    Write(hub, ("hub" + std::to_string(n) + ".wrl").c_str());
+    fileBytes += int64_t(hub.size());
+    Document into;
+    std::unique_ptr<Vrml2Parser> parser = ParseAndConvert(Write(world, ("world" + std::to_string(n) + ".wrl").c_str()), &into);
+    EXPECT_FALSE(parser->Bounds().Reached()) << n;
+    return Work{parser->Bounds().inlineReads, parser->Bounds().inlineBytes, fileBytes,
+                CountObjects(into.GetFirstObject())};
+  };
+  const Work small = load(20), large = load(40);
+  for (const auto& [n, work] : {std::pair{20, small}, {40, large}}) {
+    EXPECT_EQ(work.reads, n + 1) << n;
+    EXPECT_LE(work.bytes, work.fileBytes) << n;
+    // Per file inlined from the world: its group, the hub's with the box,
+    // the hub's Inline of that file (left out: an empty group) and every
+    // other file's group holding the hub's (left out).
+    EXPECT_EQ(work.objects, n * (4 + 2 * (n - 1))) << n;
+  }
+  EXPECT_LE(large.bytes, 2 * small.bytes + 64) << small.bytes << " " << large.bytes;
+}
+
 namespace shared_inlines {
 
-// A file inlining others in order; it holds a box when it inlines nothing.
+// A file inlining others in order ("a|b": one Inline of two urls); it holds
+// a box when it inlines nothing.
 struct File {
   std::string name;
   std::vector<std::string> inlines;
@@ -243,7 +286,15 @@ const File& Named(const Graph& graph, const std::string& name) {
 
 std::string Text(const File& file, const std::vector<std::string>& urls) {
   std::string text = std::string(kVrml2Header) + "DEF " + file.name + " Transform { children [\n";
-  for (const std::string& url : urls) text += "Inline { url \"" + url + ".wrl\" }\n";
+  for (const std::string& url : urls) {
+    std::string list;
+    for (size_t at = 0; at <= url.size();) {
+      const size_t bar = std::min(url.find('|', at), url.size());
+      list += " \"" + url.substr(at, bar - at) + ".wrl\"";
+      at = bar + 1;
+    }
+    text += "Inline { url [" + list + " ] }\n";
+  }
   if (urls.empty()) text += "Shape { geometry Box { } }\n";
   return text + "] }\n";
 }
@@ -264,7 +315,8 @@ std::string Dump(SceneObject* object) {
 // What files inlined through many chains make equals what a copy of each file
 // for each chain makes (a file inlining one of the chain above it reads nothing
 // there, and nothing nests deeper than 16 files), including where files inline
-// each other and where a file read at one depth is reached again at another.
+// each other and where a file read at one depth is reached again at another;
+// every file is read once.
 TEST_F(Vrml2LoadTest, SharedInlineFilesMakeWhatSeparateCopiesMake) {
   using shared_inlines::File;
   using shared_inlines::Graph;
@@ -280,11 +332,13 @@ TEST_F(Vrml2LoadTest, SharedInlineFilesMakeWhatSeparateCopiesMake) {
     int32_t reads;
   } cases[] = {
       {"diamond", {{"top", {"a", "b"}}, {"a", {"c"}}, {"b", {"c", "a"}}, {"c", {"d"}}, {"d", {}}}, 4},
-      {"two inlining each other", {{"top", {"f", "g"}}, {"f", {"g"}}, {"g", {"f"}}}, 4},
+      {"two inlining each other", {{"top", {"f", "g"}}, {"f", {"g"}}, {"g", {"f"}}}, 2},
       {"both inlining the top", {{"top", {"l1", "l2"}}, {"l1", {"b"}}, {"l2", {"b"}}, {"b", {"top", "c"}}, {"c", {}}}, 4},
       {"a file inlining itself", {{"top", {"s", "t"}}, {"t", {"s"}}, {"s", {"s", "c"}}, {"c", {}}}, 3},
-      {"shallow, then too deep", deep({"x", "a0"}), 19},
-      {"too deep, then shallow", deep({"a0", "x"}), 19},
+      {"shallow, then too deep", deep({"x", "a0"}), 17},
+      {"too deep, then shallow", deep({"a0", "x"}), 17},
+      // Read under top and g, "f|c" takes f; converted under top and f, c.
+      {"a url passed over, taken by another chain", {{"top", {"g", "f"}}, {"f", {"g"}}, {"g", {"f|c"}}, {"c", {}}}, 3},
   };
   for (const Case& c : cases) {
     for (const File& file : c.graph) Write(shared_inlines::Text(file, file.inlines), (file.name + ".wrl").c_str());
@@ -296,7 +350,17 @@ TEST_F(Vrml2LoadTest, SharedInlineFilesMakeWhatSeparateCopiesMake) {
       chain.push_back(name);
       const File& file = shared_inlines::Named(c.graph, name);
       std::vector<std::string> urls;
-      for (const std::string& inlined : file.inlines) urls.push_back(copy(inlined));
+      for (const std::string& inlined : file.inlines) {
+        // The first url outside the chain.
+        std::string taken = inlined.substr(0, inlined.find('|'));
+        for (size_t at = 0; at <= inlined.size();) {
+          const size_t bar = std::min(inlined.find('|', at), inlined.size());
+          taken = inlined.substr(at, bar - at);
+          if (std::find(chain.begin(), chain.end(), taken) == chain.end()) break;
+          at = bar + 1;
+        }
+        urls.push_back(copy(taken));
+      }
       chain.pop_back();
       const std::string own = "copy" + std::to_string(copies++);
       Write(shared_inlines::Text(file, urls), (own + ".wrl").c_str());

@@ -100,14 +100,18 @@ class Vrml2Collision : public Vrml2Group {
 };
 class Vrml2Inline : public Vrml2Group {
   VRML2_NODE(Vrml2Inline, 10)
-  // Reading "url" reads the first file that opens into the children.
+  // Reading "url" finds the files it names and reads the one the files being
+  // read take (vrml2_inline.h).
   int32_t ReadField(Vrml2Parser* parser, const char* name) override;
-  // As a group; what it makes counts against the load's bounds.
+  // A group holding the nodes of the file it takes under the files being
+  // converted; what it makes counts against the load's bounds.
   void Convert(Vrml2Parser* parser, SceneObject* parent) override;
+  // The first of the files that is not in the chain and opens (read now if
+  // it has not been), or -1.
+  int32_t Take(Vrml2Parser* parser, const std::vector<int32_t>& chain);
   Vrml2MFString url;
-  // The Inline that read the same file before (then the children stay empty
-  // and its children are converted), or null.
-  Vrml2Inline* sameFile = nullptr;
+  // The numbers of the existing files the urls name, in order.
+  std::vector<int32_t> files;
 };
 class Vrml2LOD : public Vrml2TableNode {
   VRML2_NODE(Vrml2LOD, 11)

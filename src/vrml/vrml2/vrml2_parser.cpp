@@ -91,6 +91,7 @@ Vrml2Parser::~Vrml2Parser() {
   delete[] buffer_;
   delete topLevel_;
   delete routes_;
+  ownBounds_.inlineFiles.Clear();
   protos_.Clear();
   defTable_.Clear();
   discarded_.Clear();

@@ -78,8 +78,7 @@ inline constexpr int64_t kVrml2MaxInlineBytes = 256ll << 20;
 // What a load has made through sharing; one record for the parser and the
 // parsers of its Inline files.
 struct Vrml2LoadBounds {
-  // The reads of each file: later Inlines of the file share their nodes
-  // instead of reading it again.
+  // Every file Inlines name, read once: Inlines of a file share its nodes.
   Vrml2InlineFiles inlineFiles;
   int32_t inlineReads = 0;
   int64_t inlineBytes = 0;
@@ -181,10 +180,9 @@ class Vrml2Parser {
   // Takes over the other parser's PROTOs and dropped nodes, which the nodes it
   // read may still point at.
   void AdoptNodes(Vrml2Parser* other);
-  // The files being read through Inlines (their numbers), outermost first,
-  // and what reading this parser's file depended on.
+  // The files being read through Inlines (their numbers), outermost first;
+  // in the loading parser while converting, the files being converted.
   std::vector<int32_t> inlining;
-  Vrml2InlineTrace inlineTrace;
   // The file was written by our own writer (its header comment says so).
   bool ownFile = false;
   // The name the next inserted object takes (a Transform folding into the

@@ -263,9 +263,11 @@ FileResult Vrml2Writer::Write() {
   }
   progressTotal_ = float(objectCount_);
   ReserveExportDefNames(document_->GetFirstObject(), &names_);
+  // Without an active camera the question walks the whole tree: asked once,
+  // not once per Viewpoint.
+  activeCamera_ = document_->GetActiveCamera();
   WriteTransforms(document_->GetFirstObject());
-  SceneObject* camera = document_->GetActiveCamera();
-  if (camera && camera == document_->GetDefaultCamera()) WriteTransform(camera);
+  if (activeCamera_ && activeCamera_ == document_->GetDefaultCamera()) WriteTransform(activeCamera_);
   if (settings_->vrml2.saveAnimation) {
     WriteTimeSensor();
     WriteInterpolators(document_->GetFirstObject());
@@ -823,7 +825,7 @@ void Vrml2Writer::WriteViewpoint(SceneObject* object) {
   const float focal = static_cast<CameraInfo*>(object->GetData())->GetFocal();
   WriteReal(2.0f * std::atan2(25.0f / focal, 1.0f));
   BeginField("jump", 0);
-  WriteText(object == document_->GetActiveCamera() ? "TRUE" : "FALSE");
+  WriteText(object == activeCamera_ ? "TRUE" : "FALSE");
   BeginField("description", 0);
   WriteQuoted(name ? name : "EditorView");
   EndNode();

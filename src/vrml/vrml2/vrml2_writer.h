@@ -128,6 +128,8 @@ class Vrml2Writer : public ExportTextOutput {
   int32_t objectCount_ = 0;
   int32_t progressCounter_ = 0;
   float cycleInterval_ = 5.0f;
+  // The document's active camera, taken when the writing starts.
+  SceneObject* activeCamera_ = nullptr;
   struct WrittenMesh {
     SceneObject* object;
     float first[3];  // the first point: most candidates differ there already

@@ -195,6 +195,38 @@ TEST_F(Vrml2WriterTest, LightsAndViewpointsTakeTheirNodes) {
   ExpectOutsideReaderAgrees(Path("out.wrl"));
 }
 
+// Without an active camera the document is walked whole to find none: a
+// save asks once, not once per Viewpoint, so its work grows with the scene.
+TEST_F(Vrml2WriterTest, TheActiveCameraIsLookedForOncePerSave) {
+  auto visits = [&](int32_t cameras) {
+    Document scene;
+    for (int32_t i = 0; i < cameras; ++i) {
+      Place(&scene, AllocObject(OBJECT_CAMERA), nullptr)->SetName(("Cam" + std::to_string(i)).c_str());
+      for (int32_t k = 0; k < 3; ++k) Place(&scene, AllocObject(OBJECT_LIGHT), nullptr);
+    }
+    const int64_t before = scene.GetActiveWork();
+    EXPECT_NE(Save(&scene), "");
+    return scene.GetActiveWork() - before;
+  };
+  const int64_t small = visits(200), large = visits(400);
+  // One walk over the 4 N objects at most, twice the work at twice the scene.
+  EXPECT_LE(small, 4 * 200) << small;
+  EXPECT_LE(large, 2 * small + 16) << small << " " << large;
+  // The one active camera jumps.
+  Document three;
+  SceneObject* cameras[3];
+  for (int32_t i = 0; i < 3; ++i) {
+    cameras[i] = Place(&three, AllocObject(OBJECT_CAMERA), nullptr);
+    cameras[i]->SetName(("Cam" + std::to_string(i)).c_str());
+  }
+  three.SetActiveCamera(cameras[1]);
+  const std::string text = Save(&three);
+  EXPECT_EQ(text.find("jump TRUE"), text.rfind("jump TRUE"));
+  const size_t active = text.find("View_Cam1");
+  ASSERT_NE(active, std::string::npos);
+  EXPECT_EQ(text.find("jump TRUE"), text.find("jump", active)) << text;
+}
+
 // A material read back keeps 31 characters of its name: two of one long
 // name are told apart within them, so each reads back under the name written.
 TEST_F(Vrml2WriterTest, MaterialNamesDifferWithinTheCharactersAMaterialKeeps) {
