@@ -1561,9 +1561,10 @@ FileResult SaveStudio3ds(FileContext* context) {
   SetSuffix(path, "3ds");
   if (std::strlen(path) >= size_t(kFileContextPathLength)) return FILE_RESULT_OPEN;
   std::strcpy(context->path, path);
-  const FileResult result = WriteStudio3dsFile(path, context->document, context->progress, context->settings);
+  const FilterSettings* settings = ContextFilterSettings(context);
+  const FileResult result = WriteStudio3dsFile(path, context->document, context->progress, settings);
   if (result != FILE_RESULT_OK) return result;
-  KeepSettledWriting(path, context->settings ? *context->settings : FilterSettings());
+  KeepSettledWriting(path, settings ? *settings : FilterSettings());
   return FILE_RESULT_OK;
 }
 
