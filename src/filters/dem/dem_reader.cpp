@@ -13,7 +13,6 @@
 #include "platform/os/path.h"
 #include "platform/os/progress_target.h"
 #include "platform/os/text.h"
-#include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/documents/editor_view_state.h"
 #include "scene/files/file_context.h"
@@ -242,9 +241,8 @@ int32_t IsControlByte(uint8_t c) { return (c >= 1 && c <= 8) || c == 11 || (c >=
 }  // namespace
 
 float DemFactor(const FileContext* context) {
-  if (context->settings) return context->settings->dem.factor;
-  if (Application* application = GetApplication()) return application->preferences.filters.dem.factor;
-  return 1.0f;
+  const FilterSettings* settings = ContextFilterSettings(context);
+  return settings ? settings->dem.factor : DemSettings().factor;
 }
 
 int32_t RecognizeDem(const char* path, const uint8_t* head, int32_t headLength, int32_t) {

@@ -156,7 +156,7 @@ class XFileWriter : public ExportTextOutput {
 
 XFileWriter::XFileWriter(FileContext* context, FileHandle file)
     : ExportTextOutput(file, kOutputFlush), context_(context), document_(context->document) {
-  if (context->settings) settings_ = context->settings->directX;
+  if (const FilterSettings* settings = ContextFilterSettings(context)) settings_ = settings->directX;
 }
 
 void XFileWriter::LineBreak() {

@@ -518,7 +518,7 @@ FileResult LoadDxf(FileContext* context) {
   reader.document = context->document;
   reader.loadMaterials = context->loadMaterials;
   reader.progress = context->progress;
-  reader.settings = context->settings;
+  reader.settings = ContextFilterSettings(context);
   reader.aciTable = AciColorTable;
   reader.buffer = static_cast<char*>(MemAlloc(kDxfBufferSize, kBufferTag));
   if (!reader.buffer) return FILE_RESULT_MEMORY;

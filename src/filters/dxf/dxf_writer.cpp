@@ -316,10 +316,11 @@ FileResult SaveDxf(FileContext* context) {
   if (IsNestedTooDeepToWrite(context->document)) return FILE_RESULT_STRUCTURE;
   const FileHandle file = FileOpen(context->path, FILE_WRITE, context->mode);
   if (!file) return FILE_RESULT_OPEN;
-  const DxfSettings settings = context->settings ? context->settings->dxf : DxfSettings();
+  const FilterSettings* all = ContextFilterSettings(context);
+  const DxfSettings settings = all ? all->dxf : DxfSettings();
   FileResult result = FILE_RESULT_MEMORY;
   {
-    DxfWriter writer(file, settings, GetDxfOptions(context->settings).factor);
+    DxfWriter writer(file, settings, GetDxfOptions(all).factor);
     result = writer.Write(context->document);
   }
   // A failed save leaves the previous file as it was.

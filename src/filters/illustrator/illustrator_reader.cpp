@@ -22,7 +22,6 @@
 #include "platform/os/progress_target.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
-#include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/documents/editor_view_state.h"
 #include "scene/files/file_context.h"
@@ -362,9 +361,8 @@ FileResult LoadIllustrator(FileContext* context) {
   if (!context || !context->loadObjects) return FILE_RESULT_OK;
   context->materialsAdded = 0;
   if (!context->document) return FILE_RESULT_OPEN;
-  float factor = 1.0f;
-  if (context->settings) factor = context->settings->illustrator.factor;
-  else if (Application* application = GetApplication()) factor = application->preferences.filters.illustrator.factor;
+  const FilterSettings* settings = ContextFilterSettings(context);
+  const float factor = settings ? settings->illustrator.factor : IllustratorSettings().factor;
   FileResult result = FILE_RESULT_MEMORY;
   if (void* memory = MemAlloc(int32_t(sizeof(IllustratorReader)), kBufferTag)) {
     auto* reader = new (memory) IllustratorReader(context, factor);

@@ -23,7 +23,6 @@
 #include "platform/os/platform_text.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
-#include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/documents/editor_view_state.h"
 #include "scene/element_factories.h"
@@ -774,9 +773,8 @@ FileResult LoadImagine(FileContext* context) {
   ImagineReader reader;
   reader.file = FileOpen(context->path, FILE_READ, context->mode);
   if (!reader.file) return FILE_RESULT_OPEN;
-  float factor = 1.0f;
-  if (context->settings) factor = context->settings->imagine.factor;
-  else if (Application* application = GetApplication()) factor = application->preferences.filters.imagine.factor;
+  const FilterSettings* settings = ContextFilterSettings(context);
+  const float factor = settings ? settings->imagine.factor : ImagineSettings().factor;
   reader.k = factor * 1.52587890625e-05f;
   reader.size = FileSize(reader.file);
   reader.document = context->document;

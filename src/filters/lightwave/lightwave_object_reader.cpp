@@ -24,7 +24,6 @@
 #include "platform/os/file_table.h"
 #include "platform/os/memory.h"
 #include "platform/os/res_string.h"
-#include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/documents/editor_view_state.h"
 #include "scene/files/file_context.h"
@@ -475,8 +474,9 @@ int32_t RecognizeLightwaveObject(const char*, const uint8_t* head, int32_t headL
 FileResult LoadLightwaveObject(FileContext* context) {
   if (!context || !context->document) return FILE_RESULT_OPEN;
   context->materialsAdded = 1;
-  return LightwaveObjectReader(context->document, nullptr, context->progress, context->path, context->settings,
-                               context->loadObjects, context->loadMaterials, context->mode);
+  return LightwaveObjectReader(context->document, nullptr, context->progress, context->path,
+                               ContextFilterSettings(context), context->loadObjects, context->loadMaterials,
+                               context->mode);
 }
 
 int64_t GetLightwaveObjectWork() { return objectWork; }
@@ -488,7 +488,6 @@ FileResult LightwaveObjectReader(Document* document, SceneObject** result, Dialo
   if (!path) return FILE_RESULT_OPEN;
   LightwaveSettings options;
   if (settings) options = settings->lightwave;
-  else if (Application* application = GetApplication()) options = application->preferences.filters.lightwave;
   auto* memory = MemAlloc(sizeof(LwobReader), kChunkTag);
   if (!memory) return FILE_RESULT_MEMORY;
   auto* reader = new (memory) LwobReader(document, progress, options, loadObjects, loadMaterials);

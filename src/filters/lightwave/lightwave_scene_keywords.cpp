@@ -412,8 +412,8 @@ void LoadSceneObject(LightwaveSceneState* s) {
       s->SetError(FILE_RESULT_STRUCTURE);
       return;
     }
-    const FileResult result = LightwaveObjectReader(s->document, &object, nullptr, path, s->context->settings, 1, 1,
-                                                    s->context->mode);
+    const FileResult result = LightwaveObjectReader(s->document, &object, nullptr, path,
+                                                    ContextFilterSettings(s->context), 1, 1, s->context->mode);
     if (result != FILE_RESULT_OK) {
       s->SetError(FILE_RESULT_STRUCTURE);
       return;

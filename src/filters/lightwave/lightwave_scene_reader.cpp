@@ -18,7 +18,6 @@
 #include "platform/os/memory.h"
 #include "platform/os/prompt.h"
 #include "platform/os/text.h"
-#include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/files/file_context.h"
@@ -319,8 +318,7 @@ void LoopEnvelopeTracks(LightwaveSceneState* s) {
 FileResult LightwaveSceneReader(LightwaveSceneState* s, FileContext* context) {
   s->context = context;
   s->document = context->document;
-  if (context->settings) s->settings = context->settings->lightwave;
-  else if (Application* application = GetApplication()) s->settings = application->preferences.filters.lightwave;
+  if (const FilterSettings* settings = ContextFilterSettings(context)) s->settings = settings->lightwave;
   context->materialsAdded = 1;
   if (!context->loadObjects) return FILE_RESULT_OK;
   s->items = static_cast<SceneItemEntry*>(MemAllocArray(kMaxSceneItems + 1, sizeof(SceneItemEntry), kItemTableTag));

@@ -21,7 +21,6 @@
 #include "platform/os/number_text.h"
 #include "platform/os/path.h"
 #include "platform/os/text.h"
-#include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/documents/editor_view_state.h"
 #include "scene/element_factories.h"
@@ -647,9 +646,8 @@ FileResult QuickDraw3DReader::Read() {
   context_->materialsAdded = 1;
   document_ = context_->document;
   progress_ = context_->progress;
-  if (context_->settings) settings_ = &context_->settings->quickDraw3D;
-  else if (Application* application = GetApplication()) settings_ = &application->preferences.filters.quickDraw3D;
-  else settings_ = &DefaultSettings();
+  const FilterSettings* settings = ContextFilterSettings(context_);
+  settings_ = settings ? &settings->quickDraw3D : &DefaultSettings();
   const float factor = settings_->factor;
 
   buffer_ = static_cast<char*>(MemAlloc(kBinaryBlock, kBufferTag));

@@ -19,7 +19,6 @@
 #include "materials/standard_material.h"
 #include "platform/math/matrix.h"
 #include "platform/os/file_table.h"
-#include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/files/file_context.h"
 #include "scene/polygon_elements.h"
@@ -35,9 +34,8 @@ namespace {
 constexpr int32_t kOutputFlush = 1000;
 
 QuickDraw3DSettings SettingsOf(const FileContext* context) {
-  if (context->settings) return context->settings->quickDraw3D;
-  if (Application* application = GetApplication()) return application->preferences.filters.quickDraw3D;
-  return QuickDraw3DSettings{};
+  const FilterSettings* settings = ContextFilterSettings(context);
+  return settings ? settings->quickDraw3D : QuickDraw3DSettings{};
 }
 
 // The faces of one Mesh: its own point numbering and the source points.

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "platform/math/matrix.h"
-#include "scene/documents/application.h"
 #include "scene/files/file_context.h"
 
 namespace vorlan {
@@ -14,11 +13,7 @@ bool IsValidStudio3dsFactor(float factor) {
 
 Studio3dsSettings GetStudio3dsSettings(const FileContext* context) {
   Studio3dsSettings settings;
-  if (context && context->settings) {
-    settings = context->settings->studio3ds;
-  } else if (Application* application = GetApplication()) {
-    settings = application->preferences.filters.studio3ds;
-  }
+  if (const FilterSettings* all = ContextFilterSettings(context)) settings = all->studio3ds;
   if (!IsValidStudio3dsFactor(settings.factor)) settings.factor = 1.0f;
   settings.suffix[kSuffixLength - 1] = 0;
   return settings;

@@ -1644,7 +1644,7 @@ FileResult SaveStudio3ds(FileContext* context) {
   SetSuffix(path, "3ds");
   if (std::strlen(path) >= size_t(kFileContextPathLength)) return FILE_RESULT_OPEN;
   std::strcpy(context->path, path);
-  return WriteStudio3dsFile(path, context->document, context->progress, context->settings);
+  return WriteStudio3dsFile(path, context->document, context->progress, ContextFilterSettings(context));
 }
 
 }  // namespace vorlan

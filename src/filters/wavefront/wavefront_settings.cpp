@@ -1,6 +1,5 @@
 #include "filters/wavefront/wavefront_settings.h"
 
-#include "scene/documents/application.h"
 #include "scene/files/file_context.h"
 
 namespace vorlan {
@@ -11,11 +10,7 @@ bool IsValidWavefrontFactor(float factor) {
 
 WavefrontSettings GetWavefrontSettings(const FileContext* context) {
   WavefrontSettings settings;
-  if (context && context->settings) {
-    settings = context->settings->wavefront;
-  } else if (Application* application = GetApplication()) {
-    settings = application->preferences.filters.wavefront;
-  }
+  if (const FilterSettings* all = ContextFilterSettings(context)) settings = all->wavefront;
   if (!IsValidWavefrontFactor(settings.factor)) settings.factor = 1.0f;
   return settings;
 }

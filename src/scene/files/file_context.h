@@ -30,4 +30,10 @@ struct FileContext {
   FilterSettings* settings = nullptr;
 };
 
+// The application's filter settings, or null while there is no application.
+FilterSettings* PreferencesFilterSettings();
+// The options a format reads or writes by: the context's, else the
+// application's, else null, which leaves every format its built-in defaults.
+FilterSettings* ContextFilterSettings(const FileContext* context);
+
 }  // namespace vorlan

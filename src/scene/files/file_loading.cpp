@@ -89,6 +89,9 @@ bool SetUpContext(FileContext* context, const char* path, FileTypeHook* hook, Do
   context->document = document;
   context->progress = window;
   context->mode = mode;
+  // Scenes and preferences go by the formats' options of the preferences;
+  // catalogs (no document) have none.
+  context->settings = document ? PreferencesFilterSettings() : nullptr;
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,30 @@ FileTypeHook catalogHook = [] {
   return hook;
 }();
 
+// A scene format, files starting with "OPT!", that notes the options each load
+// or save is handed.
+struct HandedSettings {
+  int32_t calls = 0;
+  const FilterSettings* settings = nullptr;
+};
+HandedSettings handed;
+FileResult NoteSettings(FileContext* context) {
+  ++handed.calls;
+  handed.settings = context->settings;
+  return FILE_RESULT_OK;
+}
+int32_t RecognizeOptions(const char*, const uint8_t* head, int32_t, int32_t) {
+  return head[0] == 'O' && head[1] == 'P' && head[2] == 'T' && head[3] == '!';
+}
+FileTypeHook optionsHook = [] {
+  FileTypeHook hook;
+  hook.kind = FILE_KIND_SCENE;
+  hook.Recognize = &RecognizeOptions;
+  hook.Load = &NoteSettings;
+  hook.Save = &NoteSettings;
+  return hook;
+}();
+
 class RecordingBrowser : public CatalogBrowser {
  public:
   void ClearCatalog() override { calls.push_back("clear"); }
@@ -105,6 +130,7 @@ class FileLoadingTest : public ::testing::Test {
     testing::RegisterDocumentStandIns();
     static const bool registered = [] {
       TypeRegistry::Register(900, TYPE_FILEHOOK, 0, &pictureHook);
+      TypeRegistry::Register(902, TYPE_FILEHOOK, 0, &optionsHook);
       TypeRegistry::Register(OBJECT_EMITTER, TYPE_OBJECT, 0, reinterpret_cast<void*>(&MakeEmitter));
       return RegisterDocumentFileType() == 1;
     }();
@@ -357,6 +383,42 @@ TEST_F(FileLoadingTest, CatalogsGoToTheBrowser) {
   SetCatalogBrowser(old);
   EXPECT_EQ(browser.calls, (std::vector<std::string>{"clear", "location " + folder.Root() + "/ shapes.cat", "sort",
                                                      "event -1002"}));
+}
+
+// Open, Import, Export and the preferences hand every format the options of
+// the preferences; catalogs have none, and without an application there are none.
+TEST_F(FileLoadingTest, LoadsMergesAndSavesCarryTheFilterSettingsOfThePreferences) {
+  const std::string path = folder.Path("scene.opt");
+  testing::WriteFileBytes(path, {'O', 'P', 'T', '!'});
+  FileTypeHook preferencesHook = optionsHook;
+  preferencesHook.kind = FILE_KIND_PREFERENCES;
+  FileTypeHook catalogNoting = optionsHook;
+  catalogNoting.kind = FILE_KIND_CATALOG;
+  for (bool withApplication : {true, false}) {
+    SCOPED_TRACE(withApplication);
+    Application* application = withApplication ? CreateApplication() : nullptr;
+    const FilterSettings* expected = application ? &application->preferences.filters : nullptr;
+    Document target;
+    target.CreateDefaultCamera();
+    const struct {
+      const char* entry;
+      std::function<int32_t()> run;
+      bool settings;
+    } rows[] = {
+        {"open", [&] { return LoadThroughHook(path.c_str(), &optionsHook, nullptr, &target, 1); }, true},
+        {"merge", [&] { return MergeFile(&target, nullptr, path.c_str(), 1, 1); }, true},
+        {"save", [&] { return SaveThroughHook(path.c_str(), &optionsHook, nullptr, &target, 1); }, true},
+        {"preferences", [&] { return LoadThroughHook(path.c_str(), &preferencesHook, nullptr, &target, 1); }, true},
+        {"catalog", [&] { return LoadThroughHook(path.c_str(), &catalogNoting, nullptr, nullptr, 1); }, false},
+    };
+    for (const auto& row : rows) {
+      handed = HandedSettings{};
+      EXPECT_EQ(row.run(), 1) << row.entry;
+      EXPECT_EQ(handed.calls, 1) << row.entry;
+      EXPECT_EQ(handed.settings, row.settings ? expected : nullptr) << row.entry;
+    }
+    FreeApplication();
+  }
 }
 
 TEST_F(FileLoadingTest, SaveAsksBeforeReplacingAFileItWasNotReadFrom) {

@@ -15,7 +15,6 @@
 #include "platform/os/memory.h"
 #include "platform/os/number_text.h"
 #include "platform/os/res_string.h"
-#include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/documents/editor_view_state.h"
 #include "scene/files/file_context.h"
@@ -763,7 +762,7 @@ FileResult LoadVrml1(FileContext* context) {
     return FILE_RESULT_OPEN;
   }
   reader->Open(file, context->document, FileSize(file), context->progress,
-               GetVrml1FilterSettings(context), context->mode, context->path);
+               ContextFilterSettings(context), context->mode, context->path);
   FileResult result = FILE_RESULT_MEMORY;
   try {
     result = reader->ScanAndConvert();
@@ -773,12 +772,6 @@ FileResult LoadVrml1(FileContext* context) {
   delete reader;
   MemCompactBlocks();
   return result;
-}
-
-FilterSettings* GetVrml1FilterSettings(const FileContext* context) {
-  if (context && context->settings) return context->settings;
-  Application* application = GetApplication();
-  return application ? &application->preferences.filters : nullptr;
 }
 
 void InstallVrml1Hook() {

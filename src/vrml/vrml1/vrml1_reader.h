@@ -270,9 +270,6 @@ int32_t RecognizeVrml1(const char* path, const uint8_t* head, int32_t headLength
 // 0, -1 without memory, -2 when the file cannot be opened, -7 for a read or
 // syntax error (what was read so far stays in the document).
 FileResult LoadVrml1(FileContext* context);
-// The context's filter settings, else the application's preferences; null
-// without either (the defaults then hold).
-FilterSettings* GetVrml1FilterSettings(const FileContext* context);
 // Gives hook 1010 its recogniser, loader and writer; called at start-up.
 void InstallVrml1Hook();
 

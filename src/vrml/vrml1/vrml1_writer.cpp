@@ -768,7 +768,7 @@ FileResult SaveVrml1(FileContext* context) {
   if (!file) return FILE_RESULT_OPEN;
   FileResult result;
   {
-    Vrml1Writer writer(file, context->document, context->progress, GetVrml1FilterSettings(context));
+    Vrml1Writer writer(file, context->document, context->progress, ContextFilterSettings(context));
     result = writer.Write();
   }
   // A failed save leaves the previous file as it was.

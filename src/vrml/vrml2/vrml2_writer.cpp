@@ -25,7 +25,6 @@
 #include "platform/os/cp1252.h"
 #include "platform/os/file_table.h"
 #include "platform/os/number_text.h"
-#include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/files/file_context.h"
 #include "scene/light_data.h"
@@ -833,13 +832,9 @@ void Vrml2Writer::WriteViewpoint(SceneObject* object) {
 
 FileResult SaveVrml2(FileContext* context) {
   if (!context || !context->document) return FILE_RESULT_OPEN;
-  // The context's options, else the application's preferences, else the defaults.
   FilterSettings defaults;
-  FilterSettings* settings = context->settings;
-  if (!settings) {
-    Application* application = GetApplication();
-    settings = application ? &application->preferences.filters : &defaults;
-  }
+  FilterSettings* settings = ContextFilterSettings(context);
+  if (!settings) settings = &defaults;
   if (IsNestedTooDeepToWrite(context->document)) return FILE_RESULT_STRUCTURE;
   const FileHandle file = FileOpen(context->path, FILE_WRITE, context->mode);
   if (!file) return FILE_RESULT_OPEN;
