@@ -7,9 +7,10 @@
 // Then files of our writer read as written and with every float of their
 // place chunks moved 1 to 32 units in the last place, as another program's
 // rounding leaves them, which the reader settles: N turned, unevenly scaled
-// boxes in a random tree (N = 1,000 to 4,000) and 800 such boxes under 200
-// turned cameras. Counters: CPU seconds of each read, their ratio and each
-// one's growth against the case of half the size.
+// boxes in a random tree (N = 1,000 to 4,000) and N such boxes under N / 4
+// turned cameras (N = 400 to 1,600; 800 under 200 the size to watch).
+// Counters: CPU seconds of each read, their ratio and each one's growth
+// against the case of half the size.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -287,6 +288,11 @@ void BM_Studio3dsReadBoxesUnderCameras(benchmark::State& state) {
   document.FreeContents();
   ReadBoth(state, "under-cameras", pair);
 }
-BENCHMARK(BM_Studio3dsReadBoxesUnderCameras)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Studio3dsReadBoxesUnderCameras)
+    ->Arg(400)
+    ->Arg(800)
+    ->Arg(1600)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
