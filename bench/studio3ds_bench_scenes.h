@@ -30,6 +30,7 @@
 #include "scene/light_data.h"
 #include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
+#include "growth_bench_support.h"
 #include "timed_parts.h"
 
 namespace vorlan::studio3ds_bench {
@@ -169,6 +170,16 @@ inline SceneObject* Strip(const char* name, int32_t count, float offset) {
   for (int32_t i = 0; i < count; ++i) t[i] = Triangle{i, i + 1, i + 2};
   mesh->Update();
   return mesh;
+}
+
+// The process's temporary folder, removed at exit once its files are gone.
+inline std::string BenchFolder() {
+  static const std::string folder = [] {
+    std::string made = growth_bench::Folder();
+    std::atexit([] { rmdir(growth_bench::Folder().c_str()); });
+    return made;
+  }();
+  return folder;
 }
 
 // ------------------------------------------------------------ nudged floats

@@ -218,9 +218,10 @@ struct ReadPair {
 // The document as our writer saves it, and that file with its place floats nudged.
 ReadPair WritePair(const std::string& name, Document* document) {
   ReadPair pair;
-  pair.plain = growth_bench::Folder() + "/" + name + ".3ds";
+  pair.plain = BenchFolder() + "/" + name + ".3ds";
   if (growth_bench::Save(SaveStudio3ds, document, pair.plain) != 0) return ReadPair();
-  pair.nudged = growth_bench::Write(name + "-nudged.3ds", NudgedCopy(ReadWhole(pair.plain), &pair.nudgedFloats));
+  const std::string nudged = NudgedCopy(ReadWhole(pair.plain), &pair.nudgedFloats);
+  pair.nudged = growth_bench::Write(name + "-nudged.3ds", nudged);
   return pair;
 }
 

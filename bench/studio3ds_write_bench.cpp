@@ -108,8 +108,8 @@ void BM_Studio3dsSaveMillionTrianglesAgainstOneWriting(benchmark::State& state) 
   Register();
   Document document;
   document.InsertObject(Strip("Big", kBigTriangles, 0.0f), nullptr, nullptr, 0);
-  const std::string saved = growth_bench::Folder() + "/big-saved.3ds";
-  const std::string written = growth_bench::Folder() + "/big-written.3ds";
+  const std::string saved = BenchFolder() + "/big-saved.3ds";
+  const std::string written = BenchFolder() + "/big-written.3ds";
   for (auto _ : state) {
     const ChildFigures save = InChild([&] { return growth_bench::Save(SaveStudio3ds, &document, saved); });
     const ChildFigures once = InChild([&] { return WriteOnce(&document, written); });
@@ -131,7 +131,7 @@ void BM_Studio3dsSaveMillionTrianglesAgainstOneWriting(benchmark::State& state) 
 BENCHMARK(BM_Studio3dsSaveMillionTrianglesAgainstOneWriting)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void SaveBesideDirectX(benchmark::State& state, const char* series, Document* document) {
-  const std::string path = growth_bench::Folder() + "/" + series + "-" + std::to_string(state.range(0));
+  const std::string path = BenchFolder() + "/" + series + "-" + std::to_string(state.range(0));
   for (auto _ : state) {
     FileResult results[2];
     double start = bench::CpuSeconds();
