@@ -3,6 +3,14 @@
 // 20,000 small named meshes, and a keyframer section of 30,000 nodes with a
 // position track of 100 keys each. Reports the load time, MB/s and the faces
 // that the document holds afterwards.
+//
+// Then files of our writer read as written and with every float of their
+// place chunks moved 1 to 32 units in the last place, as another program's
+// rounding leaves them, which the reader settles: N turned, unevenly scaled
+// boxes in a random tree (N = 1,000 to 4,000) and N such boxes under N / 4
+// turned cameras (N = 400 to 1,600; 800 under 200 the size to watch).
+// Counters: CPU seconds of each read, their ratio and each one's growth
+// against the case of half the size.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,6 +23,7 @@
 #include "animation/animation_types.h"
 #include "filters/scene_formats.h"
 #include "filters/studio3ds/studio3ds_reader.h"
+#include "filters/studio3ds/studio3ds_writer.h"
 #include "geometry/polygon/polygon_object.h"
 #include "materials/standard_material.h"
 #include "platform/os/text.h"
@@ -23,7 +32,10 @@
 #include "scene/tags/document_tag_types.h"
 #include "scene/files/file_context.h"
 #include "scene/settings/preferences_record.h"
+#include "scene/object_walk.h"
 #include "scene/scene_object.h"
+#include "growth_bench_support.h"
+#include "studio3ds_bench_scenes.h"
 
 namespace {
 
@@ -143,15 +155,8 @@ std::string WriteFile(const char* name, const std::string& editor, const std::st
   return path;
 }
 
-void Register() {
-  RegisterDataTagTypes();
-  RegisterDocumentTagTypes();
-  RegisterPolygonTypes();
-  RegisterStandardMaterialType();
-  RegisterAnimationTypes();
-  RegisterFilterFileTypes();
-  RegisterSceneFormats();
-}
+// The types of every case once: cameras and lights and their tracks too.
+void Register() { growth_bench::Register(); }
 
 int64_t CountFaces(SceneObject* object) {
   int64_t faces = 0;
@@ -200,5 +205,95 @@ void BM_Studio3dsThirtyThousandNodes(benchmark::State& state) {
   Load(state, WriteFile("nodes.3ds", std::string(), KeyframerNodes()));
 }
 BENCHMARK(BM_Studio3dsThirtyThousandNodes)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ---------------------------------------------------------------- floats a few units off ours
+
+using namespace vorlan::studio3ds_bench;
+
+struct ReadPair {
+  std::string plain, nudged;
+  int64_t nudgedFloats = 0;
+};
+
+// The document as our writer saves it, and that file with its place floats nudged.
+ReadPair WritePair(const std::string& name, Document* document) {
+  ReadPair pair;
+  pair.plain = BenchFolder() + "/" + name + ".3ds";
+  if (growth_bench::Save(SaveStudio3ds, document, pair.plain) != 0) return ReadPair();
+  const std::string nudged = NudgedCopy(ReadWhole(pair.plain), &pair.nudgedFloats);
+  pair.nudged = growth_bench::Write(name + "-nudged.3ds", nudged);
+  return pair;
+}
+
+// CPU seconds of one load as File > Open makes it (objects, materials and
+// settings, no messages); -1 when it fails.
+double ReadSeconds(const std::string& path, int64_t* objects) {
+  Document document;
+  FileContext context;
+  context.loadObjects = context.loadMaterials = context.loadEnvironment = 1;
+  context.mode = 0;
+  context.settings = &growth_bench::Settings();
+  context.document = &document;
+  StrCopyBounded(context.path, path.c_str(), kFileContextPathLength);
+  const double start = bench::CpuSeconds();
+  if (LoadStudio3ds(&context) != 0) return -1;
+  const double seconds = bench::CpuSeconds() - start;
+  *objects = 0;
+  WalkObjects(document.GetFirstObject(), [objects](SceneObject*) { return ++*objects < 0; });
+  return seconds;
+}
+
+void ReadBoth(benchmark::State& state, const char* series, const ReadPair& pair) {
+  if (pair.plain.empty()) {
+    state.SkipWithError("the save failed");
+    return;
+  }
+  for (auto _ : state) {
+    int64_t objects = 0, nudgedObjects = 0;
+    const double plain = ReadSeconds(pair.plain, &objects);
+    const double nudged = ReadSeconds(pair.nudged, &nudgedObjects);
+    if (plain < 0 || nudged < 0 || objects != nudgedObjects) {
+      state.SkipWithError("a load failed or the two loads made different objects");
+      break;
+    }
+    state.counters["plain_s"] = plain;
+    state.counters["nudged_s"] = nudged;
+    state.counters["ratio"] = plain > 0 ? nudged / plain : 0;
+    const int64_t size = state.range(0);
+    if (const double growth = PerDoubling(std::string(series) + "-plain", size, plain))
+      state.counters["plain_x2"] = growth;
+    if (const double growth = PerDoubling(std::string(series) + "-nudged", size, nudged))
+      state.counters["nudged_x2"] = growth;
+    state.counters["objects"] = double(objects);
+  }
+  state.counters["floats_nudged"] = double(pair.nudgedFloats);
+  std::remove(pair.plain.c_str());
+  std::remove(pair.nudged.c_str());
+}
+
+void BM_Studio3dsReadTurnedBoxes(benchmark::State& state) {
+  Register();
+  Document document;
+  TurnedBoxes(&document, state.range(0));
+  const ReadPair pair = WritePair("turned-" + std::to_string(state.range(0)), &document);
+  document.FreeContents();
+  ReadBoth(state, "turned", pair);
+}
+BENCHMARK(BM_Studio3dsReadTurnedBoxes)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Studio3dsReadBoxesUnderCameras(benchmark::State& state) {
+  Register();
+  Document document;
+  MeshesUnderHolders(&document, state.range(0), int32_t(state.range(0) / 4), 0);
+  const ReadPair pair = WritePair("under-cameras-" + std::to_string(state.range(0)), &document);
+  document.FreeContents();
+  ReadBoth(state, "under-cameras", pair);
+}
+BENCHMARK(BM_Studio3dsReadBoxesUnderCameras)
+    ->Arg(400)
+    ->Arg(800)
+    ->Arg(1600)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
