@@ -62,9 +62,11 @@ function(vorlan_subsystem)
     set(offscreen_filter "")
     if(ARG_X11_TESTS)
       set(offscreen_filter TEST_FILTER "-*X11*")
+      # One display for all: input typed on it (xdotool) reaches whichever
+      # window has the focus, so these run one at a time.
       gtest_discover_tests(${exe}
         DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST TEST_FILTER "*X11*"
-        PROPERTIES LABELS x11 TIMEOUT 300)
+        PROPERTIES LABELS x11 TIMEOUT 300 RESOURCE_LOCK display)
     endif()
     gtest_discover_tests(${exe}
       DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST ${offscreen_filter}
