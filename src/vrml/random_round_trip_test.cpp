@@ -1005,6 +1005,49 @@ std::string CaseRowName(const ::testing::TestParamInfo<CaseRow>& info) {
 INSTANTIATE_TEST_SUITE_P(Found, RandomRoundTripCaseTest, ::testing::ValuesIn(CaseRows()),
                          CaseRowName);
 
+// Scenes of thousands of objects: every 3D Studio file read back and written
+// again is its first file, through a tree of turned, unevenly scaled meshes
+// and through cameras holding meshes.
+class LargeRoundTripTest : public RoundTripKit {};
+
+TEST_F(LargeRoundTripTest, Studio3dsScenesOfThousandsAreTheirFirstFile) {
+  const Format& format = kFormats[2];
+  ASSERT_STREQ(format.name, "Studio3ds");
+  const auto meshes = [](Document* d) {
+    Random random(4000);
+    std::vector<SceneObject*> made;
+    for (int32_t i = 0; i < 4000; ++i) {
+      // A third under an earlier mesh, no deeper than the own format reads.
+      SceneObject* parent = !made.empty() && random.Chance(33) ? made[size_t(random.Below(int32_t(made.size())))] : nullptr;
+      while (parent && parent->GetUp() && parent->GetUp()->GetUp()) parent = static_cast<SceneObject*>(parent->GetUp());
+      SceneObject* box = AddBox(d, ("M" + std::to_string(i)).c_str(), random.Between(1, 4),
+                                Vector(random.Between(-900, 900), random.Between(-900, 900), random.Between(-900, 900)),
+                                parent);
+      box->SetRotation(random.Between(-3, 3), random.Between(-1.5f, 1.5f), random.Between(-3, 3));
+      box->SetScale(random.Between(0.5f, 2), random.Between(0.5f, 2), random.Between(0.5f, 2));
+      box->Update();
+      made.push_back(box);
+    }
+  };
+  const auto cameras = [](Document* d) {
+    Random random(200);
+    for (int32_t i = 0; i < 200; ++i) {
+      SceneObject* camera = AddOfType(d, OBJECT_CAMERA, ("C" + std::to_string(i)).c_str(),
+                                      Vector(random.Between(-500, 500), random.Between(-500, 500), random.Between(-500, 500)));
+      camera->SetRotation(random.Between(-3, 3), random.Between(-1.5f, 1.5f), random.Between(-3, 3));
+      camera->Update();
+      for (int32_t k = 0; k < 4; ++k) {
+        SceneObject* box = AddBox(d, ("H" + std::to_string(4 * i + k)).c_str(), random.Between(1, 3),
+                                  Vector(random.Between(-20, 20), random.Between(-20, 20), random.Between(10, 80)), camera);
+        box->SetRotation(random.Between(-3, 3), random.Between(-1.5f, 1.5f), random.Between(-3, 3));
+        box->Update();
+      }
+    }
+  };
+  SecondTrip(format, meshes, "4000 meshes", true);
+  SecondTrip(format, cameras, "200 cameras holding meshes", true);
+}
+
 }  // namespace random_round_trip_test
 }  // namespace
 }  // namespace vorlan::testing
