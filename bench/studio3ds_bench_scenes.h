@@ -31,6 +31,7 @@
 #include "scene/object_type_ids.h"
 #include "scene/scene_object.h"
 #include "growth_bench_support.h"
+#include "studio3ds_nudge.h"
 #include "timed_parts.h"
 
 namespace vorlan::studio3ds_bench {
@@ -184,129 +185,6 @@ inline std::string BenchFolder() {
 
 // ------------------------------------------------------------ nudged floats
 
-inline uint32_t GetLE16(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8;
-}
-inline uint32_t GetLE32(const uint8_t* p) {
-  return GetLE16(p) | GetLE16(p + 2) << 16;
-}
-
-// Moves floats a random 1 to `most` units in the last place up or down. A
-// zero stays: its unit is the smallest denormal, where no other program's
-// rounding lands.
-class FloatNudger {
- public:
-  FloatNudger(uint32_t seed, int32_t most) : random_(seed), most_(most) {}
-
-  void Floats(uint8_t* p, int64_t count) {
-    for (int64_t i = 0; i < count; ++i, p += 4) {
-      uint32_t bits = GetLE32(p);
-      float f;
-      std::memcpy(&f, &bits, 4);
-      if (f == 0.0f || !std::isfinite(f)) continue;
-      const float toward = random_.Chance(0.5) ? std::numeric_limits<float>::infinity()
-                                               : -std::numeric_limits<float>::infinity();
-      for (int32_t step = random_.Whole(1, most_); step > 0; --step) f = std::nextafter(f, toward);
-      std::memcpy(&bits, &f, 4);
-      for (int32_t k = 0; k < 4; ++k) p[k] = uint8_t(bits >> (8 * k));
-      ++nudged_;
-    }
-  }
-
-  // Every float of the place chunks in the chunks of the block: points, mesh
-  // matrices, light, spot and camera data, pivots and track key values.
-  void Chunks(uint8_t* p, int64_t length, int32_t depth = 0) {
-    if (depth > 16) return;
-    int64_t at = 0;
-    while (length - at >= 6) {
-      const uint32_t id = GetLE16(p + at);
-      const int64_t size = GetLE32(p + at + 2);
-      if (size < 6 || size > length - at) return;
-      uint8_t* content = p + at + 6;
-      const int64_t bytes = size - 6;
-      switch (id) {
-        case 0x4D4D:
-        case 0x3D3D:
-        case 0x4100:
-        case 0xB000:
-        case 0xB002:
-        case 0xB003:
-        case 0xB004:
-        case 0xB005:
-        case 0xB006:
-        case 0xB007:
-          Chunks(content, bytes, depth + 1);
-          break;
-        case 0x4000: {
-          const void* end = std::memchr(content, 0, size_t(bytes));
-          const int64_t name = end ? static_cast<const uint8_t*>(end) - content + 1 : bytes;
-          Chunks(content + name, bytes - name, depth + 1);
-          break;
-        }
-        case 0x4110:
-          if (bytes >= 2)
-            Floats(content + 2, std::min<int64_t>(3 * GetLE16(content), (bytes - 2) / 4));
-          break;
-        case 0x4160:
-          Floats(content, std::min<int64_t>(12, bytes / 4));
-          break;
-        case 0x4600:
-          if (bytes >= 12) {
-            Floats(content, 3);
-            Chunks(content + 12, bytes - 12, depth + 1);
-          }
-          break;
-        case 0x4610:
-          Floats(content, std::min<int64_t>(5, bytes / 4));
-          break;
-        case 0x4700:
-          Floats(content, std::min<int64_t>(8, bytes / 4));
-          break;
-        case 0xB013:
-          Floats(content, std::min<int64_t>(3, bytes / 4));
-          break;
-        case 0xB020:
-        case 0xB022:
-          Track(content, bytes, 3);
-          break;
-        case 0xB021:
-          Track(content, bytes, 4);
-          break;
-        case 0xB023:
-        case 0xB024:
-          Track(content, bytes, 1);
-          break;
-        default:
-          break;
-      }
-      at += size;
-    }
-  }
-
-  int64_t GetNudged() const { return nudged_; }
-
- private:
-  // Flags, 8 bytes, the key count; each key a frame, flags (a float for each
-  // of the five low bits set: the spline's own numbers, left as they are) and
-  // the value.
-  void Track(uint8_t* p, int64_t length, int32_t values) {
-    if (length < 14) return;
-    const int64_t keys = GetLE32(p + 10);
-    int64_t at = 14;
-    for (int64_t k = 0; k < keys && length - at >= 6; ++k) {
-      const int32_t extra = __builtin_popcount(GetLE16(p + at + 4) & 0x1F);
-      at += 6 + 4 * extra;
-      if (length - at < 4 * values) return;
-      Floats(p + at, values);
-      at += 4 * values;
-    }
-  }
-
-  Random random_;
-  int32_t most_;
-  int64_t nudged_ = 0;
-};
-
 inline std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -317,7 +195,7 @@ inline std::string ReadWhole(const std::string& path) {
 inline std::string NudgedCopy(const std::string& bytes, int64_t* nudged, uint32_t seed = 7,
                               int32_t most = 32) {
   std::string out = bytes;
-  FloatNudger nudger(seed, most);
+  testing::FloatNudger nudger(seed, most);
   nudger.Chunks(reinterpret_cast<uint8_t*>(out.data()), int64_t(out.size()));
   *nudged = nudger.GetNudged();
   return out;

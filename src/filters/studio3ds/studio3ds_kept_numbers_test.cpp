@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <string>
 
 #include "filters/studio3ds/studio3ds_test_support.h"
@@ -18,72 +17,17 @@
 #include "scene/file_numbers.h"
 #include "scene/light_data.h"
 #include "scene/undo/undo_buffer.h"
+#include "studio3ds_nudge.h"
 
 namespace vorlan {
 namespace studio3ds_kept_numbers_test {
 
 using testing::LE;
 
-// Calls each place float of a 3D Studio file (points, mesh matrices, light,
-// spot and camera places, pivots, key values) with its offset.
-void ForEachPlaceFloat(const std::string& file, size_t at, size_t end, const std::function<void(size_t)>& each) {
-  while (at + 6 <= end) {
-    const uint32_t id = LE(file, at, 2), length = LE(file, at + 2, 4);
-    if (length < 6 || at + length > end) return;
-    const size_t content = at + 6, next = at + length;
-    auto floats = [&](size_t from, size_t to) {
-      for (size_t p = from; p + 4 <= to; p += 4) each(p);
-    };
-    switch (id) {
-      case 0x4D4D:
-      case 0x3D3D:
-      case 0x4100:
-      case 0xB000:
-      case 0xB002:
-      case 0xB003:
-      case 0xB004:
-      case 0xB005:
-        ForEachPlaceFloat(file, content, next, each);
-        break;
-      case 0x4000:
-        ForEachPlaceFloat(file, file.find('\0', content) + 1, next, each);
-        break;
-      case 0x4600:
-        floats(content, content + 12);
-        ForEachPlaceFloat(file, content + 12, next, each);
-        break;
-      case 0x4610:
-        floats(content, content + 12);  // the target; the cone's angles stay
-        break;
-      case 0x4700:
-        floats(content, content + 24);  // place and target; bank and lens stay
-        break;
-      case 0x4110:
-      case 0x4160:
-      case 0xB013:
-        floats(id == 0x4110 ? content + 2 : content, next);
-        break;
-      case 0xB020:
-      case 0xB022:
-        floats(content + 20, next);
-        break;
-    }
-    at = next;
-  }
-}
-
 // The file with each place float a few units in the last place off, as
 // another program's rounding would leave it.
 std::string Nudged(std::string file, uint32_t seed) {
-  std::mt19937 random(seed);
-  ForEachPlaceFloat(file, 0, file.size(), [&](size_t p) {
-    float value = testing::LEFloat(file, p);
-    if (value == 0.0f) return;
-    const int units = int(random() % 9) - 4;
-    for (int k = 0; k < std::abs(units); ++k) value = std::nextafter(value, units > 0 ? HUGE_VALF : -HUGE_VALF);
-    const std::string bytes = testing::F32(value);
-    file.replace(p, 4, bytes);
-  });
+  testing::FloatNudger(seed, 4).Chunks(reinterpret_cast<uint8_t*>(file.data()), int64_t(file.size()));
   return file;
 }
 
