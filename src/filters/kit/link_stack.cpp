@@ -8,6 +8,8 @@ namespace vorlan {
 namespace {
 constexpr int32_t kTagStackNode = 1234;
 constexpr int32_t kTagQueueNode = 123456;
+// Nodes a stack keeps for reuse, at most: deeper than any chunk nesting.
+constexpr int32_t kMostSpareNodes = 32;
 
 LinkNode* NewNode(intptr_t value, LinkNode* next, int32_t tag) {
   auto* node = static_cast<LinkNode*>(MemAlloc(int32_t(sizeof(LinkNode)), tag));
@@ -21,9 +23,24 @@ void FreeValueBlock(intptr_t value) {
 }
 }  // namespace
 
+LinkStack::~LinkStack() {
+  while (spare_) {
+    LinkNode* node = spare_;
+    spare_ = node->next;
+    MemFree(node);
+  }
+}
+
 LinkNode* LinkStack::Push(intptr_t value) {
-  LinkNode* node = NewNode(value, top_, kTagStackNode);
-  if (!node) return nullptr;
+  LinkNode* node = spare_;
+  if (node) {
+    spare_ = node->next;
+    --spareCount_;
+    *node = LinkNode{top_, value};
+  } else {
+    node = NewNode(value, top_, kTagStackNode);
+    if (!node) return nullptr;
+  }
   top_ = node;
   ++count_;
   return node;
@@ -35,7 +52,13 @@ void LinkStack::Pop() {
   top_ = node->next;
   --count_;
   if (destructor_) destructor_(node->value);
-  MemFree(node);
+  if (spareCount_ < kMostSpareNodes) {
+    node->next = spare_;
+    spare_ = node;
+    ++spareCount_;
+  } else {
+    MemFree(node);
+  }
 }
 
 void LinkStack::FreeAll() {

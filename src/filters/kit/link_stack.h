@@ -18,6 +18,10 @@ class LinkStack {
   using Compare = int32_t (*)(const LinkNode* node, const void* key);
 
   explicit LinkStack(ValueDestructor destructor = nullptr) : destructor_(destructor) {}
+  // Frees the nodes kept for reuse (the caller empties the stack first).
+  ~LinkStack();
+  LinkStack(const LinkStack&) = delete;
+  LinkStack& operator=(const LinkStack&) = delete;
 
   // The new top node, or null (stack unchanged) without memory.
   LinkNode* Push(intptr_t value);
@@ -36,6 +40,10 @@ class LinkStack {
   LinkNode* top_ = nullptr;
   int32_t count_ = 0;
   ValueDestructor destructor_;
+  // Popped nodes, kept for the next pushes: a writer pushes and pops a node
+  // for every chunk it writes, a few levels deep.
+  LinkNode* spare_ = nullptr;
+  int32_t spareCount_ = 0;
 };
 
 class LinkQueue {

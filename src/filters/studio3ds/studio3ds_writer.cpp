@@ -194,11 +194,6 @@ Vector UnderMap(const MaterialChannel& c) {
   return Vector(float(c.col.x * k), float(c.col.y * k), float(c.col.z * k));
 }
 
-void FreeFrame(intptr_t value) {
-  void* frame = reinterpret_cast<void*>(value);
-  MemFreeBlock(&frame);
-}
-
 // The file part brought to 8 + 3 characters, in place.
 void ShortenTextureFile(char* name) {
   char* firstDot = std::strchr(name, '.');
@@ -538,7 +533,7 @@ SceneObject* Studio3dsFindTarget(Document* document, SceneObject* object) {
 
 Studio3dsWriter::Studio3dsWriter(FileHandle file, Document* document, ProgressTarget* progress,
                                  const FilterSettings* settings)
-    : progress_(progress), document_(document), file_(file), chunks_(&FreeFrame), settings_(settings) {
+    : progress_(progress), document_(document), file_(file), settings_(settings) {
   if (settings && IsValidStudio3dsFactor(settings->studio3ds.factor)) factor_ = settings->studio3ds.factor;
   buffer_ = static_cast<uint8_t*>(MemAllocBlock(kBufferBytes, kBufferTag));
   lengths_.Init(sizeof(int32_t), kLengthsStart, nullptr);
@@ -552,6 +547,7 @@ Studio3dsWriter::~Studio3dsWriter() {
   lengths_.Free();
   materialNames_.Free();
   chunks_.FreeAll();
+  while (spareCount_ > 0) MemFreeBlock(&spareFrames_[--spareCount_]);
 }
 
 void Studio3dsWriter::Fail(int32_t status) {
@@ -689,7 +685,9 @@ void Studio3dsWriter::Flush() {
 }
 
 void Studio3dsWriter::BeginChunk(uint16_t id, int32_t length) {
-  auto* frame = static_cast<Studio3dsChunkFrame*>(MemAllocBlock(sizeof(Studio3dsChunkFrame), kFrameTag));
+  // Closed chunks' frames serve the next: a few are open at a time.
+  Studio3dsChunkFrame* frame = spareCount_ > 0 ? spareFrames_[--spareCount_] : nullptr;
+  if (!frame) frame = static_cast<Studio3dsChunkFrame*>(MemAllocBlock(sizeof(Studio3dsChunkFrame), kFrameTag));
   if (frame) *frame = {0, position_, chunkCounter_};
   if (!frame || !chunks_.Push(reinterpret_cast<intptr_t>(frame))) {
     // A header without a frame would be closed as another chunk.
@@ -721,6 +719,8 @@ void Studio3dsWriter::EndChunk() {
     ShowProgressPercent(progress_, float(position_), total_);
   }
   chunks_.Pop();
+  if (spareCount_ < kSpareFrames) spareFrames_[spareCount_++] = frame_;
+  else MemFreeBlock(&frame_);
   frame_ = reinterpret_cast<Studio3dsChunkFrame*>(chunks_.Top());
 }
 

@@ -274,6 +274,10 @@ class Studio3dsWriter {
   int32_t status_ = 0;
   LinkStack chunks_;
   Studio3dsChunkFrame* frame_ = nullptr;
+  // Frames of closed chunks, for the next: deeper than any nesting written.
+  static constexpr int32_t kSpareFrames = 16;
+  Studio3dsChunkFrame* spareFrames_[kSpareFrames] = {};
+  int32_t spareCount_ = 0;
   int32_t pass_ = 0;
   int32_t chunkCounter_ = 0;
   GrowArray lengths_;
