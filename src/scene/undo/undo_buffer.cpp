@@ -7,6 +7,7 @@
 #include "scene/documents/document_chunks.h"
 #include "scene/files/data_stream.h"
 #include "scene/material.h"
+#include "scene/object_type_ids.h"
 #include "scene/remap_table.h"
 #include "scene/scene_object.h"
 #include "scene/tracks/sequence.h"
@@ -264,10 +265,13 @@ bool HasKeys(Track* track) {
   return false;
 }
 
-// The copy that keeps what the object's tracks can write, 0 for none: tracks
-// of position, scale and direction write only its base data, visibility
-// tracks nothing; the others write its tags or its own data as well.
+// The copy that keeps what animating can write of the object, 0 for none:
+// tracks of position, scale and direction write only its base data,
+// visibility tracks nothing; the others write its tags or its own data as
+// well. An emitter writes its particle tag every time, keys or not (a pasted
+// one gets its first there).
 int32_t AnimatedKind(SceneObject* object) {
+  if (object->GetType() == OBJECT_EMITTER) return UNDO_OBJECT_FULL;
   int32_t kind = 0;
   for (Track* track = object->GetFirstTrack(); track; track = track->GetNext()) {
     if (!HasKeys(track)) continue;
