@@ -409,11 +409,11 @@ int32_t CmdToolMode(Document* document, DialogWindow* window) {
 }
 
 // Keys of the channels the Time Manager's check boxes select.
-int32_t CmdRecord(Document*, DialogWindow* window) {
+int32_t CmdRecord(Document* document, DialogWindow* window) {
   auto* editor = dynamic_cast<EditorWindow*>(window);
   ManagerWindows* managers = editor ? editor->GetManagerWindows() : nullptr;
   if (!managers || !managers->GetTimeManager()->RecordKeys()) return 0;
-  PostEvent(ACTIVE_OBJECT_CHANGED, 2, 0);
+  PostAnimationOfStep(document, ACTIVE_OBJECT_CHANGED);
   return 1;
 }
 
