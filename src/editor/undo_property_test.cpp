@@ -6,7 +6,10 @@
 // saved bytes of the scene from before, one Redo those from after. Then the
 // same edits in seeded random sequences on scenes of generators, deformers and
 // imported meshes: undo all must pass back through every state met and redo
-// all forward again.
+// all forward again; and the managers' commands, pastes from another document,
+// selections, Time Line key moves and the world frame likewise on a deep keyed
+// tree and on many materials, where the rows' fold state and the selection
+// tags count too.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -81,6 +84,7 @@
 #include "scene/documents/clipboard.h"
 #include "scene/documents/document_bytes_test_support.h"
 #include "scene/documents/scene_building_test_support.h"
+#include "scene/documents/stamp_lookup.h"
 #include "scene/documents/document_file.h"
 #include "scene/documents/tool_modes.h"
 #include "scene/element_factories.h"
@@ -173,22 +177,40 @@ const std::map<MenuCommand, const char*> kPending = {};
 // (the render and editor settings are not undo's business).
 std::string SceneBytes(Document* document) { return testing::SavedDocumentBytes(document); }
 
-void AddPositionTrack(SceneObject* object, float from, float to, int32_t fps) {
-  Track* track = AllocTrack(TRACK_POSITION);
-  if (!track) return;
+// A new track of the type on the object with one sequence over frames 0..20;
+// null when none can be made.
+Sequence* AddTrackSequence(SceneObject* object, int32_t type, int32_t fps) {
+  Track* track = AllocTrack(type);
+  if (!track) return nullptr;
   object->InsertTrack(track, 0);
   Sequence* sequence = AllocSequence(track);
   Time t;
   sequence->SetStart(t.Set(0, fps));
   sequence->SetEnd(t.Set(20, fps));
   track->InsertSequence(sequence);
-  int32_t frame = 0;
-  for (float x : {from, to}) {
-    Key* key = AllocKey(track);
-    if (PSRKeyData* data = PSRKeyData::Of(key)) data->value = Vector(x, x / 2, 0);
-    key->SetTime(t.Set(frame, fps));
-    sequence->InsertKey(key);
-    frame += 10;
+  return sequence;
+}
+
+// A key of the sequence's track at the frame.
+Key* AddKey(Sequence* sequence, int32_t frame, int32_t fps) {
+  Key* key = AllocKey(sequence->GetTrack());
+  Time t;
+  key->SetTime(t.Set(frame, fps));
+  sequence->InsertKey(key);
+  return key;
+}
+
+// A position track of one sequence over frames 0..20, a key at each of the
+// frames going from one x to the other.
+void AddPositionTrack(SceneObject* object, float from, float to, int32_t fps,
+                      std::initializer_list<int32_t> frames = {0, 10}) {
+  Sequence* sequence = AddTrackSequence(object, TRACK_POSITION, fps);
+  if (!sequence) return;
+  const float step = frames.size() > 1 ? (to - from) / float(frames.size() - 1) : 0.0f;
+  float x = from;
+  for (int32_t frame : frames) {
+    if (PSRKeyData* data = PSRKeyData::Of(AddKey(sequence, frame, fps))) data->value = Vector(x, x / 2, 0);
+    x += step;
   }
 }
 
@@ -326,6 +348,18 @@ FileResult Import(Document* document, const char* file, FileResult (*load)(FileC
   return load(&context);
 }
 
+// A texture track of one sequence over frames 0..20 whose keys at frames 0
+// and 10 switch from one material to the other.
+void AddTextureTrack(SceneObject* object, Material* first, Material* second, int32_t fps) {
+  Sequence* sequence = AddTrackSequence(object, TRACK_TEXTURE, fps);
+  if (!sequence) return;
+  int32_t frame = 0;
+  for (Material* material : {first, second}) {
+    if (TextureTagData* data = GetTextureKeyData(AddKey(sequence, frame, fps))) data->material = material;
+    frame += 10;
+  }
+}
+
 // Meshes through the Wavefront and 3D Studio readers, six boxes in pairs
 // with twelve materials on three texture tags each and a texture track.
 Scene BuildImportedScene(Document* document) {
@@ -353,20 +387,7 @@ Scene BuildImportedScene(Document* document) {
   for (SceneObject* o = document->GetFirstObject(); o; o = o->GetNext(), ++n) {
     if (n % 2 == 0) AddPositionTrack(o, float(n), float(40 + n), fps);
   }
-  if (Track* track = AllocTrack(TRACK_TEXTURE)) {
-    boxes[0]->InsertTrack(track, 0);
-    Sequence* sequence = AllocSequence(track);
-    Time t;
-    sequence->SetStart(t.Set(0, fps));
-    sequence->SetEnd(t.Set(20, fps));
-    track->InsertSequence(sequence);
-    for (int32_t frame : {0, 10}) {
-      Key* key = AllocKey(track);
-      if (TextureTagData* data = GetTextureKeyData(key)) data->material = materials[frame / 10 + 4];
-      key->SetTime(t.Set(frame, fps));
-      sequence->InsertKey(key);
-    }
-  }
+  AddTextureTrack(boxes[0], materials[4], materials[5], fps);
   AddSmoothing(boxes[0]);
   AddSmoothing(boxes[1]);
   scene.group = boxes[0];
@@ -375,6 +396,72 @@ Scene BuildImportedScene(Document* document) {
   scene.last = LastOfChain(document->GetFirstObject());
   scene.material = materials[0];
   document->SetActiveObject(boxes[0]);
+  return scene;
+}
+
+// Seven levels L0 > L1 > ... > L6, every level keyed at frames 0, 9 and 18
+// and turned a little, so that each sits in a frame its parent moves; a keyed
+// sibling beside each level below the top and a texture on every other level.
+Scene BuildHierarchyScene(Document* document) {
+  Scene scene;
+  const int32_t fps = document->GetFps();
+  Material* bark = AddMaterial(document, "Bark");
+  Material* moss = AddMaterial(document, "Moss");
+  SceneObject* parent = nullptr;
+  std::vector<SceneObject*> levels;
+  for (int32_t level = 0; level < 7; ++level) {
+    SceneObject* object = MakeBoxMesh(("L" + std::to_string(level)).c_str(), 80.0f - 10 * level,
+                                       40, 40);
+    object->SetRotation(0.1f * level, 0.05f * level, 0);
+    Append(document, object, parent);
+    AddPositionTrack(object, 10.0f * level, 10.0f * level + 60, fps, {0, 9, 18});
+    if (level % 2 == 0) AddTexture(object, level % 4 ? moss : bark, level % 8);
+    if (parent) {
+      SceneObject* sibling = MakeBoxMesh(("S" + std::to_string(level)).c_str(), 20, 20, 20);
+      Append(document, sibling, parent);
+      AddPositionTrack(sibling, -20.0f * level, 40, fps, {3, 12});
+    }
+    levels.push_back(object);
+    parent = object;
+  }
+  AddSmoothing(levels[0]);
+  AddSmoothing(levels[3]);
+  scene.group = levels[0];
+  scene.child = levels[1];
+  scene.grandchild = levels[6];
+  scene.last = LastOfChain(document->GetFirstObject());
+  scene.material = bark;
+  document->SetActiveObject(levels[0]);
+  return scene;
+}
+
+// Forty materials over ten objects, each with four texture tags, some nested
+// and keyed, two of them with texture tracks that switch materials.
+Scene BuildMaterialsScene(Document* document) {
+  Scene scene;
+  const int32_t fps = document->GetFps();
+  std::vector<Material*> materials;
+  for (int32_t i = 1; i <= 40; ++i)
+    materials.push_back(AddMaterial(document, ("Mat " + std::to_string(i)).c_str()));
+  std::vector<SceneObject*> tiles;
+  for (int32_t i = 0; i < 10; ++i) {
+    SceneObject* tile = MakeBoxMesh(("Tile " + std::to_string(i + 1)).c_str(), 30, 10, 30);
+    tile->SetPosition(40.0f * i, 0, 0);
+    Append(document, tile, i % 3 == 2 ? tiles[size_t(i - 1)] : nullptr);
+    for (int32_t t = 0; t < 4; ++t)
+      AddTexture(tile, materials[size_t((4 * i + 3 * t) % 40)], (i + t) % 8);
+    if (i % 2 == 0) AddPositionTrack(tile, float(i), float(50 + i), fps);
+    tiles.push_back(tile);
+  }
+  AddTextureTrack(tiles[1], materials[10], materials[20], fps);
+  AddTextureTrack(tiles[4], materials[11], materials[21], fps);
+  AddSmoothing(tiles[0]);
+  scene.group = tiles[0];
+  scene.child = tiles[2];
+  scene.grandchild = tiles[3];
+  scene.last = LastOfChain(document->GetFirstObject());
+  scene.material = materials[0];
+  document->SetActiveObject(tiles[0]);
   return scene;
 }
 
@@ -387,6 +474,12 @@ const SceneKind kScenes[] = {
     {"generators", &BuildGeneratorScene},
     {"imported", &BuildImportedScene},
 };
+// The scenes of the manager sequences: deep trees whose keyed objects move
+// in their parents' frames, and many materials on texture tags and keys.
+const SceneKind kManagerScenes[] = {
+    {"seven levels", &BuildHierarchyScene},
+    {"many materials", &BuildMaterialsScene},
+};
 
 void ClearScene(Document* document) {
   document->GetUndoBuffer()->SetDepth(UndoBuffer::kDefaultDepth);
@@ -397,13 +490,28 @@ void ClearScene(Document* document) {
   }
 }
 
+void CollectObjects(SceneObject* object, std::vector<SceneObject*>& out) {
+  for (; object; object = object->GetNext()) {
+    out.push_back(object);
+    CollectObjects(object->GetDown(), out);
+  }
+}
+
 // The scene's bytes with the selection state left out: it is not undo's
 // business (making an object active when none was records no step, as the
-// entry would have no element).
-std::string CanonicalBytes(const std::string& bytes) {
+// entry would have no element). With keepFolds the rows' fold state (flag
+// 0x800) counts: the commands that open rows record it.
+std::string CanonicalBytes(const std::string& bytes, bool keepFolds = false) {
   Document copy;
   if (testing::ReadDocumentBytes(bytes, &copy) != FILE_RESULT_OK) return "(not read)";
+  std::vector<SceneObject*> objects;
+  CollectObjects(copy.GetFirstObject(), objects);
+  std::vector<int32_t> folds;
+  for (SceneObject* o : objects) folds.push_back(o->GetFlags() & NODE_EXPANDED_MANAGER);
   testing::ClearSelectionState(copy.GetFirstObject());
+  for (size_t i = 0; keepFolds && i < objects.size(); ++i) {
+    if (folds[i]) objects[i]->SetFlag(NODE_EXPANDED_MANAGER);
+  }
   for (Material* m = copy.GetFirstMaterial(); m; m = m->GetNext())
     m->SetFlags(m->GetFlags() & ~NODE_ACTIVE_MATERIAL);
   return SceneBytes(&copy);
@@ -495,17 +603,31 @@ struct SeenState {
   int32_t edit = -1;      // -1: the scene as built
 };
 
-bool SameState(SeenState& seen, const std::string& bytes) {
+bool SameState(SeenState& seen, const std::string& bytes, bool keepFolds) {
   if (seen.bytes == bytes) return true;
-  if (seen.canonical.empty()) seen.canonical = CanonicalBytes(seen.bytes);
-  return seen.canonical == CanonicalBytes(bytes);
+  if (seen.canonical.empty()) seen.canonical = CanonicalBytes(seen.bytes, keepFolds);
+  return seen.canonical == CanonicalBytes(bytes, keepFolds);
 }
 
-void CollectObjects(SceneObject* object, std::vector<SceneObject*>& out) {
-  for (; object; object = object->GetNext()) {
-    out.push_back(object);
-    CollectObjects(object->GetDown(), out);
+// Selection tags come and go with the activity: the objects that hold them
+// while not active and the active polygons and splines without them, "" when
+// none does.
+std::string SelectionTagsOutOfStep(Document* document) {
+  std::vector<SceneObject*> all;
+  CollectObjects(document->GetFirstObject(), all);
+  std::string names;
+  for (SceneObject* o : all) {
+    const bool active = (o->GetFlags() & NODE_ACTIVE_OBJECT) != 0;
+    bool held = false;
+    for (int32_t type : {TAG_POINT_SELECTION, TAG_ACTIVE_ELEMENT, TAG_SPLINE_ACTIVE_ELEMENT})
+      held = held || o->GetTag(type);
+    const bool wanted = active && (o->GetType() == OBJECT_POLYGON || o->GetType() == OBJECT_SPLINE);
+    if ((held && !active) || (wanted && !held)) {
+      names += std::string(names.empty() ? "" : ", ") + o->GetName() +
+               (active ? " (active, without)" : " (not active, with)");
+    }
   }
+  return names;
 }
 
 Key* FirstKeyOf(SceneObject* object) {
@@ -691,6 +813,7 @@ class UndoPropertyTest : public MainWindowCommandTest {
   void TearDown() override {
     clipboard.Free();
     other.reset();
+    generators.reset();
     if (Application* application = GetApplication()) application->clipboard = nullptr;
     DestroyTextToolState();
     MainWindowCommandTest::TearDown();
@@ -1067,8 +1190,9 @@ class UndoPropertyTest : public MainWindowCommandTest {
     return cases;
   }
 
-  // Apply of the Coordinates Manager in each mode and both frames.
-  static EditTable CoordinatesEdits() {
+  // Apply of the Coordinates Manager in each mode and the frames given.
+  static EditTable CoordinatesEdits(
+      std::initializer_list<int32_t> frames = {COORDINATES_OBJECT, COORDINATES_WORLD}) {
     CoordinatesInput input;
     input.position = Vector(25, 5, -10);
     input.column2 = Vector(1.5f, 1.0f, 1.25f);
@@ -1077,7 +1201,7 @@ class UndoPropertyTest : public MainWindowCommandTest {
     for (int32_t mode :
          {TOOL_MODE_OBJECT, TOOL_MODE_OBJECT_AXIS, TOOL_MODE_MODEL, TOOL_MODE_TEXTURE,
           TOOL_MODE_TEXTURE_AXIS, TOOL_MODE_POINTS, TOOL_MODE_ANIMATION_PATH}) {
-      for (int32_t frame : {COORDINATES_OBJECT, COORDINATES_WORLD}) {
+      for (int32_t frame : frames) {
         cases.push_back({"Coordinates Manager in mode " + std::to_string(mode) + ", frame " +
                              std::to_string(frame),
                          [=](Document* d, const Scene&) {
@@ -1094,15 +1218,14 @@ class UndoPropertyTest : public MainWindowCommandTest {
     return cases;
   }
 
-  // The windows animate the scene again after an edit of its keys; an edit
-  // that changed nothing asks for nothing (animating again then would join
-  // what it moves to the step before).
+  // The windows animate the scene again after an edit of its keys, within the
+  // edit's step; an edit that changed nothing asks for nothing.
   static EditTable Reanimating(EditTable cases) {
     for (EditCase& c : cases) {
       c.run = [run = c.run](Document* d, const Scene& s) {
         const uint64_t serial = d->GetChangeSerial();
         run(d, s);
-        if (d->GetChangeSerial() != serial) PostEvent(DOCUMENT_CHANGED, 2, 0);
+        if (d->GetChangeSerial() != serial) PostAnimationOfStep(d, DOCUMENT_CHANGED);
       };
     }
     return cases;
@@ -1265,6 +1388,127 @@ class UndoPropertyTest : public MainWindowCommandTest {
     return cases;
   }
 
+  // The commands of a manager's menu on the roles: the Object Manager's on the
+  // active object, the Space Control's and the Time Control's on the child's
+  // first sequence, selected in the Time Line first.
+  EditTable ManagerCommandEdits() {
+    struct Command {
+      int32_t slot;
+      int32_t id;
+      const char* name;
+    };
+    const Command commands[] = {
+        {LAYOUT_OBJECT_MANAGER, command_ids::kSearchActiveObject, "Search Active Object"},
+        {LAYOUT_OBJECT_MANAGER, command_ids::kExpandObjectGroup, "Expand Object Group"},
+        {LAYOUT_OBJECT_MANAGER, command_ids::kDisplayPropertyIcons, "Display Property Icons"},
+        {LAYOUT_SPACE_CONTROL, command_ids::kOverview, "Space Control Overview"},
+        {LAYOUT_SPACE_CONTROL, command_ids::kSpaceControlSoftInterpolation,
+         "Space Control Soft Interpolation"},
+        {LAYOUT_TIME_CONTROL, command_ids::kTimeControlSaveAs, "Time Control Save As"},
+    };
+    EditTable cases;
+    for (const Command& command : commands) {
+      const bool onObject = command.slot == LAYOUT_OBJECT_MANAGER;
+      EditCase c{command.name,
+                 [this, command](Document*, const Scene&) {
+                   managers->Window(command.slot)->Command(command.id);
+                 },
+                 [onObject](Document* d, const Scene& s) {
+                   if (onObject) {
+                     SelectObjectRow(d, s.grandchild);
+                   } else {
+                     SelectAnimKey(FirstKeyOf(s.child));
+                   }
+                 },
+                 [onObject](Document* d, const Scene& s) {
+                   return HasObjects(d, s) && (onObject || FirstKeyOf(s.child));
+                 }};
+      c.mustChange = false;
+      cases.push_back(c);
+    }
+    return cases;
+  }
+
+  // A second document of generators and their splines, every top-level
+  // object of which is pasted into the first.
+  Document* Generators() {
+    if (!generators) {
+      generators.emplace();
+      BuildGeneratorScene(&*generators);
+    }
+    return &*generators;
+  }
+
+  EditTable PasteFromOtherDocumentEdits() {
+    EditTable cases;
+    for (SceneObject* o = Generators()->GetFirstObject(); o; o = o->GetNext()) {
+      cases.push_back({std::string("paste ") + o->GetName() + " of another document",
+                       [this](Document*, const Scene&) { window.Command(command_ids::kPaste); },
+                       [this, stamp = o->GetStamp()](Document*, const Scene&) {
+                         clipboard.CopyObject(FindObjectByStamp(Generators(), stamp));
+                       }});
+    }
+    for (EditCase& c : PasteEdits()) {
+      if (c.name.find("another document") != std::string::npos) cases.push_back(c);
+    }
+    cases.push_back({"paste again",
+                     [this](Document*, const Scene&) { window.Command(command_ids::kPaste); },
+                     nullptr, [this](Document*, const Scene&) {
+                       return clipboard.GetKind() == CLIPBOARD_OBJECT;
+                     }});
+    return cases;
+  }
+
+  // Any key of the child's first sequence moved or copied to a frame of the
+  // sequence, onto another key or between.
+  static EditTable TimeLineKeyEdits() {
+    auto keyAt = [](const Scene& s, int32_t index) {
+      Key* key = FirstKeyOf(s.child);
+      for (int32_t i = 0; key && i < index; ++i) key = key->GetNext();
+      return key;
+    };
+    EditTable cases;
+    for (int32_t index : {0, 1, 2}) {
+      for (int32_t frame : {0, 4, 9, 15}) {
+        for (int32_t copy : {0, 1}) {
+          cases.push_back(
+              {std::string(copy ? "copy" : "move") + " key " + std::to_string(index) +
+                   " to frame " + std::to_string(frame),
+               [=](Document* d, const Scene& s) {
+                 Time t;
+                 t.Set(frame, d->GetFps());
+                 Key* key = keyAt(s, index);
+                 if (copy) {
+                   DropAnimKey(d, key, key->GetSequence(), t, 1, 0);
+                 } else {
+                   MoveAnimKeyTo(d, key, t, d->GetFps());
+                 }
+               },
+               nullptr,
+               [=](Document* d, const Scene& s) { return HasObjects(d, s) && keyAt(s, index); }});
+        }
+      }
+    }
+    return Reanimating(cases);
+  }
+
+  // The row selection of the Object Manager.
+  static EditTable SelectionEdits() {
+    EditTable cases;
+    for (EditCase& c : TreeEdits()) {
+      if (c.name == "select a row") cases.push_back(c);
+    }
+    return cases;
+  }
+
+  // The tables of the manager sequences: the managers' commands, pastes from
+  // another document, selections, the Time Line's key, sequence and track
+  // moves and copies and the Coordinates Manager in the world frame.
+  std::vector<EditTable> ManagerEdits() {
+    return {ManagerCommandEdits(), PasteFromOtherDocumentEdits(), SelectionEdits(),
+            TimeLineEdits(),       TimeLineKeyEdits(),            CoordinatesEdits({COORDINATES_WORLD})};
+  }
+
   // Every table, for the sequences to draw from.
   std::vector<EditTable> AllEdits() {
     return {MenuEdits(),        TreeEdits(),     MaterialDropEdits(),
@@ -1276,9 +1520,13 @@ class UndoPropertyTest : public MainWindowCommandTest {
   // state's bytes kept; then undo all must pass back through every state met
   // and redo all forward again. "" when the property holds, else what failed
   // with the seed and the edits, for a replay.
-  std::string RunSequence(uint32_t seed, const std::vector<EditTable>& tables) {
+  // Strict: the rows' fold state counts, and after every undo and redo only
+  // the active object may hold selection tags.
+  template <size_t N>
+  std::string RunSequence(uint32_t seed, const std::vector<EditTable>& tables,
+                          const SceneKind (&scenes)[N], bool strict = false) {
     std::mt19937 random(seed);
-    const SceneKind& kind = kScenes[seed % std::size(kScenes)];
+    const SceneKind& kind = scenes[seed % N];
     Fresh(kind.build);
     // What earlier sequences left outside the document.
     clipboard.Free();
@@ -1299,7 +1547,7 @@ class UndoPropertyTest : public MainWindowCommandTest {
       if (trace)
         std::cerr << "TRACE edit " << edit + 1 << ": "
                   << FirstDifference(states.back().bytes, bytes) << "\n";
-      if (SameState(states.back(), bytes)) return;
+      if (SameState(states.back(), bytes, strict)) return;
       states.push_back({bytes, "", edit});
       if (trace) std::cerr << "TRACE state " << states.size() - 1 << "\n";
     };
@@ -1338,6 +1586,13 @@ class UndoPropertyTest : public MainWindowCommandTest {
       if (ActiveDocument() != document) return report("the document changed");
       keep(int32_t(log.size()) - 1);
     }
+    auto selectionTags = [&](const char* step, int32_t steps) {
+      const std::string held = strict ? SelectionTagsOutOfStep(document) : "";
+      return held.empty() ? held
+                          : report(std::string(step) + " step " + std::to_string(steps + 1) +
+                                   " leaves selection tags out of step with the activity: " +
+                                   held);
+    };
     // Undo all: each step gives back the state it left or the one before.
     size_t at = states.size() - 1;
     for (int32_t steps = 0; undo->CanUndo(); ++steps) {
@@ -1347,8 +1602,10 @@ class UndoPropertyTest : public MainWindowCommandTest {
       if (trace)
         std::cerr << "TRACE undo " << steps + 1 << " at " << at << ": "
                   << FirstDifference(states[at].bytes, bytes) << "\n";
-      if (SameState(states[at], bytes)) continue;
-      if (at > 0 && SameState(states[at - 1], bytes)) {
+      const std::string held = selectionTags("undo", steps);
+      if (!held.empty()) return held;
+      if (SameState(states[at], bytes, strict)) continue;
+      if (at > 0 && SameState(states[at - 1], bytes, strict)) {
         --at;
         continue;
       }
@@ -1361,8 +1618,10 @@ class UndoPropertyTest : public MainWindowCommandTest {
       if (steps > 4 * UndoBuffer::kMaxDepth) return report("redo never ends");
       window.Command(command_ids::kRedo);
       const std::string bytes = Settled();
-      if (SameState(states[at], bytes)) continue;
-      if (at + 1 < states.size() && SameState(states[at + 1], bytes)) {
+      const std::string held = selectionTags("redo", steps);
+      if (!held.empty()) return held;
+      if (SameState(states[at], bytes, strict)) continue;
+      if (at + 1 < states.size() && SameState(states[at + 1], bytes, strict)) {
         ++at;
         continue;
       }
@@ -1376,6 +1635,7 @@ class UndoPropertyTest : public MainWindowCommandTest {
 
   Clipboard clipboard;
   std::optional<Document> other;
+  std::optional<Document> generators;
   std::unique_ptr<test::TempFolder> browserFolder;
   CatalogEntry picture, sceneEntry, materialEntry;
   Answering* answering = nullptr;
@@ -1451,6 +1711,100 @@ TEST_F(UndoPropertyTest, AnimatingAgainAfterAHandMoveIsTakenBackByOneUndo) {
   ExpectEachHolds(cases);
 }
 
+// A hand move of a keyed object, then animating again that no change of keys
+// asked for: the move back to the keys is a step of its own, so undo passes
+// the place set by hand on its way back.
+TEST_F(UndoPropertyTest, AnimatingAgainAfterAHandMoveNeverJoinsTheMove) {
+  Answering answers;
+  answering = &answers;
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } commands[] = {
+      {"Redraw", [this] { window.Command(command_ids::kRedraw); }},
+      {"Preferences OK", [this] { window.Command(command_ids::kPreferencesGeneral); }},
+      {"a switch to another document and back",
+       [this] {
+         AddDocument(new (kTestDocumentTag) Document());
+         Settled();
+         ActivateDocument(document);
+       }},
+  };
+  for (const auto& command : commands) {
+    Fresh();
+    // Between two keys: the press takes the object, not a key of its path.
+    Time between;
+    document->SetTime(between.Set(5, document->GetFps()), 1, 0, 0, 0);
+    SelectObjectRow(document, scene.child);
+    document->GetUndoBuffer()->SetDepth(UndoBuffer::kDefaultDepth);
+    const std::string before = Settled();
+    int32_t x = 0, y = 0;
+    ScreenOf(document, scene.child, &x, &y);
+    window.steps = {WalkStep{12, 0, {1}}, WalkStep{0, 9, {1}}};
+    window.next = 0;
+    window.held = {1};
+    window.OnMouseDown(x, y, 1);
+    window.held.clear();
+    const std::string moved = Settled();
+    ASSERT_TRUE(moved != before) << command.name;
+    command.run();
+    ASSERT_EQ(ActiveDocument(), document) << command.name;
+    const std::string back = Settled();
+    EXPECT_TRUE(back != moved) << command.name << ": the keys put the object back";
+    auto expectStep = [&](int32_t id, const std::string& expected, const char* what) {
+      window.Command(id);
+      const std::string met = Settled();
+      EXPECT_TRUE(met == expected) << command.name << ", " << what << "\n"
+                                   << FirstDifference(expected, met);
+    };
+    expectStep(command_ids::kUndo, moved, "first undo");
+    expectStep(command_ids::kUndo, before, "second undo");
+    expectStep(command_ids::kRedo, moved, "first redo");
+    expectStep(command_ids::kRedo, back, "second redo");
+  }
+}
+
+// A pasted emitter gets its particles when the scene is animated next: a key
+// edit that animates again takes them into its step, so that undo gives the
+// emitter back as pasted.
+TEST_F(UndoPropertyTest, AnEmittersFirstParticlesGoBackWithTheEditThatAnimated) {
+  Fresh(&BuildHierarchyScene);
+  SceneObject* emitter = Generators()->GetFirstObject();
+  while (emitter && emitter->GetType() != OBJECT_EMITTER) emitter = emitter->GetNext();
+  ASSERT_NE(emitter, nullptr);
+  clipboard.CopyObject(emitter);
+  window.Command(command_ids::kPaste);
+  Settled();
+  document->GetUndoBuffer()->SetDepth(UndoBuffer::kDefaultDepth);
+  SceneObject* pasted = document->GetFirstObject();
+  ASSERT_EQ(pasted->GetType(), OBJECT_EMITTER);
+  ASSERT_EQ(pasted->GetTag(TAG_PARTICLE), nullptr);
+  const EditTable keyMoves = TimeLineEdits();
+  EXPECT_EQ(Check([&] { keyMoves.front().run(document, scene); }), "");
+  EXPECT_TRUE(changed);
+}
+
+// An object edited while not active and then made active without a step (no
+// object was active): undo takes the activity away with the data, and with it
+// the selection tags; redo gives both back.
+TEST_F(UndoPropertyTest, SelectionTagsFollowTheActivityThatObjectDataGivesBack) {
+  Fresh();
+  document->ClearActive(1, 0, 0, nullptr);
+  SceneObject* box = scene.grandchild;
+  ASSERT_EQ(box->GetType(), OBJECT_POLYGON);
+  UndoBuffer* undo = document->GetUndoBuffer();
+  ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_DATA, box), 1);
+  box->SetPosition(5, 5, 5);
+  EXPECT_EQ(SelectObjectRow(document, box), 1);
+  ASSERT_NE(box->GetTag(TAG_POINT_SELECTION), nullptr);
+  undo->Undo();
+  EXPECT_FALSE(box->GetFlags() & NODE_ACTIVE_OBJECT);
+  EXPECT_EQ(SelectionTagsOutOfStep(document), "");
+  undo->Redo();
+  EXPECT_TRUE(box->GetFlags() & NODE_ACTIVE_OBJECT);
+  EXPECT_EQ(SelectionTagsOutOfStep(document), "");
+}
+
 // A texture track writes its key's material into the tag: what a change of
 // the tag's material by hand loses to the animation is undone like a move.
 TEST_F(UndoPropertyTest, AnimatingAgainAfterATextureTagEditIsTakenBackByOneUndo) {
@@ -1482,16 +1836,16 @@ TEST_F(UndoPropertyTest, AnimatingAgainAfterATextureTagEditIsTakenBackByOneUndo)
 // For a replay, VORLAN_UNDO_EDITS=3,5 runs only those edits of the sequence
 // (the others are drawn, not run) and VORLAN_UNDO_TRACE prints what each edit
 // and undo step changed.
-std::vector<uint32_t> SequenceSeeds() {
+std::vector<uint32_t> SequenceSeeds(uint32_t runs, std::initializer_list<uint32_t> faults) {
   if (const char* one = std::getenv("VORLAN_UNDO_SEED"))
     return {uint32_t(std::strtoul(one, nullptr, 10))};
   const char* count = std::getenv("VORLAN_UNDO_SEQUENCES");
   const char* from = std::getenv("VORLAN_UNDO_FROM");
   const uint32_t first = from ? uint32_t(std::strtoul(from, nullptr, 10)) : 1u;
-  const uint32_t n = count ? uint32_t(std::strtoul(count, nullptr, 10)) : 40u;
+  const uint32_t n = count ? uint32_t(std::strtoul(count, nullptr, 10)) : runs;
   std::vector<uint32_t> seeds;
   for (uint32_t s = first; s < first + n; ++s) seeds.push_back(s);
-  if (!count && !from) seeds.insert(seeds.end(), {268, 616, 1340});
+  if (!count && !from) seeds.insert(seeds.end(), faults);
   return seeds;
 }
 
@@ -1499,8 +1853,23 @@ TEST_F(UndoPropertyTest, UndoAllAndRedoAllPassThroughEveryStateOfRandomSequences
   Answering answers;
   answering = &answers;
   const std::vector<EditTable> tables = AllEdits();
-  for (uint32_t seed : SequenceSeeds()) {
-    const std::string failed = RunSequence(seed, tables);
+  for (uint32_t seed : SequenceSeeds(40, {268, 616, 1340})) {
+    const std::string failed = RunSequence(seed, tables, kScenes);
+    if (!failed.empty()) ADD_FAILURE() << failed;
+  }
+}
+
+// The managers' commands, pastes from another document, selections, Time
+// Line moves and copies and the Coordinates Manager in the world frame, on a
+// deep keyed tree and on many materials: seeds 1..100 and 104 (an object
+// made active with no step kept its selection tags when an older entry of
+// its data took the activity back). The same variables choose the seeds.
+TEST_F(UndoPropertyTest, UndoAllAndRedoAllPassThroughEveryStateOfManagerSequences) {
+  Answering answers;
+  answering = &answers;
+  const std::vector<EditTable> tables = ManagerEdits();
+  for (uint32_t seed : SequenceSeeds(100, {104})) {
+    const std::string failed = RunSequence(seed, tables, kManagerScenes, true);
     if (!failed.empty()) ADD_FAILURE() << failed;
   }
 }

@@ -79,15 +79,16 @@ void CurveViewWindow::MouseDown(int32_t x, int32_t y, int32_t button) {
   if (!ActiveDocument() || !HasPlot()) return;
   if (IsKeyDown(VK_CONTROL) && InsertAt(x, y)) {
     Redraw();
-    TellChanged();
+    TellChanged(1);
   }
   if (SelectAt(x, y, 0)) {
     if (!BeginDrag()) return;
     TrackDrag(x, y, button);
+    TellChanged(1);
   } else {
     TrackView(x, y, button);
+    TellChanged(0);
   }
-  TellChanged();
 }
 
 void CurveViewWindow::TrackDrag(int32_t x, int32_t y, int32_t button) {

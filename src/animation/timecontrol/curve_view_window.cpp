@@ -10,6 +10,7 @@
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/tracks/sequence.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {
@@ -172,9 +173,14 @@ void CurveViewWindow::ApplyLayout() {
 
 void CurveViewWindow::StoreLayout() { WindowPlacement::Store(this, placement_, true); }
 
-void CurveViewWindow::TellChanged() {
-  if (Document* document = ActiveDocument()) document->SetChanged();
-  PostEvent(DOCUMENT_CHANGED, 2, 0);
+void CurveViewWindow::TellChanged(int32_t edited) {
+  Document* document = ActiveDocument();
+  if (document) document->SetChanged();
+  if (edited) {
+    PostAnimationOfStep(document, DOCUMENT_CHANGED);
+  } else {
+    PostEvent(DOCUMENT_CHANGED, 2, 0);
+  }
 }
 
 void CurveViewWindow::Refresh() {

@@ -105,8 +105,9 @@ class CurveViewWindow : public ScrollWindow, public LayoutWindow {
   bool HasPlot() const;
   int32_t PlotRight() const { return clientWidth - marginRight; }
   int32_t PlotBottom() const { return clientHeight - marginBottom; }
-  // Marks the active document changed and posts DOCUMENT_CHANGED with 2.
-  static void TellChanged();
+  // Marks the active document changed and posts DOCUMENT_CHANGED with 2; after
+  // an edit of the curves the animation joins the edit's undo step.
+  static void TellChanged(int32_t edited);
   // The time text of seconds at the fps of the last redraw.
   void FormatSeconds(double seconds, char* out) const;
 

@@ -32,7 +32,7 @@ void RefreshCurves(TimeControl* window) {
 }
 
 void TellDocumentChanged() {
-  PostEvent(DOCUMENT_CHANGED, 2, 0);
+  PostAnimationOfStep(ActiveDocument(), DOCUMENT_CHANGED);
 }
 
 // Every active sequence gets the file's curve; a failure is shown.

@@ -13,6 +13,7 @@
 #include "scene/documents/document.h"
 #include "scene/script_hook.h"
 #include "scene/tracks/sequence.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {
@@ -22,7 +23,14 @@ constexpr int32_t kPleaseSelectKey = 6159;
 
 }  // namespace
 
-void PostTimeLineChange(int32_t p1) { PostEvent(DOCUMENT_CHANGED, p1, 0); }
+void PostTimeLineChange(int32_t p1) {
+  // The animation an edit of keys asks for belongs to its undo step.
+  if (p1 == 2) {
+    PostAnimationOfStep(ActiveDocument(), DOCUMENT_CHANGED);
+  } else {
+    PostEvent(DOCUMENT_CHANGED, p1, 0);
+  }
+}
 
 Key* RequireSelectedKey(DialogWindow* window) {
   Key* key = FindActiveAnimKey();

@@ -7,7 +7,8 @@ namespace vorlan {
 // Messages shown by commands of several source files.
 inline constexpr int32_t kPleaseSelectSequenceOrTrack = 6162;
 
-// DOCUMENT_CHANGED; p1 2 has the main window evaluate the animation again.
+// DOCUMENT_CHANGED; p1 2 has the main window evaluate the animation again,
+// within the undo step of the edit that asks.
 void PostTimeLineChange(int32_t p1);
 
 }  // namespace vorlan

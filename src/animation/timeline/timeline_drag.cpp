@@ -15,6 +15,7 @@
 #include "scene/scene_object.h"
 #include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 
@@ -257,7 +258,7 @@ int32_t TimeLineWindow::DragBorderOver(Document* document, const PointerPlace& p
       return 0;
     case kBorderMoved:
       Relayout();
-      PostEvent(DOCUMENT_CHANGED, 2, 0);
+      PostAnimationOfStep(document, DOCUMENT_CHANGED);
       return kTimeLineCursorBorder;
     default:
       return kTimeLineCursorBorder;
@@ -293,7 +294,7 @@ void TimeLineWindow::DropKey(Document* document, const PointerPlace& place, int3
   if (!HitRow(document, place, &hit) || !hit.sequence || hit.key) return;
   ClearFeedback();
   if (DropAnimKey(document, record->key, hit.sequence, place.time, ctrl, KeyStateDown(VK_SHIFT))) {
-    PostEvent(DOCUMENT_CHANGED, 2, 0);
+    PostAnimationOfStep(document, DOCUMENT_CHANGED);
   }
 }
 
@@ -308,7 +309,7 @@ void TimeLineWindow::DropSequence(Document* document, const PointerPlace& place,
   ClearFeedback();
   Time dt;
   Time::Sub(dt, place.time, record->pressTime);
-  if (DropAnimSequence(document, record->sequence, track, dt, ctrl)) PostEvent(DOCUMENT_CHANGED, 2, 0);
+  if (DropAnimSequence(document, record->sequence, track, dt, ctrl)) PostAnimationOfStep(document, DOCUMENT_CHANGED);
 }
 
 void TimeLineWindow::DropTrack(Document* document, const PointerPlace& place, int32_t ctrl, void* data) {
@@ -316,7 +317,7 @@ void TimeLineWindow::DropTrack(Document* document, const PointerPlace& place, in
   if (place.area != TIMELINE_TRACK_NAMES || !place.object || !InDocument(document, track)) return;
   int32_t upper = 0;
   Track* target = HitTrack(document, place.object, place.y, &upper);
-  if (DropAnimTrack(document, track, place.object, target, upper, ctrl)) PostEvent(DOCUMENT_CHANGED, 2, 0);
+  if (DropAnimTrack(document, track, place.object, target, upper, ctrl)) PostAnimationOfStep(document, DOCUMENT_CHANGED);
 }
 
 void TimeLineWindow::DragEnd(DialogWindow* target) {

@@ -16,6 +16,7 @@
 #include "scene/scene_object.h"
 #include "scene/tracks/sequence.h"
 #include "scene/tracks/track.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 
@@ -121,7 +122,7 @@ void TimeLineWindow::MouseDown(int32_t x, int32_t y, int32_t button) {
         // A new key after its data dialog; Shift is read once the dialog is done.
         if (Key* key = NewAnimKeyAt(document, hit.sequence, place.time, [this](Key* k) { return k->Edit(this); })) {
           SelectAnimKey(key, KeyStateDown(VK_SHIFT));
-          PostEvent(ACTIVE_OBJECT_CHANGED, 2, 0);
+          PostAnimationOfStep(document, ACTIVE_OBJECT_CHANGED);
         }
       } else if (hit.sequence) {
         SelectAnimSequence(hit.sequence);
@@ -141,7 +142,7 @@ void TimeLineWindow::MouseDown(int32_t x, int32_t y, int32_t button) {
 }
 
 void TimeLineWindow::EditKey(Document* document, Key* key) {
-  if (EditAnimKey(document, key, [this](Key* k) { return k->Edit(this); })) PostEvent(DOCUMENT_CHANGED, 2, 0);
+  if (EditAnimKey(document, key, [this](Key* k) { return k->Edit(this); })) PostAnimationOfStep(document, DOCUMENT_CHANGED);
 }
 
 // The step is recorded before the dialog opens and goes again on Cancel.
@@ -150,7 +151,7 @@ void TimeLineWindow::EditSequence(Document* document, Sequence* sequence) {
     return RunSequenceDialog(document, this, sequence->GetTrack(), &span->start, &span->end, &span->loops,
                              &span->soft, sequence, sequence->GetObject());
   });
-  if (edited) PostEvent(DOCUMENT_CHANGED, 2, 0);
+  if (edited) PostAnimationOfStep(document, DOCUMENT_CHANGED);
 }
 
 void TimeLineWindow::DoubleClick(int32_t x, int32_t y) {

@@ -8,6 +8,7 @@
 #include "platform/os/hook.h"
 #include "resources/command_ids.h"
 #include "scene/documents/document.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 namespace {
@@ -194,7 +195,7 @@ int32_t TimeManager::OnCommand(int32_t id) {
       return 1;
     }
     case ITEM_RECORD:
-      if (RecordKeys()) PostEvent(ACTIVE_OBJECT_CHANGED, 2, 0);
+      if (RecordKeys()) PostAnimationOfStep(document, ACTIVE_OBJECT_CHANGED);
       return 1;
     case ITEM_KEY_NEXT:
     case ITEM_KEY_PREVIOUS: {

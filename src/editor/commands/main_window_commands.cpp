@@ -38,8 +38,8 @@ int32_t CmdWalkthrough(Document* document, DialogWindow* window) {
 
 int32_t CmdSplineToTrack(Document* document, DialogWindow* window) {
   if (!SplineToPositionTrack(document, window)) return 0;
-  // The track animates the object at once.
-  PostEvent(ACTIVE_OBJECT_CHANGED, 2, 0);
+  // The track animates the object at once, within the command's step.
+  PostAnimationOfStep(document, ACTIVE_OBJECT_CHANGED);
   return 1;
 }
 

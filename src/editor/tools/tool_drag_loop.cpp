@@ -26,15 +26,13 @@
 #include "scene/documents/document.h"
 #include "scene/light_data.h"
 #include "scene/scene_object.h"
+#include "scene/undo/undo_buffer.h"
 
 namespace vorlan {
 
 namespace {
 
 constexpr int32_t kEscape = 27;
-// p1 of the closing event of an animation path drag: the main window sets the
-// document time again, so the moved key re-animates the object.
-constexpr int32_t kReanimate = 2;
 
 ToolAction* MakeObjectTool() { return new (std::nothrow) ObjectToolAction(); }
 ToolAction* MakeModelTool() { return new (std::nothrow) ModelToolAction(); }
@@ -198,8 +196,13 @@ int32_t ToolDragLoop(ToolAction* action, Document* document, EditorWindow* windo
       action->Cancel();
       if (drag.moved) PostEvent(initialCameraView ? DOCUMENT_CHANGED : ACTIVE_OBJECT_CHANGED, 0, 0);
     } else if (drag.moved) {
-      PostEvent(initialCameraView || drag.overran ? DOCUMENT_CHANGED : ACTIVE_OBJECT_CHANGED,
-                mode == TOOL_MODE_ANIMATION_PATH ? kReanimate : 0, 0);
+      const int32_t level = initialCameraView || drag.overran ? DOCUMENT_CHANGED : ACTIVE_OBJECT_CHANGED;
+      // A path drag moved keys: the animation they give is part of the drag.
+      if (mode == TOOL_MODE_ANIMATION_PATH) {
+        PostAnimationOfStep(document, level);
+      } else {
+        PostEvent(level, 0, 0);
+      }
     } else if (!AnyButtonDown(window)) {
       // Only a drag that ends unmoved gives its step back: taken back between
       // phases, the later phases would change the scene without an undo step

@@ -343,9 +343,8 @@ int32_t CmdCameraChoice(Document* document, DialogWindow* window) {
   return 1;
 }
 
-int32_t CmdRedraw(Document* document, DialogWindow*) {
-  // What the animation moves back from a hand move is this command's change.
-  document->GetUndoBuffer()->CloseAnimateJoin();
+int32_t CmdRedraw(Document*, DialogWindow*) {
+  // What the animation moves back from a hand move is a step of its own.
   PostEvent(REDRAW_ALL, 2, 0);
   return 1;
 }
@@ -361,11 +360,7 @@ int32_t CmdGoToTime(Document* document, DialogWindow* window) {
   time.Quantize(double(document->GetFps()));
   // The same time animates again as Redraw does, through the undo buffer (a
   // step of its own); animating here first would move objects unrecorded.
-  if (Time::Equal(time, document->GetTime())) {
-    document->GetUndoBuffer()->CloseAnimateJoin();
-  } else {
-    document->SetTime(time, 1, 0, 0, 0);
-  }
+  if (!Time::Equal(time, document->GetTime())) document->SetTime(time, 1, 0, 0, 0);
   document->SetChanged();
   PostEvent(DOCUMENT_CHANGED, 2, 0);
   return 1;
@@ -409,17 +404,16 @@ int32_t CmdToolMode(Document* document, DialogWindow* window) {
   if (EditorWindow* editor = AsEditor(window)) editor->UpdateToolMenu();
   // The camera, texture and animation modes show time-dependent handles.
   const bool animated = Mode == 0 || Mode == 3 || Mode == 4 || Mode == 10;
-  if (animated) document->GetUndoBuffer()->CloseAnimateJoin();
   PostEvent(ACTIVE_OBJECT_CHANGED, animated ? 2 : 0, 0);
   return 1;
 }
 
 // Keys of the channels the Time Manager's check boxes select.
-int32_t CmdRecord(Document*, DialogWindow* window) {
+int32_t CmdRecord(Document* document, DialogWindow* window) {
   auto* editor = dynamic_cast<EditorWindow*>(window);
   ManagerWindows* managers = editor ? editor->GetManagerWindows() : nullptr;
   if (!managers || !managers->GetTimeManager()->RecordKeys()) return 0;
-  PostEvent(ACTIVE_OBJECT_CHANGED, 2, 0);
+  PostAnimationOfStep(document, ACTIVE_OBJECT_CHANGED);
   return 1;
 }
 
@@ -583,7 +577,7 @@ int32_t DeletePickedPathKey(Document* document, SceneObject* object) {
         if (!(key->GetFlags() & NODE_PICKED_PATH_KEY)) continue;
         if (!undo->AddUndo(UNDO_KEY_KILL, key)) break;
         key->Delete(1);
-        PostEvent(REDRAW_ALL, 2, 0);
+        PostAnimationOfStep(document, REDRAW_ALL);
         return 1;
       }
     }

@@ -22,7 +22,6 @@ namespace vorlan {
 namespace {
 
 // p1 of the redraw after a key dialog: the scene is animated again.
-constexpr int32_t kReanimate = 2;
 
 bool IsElementMode(int32_t mode) { return mode >= TOOL_MODE_POINTS && mode <= TOOL_MODE_MAGNET; }
 
@@ -86,7 +85,7 @@ int32_t EditPathKey(EditorWindow* window, Document* document, SceneObject* activ
   if (!key || key->GetTrackType() != TRACK_POSITION) return 0;
   // One undo step when confirmed; Cancel leaves Undo and Redo as they were.
   if (EditAnimKey(document, key, [window](Key* k) { return k->Edit(window); }) == kEditDone) {
-    PostEvent(REDRAW_ALL, kReanimate, 0);
+    PostAnimationOfStep(document, REDRAW_ALL);
   }
   return 1;
 }

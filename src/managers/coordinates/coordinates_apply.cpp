@@ -323,7 +323,7 @@ int32_t ApplyAnimationPath(Document* document, const CoordinatesInput& input,
       data->right = ToF(MulDirection(m, ToD(data->right)));
     }
   }
-  PostEvent(ACTIVE_OBJECT_CHANGED, 2, 0);
+  PostAnimationOfStep(document, ACTIVE_OBJECT_CHANGED);
   return 1;
 }
 

@@ -207,7 +207,10 @@ int32_t ExpandObjectGroup(Document* document) {
 int32_t OpenActiveObjectRow(Document* document) {
   SceneObject* active = document->GetActiveObject();
   if (!active) return 0;
-  for (SceneObject* o = active->GetUp(); o; o = o->GetUp()) o->SetFlag(NODE_EXPANDED_MANAGER);
+  // The fold state is saved with the scene: the rows opened are one step, so
+  // that undo folds them again before it takes back what came earlier.
+  UndoStepScope step;
+  for (SceneObject* o = active->GetUp(); o; o = o->GetUp()) UnfoldRecorded(document->GetUndoBuffer(), o);
   return 1;
 }
 

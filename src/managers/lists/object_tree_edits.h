@@ -56,7 +56,8 @@ int64_t GetGroupWork();
 // The active object's children go to its level, right where it was, and it is
 // deleted. kTreeEditNoTarget without children.
 int32_t ExpandObjectGroup(Document* document);
-// Opens every ancestor of the active object, so that its row shows.
+// Opens every ancestor of the active object, so that its row shows; those it
+// opens are one undo step.
 int32_t OpenActiveObjectRow(Document* document);
 // A row's fold state is its object's flag 0x800, saved and copied with the
 // object but never an undo step; 1 when it changed.

@@ -101,6 +101,32 @@ TEST_F(ObjectTreeEditsTest, GroupingTakesSubtreesOnceUnfoldedAndExpandingNeedsCh
   EXPECT_TRUE(parent->GetFlags() & NODE_EXPANDED_MANAGER);
 }
 
+// Search Active Object opens rows, whose fold state the scene keeps: one undo
+// folds them again, rows that were open stay so, and nothing to open records
+// nothing.
+TEST_F(ObjectTreeEditsTest, OpeningTheActiveObjectsRowIsOneUndoStep) {
+  SceneObject* top = Add("Top");
+  SceneObject* middle = Add("Middle", top);
+  SceneObject* deep = Add("Deep", middle);
+  top->SetFlag(NODE_EXPANDED_MANAGER);
+  document->SetActiveObject(deep);
+  UndoBuffer* undo = document->GetUndoBuffer();
+  undo->SetDepth(undo->GetDepth());
+  ASSERT_EQ(OpenActiveObjectRow(document), 1);
+  EXPECT_TRUE(middle->GetFlags() & NODE_EXPANDED_MANAGER);
+  ASSERT_TRUE(undo->CanUndo());
+  undo->Undo();
+  EXPECT_FALSE(undo->CanUndo());
+  middle = document->FindObject("Middle");
+  EXPECT_FALSE(middle->GetFlags() & NODE_EXPANDED_MANAGER);
+  EXPECT_TRUE(document->FindObject("Top")->GetFlags() & NODE_EXPANDED_MANAGER);
+  undo->Redo();
+  EXPECT_TRUE(document->FindObject("Middle")->GetFlags() & NODE_EXPANDED_MANAGER);
+  undo->SetDepth(undo->GetDepth());
+  EXPECT_EQ(OpenActiveObjectRow(document), 1);
+  EXPECT_FALSE(undo->CanUndo());
+}
+
 // Grouping every object of a big level (Select All, Group Objects) looks at
 // each object and its parents once, not at every object taken before it.
 TEST_F(ObjectTreeEditsTest, GroupingManyObjectsTakesWorkGrowingWithThem) {

@@ -117,7 +117,7 @@ void SpaceControl::Refresh() {
   Redraw();
 }
 
-void SpaceControl::TellChanged(int32_t level) { PostEvent(level, 2, 0); }
+void SpaceControl::TellChanged(int32_t level) { PostAnimationOfStep(ActiveDocument(), level); }
 
 int32_t SpaceControl::CheckSequence(Sequence* sequence) {
   if (sequence) return 1;

@@ -55,7 +55,9 @@ void SpaceControl::MouseDown(int32_t x, int32_t y, int32_t) {
   const int32_t escaped = TrackMouse(x, y, onKey ? &drag : nullptr, &moved);
   statusComponent = -1;
   if (escaped && onKey) CancelSpaceKeyDrag(document);
-  if (moved && !escaped) {
+  if (moved && !escaped && onKey) {
+    TellChanged(ACTIVE_OBJECT_CHANGED);
+  } else if (moved && !escaped) {
     PostEvent(ACTIVE_OBJECT_CHANGED, 2, 0);
   } else {
     Redraw();
@@ -108,7 +110,7 @@ void SpaceControl::InsertKeyAt(Sequence* sequence, int32_t x, int32_t y) {
     return;
   }
   SelectKey(key);
-  PostEvent(ACTIVE_OBJECT_CHANGED, 2, 0);
+  TellChanged(ACTIVE_OBJECT_CHANGED);
 }
 
 int32_t SpaceControl::DragStart(int32_t x, int32_t y, int32_t* type, void** data) {

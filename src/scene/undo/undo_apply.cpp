@@ -119,10 +119,26 @@ void ApplyObject(Document* document, UndoEntry& entry, KnownActive* known) {
   Release(entry);
 }
 
+// The flags word comes back with the base data. When that makes the object
+// active or no longer active, the activation hooks run as for any change of
+// it, so that its selection tags come and go with the flag.
+void CopyBaseWithActivity(const SceneObject* stored, SceneObject* live) {
+  const int32_t wasActive = live->GetFlags() & NODE_ACTIVE_OBJECT;
+  stored->CopyBaseTo(live, 0);
+  const int32_t active = live->GetFlags() & NODE_ACTIVE_OBJECT;
+  if (active == wasActive) return;
+  live->SetFlags(live->GetFlags() ^ NODE_ACTIVE_OBJECT);
+  if (active) {
+    live->SetFlag(NODE_ACTIVE_OBJECT);
+  } else {
+    live->ClearFlag(NODE_ACTIVE_OBJECT);
+  }
+}
+
 // Base data of both trees pairwise: siblings in order, then their children.
 void CopyBaseData(const SceneObject* stored, SceneObject* live, int32_t withSiblings) {
   for (; stored && live; stored = stored->GetNext(), live = live->GetNext()) {
-    stored->CopyBaseTo(live, 0);
+    CopyBaseWithActivity(stored, live);
     CopyBaseData(stored->GetDown(), live->GetDown(), 1);
     if (!withSiblings) return;
   }

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/event_list.h"
 #include "scene/documents/document.h"
 #include "scene/documents/document_chunks.h"
 #include "scene/files/data_stream.h"
 #include "scene/material.h"
+#include "scene/object_type_ids.h"
 #include "scene/remap_table.h"
 #include "scene/scene_object.h"
 #include "scene/tracks/sequence.h"
@@ -28,7 +30,8 @@ void UndoBuffer::Clear() {
   undoTop_ = -1;
   redoTop_ = -1;
   topStep_ = 0;
-  animatePending_ = 0;
+  recordedStep_ = 0;
+  joinAsked_ = 0;
 }
 
 void UndoBuffer::ReleaseHeld() {
@@ -121,13 +124,15 @@ int32_t UndoBuffer::AddMaterialLinksUndo(const std::vector<Material*>& materials
 int32_t UndoBuffer::Record(UndoEntry& captured, int32_t toRedo, int32_t emptyRedo) {
   const bool recorded = !toRedo && emptyRedo;
   if (recorded && document_) {
-    animatePending_ = 1;
+    recordedStep_ = 1;
     recordedTime_ = document_->GetTime().Get();
   }
   if (recorded && JoinsTop()) {
     Join(captured);
     return 1;
   }
+  // A new step has not asked to take the animation.
+  if (recorded) joinAsked_ = 0;
   // The step before is final now: what it took away cannot come back.
   if (recorded) ReleaseHeld();
   UndoEntry& entry = Push(captured, toRedo, recorded);
@@ -220,7 +225,8 @@ void UndoBuffer::StepJoined(UndoEntry& entry, int32_t toRedo) {
 void UndoBuffer::Step(UndoEntry* list, int32_t& top, int32_t toRedo) {
   ReleaseHeld();
   topStep_ = 0;
-  animatePending_ = 0;
+  recordedStep_ = 0;
+  joinAsked_ = 0;
   if (top < 0) return;
   UndoEntry& entry = list[top];
   const uint64_t serial = toRedo ? entry.serialBefore : entry.serialAfter;
@@ -264,10 +270,13 @@ bool HasKeys(Track* track) {
   return false;
 }
 
-// The copy that keeps what the object's tracks can write, 0 for none: tracks
-// of position, scale and direction write only its base data, visibility
-// tracks nothing; the others write its tags or its own data as well.
+// The copy that keeps what animating can write of the object, 0 for none:
+// tracks of position, scale and direction write only its base data,
+// visibility tracks nothing; the others write its tags or its own data as
+// well. An emitter writes its particle tag every time, keys or not (a pasted
+// one gets its first there).
 int32_t AnimatedKind(SceneObject* object) {
+  if (object->GetType() == OBJECT_EMITTER) return UNDO_OBJECT_FULL;
   int32_t kind = 0;
   for (Track* track = object->GetFirstTrack(); track; track = track->GetNext()) {
     if (!HasKeys(track)) continue;
@@ -368,20 +377,32 @@ bool Moved(const SceneObject* stored, const SceneObject* live) {
 
 }  // namespace
 
+void UndoBuffer::JoinAnimation() {
+  if (!document_ || !recordedStep_ || undoTop_ < 0) return;
+  joinAsked_ = 1;
+}
+
+void PostAnimationOfStep(Document* document, int32_t level) {
+  if (document) document->GetUndoBuffer()->JoinAnimation();
+  PostEvent(level, 2, 0);
+}
+
 void UndoBuffer::AnimateAgain() {
   if (!document_) return;
   std::vector<UndoEntry> before;
   // Commands mark the document changed after recording as well: the serial
   // cannot tell whether the step was the last change.
   const bool atRecorded = document_->GetTime().Get() == recordedTime_;
-  const bool joins = animatePending_ && undoTop_ >= 0 && atRecorded;
+  const bool joins = joinAsked_ && undoTop_ >= 0 && atRecorded;
   if (atRecorded) CaptureAnimated(document_, document_->GetFirstObject(), before);
   animateCopies_ += int64_t(before.size());
-  animatePending_ = 0;
+  recordedStep_ = 0;
+  joinAsked_ = 0;
   document_->SetTime(document_->GetTime(), 1, 0, 0, 0);
-  // Animating again that no step asked for (Redraw, a tool mode) may still move
-  // an object placed by hand at this time: what it moves is a step of its own,
-  // which undo passes through like any edit. A new time is no edit.
+  // Animating again that no step asked for (Redraw, Preferences, a switch of
+  // documents) may still move an object placed by hand at this time: what it
+  // moves is a step of its own, which undo passes through like any edit. A
+  // new time is no edit.
   bool own = false;
   // Numbered once, when the first whole-object copy needs it.
   RemapTable materials;
@@ -408,7 +429,7 @@ void UndoBuffer::AnimateAgain() {
   }
   if (own) {
     EndStep();
-    animatePending_ = 0;
+    recordedStep_ = 0;
   }
 }
 
@@ -420,7 +441,8 @@ UndoEntry* UndoBuffer::GetLastEntry() {
 }
 
 int32_t UndoBuffer::DiscardLast() {
-  animatePending_ = 0;
+  recordedStep_ = 0;
+  joinAsked_ = 0;
   if (undoTop_ < 0) return undoTop_;
   if (undo_[undoTop_].kind == kUndoStep) {
     DiscardJoined();

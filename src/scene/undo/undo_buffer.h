@@ -109,15 +109,17 @@ class UndoBuffer {
   int32_t DiscardLast();
   // Empties the redo list for good.
   void EmptyRedo();
-  // Animates the document again at its time. The first time after a step was
-  // recorded, when the time did not change since, the objects this moves join
-  // that step: the animation a command's change of keys asks for is part of
-  // the command (a new time is not). Later at that time they are a step of
-  // their own.
+  // Animates the document again at its time. What this moves joins the step
+  // recorded last when that step asked for it (JoinAnimation) and the time did
+  // not change since: the animation a change of keys asks for is part of the
+  // change (a new time is not). Otherwise what it moves at that time is a step
+  // of its own, so that undo passes a place set by hand before.
   void AnimateAgain();
-  // The step recorded last is complete: animating again, which a command of its
-  // own asks for (Redraw, a tool mode), no longer joins it.
-  void CloseAnimateJoin() { animatePending_ = 0; }
+  // The step recorded last asks that animating again joins it: an edit of
+  // keys, sequences or tracks, or one that places animated objects. Nothing
+  // when no step was recorded since the last undo, redo, discard or animating
+  // again; the next step recorded has not asked.
+  void JoinAnimation();
   // The objects AnimateAgain copied so far: the work the tests count.
   int64_t GetAnimateCopies() const { return animateCopies_; }
   int32_t CanUndo() const { return undoTop_ >= 0 ? 1 : 0; }
@@ -165,9 +167,11 @@ class UndoBuffer {
   UndoEntry heldRedo_[kMaxDepth];
   int32_t heldRedoTop_ = -1;
   uint64_t heldSerial_ = 0;
-  // Whether the newest step may still take what animating it again moves, and
-  // the document's time (seconds) when it was recorded.
-  int32_t animatePending_ = 0;
+  // Whether a step was recorded since the last undo, redo, discard or
+  // animating again, and whether it asked to take what animating again moves;
+  // the document's time (seconds) when a step was recorded last.
+  int32_t recordedStep_ = 0;
+  int32_t joinAsked_ = 0;
   float recordedTime_ = 0.0f;
   int64_t animateCopies_ = 0;
   // The step the newest undo entry was recorded in while it can take more; 0: none.
@@ -175,6 +179,11 @@ class UndoBuffer {
   static int32_t stepDepth_;
   static uint64_t stepNumber_;
 };
+
+// Asks the main window to animate the active document again at its time
+// (event level with p1 = 2), what that moves joining the step the document
+// recorded last.
+void PostAnimationOfStep(Document* document, int32_t level);
 
 // Keeps a step open for its lifetime.
 class UndoStepScope {

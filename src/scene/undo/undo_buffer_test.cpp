@@ -732,8 +732,9 @@ TEST_F(UndoBufferTest, StepsOfManyObjectsUndoInLookupWorkGrowingWithThem) {
   EXPECT_LE(large, 2 * small + 256) << small << " " << large;
 }
 
-// What animating again after an edit moves joins the edit's step, so undo gives
-// back a place set by hand; at a new time nothing joins.
+// What animating again after an edit moves joins the edit's step when the step
+// asks for it, so undo gives back a place set by hand; at a new time nothing
+// joins.
 TEST_F(UndoBufferTest, AnimatingAgainJoinsTheStepThatAskedForIt) {
   SceneObject* moved = Add("Moved");
   SceneObject* edited = Add("Edited");
@@ -743,6 +744,7 @@ TEST_F(UndoBufferTest, AnimatingAgainJoinsTheStepThatAskedForIt) {
   edited->SetName("Renamed");
   document.SetChanged();  // as many commands do after recording
   track->x = 7;
+  undo->JoinAnimation();
   undo->AnimateAgain();
   EXPECT_EQ(moved->GetPosition().x, 7);
   undo->Undo();
@@ -756,6 +758,7 @@ TEST_F(UndoBufferTest, AnimatingAgainJoinsTheStepThatAskedForIt) {
   // An animation at another time than the edit's takes nothing into its step.
   ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_DATA, edited), 1);
   edited->SetName("Again");
+  undo->JoinAnimation();
   document.SetTime(testing::Seconds(1.0), 0, 0, 0, 0);
   track->x = 9;
   undo->AnimateAgain();
@@ -763,11 +766,11 @@ TEST_F(UndoBufferTest, AnimatingAgainJoinsTheStepThatAskedForIt) {
   EXPECT_EQ(moved->GetPosition().x, 9);
   EXPECT_STREQ(edited->GetName(), "Renamed");
 
-  // A hand move, then animating again that a command of its own asks for: the
-  // move back is a step of its own, so undo passes the place set by hand.
+  // A hand move, which does not ask, then animating again: the move back is a
+  // step of its own, so undo passes the place set by hand. A request after an
+  // undo has no step to join.
   ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_DATA, moved), 1);
   moved->SetPosition(3, 0, 0);
-  undo->CloseAnimateJoin();
   undo->AnimateAgain();
   EXPECT_EQ(moved->GetPosition().x, 9);
   undo->Undo();
@@ -779,6 +782,11 @@ TEST_F(UndoBufferTest, AnimatingAgainJoinsTheStepThatAskedForIt) {
   EXPECT_EQ(moved->GetPosition().x, 9);
   // Nothing moves: no step.
   undo->AnimateAgain();
+  undo->Undo();
+  EXPECT_EQ(moved->GetPosition().x, 3);
+  undo->JoinAnimation();
+  undo->AnimateAgain();
+  EXPECT_EQ(moved->GetPosition().x, 9);
   undo->Undo();
   EXPECT_EQ(moved->GetPosition().x, 3);
 }
@@ -799,6 +807,7 @@ TEST_F(UndoBufferTest, AnimatingAgainCopiesOnlyObjectsItsTracksCanWrite) {
   ASSERT_EQ(undo->AddUndo(UNDO_OBJECT_DATA, edited), 1);
   edited->SetName("Renamed");
   const int64_t before = undo->GetAnimateCopies();
+  undo->JoinAnimation();
   undo->AnimateAgain();
   EXPECT_EQ(undo->GetAnimateCopies() - before, kEach);
   // What the keyed tracks moved joined the edit's step all the same.
