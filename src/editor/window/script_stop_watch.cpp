@@ -64,10 +64,10 @@ class StopWatch : public QObject {
       return true;
     }
     if (!e->isInputEvent()) return false;
-    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
-      TrackKeyState(e);
-      if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) escape = true;
-    }
+    // Keys and buttons stay known: a release dropped here would leave its
+    // button down for the program after the script.
+    TrackKeyState(e);
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) escape = true;
     return true;
   }
 

@@ -1,6 +1,5 @@
 #include "geometry/boolean/boolean_engine.h"
 
-#include <chrono>
 #include <cstring>
 
 #include "geometry/boolean/boolean_steps.h"
@@ -11,8 +10,8 @@
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/math/matrix.h"
-#include "platform/os/main_loop.h"
 #include "platform/os/memory.h"
+#include "platform/os/thread.h"
 #include "scene/scene_object.h"
 
 namespace vorlan {
@@ -22,8 +21,6 @@ namespace {
 // Added to A's world offset once per level, and never taken back, so that faces A
 // and B share exactly are cut consistently rather than coplanar.
 const Vector kJitter(0.0005f, -0.001f, 0.0002f);
-// How often a run with a progress window looks at the input.
-constexpr int64_t kInputPumpMs = 50;
 
 int32_t IsInTree(SceneObject* root, SceneObject* object) {
   for (SceneObject* o = object; o; o = o->GetUp()) {
@@ -130,14 +127,8 @@ void TransformTreeBack(SceneObject* part, const Matrix& parent) {
 int32_t IsBooleanAborted(BooleanState* state) {
   if (!state->progress || state->error) return state->error != 0;
   // Now and then the input that arrived reaches the key state; it runs no command.
-  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::steady_clock::now().time_since_epoch())
-                          .count();
-  if (now - state->lastPump >= kInputPumpMs) {
-    state->lastPump = now;
-    if (DrainMessages()) state->error = BOOLEAN_ABORTED;
-  }
-  if (!state->error && state->progress->IsKeyDown(VK_ESCAPE)) state->error = BOOLEAN_ABORTED;
+  state->inputPoll.Poll();
+  if (QuitFlag || state->progress->IsKeyDown(VK_ESCAPE)) state->error = BOOLEAN_ABORTED;
   return state->error != 0;
 }
 

@@ -5,6 +5,7 @@
 // point of the object, above it a vertex of the vertex pool (id - point count).
 #include <cstdint>
 
+#include "platform/gui/key_state.h"
 #include "platform/math/vector.h"
 #include "scene/polygon_elements.h"
 
@@ -148,8 +149,8 @@ struct BooleanState {
   SceneObject* result;
   BooleanCell grid[2][8];
   int32_t lastPercent;
-  // When input was last let through to the key state (steady milliseconds).
-  int64_t lastPump;
+  // Lets the input through to the key state now and then (zeroed: at once).
+  KeyStatePoller inputPoll;
   // Visits count as made while a triangle's mark equals its operand's generation.
   uint32_t visitGeneration[2];
 };

@@ -14,6 +14,8 @@
 #include "hang_guard.h"
 #include "managers/browser/browser_test_support.h"
 #include "managers/browser/render_scene_preview.h"
+#include "platform/gui/virtual_keys.h"
+#include "platform/gui/window_system_input_test_support.h"
 #include "platform/pictures/outside_tool_support.h"
 #include "resources/command_ids.h"
 #include "scene/debug_flags.h"
@@ -49,6 +51,34 @@ TEST_F(BrowserThreadTest, FolderWithoutRecursionCountsSubfoldersAndSkipsThem) {
   EXPECT_EQ(CountFiles(folder.Root().c_str(), 1, nullptr, nullptr), 4);
   ImportFolder(folder.Root());
   EXPECT_EQ(Names(), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "inner.bmp"}));
+}
+
+// Import Directory counts on the interface thread: Escape typed meanwhile, or
+// the quit request, arrives through the window system and stops the count.
+TEST_F(BrowserThreadTest, EscapeOrAQuitArrivingDuringTheCountStopsIt) {
+  for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) Picture(name);
+  OpenWindow();
+  window->GetHwnd()->activateWindow();
+  Settle();
+  enum Arrives { kNothing, kEscape, kQuit };
+  const struct Case {
+    Arrives arrives;
+    int32_t count;
+  } cases[] = {{kNothing, 3}, {kEscape, 0}, {kQuit, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arrives);
+    QuitFlag = 0;
+    ClearKeyState();
+    if (c.arrives == kEscape) ArriveKey(window->GetHwnd(), QEvent::KeyPress, Qt::Key_Escape);
+    if (c.arrives == kQuit) PostQuitMessage();
+    EXPECT_EQ(CountFilesUntilEscape(folder.Root().c_str(), 1), c.count);
+    EXPECT_EQ(KeyStateDown(VK_ESCAPE), c.arrives == kEscape);
+    // The quit message comes twice; the copy must not end the next case.
+    Settle();
+    ArriveKey(window->GetHwnd(), QEvent::KeyRelease, Qt::Key_Escape);
+    QuitFlag = 0;
+    Settle();
+  }
 }
 
 // The menu's imports: a folder chosen by a name inside it, and one file.

@@ -97,6 +97,19 @@ int32_t CountFiles(const char* folder, int32_t recurse, bool (*stop)(void* user)
   return count;
 }
 
+int32_t CountFilesUntilEscape(const char* folder, int32_t recurse) {
+  // Nothing else lets input in while the count runs: the poller brings Escape
+  // and the quit request, and keeps the keys from the windows.
+  KeyStatePoller poller;
+  return CountFiles(
+      folder, recurse,
+      [](void* user) {
+        static_cast<KeyStatePoller*>(user)->Poll();
+        return QuitFlag || KeyStateDown(VK_ESCAPE);
+      },
+      &poller);
+}
+
 BrowserWindow::BrowserWindow(BrowserHost* host, WindowPlacement* record)
     : PlacedManagerWindow(kBrowserTemplate, record ? record : &own_, host),
       host_(host),

@@ -10,8 +10,6 @@
 #include "managers/browser/catalog_info_dialog.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/file_requester.h"
-#include "platform/gui/key_state.h"
-#include "platform/gui/virtual_keys.h"
 #include "platform/os/file_type_hook.h"
 #include "platform/os/memory.h"
 #include "platform/os/mouse_cursor.h"
@@ -44,10 +42,6 @@ constexpr int32_t kUnableToWrite = 9;
 constexpr int32_t kDirectoryMode = 2004;
 constexpr int32_t kLoadFlagSingleFile = 1;
 constexpr int32_t kUnchangedBrightness = 256;
-
-bool EscapeHeld(void*) {
-  return KeyStateDown(VK_ESCAPE);
-}
 
 }  // namespace
 
@@ -150,7 +144,7 @@ void BrowserWindow::ImportDirectory() {
   SplitPath(path, folder, name);
   SetMouseCursor(MOUSE_BUSY);
   SetStatusText(GetResString(kCountingFiles), 1);
-  const int32_t total = CountFiles(folder, BrowsePreferences().rekursion, &EscapeHeld, nullptr);
+  const int32_t total = CountFilesUntilEscape(folder, BrowsePreferences().rekursion);
   ClearStatus();
   SetMouseCursor(MOUSE_ARROW);
   char title[64];

@@ -1,6 +1,5 @@
 // The Material Manager's menu and context menu. Ids it does not run go to the
 // main window (Undo, Redo, Paste and the rest).
-#include <QCoreApplication>
 #include <cstring>
 
 #include "managers/dialogs/name_dialog.h"
@@ -17,6 +16,7 @@
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
+#include "platform/os/thread.h"
 #include "platform/os/type_registry.h"
 #include "resources/command_ids.h"
 #include "scene/documents/clipboard.h"
@@ -243,10 +243,12 @@ int32_t MaterialManager::RenderActive(Document* document) {
 int32_t MaterialManager::RenderAll(Document* document) {
   if (MaterialCount(document) == 0) return 0;
   SetStatusText(GetResString(kRenderingMaterials), 1);
-  RenderEveryMaterialPreview(document, [this](int32_t index, int32_t count) {
-    // Escape is tested between materials; events run so that it can arrive.
-    QCoreApplication::processEvents();
-    if (KeyStateDown(VK_ESCAPE)) return 0;
+  KeyStatePoller poller;
+  RenderEveryMaterialPreview(document, [this, &poller](int32_t index, int32_t count) {
+    // Escape and a quit are tested between materials. A key typed meanwhile
+    // reaches no window: its command would change the list being rendered.
+    poller.Poll();
+    if (QuitFlag || KeyStateDown(VK_ESCAPE)) return 0;
     SetProgress(index * 100 / count, 1);
     return 1;
   });

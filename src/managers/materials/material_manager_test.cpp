@@ -30,6 +30,7 @@
 #include "platform/gui/key_state.h"
 #include "platform/gui/system_file_requester.h"
 #include "platform/gui/virtual_keys.h"
+#include "platform/gui/window_system_input_test_support.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/event_list.h"
 #include "platform/os/res_string.h"
@@ -591,6 +592,42 @@ TEST_F(MaterialManagerTest, RenderAllReportsProgressAndStopsOnEscape) {
   Hold(Qt::Key_Escape, true);
   window->Command(command_ids::kRenderAllMaterials);
   EXPECT_TRUE(window->progress.empty());
+}
+
+// Keys typed into the manager while it renders arrive through the window
+// system: Escape and a quit stop between materials; Delete runs no command in
+// the middle of the list being rendered, but reaches the key state.
+TEST_F(MaterialManagerTest, KeysTypedDuringRenderAllReachTheKeyStateButNoWindow) {
+  for (const char* name : {"A", "B", "C", "D"}) Add(name);
+  document->SetActiveMaterial(document->GetFirstMaterial()->GetNext());
+  OpenWindow();
+  window->GetHwnd()->activateWindow();
+  Settle();
+  PromptRecorder prompts;
+  enum Typed { kDelete, kEscape, kQuit };
+  const struct Case {
+    Typed typed;
+    std::vector<int32_t> progress;
+  } cases[] = {{kDelete, {0, 25, 50, 75}}, {kEscape, {}}, {kQuit, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QuitFlag = 0;
+    ClearKeyState();
+    window->progress.clear();
+    if (c.typed == kDelete) ArriveKey(window->GetHwnd(), QEvent::KeyPress, Qt::Key_Delete);
+    if (c.typed == kEscape) ArriveKey(window->GetHwnd(), QEvent::KeyPress, Qt::Key_Escape);
+    if (c.typed == kQuit) PostQuitMessage();
+    window->Command(command_ids::kRenderAllMaterials);
+    EXPECT_EQ(window->progress, c.progress);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D"}));
+    if (c.typed == kDelete) EXPECT_TRUE(KeyStateDown(VK_DELETE));
+    // The quit message comes twice; the copy must not end the next case.
+    Settle();
+    ArriveKey(window->GetHwnd(), QEvent::KeyRelease, c.typed == kDelete ? Qt::Key_Delete : Qt::Key_Escape);
+    QuitFlag = 0;
+    Settle();
+  }
+  EXPECT_TRUE(prompts.shown.empty());
 }
 
 // Apply is the assignment a drop on the object makes: Shift skips the dialog

@@ -6,11 +6,13 @@
 
 #include "objects/object_type_kit.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/hook.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/res_string.h"
 #include "platform/os/text.h"
+#include "platform/os/thread.h"
 #include "scene/builtin_types.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
@@ -208,9 +210,12 @@ namespace {
 
 Hook<EmitterReplayEscape> replayEscape;
 
-bool ReplayEscaped(DialogWindow* window) {
+// Nothing else lets input in while the frames run: the poller brings the key
+// and the quit request, and keeps the keys from the windows.
+bool ReplayEscaped(DialogWindow* window, KeyStatePoller* poller) {
   if (const EmitterReplayEscape escape = replayEscape.Get()) return escape();
-  return window && window->IsKeyDown(VK_ESCAPE);
+  poller->Poll();
+  return QuitFlag.load() != 0 || (window && window->IsKeyDown(VK_ESCAPE));
 }
 
 }  // namespace
@@ -226,11 +231,12 @@ void ReplayEmitter(Document* document, DialogWindow* window) {
   const int64_t last = end.GetFrame(fps);
   SetMouseCursor(MOUSE_BUSY);
   bool ended = false;
+  KeyStatePoller poller;
   Time t;
   for (int64_t frame = 0; frame <= last && !ended; ++frame) {
     document->SetTime(t.Set(double(frame), fps), 0, 0, 1, 1);
     if (window) window->SetProgress(int32_t(frame * 100 / (last + 1)), 0);
-    ended = frame < last && ReplayEscaped(window);
+    ended = frame < last && ReplayEscaped(window, &poller);
   }
   // Cut short, the particles still reach the current time in one step.
   if (ended) document->SetTime(end, 0, 0, 1, 1);

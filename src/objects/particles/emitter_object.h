@@ -101,8 +101,8 @@ int32_t RunEmitterSheet(Document* document, DialogWindow* parent, EmitterDefault
 int32_t MaxBirthRate(double lifetimeSeconds);
 
 // Replays the document from time 0 to its current time frame by frame, stepping
-// only the active object's particles; Escape ends it early with one step to the
-// current time. Nothing below 1 frame per second.
+// only the active object's particles; Escape or a quit ends it early with one
+// step to the current time. Nothing below 1 frame per second.
 void ReplayEmitter(Document* document, DialogWindow* window);
 // Tests answer the replay's Escape question through this; null asks the window.
 // Answers the one installed before.

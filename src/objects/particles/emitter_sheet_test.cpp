@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "objects/object_test_support.h"
+#include "platform/gui/key_state.h"
+#include "platform/gui/window_system_input_test_support.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/text.h"
 #include "resources/dialog_ids.h"
@@ -194,6 +196,52 @@ TEST_F(EmitterEditTest, AChangeResetsAndReplaysFrameByFrameUntilEscape) {
   EXPECT_FLOAT_EQ(emitter->times[10], 9.0f / 25.0f);
   EXPECT_FLOAT_EQ(emitter->times[11], 2.0f);
   EXPECT_FLOAT_EQ(emitter->lastTime.Get(), 2.0f);
+}
+
+// Escape typed in the window while the replay runs up to a late time, or the
+// quit request, arrives through the window system as the user gives it: the
+// replay ends early with one step to the current time, and the key reaches no
+// window.
+TEST_F(EmitterEditTest, EscapeTypedOrAQuitDuringTheReplayEndsItEarly) {
+  Time late;
+  document.SetTime(late.SetSeconds(100000), 0, 0, 0, 0);
+  const size_t frames = 100000 * 25 + 1;
+  RecordingWindow window(kDrawnTemplate);
+  ASSERT_NE(window.Open(), nullptr);
+  window.GetHwnd()->activateWindow();
+  Settle();
+  enum End { kEscape, kQuit };
+  for (End end : {kEscape, kQuit}) {
+    SCOPED_TRACE(end == kEscape ? "Escape" : "quit");
+    QuitFlag = 0;
+    ClearKeyState();
+    window.log.clear();
+    ASSERT_EQ(emitter->ResetParticles(), 1);
+    emitter->times.clear();
+    QObject timers;
+    QTimer::singleShot(20, &timers, [&window, end] {
+      if (end == kEscape) ArriveKey(window.GetHwnd(), QEvent::KeyPress, Qt::Key_Escape);
+      else PostQuitMessage();
+    });
+    bool fired = false;
+    {
+      LoopWatchdog watchdog;
+      ReplayEmitter(&document, &window);
+      fired = watchdog.Fired();
+    }
+    EXPECT_FALSE(fired) << "nothing that arrived ended the replay";
+    EXPECT_LT(emitter->times.size(), frames);
+    ASSERT_FALSE(emitter->times.empty());
+    EXPECT_FLOAT_EQ(emitter->times.back(), 100000.0f);
+    EXPECT_EQ(window.Count("KeyDown"), 0);
+    // The quit message comes twice; the copy must not end the next case.
+    Settle();
+    ArriveKey(window.GetHwnd(), QEvent::KeyRelease, Qt::Key_Escape);
+    QuitFlag = 0;
+    Settle();
+  }
+  window.Close();
+  Settle();
 }
 
 }  // namespace emitter_sheet_test

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QThread>
 #include <bitset>
+#include <chrono>
 
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/message_ring.h"
@@ -98,6 +99,15 @@ void WaitOnKeyState() {
   ResetMessageRing();
   PollKeyState();
   QThread::msleep(1);
+}
+
+void KeyStatePoller::Poll() {
+  using namespace std::chrono;
+  const int64_t now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  if (polled_ && now - last_ < kIntervalMs) return;
+  polled_ = true;
+  last_ = now;
+  PollKeyState();
 }
 
 }  // namespace vorlan

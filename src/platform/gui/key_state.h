@@ -29,4 +29,20 @@ void PollKeyState();
 // the message ring, then a millisecond's rest.
 void WaitOnKeyState();
 
+// Long work on the GUI thread that Escape or a quit may end (a load's run up
+// to its time, an emitter's replay, material previews, a file count) asks
+// Poll between its steps: the first time it polls at once, then at most every
+// kIntervalMs, so that a run of tiny steps loses nothing to the looks and a key
+// still lands within a fraction of a second. The caller then reads the key
+// state and the QuitFlag.
+class KeyStatePoller {
+ public:
+  static constexpr int64_t kIntervalMs = 50;
+  void Poll();
+
+ private:
+  int64_t last_ = 0;
+  bool polled_ = false;
+};
+
 }  // namespace vorlan

@@ -6,6 +6,7 @@
 
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/key_state.h"
 #include "platform/gui/value_dialog.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/file_system.h"
@@ -95,7 +96,10 @@ bool SetUpContext(FileContext* context, const char* path, FileTypeHook* hook, Do
   return true;
 }
 
-bool EscapePressed(DialogWindow* window) {
+// Nothing else lets input in while the frames run: the poller brings the key
+// and the quit request, and keeps the keys from the windows.
+bool EscapePressed(DialogWindow* window, KeyStatePoller* poller) {
+  poller->Poll();
   return QuitFlag.load() != 0 || (window && window->IsKeyDown(VK_ESCAPE));
 }
 
@@ -109,11 +113,12 @@ void EvaluateFrames(Document* document, DialogWindow* window, int32_t includeCur
   Time t;
   if (!includeCurrent && Time::GreaterEqual(t.Set(double(last), fps), end)) --last;
   bool ended = false;
+  KeyStatePoller poller;
   for (int64_t frame = 0; frame <= last && !ended; ++frame) {
     const int32_t restricted = includeCurrent && frame == last ? 0 : 1;
     document->SetTime(t.Set(double(frame), fps), 1, 0, restricted, 0);
     if (window) window->SetProgress(int32_t(frame * 100 / (last + 1)), 0);
-    ended = frame < last && EscapePressed(window);
+    ended = frame < last && EscapePressed(window, &poller);
   }
   // The document keeps its current time, also after a run that stopped short of it.
   if (ended || (!includeCurrent && last >= 0)) document->SetTime(end, 1, 0, includeCurrent ? 0 : 1, 0);

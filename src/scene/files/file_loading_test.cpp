@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/key_state.h"
 #include "platform/gui/virtual_keys.h"
+#include "platform/gui/window_system_input_test_support.h"
+#include "platform/gui/window_test_support.h"
 #include "platform/os/file_system.h"
 #include "platform/os/text.h"
 #include "platform/os/type_registry.h"
@@ -245,6 +248,59 @@ TEST_F(FileLoadingTest, EscapeEndsTheRunAtTheCurrentTime) {
   auto* counter = static_cast<TestThing*>(loaded.FindObject("Counter"));
   EXPECT_EQ(counter->emitted, 2) << "frame 0, then the current time";
   EXPECT_EQ(Time::Equal(loaded.GetTime(), late), 1);
+}
+
+// Escape typed in the progress window while a scene with an emitter runs up
+// to a late time, or the quit request, arrives through the window system as
+// the user gives it: the run ends early and leaves the document at its time,
+// and the key reaches no window.
+TEST_F(FileLoadingTest, EscapeTypedOrAQuitDuringTheRunEndsItEarly) {
+  Document source;
+  source.CreateDefaultCamera();
+  source.SetFps(25);
+  AddThing(&source, "Counter");
+  AddThing(&source, "Emitter", OBJECT_EMITTER);
+  Time late;
+  source.SetTime(late.SetSeconds(100000), 1, 0, 0, 0);
+  const int64_t frames = 100000 * 25 + 1;
+  const std::string path = Save(&source, "late.vlx");
+  RecordingWindow window(kDrawnTemplate);
+  ASSERT_NE(window.Open(), nullptr);
+  window.GetHwnd()->activateWindow();
+  Settle();
+  enum End { kEscape, kQuit };
+  for (End end : {kEscape, kQuit}) {
+    SCOPED_TRACE(end == kEscape ? "Escape" : "quit");
+    QuitFlag = 0;
+    ClearKeyState();
+    window.log.clear();
+    Document loaded;
+    loaded.CreateDefaultCamera();
+    QObject timers;
+    QTimer::singleShot(20, &timers, [&window, end] {
+      if (end == kEscape) ArriveKey(window.GetHwnd(), QEvent::KeyPress, Qt::Key_Escape);
+      else PostQuitMessage();
+    });
+    bool fired = false;
+    {
+      LoopWatchdog watchdog;
+      EXPECT_EQ(LoadThroughHook(path.c_str(), DocumentHook(), &window, &loaded, 1), 1);
+      fired = watchdog.Fired();
+    }
+    EXPECT_FALSE(fired) << "nothing that arrived ended the run";
+    auto* counter = static_cast<TestThing*>(loaded.FindObject("Counter"));
+    ASSERT_NE(counter, nullptr);
+    EXPECT_LT(counter->emitted, frames);
+    EXPECT_EQ(Time::Equal(loaded.GetTime(), late), 1);
+    EXPECT_EQ(window.Count("KeyDown"), 0);
+    // The quit message comes twice; the copy must not end the next case.
+    Settle();
+    ArriveKey(window.GetHwnd(), QEvent::KeyRelease, Qt::Key_Escape);
+    QuitFlag = 0;
+    Settle();
+  }
+  window.Close();
+  Settle();
 }
 
 TEST_F(FileLoadingTest, MergingPutsTheNewObjectsAndMaterialsInFront) {
