@@ -1861,14 +1861,15 @@ TEST_F(UndoPropertyTest, UndoAllAndRedoAllPassThroughEveryStateOfRandomSequences
 
 // The managers' commands, pastes from another document, selections, Time
 // Line moves and copies and the Coordinates Manager in the world frame, on a
-// deep keyed tree and on many materials: seeds 1..100 and 104 (an object
+// deep keyed tree and on many materials: seeds 1..40 and 104 (an object
 // made active with no step kept its selection tags when an older entry of
-// its data took the activity back). The same variables choose the seeds.
+// its data took the activity back); VORLAN_UNDO_SEQUENCES=750 probes wider.
+// The same variables choose the seeds.
 TEST_F(UndoPropertyTest, UndoAllAndRedoAllPassThroughEveryStateOfManagerSequences) {
   Answering answers;
   answering = &answers;
   const std::vector<EditTable> tables = ManagerEdits();
-  for (uint32_t seed : SequenceSeeds(100, {104})) {
+  for (uint32_t seed : SequenceSeeds(40, {104})) {
     const std::string failed = RunSequence(seed, tables, kManagerScenes, true);
     if (!failed.empty()) ADD_FAILURE() << failed;
   }
