@@ -620,7 +620,9 @@ TEST_F(MaterialManagerTest, KeysTypedDuringRenderAllReachTheKeyStateButNoWindow)
     window->Command(command_ids::kRenderAllMaterials);
     EXPECT_EQ(window->progress, c.progress);
     EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D"}));
-    if (c.typed == kDelete) EXPECT_TRUE(KeyStateDown(VK_DELETE));
+    if (c.typed == kDelete) {
+      EXPECT_TRUE(KeyStateDown(VK_DELETE));
+    }
     // The quit message comes twice; the copy must not end the next case.
     Settle();
     ArriveKey(window->GetHwnd(), QEvent::KeyRelease, c.typed == kDelete ? Qt::Key_Delete : Qt::Key_Escape);
