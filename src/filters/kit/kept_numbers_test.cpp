@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "filters/kit/kit_test_support.h"
 #include "scene/element_factories.h"
 #include "scene/file_numbers.h"
 #include "scene/object_type_ids.h"
@@ -63,6 +64,7 @@ TEST(KeptNumbersFloatsTest, FloatsAgreeWithinAReadingsRounding) {
 class KeptNumbersWritingTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    testing::RegisterKitTypes();
     a = CreatePolygonObject("A", 0, 0, 0, 0);
     b = CreatePolygonObject("B", 0, 0, 0, 0);
   }
