@@ -210,26 +210,15 @@ TEST_F(EmitterEditTest, EscapeTypedOrAQuitDuringTheReplayEndsItEarly) {
   ASSERT_NE(window.Open(), nullptr);
   window.GetHwnd()->activateWindow();
   Settle();
-  enum End { kEscape, kQuit };
-  for (End end : {kEscape, kQuit}) {
-    SCOPED_TRACE(end == kEscape ? "Escape" : "quit");
+  for (LateInput end : {LateInput::kEscape, LateInput::kQuit}) {
+    SCOPED_TRACE(end == LateInput::kEscape ? "Escape" : "quit");
     QuitFlag = 0;
     ClearKeyState();
     window.log.clear();
     ASSERT_EQ(emitter->ResetParticles(), 1);
     emitter->times.clear();
-    QObject timers;
-    QTimer::singleShot(20, &timers, [&window, end] {
-      if (end == kEscape) ArriveKey(window.GetHwnd(), QEvent::KeyPress, Qt::Key_Escape);
-      else PostQuitMessage();
-    });
-    bool fired = false;
-    {
-      LoopWatchdog watchdog;
-      ReplayEmitter(&document, &window);
-      fired = watchdog.Fired();
-    }
-    EXPECT_FALSE(fired) << "nothing that arrived ended the replay";
+    EXPECT_TRUE(EndedByLateInput(window.GetHwnd(), end, [&] { ReplayEmitter(&document, &window); }))
+        << "nothing that arrived ended the replay";
     EXPECT_LT(emitter->times.size(), frames);
     ASSERT_FALSE(emitter->times.empty());
     EXPECT_FLOAT_EQ(emitter->times.back(), 100000.0f);

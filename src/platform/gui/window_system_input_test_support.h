@@ -12,7 +12,9 @@
 // queued event. The X11 connection's source does, as the desktop's user has it.
 #include <qpa/qwindowsysteminterface.h>
 
+#include <QObject>
 #include <QPoint>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <atomic>
@@ -21,6 +23,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/os/main_loop.h"
 #include "platform/os/thread.h"
 
 namespace vorlan {
@@ -83,5 +86,21 @@ class LoopWatchdog {
   std::atomic<bool> fired_{false};
   std::thread thread_;
 };
+
+// Runs a loop meant to end on Escape or on a quit request, one of which
+// arrives a little after it starts: true when that ended it, false when the
+// watchdog had to.
+enum class LateInput { kEscape, kQuit };
+template <class Run>
+bool EndedByLateInput(QWidget* widget, LateInput input, Run&& run) {
+  QObject timers;
+  QTimer::singleShot(20, &timers, [widget, input] {
+    if (input == LateInput::kEscape) ArriveKey(widget, QEvent::KeyPress, Qt::Key_Escape);
+    else PostQuitMessage();
+  });
+  LoopWatchdog watchdog;
+  run();
+  return !watchdog.Fired();
+}
 
 }  // namespace vorlan

@@ -268,26 +268,16 @@ TEST_F(FileLoadingTest, EscapeTypedOrAQuitDuringTheRunEndsItEarly) {
   ASSERT_NE(window.Open(), nullptr);
   window.GetHwnd()->activateWindow();
   Settle();
-  enum End { kEscape, kQuit };
-  for (End end : {kEscape, kQuit}) {
-    SCOPED_TRACE(end == kEscape ? "Escape" : "quit");
+  for (LateInput end : {LateInput::kEscape, LateInput::kQuit}) {
+    SCOPED_TRACE(end == LateInput::kEscape ? "Escape" : "quit");
     QuitFlag = 0;
     ClearKeyState();
     window.log.clear();
     Document loaded;
     loaded.CreateDefaultCamera();
-    QObject timers;
-    QTimer::singleShot(20, &timers, [&window, end] {
-      if (end == kEscape) ArriveKey(window.GetHwnd(), QEvent::KeyPress, Qt::Key_Escape);
-      else PostQuitMessage();
-    });
-    bool fired = false;
-    {
-      LoopWatchdog watchdog;
+    EXPECT_TRUE(EndedByLateInput(window.GetHwnd(), end, [&] {
       EXPECT_EQ(LoadThroughHook(path.c_str(), DocumentHook(), &window, &loaded, 1), 1);
-      fired = watchdog.Fired();
-    }
-    EXPECT_FALSE(fired) << "nothing that arrived ended the run";
+    })) << "nothing that arrived ended the run";
     auto* counter = static_cast<TestThing*>(loaded.FindObject("Counter"));
     ASSERT_NE(counter, nullptr);
     EXPECT_LT(counter->emitted, frames);
