@@ -107,26 +107,25 @@ bool SameFloats(int32_t fixedBytes, const std::vector<FloatRun>& runs, float len
   if (std::memcmp(ours.data(), file.data(), size_t(fixedBytes)) != 0) return false;
   const size_t floats = (ours.size() - size_t(fixedBytes)) / 4;
   if (size_t(fixedBytes) + 4 * floats != ours.size()) return false;
+  const auto ourFloat = [&](size_t i) { return double(FloatAt(ours, size_t(fixedBytes) + 4 * i)); };
+  const auto fileFloat = [&](size_t i) { return double(FloatAt(file, size_t(fixedBytes) + 4 * i)); };
   size_t at = 0;
   for (const FloatRun& run : runs) {
     const size_t end = run.count < 0 ? floats : std::min(floats, at + size_t(run.count));
-    double largest = run.kind == FloatKind::kLength ? std::fabs(double(lengthScale)) : 1.0;
-    if (run.kind == FloatKind::kDegrees) largest = 180.0;
-    std::vector<double> a, b;
-    if (run.kind == FloatKind::kOther) {
-      at = end;
-      continue;
-    }
-    for (size_t i = at; i < end; ++i) {
-      a.push_back(FloatAt(ours, size_t(fixedBytes) + 4 * i));
-      b.push_back(FloatAt(file, size_t(fixedBytes) + 4 * i));
-      if (!std::isfinite(a.back()) || !std::isfinite(b.back())) return false;
-      largest = std::max({largest, std::fabs(a.back()), std::fabs(b.back())});
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-      double apart = std::fabs(a[i] - b[i]);
-      if (run.kind == FloatKind::kDegrees) apart = std::fabs(std::remainder(a[i] - b[i], 360.0));
-      if (apart > (run.kind == FloatKind::kAxes ? kComposedRounding : kReadingRounding) * largest) return false;
+    if (run.kind != FloatKind::kOther) {
+      double largest = run.kind == FloatKind::kLength ? std::fabs(double(lengthScale)) : 1.0;
+      if (run.kind == FloatKind::kDegrees) largest = 180.0;
+      for (size_t i = at; i < end; ++i) {
+        const double a = ourFloat(i), b = fileFloat(i);
+        if (!std::isfinite(a) || !std::isfinite(b)) return false;
+        largest = std::max({largest, std::fabs(a), std::fabs(b)});
+      }
+      const double allowed = (run.kind == FloatKind::kAxes ? kComposedRounding : kReadingRounding) * largest;
+      for (size_t i = at; i < end; ++i) {
+        const double difference = ourFloat(i) - fileFloat(i);
+        const double apart = run.kind == FloatKind::kDegrees ? std::remainder(difference, 360.0) : difference;
+        if (std::fabs(apart) > allowed) return false;
+      }
     }
     at = end;
   }

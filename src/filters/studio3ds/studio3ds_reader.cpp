@@ -37,7 +37,7 @@ constexpr int32_t kCameraBankAt = 24;
 constexpr float kSameTurn = 1e-5f;
 
 // Unit axes alike but for rounding.
-bool SameAxes(const Matrix& a, const Matrix& b) {
+bool AxesAlike(const Matrix& a, const Matrix& b) {
   const Vector* x[3] = {&a.v1, &a.v2, &a.v3};
   const Vector* y[3] = {&b.v1, &b.v2, &b.v3};
   for (int32_t k = 0; k < 3; ++k) {
@@ -57,7 +57,7 @@ bool SameCameraTurn(const std::string& ours, const std::string& file) {
     auto at = [p](int32_t k) { return Vector(GetLEFloat(p + k), GetLEFloat(p + k + 8), GetLEFloat(p + k + 4)); };
     return Studio3dsAimedMatrix(at(0), at(12), GetLEFloat(p + kCameraBankAt) * 0.017453292519943295f);
   };
-  return SameAxes(view(ours), view(file));
+  return AxesAlike(view(ours), view(file));
 }
 
 // A turn key as a reader takes it: half a turn about an axis is half a turn
@@ -71,7 +71,7 @@ bool SameTurnKey(const std::string& ours, const std::string& file) {
     Matrix m;
     return Studio3dsRotationMatrix(m, Vector(GetLEFloat(p + 4), GetLEFloat(p + 12), GetLEFloat(p + 8)), GetLEFloat(p));
   };
-  return SameAxes(turn(ours), turn(file));
+  return AxesAlike(turn(ours), turn(file));
 }
 
 // Place data as our writer writes it: a count before points and mapping

@@ -490,12 +490,6 @@ Vector Studio3dsScaleKey(const Matrix& axes, const Vector& scale) {
                 key(Vector::Length(axes.v3), scale.z));
 }
 
-SceneObject* Studio3dsTargetOwner(Document* document, SceneObject* object) {
-  char name[kTargetNameLength + 1];
-  if (!document || !object || !OwnerNameOf(object, name)) return nullptr;
-  return AimingOwner(document->FindObject(name));
-}
-
 Matrix Studio3dsPlainMeshMatrix(const Matrix& parentGlobal, const Matrix& local) {
   Matrix global;
   return RegularAxes(MatrixMul(global, parentGlobal, local));
@@ -522,13 +516,6 @@ Vector Studio3dsFilePoint(const Matrix& global, const Vector& p, float factor) {
   Vector world;
   MatrixMulVector(world, global, p);
   return Vector(world.x / factor, world.y / factor, world.z / factor);
-}
-
-SceneObject* Studio3dsFindTarget(Document* document, SceneObject* object) {
-  if (!document || !object) return nullptr;
-  char name[kTargetNameLength + 3];
-  TargetNameOf(object, name);
-  return document->FindObject(name);
 }
 
 Studio3dsWriter::Studio3dsWriter(FileHandle file, Document* document, ProgressTarget* progress,

@@ -37,10 +37,6 @@ inline constexpr int32_t kStudio3dsMaxMeshCount = 65534;
 // and -8 an existing file keeps its content.
 FileResult SaveStudio3ds(FileContext* context);
 
-// The object named as the given one with ".t" appended, or null.
-SceneObject* Studio3dsFindTarget(Document* document, SceneObject* object);
-// The camera or light whose name with ".t" appended is the object's name, or null.
-SceneObject* Studio3dsTargetOwner(Document* document, SceneObject* object);
 // The roll in degrees that brings a camera at position, turned to target
 // with no roll, nearest the axes of global; false where they give no angle.
 // Where its own bank angle (radians) is that roll to within the rounding
@@ -219,10 +215,13 @@ class Studio3dsWriter {
   void Fail(int32_t status);
   // The bytes through Reserve, in pieces the buffer holds.
   void WriteBytes(const char* bytes, size_t n);
-  // Every object by name, the first of the document's walk for each: targets
-  // and their owners are found once per writing, not by walking the tree.
+  // Every object by name, the first of the document's walk for each (as
+  // Document::FindObject finds it): targets and their owners are found once
+  // per writing, not by walking the tree.
   void IndexNames(SceneObject* first);
+  // The object named as the given one with ".t" appended, or null.
   SceneObject* FindTarget(SceneObject* object) const;
+  // The camera or light whose name with ".t" appended is the object's name, or null.
   SceneObject* TargetOwner(SceneObject* object) const;
   SceneObject* FindNamed(const char* name) const;
   // Flags, 8 bytes 0, one key at frame 0 with flags 0; the value follows.

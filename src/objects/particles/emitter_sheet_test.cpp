@@ -212,8 +212,6 @@ TEST_F(EmitterEditTest, EscapeTypedOrAQuitDuringTheReplayEndsItEarly) {
   Settle();
   for (LateInput end : {LateInput::kEscape, LateInput::kQuit}) {
     SCOPED_TRACE(end == LateInput::kEscape ? "Escape" : "quit");
-    QuitFlag = 0;
-    ClearKeyState();
     window.log.clear();
     ASSERT_EQ(emitter->ResetParticles(), 1);
     emitter->times.clear();
@@ -223,11 +221,6 @@ TEST_F(EmitterEditTest, EscapeTypedOrAQuitDuringTheReplayEndsItEarly) {
     ASSERT_FALSE(emitter->times.empty());
     EXPECT_FLOAT_EQ(emitter->times.back(), 100000.0f);
     EXPECT_EQ(window.Count("KeyDown"), 0);
-    // The quit message comes twice; the copy must not end the next case.
-    Settle();
-    ArriveKey(window.GetHwnd(), QEvent::KeyRelease, Qt::Key_Escape);
-    QuitFlag = 0;
-    Settle();
   }
   window.Close();
   Settle();

@@ -23,6 +23,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/gui/key_state.h"
+#include "platform/gui/window_test_support.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/thread.h"
 
@@ -89,18 +91,30 @@ class LoopWatchdog {
 
 // Runs a loop meant to end on Escape or on a quit request, one of which
 // arrives a little after it starts: true when that ended it, false when the
-// watchdog had to.
+// watchdog had to. Both start from no key down and no quit, and are gone
+// after: the quit message comes twice, and its copy must not end what runs
+// next.
 enum class LateInput { kEscape, kQuit };
 template <class Run>
 bool EndedByLateInput(QWidget* widget, LateInput input, Run&& run) {
-  QObject timers;
-  QTimer::singleShot(20, &timers, [widget, input] {
-    if (input == LateInput::kEscape) ArriveKey(widget, QEvent::KeyPress, Qt::Key_Escape);
-    else PostQuitMessage();
-  });
-  LoopWatchdog watchdog;
-  run();
-  return !watchdog.Fired();
+  QuitFlag = 0;
+  ClearKeyState();
+  bool ended = false;
+  {
+    QObject timers;
+    QTimer::singleShot(20, &timers, [widget, input] {
+      if (input == LateInput::kEscape) ArriveKey(widget, QEvent::KeyPress, Qt::Key_Escape);
+      else PostQuitMessage();
+    });
+    LoopWatchdog watchdog;
+    run();
+    ended = !watchdog.Fired();
+  }
+  Settle();
+  ArriveKey(widget, QEvent::KeyRelease, Qt::Key_Escape);
+  QuitFlag = 0;
+  Settle();
+  return ended;
 }
 
 }  // namespace vorlan

@@ -270,8 +270,6 @@ TEST_F(FileLoadingTest, EscapeTypedOrAQuitDuringTheRunEndsItEarly) {
   Settle();
   for (LateInput end : {LateInput::kEscape, LateInput::kQuit}) {
     SCOPED_TRACE(end == LateInput::kEscape ? "Escape" : "quit");
-    QuitFlag = 0;
-    ClearKeyState();
     window.log.clear();
     Document loaded;
     loaded.CreateDefaultCamera();
@@ -283,11 +281,6 @@ TEST_F(FileLoadingTest, EscapeTypedOrAQuitDuringTheRunEndsItEarly) {
     EXPECT_LT(counter->emitted, frames);
     EXPECT_EQ(Time::Equal(loaded.GetTime(), late), 1);
     EXPECT_EQ(window.Count("KeyDown"), 0);
-    // The quit message comes twice; the copy must not end the next case.
-    Settle();
-    ArriveKey(window.GetHwnd(), QEvent::KeyRelease, Qt::Key_Escape);
-    QuitFlag = 0;
-    Settle();
   }
   window.Close();
   Settle();
