@@ -131,15 +131,15 @@ class Scenes {
     mesh->SetRotation(0.4f, -0.2f, 1.3f);
     mesh->Update();
   }
-  // A box under a box, levels deep, each a little turned, as a rig's limbs.
+  // A box under a box, levels deep, each turned a little further, as a
+  // rig's limbs.
   void Chain(int32_t levels) {
     SceneObject* parent = nullptr;
     for (int32_t i = 0; i < levels; ++i) {
-      SceneObject* box = Add(MakeBoxMesh(("L" + std::to_string(i)).c_str(), 1.0f, 0.5f, 0.25f), parent);
-      box->SetPosition(parent ? 2.0f : 35.0f, parent ? 0.5f : -12.0f, parent ? 0.25f : 80.0f);
-      box->SetRotation(Uniform(-0.2f, 0.2f), Uniform(-0.2f, 0.2f), Uniform(-0.2f, 0.2f));
-      box->Update();
-      parent = box;
+      parent = Add(MakeBoxMesh(("L" + std::to_string(i)).c_str(), 1.0f, 0.5f, 0.25f), parent);
+      parent->SetPosition(3.0f, 0.0f, 0.0f);
+      parent->SetRotation(0.1f, 0.05f, 0.02f);
+      parent->Update();
     }
   }
   // A camera looking straight down and one straight up among turned boxes;
