@@ -10,6 +10,7 @@
 
 #include "filters/kit/progress_percent.h"
 #include "filters/studio3ds/studio3ds_chunks.h"
+#include "filters/studio3ds/studio3ds_place_chunks.h"
 #include "filters/studio3ds/studio3ds_settings.h"
 #include "filters/studio3ds/studio3ds_writer.h"
 #include "filters/scene_formats.h"
@@ -74,8 +75,9 @@ bool SameCameraTurn(const std::string& ours, const std::string& file, const Span
     level = std::min(level, length > 0 ? std::sqrt(dx * dx + dz * dz) / length : 0.0);
   }
   if (!(distance > 0)) return false;
+  // Position and target each round.
   const double aim = 2.0 * rounding * largest / distance;
-  const double bank = 2.0 * rounding * 180.0 * kRadiansPerDegree;
+  const double bank = rounding * 180.0 * kRadiansPerDegree;
   const double heading = level > aim ? aim / level : 2.0;
   return AxesAlike(view(p), view(q), aim + bank + heading, aim);
 }
@@ -92,40 +94,17 @@ bool SameTurnKey(const std::string& ours, const std::string& file, const SpanSca
     Matrix m;
     return Studio3dsRotationMatrix(m, Vector(GetLEFloat(p + 4), GetLEFloat(p + 12), GetLEFloat(p + 8)), GetLEFloat(p));
   };
-  const double allowed = 2.0 * ReadingRounding(scale.frames) * (3.141592653589793 + 1.0);
+  const double allowed = ReadingRounding(scale.frames) * (3.141592653589793 + 1.0);
   return AxesAlike(turn(ours), turn(file), allowed, allowed);
 }
 
-// Place data as our writer writes it: a count before points and mapping
-// coordinates, a track's header before its key's value, then floats.
+// Place data as our writer writes it (studio3ds_place_chunks.h).
 bool SameStudio3dsNumbers(const PlaceSpan& ours, const std::string& file, const SpanScale& scale) {
-  using K = FloatKind;
-  static const std::vector<FloatRun> kLengths{{-1, K::kLength}}, kRatios{{-1, K::kRatio}},
-      kMeshMatrix{{9, K::kAxes}, {3, K::kLength}}, kCamera{{6, K::kLength}, {1, K::kOther}, {1, K::kRatio}},
-      kSpot{{3, K::kLength}, {2, K::kDegrees}};
-  switch (ours.id) {
-    case CHUNK_3DS_POINTS:
-      return SameFloats(2, kLengths, scale, ours.bytes, file);
-    case CHUNK_3DS_MAPPING_COORDINATES:
-      return SameFloats(2, kRatios, scale, ours.bytes, file);
-    case CHUNK_3DS_MESH_MATRIX:
-      return SameFloats(0, kMeshMatrix, scale, ours.bytes, file);
-    case CHUNK_3DS_CAMERA:
-      return SameFloats(0, kCamera, scale, ours.bytes, file) && SameCameraTurn(ours.bytes, file, scale);
-    case CHUNK_3DS_SPOT_LIGHT:
-      return SameFloats(0, kSpot, scale, ours.bytes, file);
-    case CHUNK_3DS_LIGHT:
-    case CHUNK_3DS_PIVOT:
-      return SameFloats(0, kLengths, scale, ours.bytes, file);
-    case CHUNK_3DS_POSITION_TRACK:
-      return SameFloats(kStudio3dsFirstKeyValue, kLengths, scale, ours.bytes, file);
-    case CHUNK_3DS_ROTATION_TRACK:
-      return SameTurnKey(ours.bytes, file, scale);
-    case CHUNK_3DS_SCALE_TRACK:
-      return SameFloats(kStudio3dsFirstKeyValue, kRatios, scale, ours.bytes, file);
-    default:
-      return false;
-  }
+  const Studio3dsPlaceChunk* chunk = FindStudio3dsPlaceChunk(ours.id);
+  if (!chunk || !SameFloats(chunk->fixedBytes, chunk->runs, scale, ours.bytes, file)) return false;
+  if (ours.id == CHUNK_3DS_CAMERA) return SameCameraTurn(ours.bytes, file, scale);
+  if (ours.id == CHUNK_3DS_ROTATION_TRACK) return SameTurnKey(ours.bytes, file, scale);
+  return true;
 }
 
 bool IsFileChunk(uint32_t id) {
@@ -489,10 +468,12 @@ void Studio3dsReader::ParseContainer(int32_t containerId, int32_t contentLength)
   }
 }
 
-void Studio3dsReader::NoteSpan(SceneObject* owner, uint32_t id, const uint8_t* bytes, int32_t n) {
+void Studio3dsReader::NoteSpan(SceneObject* owner, uint32_t id, const uint8_t* content, int32_t contentLength) {
+  const Studio3dsPlaceChunk* chunk = FindStudio3dsPlaceChunk(id);
+  const int32_t n = chunk ? Studio3dsPlaceBytes(*chunk, contentLength) : 0;
   if (!owner || n <= 0) return;
   try {
-    fileSpans_[owner].push_back({id, std::string(reinterpret_cast<const char*>(bytes), size_t(n))});
+    fileSpans_[owner].push_back({id, std::string(reinterpret_cast<const char*>(content), size_t(n))});
   } catch (const std::bad_alloc&) {
     // Short of memory the object goes out as our writer writes it.
     fileSpans_.erase(owner);

@@ -174,9 +174,9 @@ class Studio3dsReader {
   };
 
   void SetReadError() { status_ = FILE_RESULT_READ; }
-  // The file's bytes of a span of the owner's place data, as our writer
-  // writes such a span (a chunk's data before its children).
-  void NoteSpan(SceneObject* owner, uint32_t id, const uint8_t* bytes, int32_t n);
+  // The file's bytes of the owner's place data in a chunk of that id, from its
+  // content, as our writer writes such a span (studio3ds_place_chunks.h).
+  void NoteSpan(SceneObject* owner, uint32_t id, const uint8_t* content, int32_t contentLength);
   // What an object's place numbers were worked from (kit/kept_numbers.h),
   // each object's global matrix kept on the way.
   struct Scaled {
