@@ -60,7 +60,9 @@ bool AxesAlike(const Matrix& a, const Matrix& b, double sideways, double ahead) 
 bool SameCameraTurn(const std::string& ours, const std::string& file, const SpanScale& scale) {
   const auto* p = reinterpret_cast<const uint8_t*>(ours.data());
   const auto* q = reinterpret_cast<const uint8_t*>(file.data());
-  auto at = [](const uint8_t* b, int32_t k) { return Vector(GetLEFloat(b + k), GetLEFloat(b + k + 8), GetLEFloat(b + k + 4)); };
+  auto at = [](const uint8_t* b, int32_t k) {
+    return Vector(GetLEFloat(b + k), GetLEFloat(b + k + 8), GetLEFloat(b + k + 4));
+  };
   auto view = [&at](const uint8_t* b) {
     return Studio3dsAimedMatrix(at(b, 0), at(b, 12), GetLEFloat(b + kCameraBankAt) * float(kRadiansPerDegree));
   };
