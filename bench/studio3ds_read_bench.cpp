@@ -9,11 +9,15 @@
 // rounding leaves them, which the reader settles: N turned, unevenly scaled
 // boxes in a random tree (N = 1,000 to 4,000) and N such boxes under N / 4
 // turned cameras (N = 400 to 1,600; 800 under 200 the size to watch).
-// Counters: CPU seconds of each read, their ratio and each one's growth
-// against the case of half the size.
+// Counters: CPU seconds of each read, their ratio, each one's growth against
+// the case of half the size, and whether each read saved unchanged is its
+// file. Last, a one-box file merged into N boxes (N = 2,000 to 8,000) against
+// merged into an empty document.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -226,11 +230,14 @@ ReadPair WritePair(const std::string& name, Document* document) {
 }
 
 // CPU seconds of one load as File > Open makes it (objects, materials and
-// settings, no messages); -1 when it fails.
-double ReadSeconds(const std::string& path, int64_t* objects) {
-  Document document;
+// settings, no messages), or as File > Merge makes it into document; -1 when
+// it fails. With back, whether the document saved unchanged is the file.
+double ReadSeconds(const std::string& path, int64_t* objects, bool* back = nullptr, Document* into = nullptr) {
+  Document own;
+  Document& document = into ? *into : own;
   FileContext context;
-  context.loadObjects = context.loadMaterials = context.loadEnvironment = 1;
+  context.loadObjects = context.loadMaterials = 1;
+  context.loadEnvironment = into ? 0 : 1;
   context.mode = 0;
   context.settings = &growth_bench::Settings();
   context.document = &document;
@@ -240,6 +247,11 @@ double ReadSeconds(const std::string& path, int64_t* objects) {
   const double seconds = bench::CpuSeconds() - start;
   *objects = 0;
   WalkObjects(document.GetFirstObject(), [objects](SceneObject*) { return ++*objects < 0; });
+  if (back) {
+    const std::string again = path + "-again.3ds";
+    *back = growth_bench::Save(SaveStudio3ds, &document, again) == 0 && ReadWhole(again) == ReadWhole(path);
+    std::remove(again.c_str());
+  }
   return seconds;
 }
 
@@ -250,8 +262,12 @@ void ReadBoth(benchmark::State& state, const char* series, const ReadPair& pair)
   }
   for (auto _ : state) {
     int64_t objects = 0, nudgedObjects = 0;
-    const double plain = ReadSeconds(pair.plain, &objects);
-    const double nudged = ReadSeconds(pair.nudged, &nudgedObjects);
+    bool plainBack = false, nudgedBack = false;
+    const double plain = ReadSeconds(pair.plain, &objects, &plainBack);
+    const double nudged = ReadSeconds(pair.nudged, &nudgedObjects, &nudgedBack);
+    // Saved unchanged, each is the file it was read from.
+    state.counters["plain_back"] = plainBack ? 1 : 0;
+    state.counters["nudged_back"] = nudgedBack ? 1 : 0;
     if (plain < 0 || nudged < 0 || objects != nudgedObjects) {
       state.SkipWithError("a load failed or the two loads made different objects");
       break;
@@ -295,5 +311,38 @@ BENCHMARK(BM_Studio3dsReadBoxesUnderCameras)
     ->Arg(1600)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// A one-box file merged into N boxes against merged into an empty document:
+// the load measures only the objects it read.
+void BM_Studio3dsMergeOneBox(benchmark::State& state) {
+  Register();
+  Document one;
+  TurnedBoxes(&one, 1, 9);
+  const std::string path = BenchFolder() + "/one-box.3ds";
+  if (growth_bench::Save(SaveStudio3ds, &one, path) != 0) {
+    state.SkipWithError("the save failed");
+    return;
+  }
+  one.FreeContents();
+  for (auto _ : state) {
+    Document full;
+    TurnedBoxes(&full, state.range(0));
+    int64_t objects = 0;
+    // The least of a few merges each: one takes well under a millisecond.
+    double intoEmpty = HUGE_VAL, intoFull = HUGE_VAL;
+    for (int32_t k = 0; k < 5; ++k) {
+      Document fresh;
+      intoEmpty = std::min(intoEmpty, ReadSeconds(path, &objects, nullptr, &fresh));
+      intoFull = std::min(intoFull, ReadSeconds(path, &objects, nullptr, &full));
+    }
+    state.counters["empty_s"] = intoEmpty;
+    state.counters["merge_s"] = intoFull;
+    state.counters["ratio"] = intoEmpty > 0 ? intoFull / intoEmpty : 0;
+    state.counters["objects"] = double(objects);
+    full.FreeContents();
+  }
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_Studio3dsMergeOneBox)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

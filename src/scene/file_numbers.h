@@ -13,9 +13,10 @@
 namespace vorlan {
 
 struct FileNumberSpan {
-  uint32_t id = 0;      // what the span holds (a chunk id, a field)
-  std::string written;  // our writer's bytes, as the load ran it
-  std::string file;     // the file's bytes; empty where the same
+  uint32_t id = 0;       // what the span holds (a chunk id, a field)
+  uint64_t written = 0;  // a hash of our writer's bytes, as the load ran it
+  uint32_t length = 0;   // and their length
+  std::string file;      // the file's bytes; empty where the same
 };
 
 struct FileNumbers {

@@ -1006,8 +1006,8 @@ INSTANTIATE_TEST_SUITE_P(Found, RandomRoundTripCaseTest, ::testing::ValuesIn(Cas
                          CaseRowName);
 
 // Scenes of thousands of objects: every 3D Studio file read back and written
-// again is its first file, through a tree of turned, unevenly scaled meshes
-// and through cameras holding meshes.
+// again is its first file, through a tree of turned, unevenly scaled meshes,
+// through cameras holding meshes and down a chain of 100 levels.
 class LargeRoundTripTest : public RoundTripKit {};
 
 TEST_F(LargeRoundTripTest, Studio3dsScenesOfThousandsAreTheirFirstFile) {
@@ -1017,9 +1017,8 @@ TEST_F(LargeRoundTripTest, Studio3dsScenesOfThousandsAreTheirFirstFile) {
     Random random(4000);
     std::vector<SceneObject*> made;
     for (int32_t i = 0; i < 4000; ++i) {
-      // A third under an earlier mesh, no deeper than the own format reads.
+      // A third under an earlier mesh, in chains and fans of many levels.
       SceneObject* parent = !made.empty() && random.Chance(33) ? made[size_t(random.Below(int32_t(made.size())))] : nullptr;
-      while (parent && parent->GetUp() && parent->GetUp()->GetUp()) parent = static_cast<SceneObject*>(parent->GetUp());
       SceneObject* box = AddBox(d, ("M" + std::to_string(i)).c_str(), random.Between(1, 4),
                                 Vector(random.Between(-900, 900), random.Between(-900, 900), random.Between(-900, 900)),
                                 parent);
@@ -1044,8 +1043,18 @@ TEST_F(LargeRoundTripTest, Studio3dsScenesOfThousandsAreTheirFirstFile) {
       }
     }
   };
+  // A rig's limbs: each turned a little further under the one before.
+  const auto chain = [](Document* d) {
+    SceneObject* parent = nullptr;
+    for (int32_t i = 0; i < 100; ++i) {
+      parent = AddBox(d, ("L" + std::to_string(i)).c_str(), 1, Vector(3, 0, 0), parent);
+      parent->SetRotation(0.1f, 0.05f, 0.02f);
+      parent->Update();
+    }
+  };
   SecondTrip(format, meshes, "4000 meshes", true);
   SecondTrip(format, cameras, "200 cameras holding meshes", true);
+  SecondTrip(format, chain, "a chain of 100 levels", true);
 }
 
 }  // namespace random_round_trip_test

@@ -2,11 +2,14 @@
 // A 3D Studio file of ours with the floats of its place chunks moved a few
 // units in the last place, as another program's rounding leaves them: for the
 // tests and benches of reading such files and saving them again.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
+
+#include "filters/studio3ds/studio3ds_place_chunks.h"
 
 namespace vorlan::testing {
 
@@ -33,8 +36,9 @@ class FloatNudger {
     }
   }
 
-  // Every float of the place chunks in the chunks of the block: points, mesh
-  // matrices, light, spot and camera data, pivots and track key values.
+  // Every float of the place chunks (studio3ds_place_chunks.h) in the chunks
+  // of the block: points, mapping coordinates, mesh matrices, light, spot and
+  // camera data, pivots and track key values.
   void Chunks(uint8_t* p, int64_t length, int32_t depth = 0) {
     if (depth > 16) return;
     int64_t at = 0;
@@ -63,40 +67,8 @@ class FloatNudger {
           Chunks(content + name, bytes - name, depth + 1);
           break;
         }
-        case 0x4110:
-          if (bytes >= 2)
-            Floats(content + 2, std::min<int64_t>(3 * LE16(content), (bytes - 2) / 4));
-          break;
-        case 0x4160:
-          Floats(content, std::min<int64_t>(12, bytes / 4));
-          break;
-        case 0x4600:
-          if (bytes >= 12) {
-            Floats(content, 3);
-            Chunks(content + 12, bytes - 12, depth + 1);
-          }
-          break;
-        case 0x4610:
-          Floats(content, std::min<int64_t>(5, bytes / 4));
-          break;
-        case 0x4700:
-          Floats(content, std::min<int64_t>(8, bytes / 4));
-          break;
-        case 0xB013:
-          Floats(content, std::min<int64_t>(3, bytes / 4));
-          break;
-        case 0xB020:
-        case 0xB022:
-          Track(content, bytes, 3);
-          break;
-        case 0xB021:
-          Track(content, bytes, 4);
-          break;
-        case 0xB023:
-        case 0xB024:
-          Track(content, bytes, 1);
-          break;
         default:
+          if (const Studio3dsPlaceChunk* place = FindStudio3dsPlaceChunk(id)) Place(*place, content, bytes, depth);
           break;
       }
       at += size;
@@ -108,6 +80,18 @@ class FloatNudger {
  private:
   static uint32_t LE16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
   static uint32_t LE32(const uint8_t* p) { return LE16(p) | LE16(p + 2) << 16; }
+
+  void Place(const Studio3dsPlaceChunk& place, uint8_t* content, int64_t bytes, int32_t depth) {
+    if (place.track) {
+      Track(content, bytes, Studio3dsPlaceFloats(place));
+      return;
+    }
+    const int64_t end = Studio3dsPlaceBytes(place, int32_t(std::min<int64_t>(bytes, INT32_MAX)));
+    if (end <= place.fixedBytes) return;
+    Floats(content + place.fixedBytes, (end - place.fixedBytes) / 4);
+    // A light's chunks follow its place.
+    if (place.id == 0x4600) Chunks(content + end, bytes - end, depth + 1);
+  }
 
   // Flags, 8 bytes, the key count; each key a frame, flags (a float for each
   // of the five low bits set: the spline's own numbers, left as they are) and

@@ -482,7 +482,7 @@ void Studio3dsReader::ReadLight(int32_t, int32_t contentLength, const char* name
         break;
       case CHUNK_3DS_SPOT_LIGHT:
         if ((p = ReadFixed(length, 20))) {
-          NoteSpan(light, CHUNK_3DS_SPOT_LIGHT, p, 20);
+          NoteSpan(light, CHUNK_3DS_SPOT_LIGHT, p, length);
           target = ReadPoint(p);
           aimed = true;
           Vector direction;
@@ -535,7 +535,7 @@ void Studio3dsReader::ReadCamera(int32_t, int32_t contentLength, const char* nam
     return;
   }
   const int32_t recordIndex = NodeIndex(record);
-  NoteSpan(camera, CHUNK_3DS_CAMERA, p, 32);
+  NoteSpan(camera, CHUNK_3DS_CAMERA, p, contentLength);
   record->position = position;
   record->bank = bank;
   record->bankDegrees = GetLEFloat(p + 24);

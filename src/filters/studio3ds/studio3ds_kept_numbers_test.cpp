@@ -7,7 +7,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "filters/studio3ds/studio3ds_test_support.h"
 #include "filters/studio3ds/studio3ds_writer.h"
@@ -67,6 +69,95 @@ std::vector<Vector> WorldPointsOf(Document* d, const char* name) {
   }
   return out;
 }
+
+
+// Scenes of the sizes users' files have, each made from a fixed seed.
+class Scenes {
+ public:
+  Scenes(Document* d, uint32_t seed) : d_(d), random_(seed) {}
+  float Uniform(float low, float high) { return std::uniform_real_distribution<float>(low, high)(random_); }
+  // Last among parent's children (the first level's last kept here).
+  SceneObject* Add(SceneObject* object, SceneObject* parent) {
+    SceneObject* after = parent ? static_cast<SceneObject*>(parent->GetLastChild()) : last_;
+    d_->InsertObject(object, parent, after, 0);
+    if (!parent) last_ = object;
+    return object;
+  }
+  SceneObject* Box(SceneObject* parent, float spread) {
+    SceneObject* box = Add(MakeBoxMesh(("B" + std::to_string(count_++)).c_str(), 1.0f, 0.75f, 0.5f), parent);
+    box->SetPosition(Uniform(-spread, spread), Uniform(-spread, spread), Uniform(-spread, spread));
+    box->SetRotation(Uniform(-3.1f, 3.1f), Uniform(-1.5f, 1.5f), Uniform(-3.1f, 3.1f));
+    box->SetScale(Uniform(0.5f, 2.0f), Uniform(0.5f, 2.0f), Uniform(0.5f, 2.0f));
+    box->Update();
+    return box;
+  }
+  SceneObject* Camera(const char* name, const Vector& at, const Vector& hpb) {
+    SceneObject* camera = Add(AllocObject(OBJECT_CAMERA), nullptr);
+    camera->SetName(name);
+    camera->SetPosition(at.x, at.y, at.z);
+    camera->SetRotation(hpb.x, hpb.y, hpb.z);
+    camera->Update();
+    return camera;
+  }
+  // count turned, scaled boxes; about a third under an earlier one.
+  void TurnedBoxes(int32_t count) {
+    std::vector<SceneObject*> made;
+    for (int32_t i = 0; i < count; ++i) {
+      SceneObject* parent = !made.empty() && std::bernoulli_distribution(0.35)(random_)
+                                ? made[std::uniform_int_distribution<size_t>(0, made.size() - 1)(random_)]
+                                : nullptr;
+      made.push_back(Box(parent, parent ? 5.0f : 60.0f));
+    }
+  }
+  void BoxesUnderCameras(int32_t boxes, int32_t cameras) {
+    std::vector<SceneObject*> holders;
+    for (int32_t i = 0; i < cameras; ++i) {
+      holders.push_back(Camera(("C" + std::to_string(i)).c_str(),
+                               Vector(Uniform(-200, 200), Uniform(-200, 200), Uniform(-200, 200)),
+                               Vector(Uniform(-3.1f, 3.1f), Uniform(-1.5f, 1.5f), Uniform(-3.1f, 3.1f))));
+    }
+    for (int32_t i = 0; i < boxes; ++i) Box(holders[size_t(i % cameras)], 20.0f);
+  }
+  // Triangles (i, i + 1, i + 2) over a turned, bent strip of points.
+  void Strip(int32_t triangles) {
+    SceneObject* mesh = CreatePolygonObject("Strip", triangles + 2, 0, triangles, 0);
+    Vector* p = mesh->GetPoints();
+    for (int32_t i = 0; i < triangles + 2; ++i) p[i] = Vector(0.37f * float(i / 2), float(i % 2), 0.01f * float(i % 7));
+    Triangle* t = mesh->GetTriangles();
+    for (int32_t i = 0; i < triangles; ++i) t[i] = Triangle{i, i + 1, i + 2};
+    mesh->Update();
+    Add(mesh, nullptr);
+    mesh->SetPosition(-40.5f, 12.25f, 300.125f);
+    mesh->SetRotation(0.4f, -0.2f, 1.3f);
+    mesh->Update();
+  }
+  // A box under a box, levels deep, each turned a little further, as a
+  // rig's limbs.
+  void Chain(int32_t levels) {
+    SceneObject* parent = nullptr;
+    for (int32_t i = 0; i < levels; ++i) {
+      parent = Add(MakeBoxMesh(("L" + std::to_string(i)).c_str(), 1.0f, 0.5f, 0.25f), parent);
+      parent->SetPosition(3.0f, 0.0f, 0.0f);
+      parent->SetRotation(0.1f, 0.05f, 0.02f);
+      parent->Update();
+    }
+  }
+  // A camera looking straight down and one straight up among turned boxes;
+  // with held, each holds a box.
+  void StraightDown(bool held) {
+    TurnedBoxes(12);
+    SceneObject* down = Camera("Down", Vector(10, 300, -20), Vector(0.3f, -1.5707964f, 0.0f));
+    SceneObject* up = Camera("Up", Vector(-50, -100, 40), Vector(-1.1f, 1.5707964f, 0.0f));
+    if (held) Box(down, 20.0f), Box(up, 20.0f);
+    TurnedBoxes(12);
+  }
+
+ private:
+  Document* d_;
+  std::mt19937 random_;
+  SceneObject* last_ = nullptr;
+  int32_t count_ = 0;
+};
 
 class Studio3dsKeptNumbersTest : public testing::Studio3dsTest {
  protected:
@@ -194,9 +285,44 @@ TEST_F(Studio3dsKeptNumbersTest, TheFilesNumbersStayUntilAnEditChangesWhatTheySa
   }
 }
 
-// A file whose numbers say something else than ours (a pivot our writer does
-// not write, a place read otherwise) keeps nothing: the save writes the scene
-// as we write it, and places it where the file did.
+// Files of the sizes users have come back byte for byte: our own, and ours
+// with every place float moved 1 to 32 units in the last place.
+TEST_F(Studio3dsKeptNumbersTest, UsersFilesComeBackWhole) {
+  struct Row {
+    const char* name;
+    std::function<void(Scenes*)> build;
+  };
+  const Row rows[] = {
+      {"20 turned boxes", [](Scenes* s) { s->TurnedBoxes(20); }},
+      {"100 turned boxes", [](Scenes* s) { s->TurnedBoxes(100); }},
+      {"4000 turned boxes", [](Scenes* s) { s->TurnedBoxes(4000); }},
+      {"800 boxes under 200 cameras", [](Scenes* s) { s->BoxesUnderCameras(800, 200); }},
+      {"a strip of 1000 triangles", [](Scenes* s) { s->Strip(1000); }},
+      {"a chain of 100 levels", [](Scenes* s) { s->Chain(100); }},
+      {"cameras straight down and up", [](Scenes* s) { s->StraightDown(false); }},
+  };
+  uint32_t seed = 11;
+  for (const Row& row : rows) {
+    Document scene;
+    Scenes scenes(&scene, seed++);
+    row.build(&scenes);
+    const std::string ours = SaveBytes(&scene);
+    ASSERT_FALSE(ours.empty()) << row.name;
+    Document back;
+    ASSERT_EQ(Read(ours, &back), FILE_RESULT_OK) << row.name;
+    EXPECT_TRUE(SaveBytes(&back) == ours) << row.name << ": our own file";
+    std::string theirs = ours;
+    testing::FloatNudger(seed, 32).Chunks(reinterpret_cast<uint8_t*>(theirs.data()), int64_t(theirs.size()));
+    Document nudged;
+    ASSERT_EQ(Read(theirs, &nudged), FILE_RESULT_OK) << row.name;
+    EXPECT_TRUE(SaveBytes(&nudged) == theirs) << row.name << ": the nudged file";
+  }
+}
+
+// An object whose numbers say something else than ours (a pivot our writer
+// does not write, a place read otherwise) keeps nothing, nor does what hangs
+// under it: the save writes them as we write them, and places them where the
+// file did. The rest of the file keeps its numbers.
 TEST_F(Studio3dsKeptNumbersTest, NumbersThatSayOtherwiseAreNotKept) {
   Document scene;
   BuildScene(&scene);
@@ -208,9 +334,12 @@ TEST_F(Studio3dsKeptNumbersTest, NumbersThatSayOtherwiseAreNotKept) {
   moved.replace(pivot + 6, 4, testing::F32(1.0f));
   Document back;
   ASSERT_EQ(Read(moved, &back), FILE_RESULT_OK);
-  EXPECT_EQ(CountNumbers(back.GetFirstObject()), 0);
+  for (const char* name : {"Base", "Kid", "Lamp"}) EXPECT_EQ(back.FindObject(name)->GetFileNumbers(), nullptr) << name;
+  // The box a camera holds reads back off by our rounding: the file's numbers.
+  EXPECT_NE(back.FindObject("Held")->GetFileNumbers(), nullptr);
   const std::string saved = SaveBytes(&back);
   EXPECT_TRUE(saved != moved);
+  EXPECT_EQ(MeshChunk(saved, "Held"), MeshChunk(moved, "Held"));
   Document again;
   ASSERT_EQ(Read(saved, &again), FILE_RESULT_OK);
   const std::vector<Vector> read = WorldPointsOf(&back, "Base"), kept = WorldPointsOf(&again, "Base");
@@ -221,6 +350,35 @@ TEST_F(Studio3dsKeptNumbersTest, NumbersThatSayOtherwiseAreNotKept) {
     EXPECT_NEAR(read[i].y, kept[i].y, 1e-3) << "point " << i;
     EXPECT_NEAR(read[i].z, kept[i].z, 1e-3) << "point " << i;
   }
+}
+
+// A camera looking straight up holds a box: another program's rounding of
+// its aim turns the heading a reader finds, and the box's keys in its frame
+// say another place than its points. They go out as we write them; every
+// other object keeps the file's numbers.
+TEST_F(Studio3dsKeptNumbersTest, AMissKeepsTheRestOfTheFile) {
+  Document scene;
+  Scenes scenes(&scene, 5);
+  scenes.StraightDown(true);
+  std::string theirs = SaveBytes(&scene);
+  testing::FloatNudger(3, 32).Chunks(reinterpret_cast<uint8_t*>(theirs.data()), int64_t(theirs.size()));
+  Document back;
+  ASSERT_EQ(Read(theirs, &back), FILE_RESULT_OK);
+  const std::string saved = SaveBytes(&back);
+  int32_t boxes = 0, same = 0;
+  const std::function<void(SceneObject*)> walk = [&](SceneObject* first) {
+    for (SceneObject* o = first; o; o = o->GetNext()) {
+      if (o->GetType() == OBJECT_CAMERA) continue;
+      if (o->GetPointCount() > 0) {
+        ++boxes;
+        same += MeshChunk(saved, o->GetName()) == MeshChunk(theirs, o->GetName()) ? 1 : 0;
+      }
+      walk(o->GetDown());
+    }
+  };
+  walk(back.GetFirstObject());
+  EXPECT_EQ(boxes, 24);
+  EXPECT_EQ(same, boxes);
 }
 
 // The export settings are part of what the numbers say: under another factor

@@ -333,7 +333,7 @@ void Studio3dsReader::ReadRollTrack(int32_t contentLength, SceneObject* object, 
 void Studio3dsReader::ReadTrack(int32_t id, int32_t contentLength, SceneObject* object, int32_t recordIndex) {
   const uint8_t* p = ReadFixed(contentLength, kTrackHeaderBytes);
   if (!p) return;
-  if (id != CHUNK_3DS_COLOR_TRACK) NoteSpan(object, uint32_t(id), p, contentLength);
+  NoteSpan(object, uint32_t(id), p, contentLength);
   const int32_t count = int32_t(GetLE32(p + 10) & 0xFFFF);
   const int32_t startFrame = int32_t(GetLE16(p + 2));
   const bool isLight = object && object->GetType() == OBJECT_LIGHT;

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "filters/kit/progress_percent.h"
 #include "filters/studio3ds/studio3ds_chunks.h"
+#include "filters/studio3ds/studio3ds_place_chunks.h"
 #include "filters/studio3ds/studio3ds_settings.h"
 #include "filters/studio3ds/studio3ds_writer.h"
 #include "filters/scene_formats.h"
@@ -33,36 +36,58 @@ constexpr int32_t kGroupCapacity = 5;
 constexpr int32_t kFitAllObjects = 1;
 // A camera chunk's bank, after its position and target.
 constexpr int32_t kCameraBankAt = 24;
-// Unit axes of one view, as a bank in degrees of a float rounds them.
-constexpr float kSameTurn = 1e-5f;
+constexpr double kRadiansPerDegree = 0.017453292519943295;
 
-// Unit axes alike but for rounding.
-bool AxesAlike(const Matrix& a, const Matrix& b) {
+// Unit axes alike but for rounding: the first two within sideways, the
+// third within ahead.
+bool AxesAlike(const Matrix& a, const Matrix& b, double sideways, double ahead) {
   const Vector* x[3] = {&a.v1, &a.v2, &a.v3};
   const Vector* y[3] = {&b.v1, &b.v2, &b.v3};
   for (int32_t k = 0; k < 3; ++k) {
     Vector apart;
     VectorSub(apart, *x[k], *y[k]);
-    if (!(Vector::Length(apart) <= kSameTurn)) return false;
+    if (!(Vector::Length(apart) <= (k < 2 ? sideways : ahead))) return false;
   }
   return true;
 }
 
-// A camera's view as a reader turns it from a camera chunk: looking straight
-// up or down, its heading is all rounding and its bank makes up for it, so two
-// chunks that say one view may hold banks far apart.
-bool SameCameraTurn(const std::string& ours, const std::string& file) {
-  auto view = [](const std::string& bytes) {
-    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-    auto at = [p](int32_t k) { return Vector(GetLEFloat(p + k), GetLEFloat(p + k + 8), GetLEFloat(p + k + 4)); };
-    return Studio3dsAimedMatrix(at(0), at(12), GetLEFloat(p + kCameraBankAt) * 0.017453292519943295f);
+// A camera's view as a reader turns it from a camera chunk. Its aim turns by
+// the rounding of its position and target against their distance; its bank
+// (degrees) by the rounding of the bank. Its heading comes from the level part
+// of the aim: looking nearly straight up or down that part is mostly rounding,
+// the heading turns by the aim's rounding against it, and the bank makes up
+// for it, so two chunks that say one view may hold banks far apart.
+bool SameCameraTurn(const std::string& ours, const std::string& file, const SpanScale& scale) {
+  const auto* p = reinterpret_cast<const uint8_t*>(ours.data());
+  const auto* q = reinterpret_cast<const uint8_t*>(file.data());
+  auto at = [](const uint8_t* b, int32_t k) {
+    return Vector(GetLEFloat(b + k), GetLEFloat(b + k + 8), GetLEFloat(b + k + 4));
   };
-  return AxesAlike(view(ours), view(file));
+  auto view = [&at](const uint8_t* b) {
+    return Studio3dsAimedMatrix(at(b, 0), at(b, 12), GetLEFloat(b + kCameraBankAt) * float(kRadiansPerDegree));
+  };
+  const double rounding = ReadingRounding(scale.frames);
+  double largest = std::fabs(double(scale.length)), distance = HUGE_VAL, level = HUGE_VAL;
+  for (const uint8_t* b : {p, q}) {
+    const Vector from = at(b, 0), to = at(b, 12);
+    largest = std::max({largest, double(Vector::Length(from)), double(Vector::Length(to))});
+    const double dx = double(to.x) - from.x, dy = double(to.y) - from.y, dz = double(to.z) - from.z;
+    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    distance = std::min(distance, length);
+    level = std::min(level, length > 0 ? std::sqrt(dx * dx + dz * dz) / length : 0.0);
+  }
+  if (!(distance > 0)) return false;
+  // Position and target each round.
+  const double aim = 2.0 * rounding * largest / distance;
+  const double bank = rounding * 180.0 * kRadiansPerDegree;
+  const double heading = level > aim ? aim / level : 2.0;
+  return AxesAlike(view(p), view(q), aim + bank + heading, aim);
 }
 
 // A turn key as a reader takes it: half a turn about an axis is half a turn
-// about the axis turned round, and the angle's rounding picks the sign.
-bool SameTurnKey(const std::string& ours, const std::string& file) {
+// about the axis turned round, and the angle's rounding picks the sign. Its
+// angle (up to a half turn) and its axis round as the file's numbers do.
+bool SameTurnKey(const std::string& ours, const std::string& file, const SpanScale& scale) {
   if (ours.size() != size_t(kStudio3dsFirstKeyValue + 16) || file.size() != ours.size() ||
       ours.compare(0, kStudio3dsFirstKeyValue, file, 0, kStudio3dsFirstKeyValue) != 0)
     return false;
@@ -71,39 +96,17 @@ bool SameTurnKey(const std::string& ours, const std::string& file) {
     Matrix m;
     return Studio3dsRotationMatrix(m, Vector(GetLEFloat(p + 4), GetLEFloat(p + 12), GetLEFloat(p + 8)), GetLEFloat(p));
   };
-  return AxesAlike(turn(ours), turn(file));
+  const double allowed = ReadingRounding(scale.frames) * (3.141592653589793 + 1.0);
+  return AxesAlike(turn(ours), turn(file), allowed, allowed);
 }
 
-// Place data as our writer writes it: a count before points and mapping
-// coordinates, a track's header before its key's value, then floats.
-bool SameStudio3dsNumbers(const PlaceSpan& ours, const std::string& file, float lengthScale) {
-  using K = FloatKind;
-  static const std::vector<FloatRun> kLengths{{-1, K::kLength}}, kRatios{{-1, K::kRatio}},
-      kMeshMatrix{{9, K::kAxes}, {3, K::kLength}}, kCamera{{6, K::kLength}, {1, K::kOther}, {1, K::kRatio}},
-      kSpot{{3, K::kLength}, {2, K::kDegrees}};
-  switch (ours.id) {
-    case CHUNK_3DS_POINTS:
-      return SameFloats(2, kLengths, lengthScale, ours.bytes, file);
-    case CHUNK_3DS_MAPPING_COORDINATES:
-      return SameFloats(2, kRatios, lengthScale, ours.bytes, file);
-    case CHUNK_3DS_MESH_MATRIX:
-      return SameFloats(0, kMeshMatrix, lengthScale, ours.bytes, file);
-    case CHUNK_3DS_CAMERA:
-      return SameFloats(0, kCamera, lengthScale, ours.bytes, file) && SameCameraTurn(ours.bytes, file);
-    case CHUNK_3DS_SPOT_LIGHT:
-      return SameFloats(0, kSpot, lengthScale, ours.bytes, file);
-    case CHUNK_3DS_LIGHT:
-    case CHUNK_3DS_PIVOT:
-      return SameFloats(0, kLengths, lengthScale, ours.bytes, file);
-    case CHUNK_3DS_POSITION_TRACK:
-      return SameFloats(kStudio3dsFirstKeyValue, kLengths, lengthScale, ours.bytes, file);
-    case CHUNK_3DS_ROTATION_TRACK:
-      return SameTurnKey(ours.bytes, file);
-    case CHUNK_3DS_SCALE_TRACK:
-      return SameFloats(kStudio3dsFirstKeyValue, kRatios, lengthScale, ours.bytes, file);
-    default:
-      return false;
-  }
+// Place data as our writer writes it (studio3ds_place_chunks.h).
+bool SameStudio3dsNumbers(const PlaceSpan& ours, const std::string& file, const SpanScale& scale) {
+  const Studio3dsPlaceChunk* chunk = FindStudio3dsPlaceChunk(ours.id);
+  if (!chunk || !SameFloats(chunk->fixedBytes, chunk->runs, scale, ours.bytes, file)) return false;
+  if (ours.id == CHUNK_3DS_CAMERA) return SameCameraTurn(ours.bytes, file, scale);
+  if (ours.id == CHUNK_3DS_ROTATION_TRACK) return SameTurnKey(ours.bytes, file, scale);
+  return true;
 }
 
 bool IsFileChunk(uint32_t id) {
@@ -467,25 +470,54 @@ void Studio3dsReader::ParseContainer(int32_t containerId, int32_t contentLength)
   }
 }
 
-void Studio3dsReader::NoteSpan(SceneObject* owner, uint32_t id, const uint8_t* bytes, int32_t n) {
+void Studio3dsReader::NoteSpan(SceneObject* owner, uint32_t id, const uint8_t* content, int32_t contentLength) {
+  const Studio3dsPlaceChunk* chunk = FindStudio3dsPlaceChunk(id);
+  const int32_t n = chunk ? Studio3dsPlaceBytes(*chunk, contentLength) : 0;
   if (!owner || n <= 0) return;
   try {
-    fileSpans_[owner].push_back({id, std::string(reinterpret_cast<const char*>(bytes), size_t(n))});
+    fileSpans_[owner].push_back({id, std::string(reinterpret_cast<const char*>(content), size_t(n))});
   } catch (const std::bad_alloc&) {
     // Short of memory the object goes out as our writer writes it.
     fileSpans_.erase(owner);
   }
 }
 
-float Studio3dsReader::LengthScale(SceneObject* owner) const {
-  // A place is worked from the places above it: it rounds at their size.
-  float largest = 0.0f;
-  Matrix global;
-  for (SceneObject* o = owner; o; o = static_cast<SceneObject*>(o->GetUp())) {
-    const Vector& at = o->GetGlobalMatrix(global).offset;
-    largest = std::max({largest, std::fabs(at.x), std::fabs(at.y), std::fabs(at.z)});
+const SpanScale& Studio3dsReader::ScaleOf(SceneObject* owner, std::unordered_map<SceneObject*, Scaled>* scales) const {
+  const auto found = scales->find(owner);
+  if (found != scales->end()) return found->second.scale;
+  // A place is worked from the places above it: it rounds at their size,
+  // through a frame a level.
+  auto* parent = static_cast<SceneObject*>(owner->GetUp());
+  Scaled own;
+  Matrix local;
+  if (parent) {
+    ScaleOf(parent, scales);
+    const Scaled& above = scales->at(parent);
+    MatrixMul(own.global, above.global, owner->GetLocalMatrix(local));
+    own.scale = above.scale;
+    ++own.scale.frames;
+  } else {
+    owner->GetLocalMatrix(own.global);
+    own.scale.length = 0.0f;
   }
-  return largest / factor_;
+  const Vector& at = own.global.offset;
+  own.scale.length = std::max({own.scale.length, std::fabs(at.x / factor_), std::fabs(at.y / factor_),
+                               std::fabs(at.z / factor_)});
+  return scales->emplace(owner, own).first->second.scale;
+}
+
+SceneObject* Studio3dsReader::MeasuredEnd() const {
+  // Read objects stand ahead of what the document held (a merge): the
+  // measuring run stops at the first top object that holds none of them.
+  std::unordered_set<const SceneObject*> tops;
+  for (const auto& [object, spans] : fileSpans_) {
+    const SceneObject* top = object;
+    while (top->GetUp()) top = top->GetUp();
+    tops.insert(top);
+  }
+  SceneObject* end = document_->GetFirstObject();
+  while (end && tops.count(end)) end = end->GetNext();
+  return end;
 }
 
 void Studio3dsReader::KeepFileNumbers() {
@@ -497,14 +529,27 @@ void Studio3dsReader::KeepFileNumbers() {
     kept.CollectFor(&read);
     FilterSettings settings;
     settings.studio3ds = settings_;
-    // The measuring pass reaches no file.
+    // The measuring pass reaches no file, nor the objects the document held.
     Studio3dsWriter writer(0, document_, nullptr, &settings);
     writer.SetKeptNumbers(&kept, true);
-    if (writer.Write() == FILE_RESULT_OK) {
-      vorlan::KeepFileNumbers(HOOK_3D_STUDIO, fileSpans_, kept.Collected(),
-                              [this](SceneObject* owner, const PlaceSpan& ours, const std::string& file) {
-                                return SameStudio3dsNumbers(ours, file, LengthScale(owner));
-                              });
+    writer.SetMeasuredEnd(MeasuredEnd());
+    if (writer.Write() == FILE_RESULT_OK && kept.CollectedAll()) {
+      std::unordered_map<SceneObject*, Scaled> scales;
+      // A camera or light and its target are worked from each other.
+      std::unordered_multimap<std::string, SceneObject*> named;
+      for (const auto& [object, spans] : fileSpans_) named.emplace(object->GetName(), object);
+      const auto aims = [&named](SceneObject* owner, std::vector<SceneObject*>* out) {
+        std::string name = owner->GetName();
+        const bool target = name.size() > 2 && name.compare(name.size() - 2, 2, ".t") == 0;
+        name = target ? name.substr(0, name.size() - 2) : name + ".t";
+        for (auto [at, end] = named.equal_range(name); at != end; ++at) out->push_back(at->second);
+      };
+      vorlan::KeepFileNumbers(
+          HOOK_3D_STUDIO, fileSpans_, kept.Collected(),
+          [this, &scales](SceneObject* owner, const PlaceSpan& ours, const std::string& file) {
+            return SameStudio3dsNumbers(ours, file, ScaleOf(owner, &scales));
+          },
+          aims);
     }
   } catch (const std::bad_alloc&) {
     // The objects then go out as our writer writes them.

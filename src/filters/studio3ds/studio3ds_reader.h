@@ -174,11 +174,18 @@ class Studio3dsReader {
   };
 
   void SetReadError() { status_ = FILE_RESULT_READ; }
-  // The file's bytes of a span of the owner's place data, as our writer
-  // writes such a span (a chunk's data before its children).
-  void NoteSpan(SceneObject* owner, uint32_t id, const uint8_t* bytes, int32_t n);
-  // The size, in the file's units, of the places the owner's are worked from.
-  float LengthScale(SceneObject* owner) const;
+  // The file's bytes of the owner's place data in a chunk of that id, from its
+  // content, as our writer writes such a span (studio3ds_place_chunks.h).
+  void NoteSpan(SceneObject* owner, uint32_t id, const uint8_t* content, int32_t contentLength);
+  // What an object's place numbers were worked from (kit/kept_numbers.h),
+  // each object's global matrix kept on the way.
+  struct Scaled {
+    Matrix global;
+    SpanScale scale;
+  };
+  const SpanScale& ScaleOf(SceneObject* owner, std::unordered_map<SceneObject*, Scaled>* scales) const;
+  // The first object of the top level that holds nothing read, or null.
+  SceneObject* MeasuredEnd() const;
   void ReportProgress();
   // A string chunk's text cut to size - 1 characters; the rest of the chunk is
   // passed over.

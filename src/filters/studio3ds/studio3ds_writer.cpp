@@ -559,7 +559,9 @@ FileResult Studio3dsWriter::Write() {
   } catch (const std::bad_alloc&) {
     return FILE_RESULT_MEMORY;
   }
-  if (!MakeUniqueNames(document_, kExportNameLimit3ds, &count, unnamed, true)) {
+  // The measuring pass alone writes no names anywhere.
+  const bool names = !measureOnly_;
+  if (names && !MakeUniqueNames(document_, kExportNameLimit3ds, &count, unnamed, true)) {
     RemoveExportNames(document_);
     return FILE_RESULT_MEMORY;
   }
@@ -596,16 +598,26 @@ FileResult Studio3dsWriter::Write() {
     EndChunk();
     Flush();
   }
-  RemoveExportNames(document_);
+  if (names) RemoveExportNames(document_);
   return status_;
+}
+
+const char* Studio3dsWriter::NameOf(SceneObject* object) {
+  const char* name = GetExportName(object);
+  return name ? name : "";
 }
 
 uint8_t* Studio3dsWriter::Reserve(int32_t n) {
   if (capturing_) {
     // Gathered apart; EndPlace writes it, or the file's bytes in its place.
-    const size_t at = capture_.size();
-    capture_.resize(at + size_t(n));
-    return reinterpret_cast<uint8_t*>(capture_.data() + at);
+    try {
+      const size_t at = capture_.size();
+      capture_.resize(at + size_t(n));
+      return reinterpret_cast<uint8_t*>(capture_.data() + at);
+    } catch (const std::bad_alloc&) {
+      capturing_ = false;
+      Fail(FILE_RESULT_MEMORY);
+    }
   }
   if (fill_ + n > kBufferFlush) Flush();
   uint8_t* place = buffer_ + fill_;
@@ -643,7 +655,7 @@ void Studio3dsWriter::EndPlace() {
 }
 
 void Studio3dsWriter::IndexNames(SceneObject* first) {
-  for (SceneObject* object = first; object; object = object->GetNext()) {
+  for (SceneObject* object = first; object && object != measuredEnd_; object = object->GetNext()) {
     names_.emplace(object->GetName(), object);
     IndexNames(object->GetDown());
   }
@@ -925,7 +937,7 @@ void Studio3dsWriter::WriteObjects(SceneObject* first) {
   const Matrix savedGlobal = parentGlobal_, savedStands = standsGlobal_;
   const bool savedSwapped = underSwapped_;
   Material* const savedMaterial = parentMaterial_;
-  for (SceneObject* object = first; object && !status_; object = object->GetNext()) {
+  for (SceneObject* object = first; object && object != measuredEnd_ && !status_; object = object->GetNext()) {
     parentGlobal_ = savedGlobal;
     parentMaterial_ = savedMaterial;
     underSwapped_ = false;
@@ -983,7 +995,7 @@ void Studio3dsWriter::WriteMesh(SceneObject* polygon, SceneObject* source) {
   SetExportMark(source, 1);
   const int32_t faces = polygon->GetTriangleCount() + 2 * polygon->GetQuadrangleCount();
   if (faces <= kStudio3dsMaxMeshCount && n <= kStudio3dsMaxMeshCount) {
-    WriteMeshChunk(polygon, source, GetExportName(source), 0, faces, nullptr, n, uvs);
+    WriteMeshChunk(polygon, source, NameOf(source), 0, faces, nullptr, n, uvs);
   } else if (auto* table = static_cast<int32_t*>(MemAllocBlock(n * int32_t(sizeof(int32_t)), kRenumberTag))) {
     const Triangle* t = polygon->GetTriangles();
     const Quadrangle* q = polygon->GetQuadrangles();
@@ -1009,7 +1021,7 @@ void Studio3dsWriter::WriteMesh(SceneObject* polygon, SceneObject* source) {
         if (table[i]) table[i] = ++count;
       char name[kExportNameBytes + 8];
       if (pieces == 0) {
-        CopyStringBounded(name, GetExportName(source), kExportNameBytes);
+        CopyStringBounded(name, NameOf(source), kExportNameBytes);
       } else {
         NextPieceName(name);
       }
@@ -1131,7 +1143,7 @@ void Studio3dsWriter::WriteCamera(SceneObject* camera) {
   Matrix global;
   GlobalOf(camera, &global);
   BeginChunk(CHUNK_3DS_NAMED_OBJECT);
-  WriteString(GetExportName(camera));
+  WriteString(NameOf(camera));
   BeginChunk(CHUNK_3DS_CAMERA);
   // Global, as the target is: a local position under a moved parent lands
   // elsewhere. Where the nodes place it, as a reader composes them, so that
@@ -1156,7 +1168,7 @@ void Studio3dsWriter::WriteLight(SceneObject* light) {
   Matrix global;
   GlobalOf(light, &global);
   BeginChunk(CHUNK_3DS_NAMED_OBJECT);
-  WriteString(GetExportName(light));
+  WriteString(NameOf(light));
   BeginChunk(CHUNK_3DS_LIGHT);
   const Studio3dsNodeFrame& frame = FrameOf(light);
   BeginPlace(light, CHUNK_3DS_LIGHT);
@@ -1324,7 +1336,7 @@ void Studio3dsWriter::NextPieceName(char* name) {
 }
 
 void Studio3dsWriter::CollectPieceLikeNames(SceneObject* first) {
-  for (SceneObject* object = first; object && !status_; object = object->GetNext()) {
+  for (SceneObject* object = first; object && object != measuredEnd_ && !status_; object = object->GetNext()) {
     const char* name = GetExportName(object);
     if (name && std::strncmp(name, "TooBig", 6) == 0) {
       try {
@@ -1377,7 +1389,7 @@ Matrix Studio3dsWriter::HolderFrameOf(SceneObject* object, Studio3dsNodeFrame* f
 void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Matrix& carried, const Matrix& chain,
                                 bool flattened, const Matrix& parentGlobal, const Matrix& fileChain,
                                 const Matrix* holder, const Matrix* aimedCarried, const Matrix* heldUnder) {
-  for (SceneObject* object = first; object; object = object->GetNext()) {
+  for (SceneObject* object = first; object && object != measuredEnd_; object = object->GetNext()) {
     Matrix own, objectLocal, global;
     object->GetLocalMatrix(own);
     MatrixMul(global, parentGlobal, own);
@@ -1514,9 +1526,9 @@ const Studio3dsNodeFrame& Studio3dsWriter::FrameOf(const SceneObject* object) co
 }
 
 void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
-  for (SceneObject* object = first; object && !status_; object = object->GetNext()) {
+  for (SceneObject* object = first; object && object != measuredEnd_ && !status_; object = object->GetNext()) {
     const Matrix& local = FrameOf(object).local;
-    const char* name = GetExportName(object);
+    const char* name = NameOf(object);
     int32_t childParent = -1;
     bool node = true;
     // A camera or light without a target object: its made-up target node.
@@ -1528,7 +1540,7 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
       if (object->GetPointCount() <= 0 && owner) {
         BeginChunk(CHUNK_3DS_TARGET_NODE);
         WriteNodeId();
-        WriteNodeHeader(GetExportName(owner), parentId);
+        WriteNodeHeader(NameOf(owner), parentId);
         WritePositionTrack(local);
         EndChunk();
       } else {

@@ -149,6 +149,10 @@ class Studio3dsWriter {
     kept_ = kept;
     measureOnly_ = measureOnly;
   }
+  // The measuring pass alone walks the first level only up to end (a load
+  // measures the objects it read, which stand ahead of what a document held).
+  // Names then stay unmade: they are no place data.
+  void SetMeasuredEnd(SceneObject* end) { measuredEnd_ = end; }
 
   // n bytes of output at the current position: the place to store them. In the
   // measuring pass the place is scratch that never reaches the file.
@@ -213,6 +217,8 @@ class Studio3dsWriter {
 
  private:
   void Fail(int32_t status);
+  // The object's export name; empty where none was made.
+  static const char* NameOf(SceneObject* object);
   // The bytes through Reserve, in pieces the buffer holds.
   void WriteBytes(const char* bytes, size_t n);
   // Every object by name, the first of the document's walk for each (as
@@ -314,6 +320,7 @@ class Studio3dsWriter {
   std::unordered_map<std::string, SceneObject*> names_;
   KeptNumbers* kept_ = nullptr;
   bool measureOnly_ = false;
+  SceneObject* measuredEnd_ = nullptr;
   // The span of place data being gathered for the kept numbers.
   bool capturing_ = false;
   SceneObject* placeOwner_ = nullptr;
