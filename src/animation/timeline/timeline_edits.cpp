@@ -498,6 +498,11 @@ int32_t EditAnimKey(Document* document, Key* key, const std::function<int32_t(Ke
 int32_t MoveAnimKeyTo(Document* document, Key* key, const Time& time, int32_t fps) {
   Sequence* sequence = key->GetSequence();
   if (!sequence) return kEditUnchanged;
+  // A key between frames (another rate's, or pasted from one) given its own
+  // time back stays there: snapping it down would move it onto the key below.
+  if (Time::Equal(time, key->GetTime())) {
+    return Record(document, UNDO_KEY_DATA, key) ? kEditDone : kEditUnchanged;
+  }
   Time t = time;
   t.Quantize(fps);
   // The key keeps its place in time order; one it lands on comes back only

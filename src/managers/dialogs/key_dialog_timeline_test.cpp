@@ -2,6 +2,7 @@
 // once installed, and the Sequence dialog behind the Time Line's Edit Time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,78 @@ TEST(KeyDialogTimeLineTest, OkWithNothingTypedMovesNoKeyAndNoBorder) {
       FreeApplication();
       Settle();
     }
+  }
+}
+
+// Keys between frames, as a change of the frame rate or a paste from a
+// document of another rate leaves them: OK with nothing typed keeps each at its
+// own time (none lands on the key a frame below), a typed time takes its frame.
+TEST(KeyDialogTimeLineTest, OkWithNothingTypedKeepsKeysBetweenFrames) {
+  struct Case {
+    int32_t keyFps;
+    int32_t documentFps;
+  } cases[] = {{25, 24}, {7, 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.keyFps) + " fps keys at " + std::to_string(c.documentFps));
+    Document* document = testing::OpenTimeTestDocument(c.documentFps);
+    ASSERT_NE(document, nullptr);
+    SceneObject* object = testing::AppendObject(document, new (4713) testing::TimeTestObject());
+    Sequence* keyed = testing::AppendSequence(testing::AppendTrack(object), 0, c.documentFps,
+                                              c.documentFps);
+    // Set before they join the document, the times stay as the other rate made them.
+    std::vector<Key*> keys;
+    for (int32_t k = 0; k < 4; ++k) keys.push_back(testing::AppendKey(keyed, k, c.keyFps));
+    const auto expectKeysAt = [&](const std::vector<Time>& times, const char* after) {
+      std::vector<Key*> now;
+      for (Key* key = keyed->GetFirstKey(); key; key = key->GetNext()) now.push_back(key);
+      ASSERT_EQ(now.size(), times.size()) << after;
+      for (size_t i = 0; i < times.size(); ++i) {
+        EXPECT_TRUE(Time::Equal(now[i]->GetTime(), times[i]))
+            << after << ": key " << i << " at " << now[i]->GetTime().Get();
+      }
+    };
+    std::vector<Time> own;
+    for (int32_t k = 0; k < 4; ++k) own.push_back(Time().Set(k, c.keyFps));
+
+    InstallKeyDialog();
+    PromptRecorder prompts;
+    QuietTimeLineHost host;
+    TimeLineLayout layout;
+    testing::RecordingCurveHost curveHost;
+    {
+      TimeLineWindow window(&host, &layout);
+      for (Key* key : keys) {
+        SelectAnimKey(key);
+        PressOkOnTheDialog();
+        window.Command(command_ids::kEditTime);
+      }
+      expectKeysAt(own, "the Time Line's Edit Time");
+      SpaceControl space(&curveHost);
+      SelectAnimSequence(keyed);
+      for (int32_t i = 0; i < 4; ++i) {
+        space.selectedKey = i;
+        PressOkOnTheDialog();
+        space.Command(command_ids::kSpaceControlEditTime);
+      }
+      expectKeysAt(own, "the Space Control's Edit Time");
+      // A time typed between frames goes down to its frame.
+      SelectAnimKey(keys[3]);
+      WhenValueDialogShown([](ValueDialog* d) {
+        d->SetString(kTimeField, "0.1S");
+        d->SendCommand(1);
+      });
+      window.Command(command_ids::kEditTime);
+    }
+    std::vector<Time> typed = own;
+    typed.pop_back();
+    typed.push_back(Time().Set(2, c.documentFps));
+    std::sort(typed.begin(), typed.end(),
+              [](const Time& a, const Time& b) { return Time::Less(a, b) != 0; });
+    expectKeysAt(typed, "0.1 s typed");
+    EXPECT_TRUE(prompts.shown.empty());
+    SetKeyTimeDialog(nullptr);
+    FreeApplication();
+    Settle();
   }
 }
 
