@@ -34,23 +34,13 @@ uint32_t CdbLba(const SimCommand& c) {
 TEST(KrtStopSignals, ASignalMidTestEndsTheProgramWithTheCartridgeAsItWas) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
-    auto sim = std::make_unique<SimulatedTransport>();
-    SimulatedTransport* raw = sim.get();
-    sim->AddAdapter("sim", 0);
     SimCartridge cartridge;
     cartridge.lastSector = 1000;
     const uint64_t before = cartridge.Hash();
-    sim->AddDrive(0, 2).Insert(cartridge);
-    Backends backends;
-    backends.volumes = std::make_unique<SimulatedVolumes>(*raw);
-    backends.transport = std::move(sim);
-    TesterApp app(std::move(backends));
-    app.StartScsi();
-    WindowRig rig(app.State());
-    MainWindow& window = *rig.window;
-    app.AttachView(window);
-    window.SetStartStopAction([&app] { app.Monitor()->StartStop(); });
-    app.Tick();
+    WiredTester tester(cartridge);
+    TesterApp& app = *tester.app;
+    MainWindow& window = tester.Window();
+    SimulatedTransport* raw = tester.sim;
     ASSERT_EQ(app.State().driveState, 2);
 
     // Wired as the program wires it; ends counts where it would end.
@@ -61,7 +51,7 @@ TEST(KrtStopSignals, ASignalMidTestEndsTheProgramWithTheCartridgeAsItWas) {
       app.RequestQuit();
       if (app.QuitDue()) ++ends;
     });
-    SimCartridge& medium = *raw->Drive(0, 2)->cartridge;
+    SimCartridge& medium = tester.Cartridge();
     uint64_t withPattern = before;
     raw->afterCommand = [&](const SimCommand& c) {
       if (c.cdb[0] == kOpWrite10 && app.State().test.testState == 4 && CdbLba(c) == 128 &&

@@ -97,6 +97,26 @@ void PressOkOnTheDialog() {
   WhenValueDialogShown([](ValueDialog* d) { d->SendCommand(1); });
 }
 
+// The Time Line's Edit Time of each key, confirmed with nothing typed.
+void OkOnEditTimeOf(TimeLineWindow& window, const std::vector<Key*>& keys) {
+  for (Key* key : keys) {
+    if (!key) continue;
+    SelectAnimKey(key);
+    PressOkOnTheDialog();
+    window.Command(command_ids::kEditTime);
+  }
+}
+
+// The Space Control's Edit Time of the first count keys of the sequence, the same.
+void OkOnSpaceEditTime(SpaceControl& space, Sequence* sequence, int32_t count) {
+  SelectAnimSequence(sequence);
+  for (int32_t i = 0; i < count; ++i) {
+    space.selectedKey = i;
+    PressOkOnTheDialog();
+    space.Command(command_ids::kSpaceControlEditTime);
+  }
+}
+
 std::vector<int32_t> KeyFrames(Sequence* sequence, int32_t fps) {
   std::vector<int32_t> frames;
   for (Key* key = sequence->GetFirstKey(); key; key = key->GetNext()) {
@@ -150,20 +170,10 @@ TEST(KeyDialogTimeLineTest, OkWithNothingTypedMovesNoKeyAndNoBorder) {
         std::vector<Key*> keys;
         for (Key* key = keyed->GetFirstKey(); key; key = key->GetNext()) keys.push_back(key);
         for (Sequence* span : spans) keys.push_back(span->GetFirstKey());
-        for (Key* key : keys) {
-          if (!key) continue;
-          SelectAnimKey(key);
-          PressOkOnTheDialog();
-          window.Command(command_ids::kEditTime);
-        }
+        OkOnEditTimeOf(window, keys);
         // The Space Control's Edit Time on each key of the keyed sequence.
         SpaceControl space(&curveHost);
-        SelectAnimSequence(keyed);
-        for (int32_t i = 0; i < fps; ++i) {
-          space.selectedKey = i;
-          PressOkOnTheDialog();
-          space.Command(command_ids::kSpaceControlEditTime);
-        }
+        OkOnSpaceEditTime(space, keyed, fps);
       }
       EXPECT_EQ(KeyFrames(keyed, fps), everyFrame);
       for (int32_t k = 0; k < fps; ++k) {
@@ -216,19 +226,10 @@ TEST(KeyDialogTimeLineTest, OkWithNothingTypedKeepsKeysBetweenFrames) {
     testing::RecordingCurveHost curveHost;
     {
       TimeLineWindow window(&host, &layout);
-      for (Key* key : keys) {
-        SelectAnimKey(key);
-        PressOkOnTheDialog();
-        window.Command(command_ids::kEditTime);
-      }
+      OkOnEditTimeOf(window, keys);
       expectKeysAt(own, "the Time Line's Edit Time");
       SpaceControl space(&curveHost);
-      SelectAnimSequence(keyed);
-      for (int32_t i = 0; i < 4; ++i) {
-        space.selectedKey = i;
-        PressOkOnTheDialog();
-        space.Command(command_ids::kSpaceControlEditTime);
-      }
+      OkOnSpaceEditTime(space, keyed, 4);
       expectKeysAt(own, "the Space Control's Edit Time");
       // A time typed between frames goes down to its frame.
       SelectAnimKey(keys[3]);
