@@ -127,7 +127,8 @@ TEST_F(TextureSearchTest, APassRemembersListingsAndMisses) {
   EXPECT_EQ(Find("late.bmp"), P("doc/late.bmp"));
   Touch("doc/early.bmp");
   TextureSearchPass second;
-  EXPECT_EQ(Find("early.bmp", &second), P("doc/early.bmp"));
+  EXPECT_EQ(Find("early.bmp", &second), P("doc/early.bmp")) << "asked for by its name";
+  EXPECT_EQ(Find("Early.BMP", &second), P("doc/early.bmp")) << "another spelling lists the folder";
   Touch("doc/later.bmp");
   EXPECT_EQ(Find("later.bmp", &second), "unchanged") << "the folder was listed before";
 }
