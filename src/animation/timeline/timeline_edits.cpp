@@ -519,8 +519,10 @@ int32_t MoveAnimKeyTo(Document* document, Key* key, const Time& time, int32_t fp
 void SetSequenceSpan(Sequence* sequence, const SequenceSpan& span) {
   Track* track = sequence->GetTrack();
   const SequenceSpan old = SpanOf(sequence);
-  sequence->SetStart(span.start);
-  sequence->SetEnd(span.end);
+  // A border given its own time back keeps it, also between frames: snapped
+  // down, an end could leave its last key outside the sequence.
+  if (!Time::Equal(span.start, old.start)) sequence->SetStart(span.start);
+  if (!Time::Equal(span.end, old.end)) sequence->SetEnd(span.end);
   sequence->SetLoops(span.loops);
   sequence->SetSoft(span.soft);
   if (!track) return;

@@ -122,8 +122,9 @@ int32_t EditAnimKey(Document* document, Key* key, const std::function<int32_t(Ke
 // a key it lands on is replaced and comes back with undo. Given its own time,
 // the key stays where it is, also between frames.
 int32_t MoveAnimKeyTo(Document* document, Key* key, const Time& time, int32_t fps);
-// Stores the span and puts the sequence back in start order; should its track
-// still refuse it there, it keeps its old span.
+// Stores the span (a border given its own time keeps it, also between frames)
+// and puts the sequence back in start order; should its track still refuse it
+// there, it keeps its old span.
 void SetSequenceSpan(Sequence* sequence, const SequenceSpan& span);
 // SetSequenceSpan as one undo step.
 int32_t StoreAnimSequence(Document* document, Sequence* sequence, const SequenceSpan& span);

@@ -189,9 +189,10 @@ TEST(KeyDialogTimeLineTest, OkWithNothingTypedMovesNoKeyAndNoBorder) {
   }
 }
 
-// Keys between frames, as a change of the frame rate or a paste from a
-// document of another rate leaves them: OK with nothing typed keeps each at its
-// own time (none lands on the key a frame below), a typed time takes its frame.
+// Keys and borders between frames, as a change of the frame rate or a paste
+// from a document of another rate leaves them: OK with nothing typed keeps each
+// at its own time (no key lands on the one a frame below, no end below its last
+// key), a typed time takes its frame.
 TEST(KeyDialogTimeLineTest, OkWithNothingTypedKeepsKeysBetweenFrames) {
   struct Case {
     int32_t keyFps;
@@ -207,6 +208,9 @@ TEST(KeyDialogTimeLineTest, OkWithNothingTypedKeepsKeysBetweenFrames) {
     // Set before they join the document, the times stay as the other rate made them.
     std::vector<Key*> keys;
     for (int32_t k = 0; k < 4; ++k) keys.push_back(testing::AppendKey(keyed, k, c.keyFps));
+    // And a sequence whose end, between frames, holds its last key.
+    Sequence* between = testing::AppendSequence(testing::AppendTrack(object), 1, 5, c.keyFps);
+    testing::AppendKey(between, 5, c.keyFps);
     const auto expectKeysAt = [&](const std::vector<Time>& times, const char* after) {
       std::vector<Key*> now;
       for (Key* key = keyed->GetFirstKey(); key; key = key->GetNext()) now.push_back(key);
@@ -231,6 +235,12 @@ TEST(KeyDialogTimeLineTest, OkWithNothingTypedKeepsKeysBetweenFrames) {
       SpaceControl space(&curveHost);
       OkOnSpaceEditTime(space, keyed, 4);
       expectKeysAt(own, "the Space Control's Edit Time");
+      SelectAnimSequence(between);
+      PressOkOnTheDialog();
+      window.Command(command_ids::kEditTime);
+      EXPECT_TRUE(Time::Equal(between->GetStart(), Time().Set(1, c.keyFps)));
+      EXPECT_TRUE(Time::Equal(between->GetEnd(), Time().Set(5, c.keyFps)))
+          << "the end went below its last key: " << between->GetEnd().Get();
       // A time typed between frames goes down to its frame.
       SelectAnimKey(keys[3]);
       WhenValueDialogShown([](ValueDialog* d) {
