@@ -7,6 +7,9 @@
 #include "cartridge_tester/help_text.h"
 #include "cartridge_tester/main_window.h"
 #include "cartridge_tester/resource_blocks.h"
+#include "cartridge_tester/simulated_drive.h"
+#include "cartridge_tester/simulated_volumes.h"
+#include "cartridge_tester/tester_app.h"
 #include "cartridge_tester/tester_resources.h"
 #include "cartridge_tester/tester_state.h"
 #include "cartridge_tester/title_animation.h"
@@ -40,6 +43,32 @@ struct WindowRig {
   UnpackedResources unpacked;
   TitleAnimation animation;
   std::unique_ptr<MainWindow> window;
+};
+
+// The tester wired as the program wires it, over one simulated Zip drive at
+// (0, 2) holding the cartridge, polled once.
+struct WiredTester {
+  explicit WiredTester(const SimCartridge& cartridge) {
+    auto transport = std::make_unique<SimulatedTransport>();
+    sim = transport.get();
+    sim->AddAdapter("sim", 0);
+    sim->AddDrive(0, 2).Insert(cartridge);
+    Backends backends;
+    backends.volumes = std::make_unique<SimulatedVolumes>(*sim);
+    backends.transport = std::move(transport);
+    app = std::make_unique<TesterApp>(std::move(backends));
+    app->StartScsi();
+    rig = std::make_unique<WindowRig>(app->State());
+    app->AttachView(*rig->window);
+    rig->window->SetStartStopAction([this] { app->Monitor()->StartStop(); });
+    app->Tick();
+  }
+  MainWindow& Window() { return *rig->window; }
+  SimCartridge& Cartridge() { return *sim->Drive(0, 2)->cartridge; }
+
+  SimulatedTransport* sim = nullptr;
+  std::unique_ptr<TesterApp> app;
+  std::unique_ptr<WindowRig> rig;
 };
 
 }  // namespace krt

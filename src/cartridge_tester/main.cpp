@@ -8,6 +8,7 @@
 #include "cartridge_tester/main_window.h"
 #include "cartridge_tester/resource_blocks.h"
 #include "cartridge_tester/single_instance.h"
+#include "cartridge_tester/stop_signals.h"
 #include "cartridge_tester/tester_app.h"
 #include "cartridge_tester/tester_prompt.h"
 #include "cartridge_tester/tester_resources.h"
@@ -20,6 +21,9 @@ constexpr int kTimerMs = 50;
 
 int TesterMain(int argc, char** argv) {
   QApplication qapp(argc, argv);
+  // From here the end of the session and Ctrl+C wait for the program: a test
+  // must give the chunk it holds its data back before the program ends.
+  krt::StopSignals stopSignals;
   // One copy runs at a time; a later one brings it forward.
   krt::SingleInstance instance(krt::kWindowTitle);
   QWidget* shown = nullptr;
@@ -66,8 +70,20 @@ int TesterMain(int argc, char** argv) {
   animation.InitSprites();
   app.CheckDriver();
 
+  // exit ends every running loop, an open question's too.
+  const auto quitWhenDue = [&app] {
+    if (app.QuitDue()) QCoreApplication::exit(0);
+  };
+  stopSignals.OnStop([&app, quitWhenDue] {
+    app.RequestQuit();
+    quitWhenDue();
+  });
   QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&window] { window.AnimationTimer(); });
+  // The loop may not run yet when a signal comes, and a test ends later.
+  QObject::connect(&timer, &QTimer::timeout, [&window, quitWhenDue] {
+    window.AnimationTimer();
+    quitWhenDue();
+  });
   timer.start(kTimerMs);
   window.Show();
   window.PumpMessages();

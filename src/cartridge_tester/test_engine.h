@@ -33,6 +33,7 @@ class TestEngine {
   void Start();
   // One whole test on the current drive; never re-entered.
   void CartridgeTest();
+  bool Running() const { return running_; }
   // 0, -1 (new hard errors), 4 or 0xFFFFE6. With wholeChunk every sector is
   // tried whatever Stop says or a try answers (the write-back).
   ScsiResult RetrySectors(uint8_t opcode, uint8_t* buffer, bool wholeChunk = false);

@@ -53,7 +53,9 @@ void TesterApp::CheckDriver() {
 void TesterApp::AttachView(TesterView& view) {
   monitor_ = std::make_unique<DriveMonitor>(state_, scsi_, access_, view);
   engine_ = std::make_unique<TestEngine>(state_, scsi_, access_, *monitor_, view);
-  monitor_->SetTestRunner([this] { engine_->Start(); });
+  monitor_->SetTestRunner([this] {
+    if (!quitRequested_) engine_->Start();
+  });
 }
 
 void TesterApp::Tick() {
@@ -62,6 +64,11 @@ void TesterApp::Tick() {
 
 void TesterApp::Shutdown() {
   if (state_.layerLoaded) scsi_.AllowRemovalAll();
+}
+
+void TesterApp::RequestQuit() {
+  quitRequested_ = true;
+  if (engine_ && engine_->Running()) state_.test.stopRequest = -1;
 }
 
 }  // namespace krt

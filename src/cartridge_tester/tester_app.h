@@ -42,6 +42,12 @@ class TesterApp {
   void Tick();
   // At exit: allow medium removal on every drive when the layer was loaded.
   void Shutdown();
+  // The program is asked to end (the end of the session, Ctrl+C): a running
+  // test stops after the chunk it is on, whose data goes back first, and no
+  // test starts any more.
+  void RequestQuit();
+  // The program was asked to end and no test runs: it may end now.
+  bool QuitDue() const { return quitRequested_ && !(engine_ && engine_->Running()); }
 
   bool DrivesFound() const { return state_.layerLoaded && state_.driveTable.count > 0; }
   TesterState& State() { return state_; }
@@ -56,6 +62,7 @@ class TesterApp {
   VolumeAccess access_;
   std::unique_ptr<DriveMonitor> monitor_;
   std::unique_ptr<TestEngine> engine_;
+  bool quitRequested_ = false;
 };
 
 }  // namespace krt

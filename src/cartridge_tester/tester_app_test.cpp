@@ -50,28 +50,15 @@ TEST(KrtTesterApp, StartsFromADescriptionAndAllowsRemovalAtExit) {
 }
 
 TEST(KrtTesterApp, ButtonRunsATestThroughTheWiredProgram) {
-  auto sim = std::make_unique<SimulatedTransport>();
-  SimulatedTransport* raw = sim.get();
-  sim->AddAdapter("sim", 0);
   SimCartridge c;
   c.lastSector = 300;
   const uint64_t before = c.Hash();
-  sim->AddDrive(0, 2).Insert(c);
-  Backends b;
-  b.volumes = std::make_unique<SimulatedVolumes>(*raw);
-  b.transport = std::move(sim);
-  TesterApp app(std::move(b));
-  app.StartScsi();
-  WindowRig rig(app.State());
-  MainWindow& window = *rig.window;
-  app.AttachView(window);
-  window.SetStartStopAction([&app] { app.Monitor()->StartStop(); });
-  app.Tick();
-  ASSERT_EQ(app.State().driveState, 2);
-  window.Button()->click();
-  EXPECT_STREQ(window.ResultsPane().name, "perfectresult");
-  EXPECT_EQ(raw->Drive(0, 2)->cartridge->Hash(), before);
-  EXPECT_GT(raw->Commands(0x2A).size(), 0u);
+  WiredTester tester(c);
+  ASSERT_EQ(tester.app->State().driveState, 2);
+  tester.Window().Button()->click();
+  EXPECT_STREQ(tester.Window().ResultsPane().name, "perfectresult");
+  EXPECT_EQ(tester.Cartridge().Hash(), before);
+  EXPECT_GT(tester.sim->Commands(0x2A).size(), 0u);
 }
 
 // As a new user runs it: the start-up eject empties the drive, the cartridge

@@ -287,12 +287,12 @@ BitmapResource* LoadBitmapResource(const char* path, int32_t filterMode, int32_t
   resource->lockCount = 1;
   resource->frame = frame;
   resource->id = 0;
-  StrCopy(resource->fileName, key);
+  StrCopy(resource->path, path);
   CachedResource* entry = resource;
   if (!AddResource(resource)) {
-    // Another thread cached this name and frame meanwhile: use its entry.
+    // Another thread cached this file and frame meanwhile: use its entry.
     resource->Delete(1);
-    entry = FindAndLockResource(key, filterMode, frame);
+    entry = FindAndLockResource(path, filterMode, frame);
     if (!entry) return nullptr;
     if (entry->GetType() != RESOURCE_BITMAP) {
       UnlockResource(&entry);

@@ -455,7 +455,7 @@ TEST_F(ChannelBindingTest, EditorTextureOfColourAndLuminance) {
   material.used[CHANNEL_LUMINANCE] = 1;
   Name(&material.luminance, "missing.bmp");
   EXPECT_EQ(material.BuildEditorTexture(64, 64, document.c_str()), nullptr);
-  CachedResource* grey = FindAndLockResource("grey.bmp", TEXTURE_MIP, -1);
+  CachedResource* grey = FindAndLockResource(P("grey.bmp").c_str(), TEXTURE_MIP, -1);
   ASSERT_NE(grey, nullptr);
   EXPECT_EQ(grey->lockCount, 1);
   UnlockResource(&grey);

@@ -74,7 +74,7 @@ TEST_F(PictureSequenceTest, RangeOfAPictureSeries) {
   int32_t error;
   BitmapResource* entry = LoadBitmapResource(P("wave0005.tif").c_str(), 0, 7, &error);
   ASSERT_NE(entry, nullptr);
-  EXPECT_STREQ(entry->fileName, "wave0005.tif");
+  EXPECT_EQ(std::string(entry->path), P("wave0005.tif"));
   EXPECT_EQ(entry->frame, 7);
   EXPECT_NEAR(SampleTexture(*entry, 0.5f, 0.5f, 0, 0, 0, 0, 0, 1).x, 140 / 255.0f, 1e-6f);
   // A frame without a file loads the named picture.
@@ -123,7 +123,7 @@ TEST_F(PictureSequenceTest, RangeOfAMovie) {
   int32_t error;
   BitmapResource* entry = LoadBitmapResource(movie.c_str(), TEXTURE_MIP, 12, &error);
   ASSERT_NE(entry, nullptr);
-  EXPECT_STREQ(entry->fileName, "m.avi");
+  EXPECT_EQ(std::string(entry->path), movie);
   EXPECT_EQ(entry->frame, 12);
   EXPECT_EQ(entry->width, 64);
 }

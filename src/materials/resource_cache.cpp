@@ -1,5 +1,7 @@
 #include "materials/resource_cache.h"
 
+#include <cstring>
+
 #include "platform/math/vector.h"
 #include "platform/os/debug_trace.h"
 #include "platform/os/file_system.h"
@@ -42,11 +44,26 @@ class Doomed {
   ResourceCacheHead head_;
 };
 
-// Under the global lock: the newest entry of the key and frame, or null.
-CachedResource* FindLocked(const char* key, int32_t frame) {
+bool FrameMatches(CachedResource* entry, int32_t frame) {
+  return entry->GetType() != RESOURCE_BITMAP || entry->frame == frame;
+}
+
+// Under the global lock: the newest entry of the path and frame, or null.
+CachedResource* FindLocked(const char* path, int32_t frame) {
   for (CachedResource* entry = NextOf(&Head()); entry; entry = NextOf(entry)) {
-    if (CompareFileNames(entry->fileName, key) != 0) continue;
-    if (entry->GetType() != RESOURCE_BITMAP || entry->frame == frame) return entry;
+    if (std::strcmp(entry->path, path) == 0 && FrameMatches(entry, frame)) return entry;
+  }
+  return nullptr;
+}
+
+// Under the global lock: the newest entry of a file of that file name, or null.
+CachedResource* FindNamedLocked(const char* key, int32_t frame) {
+  for (CachedResource* entry = NextOf(&Head()); entry; entry = NextOf(entry)) {
+    char name[kResourceNameBytes];
+    if (ResourceKey(entry->path, name) && CompareFileNames(name, key) == 0 &&
+        FrameMatches(entry, frame)) {
+      return entry;
+    }
   }
   return nullptr;
 }
@@ -82,13 +99,12 @@ int32_t ResourceKey(const char* name, char* key) {
   return 1;
 }
 
-CachedResource* FindAndLockResource(const char* name, int32_t filterMode, int32_t frame) {
-  char key[kResourceNameBytes];
-  if (!ResourceKey(name, key)) return nullptr;
+CachedResource* FindAndLockResource(const char* path, int32_t filterMode, int32_t frame) {
+  if (!path || !path[0]) return nullptr;
   CachedResource* entry;
   {
     GlobalLockGuard lock;
-    entry = FindLocked(key, frame);
+    entry = FindLocked(path, frame);
     if (!entry) return nullptr;
     ++entry->lockCount;
   }
@@ -115,7 +131,7 @@ CachedResource* FindAndLockShaderResource(int32_t kind, int32_t id) {
 
 int32_t AddResource(CachedResource* entry) {
   GlobalLockGuard lock;
-  if (FindLocked(entry->fileName, entry->frame)) return 0;
+  if (FindLocked(entry->path, entry->frame)) return 0;
   entry->InsertAfter(&Head());
   return 1;
 }
@@ -126,7 +142,7 @@ CachedResource* UnlockResource(CachedResource** holder) {
   {
     GlobalLockGuard lock;
     if (--entry->lockCount < 0) {
-      DebugTrace("Resource %s released more often than locked", entry->fileName);
+      DebugTrace("Resource %s released more often than locked", entry->path);
     }
   }
   *holder = nullptr;
@@ -149,7 +165,7 @@ void PurgeResourcesByName(const char* name) {
   if (!ResourceKey(name, key)) return;
   Doomed doomed;
   GlobalLockGuard lock;
-  while (CachedResource* entry = FindLocked(key, -1)) {
+  while (CachedResource* entry = FindNamedLocked(key, -1)) {
     if (entry->lockCount != 0) return;
     doomed.Take(entry);
   }
@@ -160,7 +176,7 @@ void FreeResourceCache() {
   GlobalLockGuard lock;
   while (CachedResource* entry = NextOf(&Head())) {
     if (entry->lockCount > 0) {
-      DebugTrace("Resource %s still held at the end", entry->fileName);
+      DebugTrace("Resource %s still held at the end", entry->path);
     }
     doomed.Take(entry);
   }

@@ -6,6 +6,7 @@
 // takes no lock.
 #include <cstdint>
 
+#include "platform/os/path.h"
 #include "scene/list_node.h"
 
 namespace vorlan {
@@ -27,6 +28,8 @@ inline constexpr int32_t kTagTextureLevels = 6121;
 
 // The file-name part of a texture name: at most 255 characters.
 inline constexpr int32_t kResourceNameBytes = 256;
+// The key of an entry: the path of the file it was loaded from.
+inline constexpr int32_t kResourcePathBytes = kMaxPath;
 
 class CachedResource : public ListNode {
  public:
@@ -52,20 +55,22 @@ class CachedResource : public ListNode {
   int32_t frame = -1;
   // Shader entries: the id their callback table is registered under; else 0.
   int32_t id = 0;
-  char fileName[kResourceNameBytes] = {};
+  // The file found for the texture name, not the name: pictures of one file name
+  // in different folders are different pictures.
+  char path[kResourcePathBytes] = {};
 };
 
-// The key of a texture name: the text after the last '\', '/' or ':'. 0 (key "")
-// for an empty name or a key that does not fit kResourceNameBytes.
+// The file-name part of a texture name: the text after the last '\', '/' or
+// ':'. 0 (key "") for an empty name or a part that does not fit kResourceNameBytes.
 int32_t ResourceKey(const char* name, char* key);
 
-// Takes one lock on the newest entry of that file name (ignoring case) and frame;
-// shader entries match any frame. A bitmap entry gets what filter mode 6 or 7
-// needs built first. Null for an empty name, no match or no memory.
-CachedResource* FindAndLockResource(const char* name, int32_t filterMode, int32_t frame);
+// Takes one lock on the newest entry of that file path and frame; shader entries
+// match any frame. A bitmap entry gets what filter mode 6 or 7 needs built first.
+// Null for an empty path, no match or no memory.
+CachedResource* FindAndLockResource(const char* path, int32_t filterMode, int32_t frame);
 // Takes one lock on the newest shader entry of that kind and id; null when none.
 CachedResource* FindAndLockShaderResource(int32_t kind, int32_t id);
-// 1 when inserted first in the list; 0 when an entry of that name and frame is
+// 1 when inserted first in the list; 0 when an entry of that path and frame is
 // cached already (the caller destroys its own).
 int32_t AddResource(CachedResource* entry);
 // Releases one lock and clears the holder's pointer; returns the entry (null for none).
@@ -73,8 +78,9 @@ CachedResource* UnlockResource(CachedResource** holder);
 // Destroys every entry nobody holds. PurgeUnusedResources (platform/os/memory.h)
 // runs it once InstallResourceCache has made it the memory manager's purge hook.
 void PurgeResourceCache();
-// Destroys the unheld single-picture and shader entries of that name, newest
-// first, up to the first one somebody holds.
+// Destroys the unheld single-picture and shader entries whose file has the file
+// name of that texture name (in any folder), newest first, up to the first one
+// somebody holds.
 void PurgeResourcesByName(const char* name);
 // Destroys every entry, held or not (the end of the program).
 void FreeResourceCache();

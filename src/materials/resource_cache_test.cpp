@@ -38,9 +38,9 @@ class WatchedEntry : public FakeShaderEntry {
   int32_t* destroyedUnderLock_;
 };
 
-CachedResource* AddShader(const char* name) {
+CachedResource* AddShader(const std::string& path) {
   auto* entry = new (kTagCachedResource) FakeShaderEntry();
-  StrCopyBounded(entry->fileName, name, kResourceNameBytes);
+  StrCopyBounded(entry->path, path.c_str(), kResourcePathBytes);
   entry->lockCount = 1;
   EXPECT_EQ(AddResource(entry), 1);
   return entry;
@@ -71,39 +71,47 @@ TEST(ResourceKeyTest, KeyIsTheFileNamePart) {
   EXPECT_EQ(FindAndLockResource("", 0, -1), nullptr);
 }
 
-TEST_F(ResourceCacheTest, EntriesAreSharedByNameAndFrame) {
+TEST_F(ResourceCacheTest, EntriesAreSharedByFileAndFrame) {
   const std::string first = SavePicture("one/a.bmp", 4, 4, 255, 0, 0);
-  SavePicture("two/A.BMP", 4, 4, 0, 0, 255);
+  const std::string second = SavePicture("two/A.BMP", 4, 4, 0, 0, 255);
   int32_t error = 1;
   BitmapResource* red = LoadBitmapResource(first.c_str(), 0, -1, &error);
   ASSERT_NE(red, nullptr);
   EXPECT_EQ(error, 0);
   EXPECT_EQ(red->lockCount, 1);
-  // The same file name in another folder finds the cached entry.
-  CachedResource* again = FindAndLockResource(P("two/A.BMP").c_str(), 0, -1);
+  CachedResource* again = FindAndLockResource(first.c_str(), 0, -1);
   EXPECT_EQ(again, red);
   EXPECT_EQ(red->lockCount, 2);
   EXPECT_EQ(UnlockResource(&again), red);
   EXPECT_EQ(again, nullptr);
   EXPECT_EQ(UnlockResource(&again), nullptr);
+  // The same file name in another folder is another picture.
+  EXPECT_EQ(FindAndLockResource(second.c_str(), 0, -1), nullptr);
+  BitmapResource* blue = LoadBitmapResource(second.c_str(), 0, -1, &error);
+  ASSERT_NE(blue, nullptr);
+  EXPECT_NE(blue, red);
+  Vector mean;
+  EXPECT_FLOAT_EQ(blue->MeanColor(&mean, nullptr)->z, 1.0f);
+  CachedResource* holder = blue;
+  UnlockResource(&holder);
 
   // Frames are entries of their own; a single picture is none of them.
   BitmapResource* frame3 = LoadBitmapResource(first.c_str(), 0, 3, &error);
   BitmapResource* frame4 = LoadBitmapResource(first.c_str(), 0, 4, &error);
   ASSERT_TRUE(frame3 && frame4);
   EXPECT_NE(frame3, frame4);
-  CachedResource* found = FindAndLockResource("a.bmp", 0, 3);
+  CachedResource* found = FindAndLockResource(first.c_str(), 0, 3);
   EXPECT_EQ(found, frame3);
   UnlockResource(&found);
-  EXPECT_EQ(FindAndLockResource("a.bmp", 0, 5), nullptr);
-  EXPECT_EQ(CountCachedResources(), 3);
+  EXPECT_EQ(FindAndLockResource(first.c_str(), 0, 5), nullptr);
+  EXPECT_EQ(CountCachedResources(), 4);
 
   // A shader entry answers every frame.
-  CachedResource* shader = AddShader("noise.kob");
-  CachedResource* any = FindAndLockResource("NOISE.KOB", 0, 17);
+  CachedResource* shader = AddShader(P("noise.kob"));
+  CachedResource* any = FindAndLockResource(P("noise.kob").c_str(), 0, 17);
   EXPECT_EQ(any, shader);
   UnlockResource(&any);
-  // A bitmap of a name cached as a shader is the wrong kind.
+  // A bitmap of a file cached as a shader is the wrong kind.
   const std::string clash = SavePicture("noise.kob", 2, 2, 1, 2, 3);
   EXPECT_EQ(LoadBitmapResource(clash.c_str(), 0, -1, &error), nullptr);
   EXPECT_EQ(error, -105);
@@ -118,19 +126,19 @@ TEST_F(ResourceCacheTest, FilterStructuresAreBuiltOnceOnDemand) {
   EXPECT_EQ(entry->Table(), nullptr);
   EXPECT_EQ(entry->Pyramid(), nullptr);
   const MemUsage before = MemGetTagUsage(kTagTextureLevels);
-  CachedResource* sat = FindAndLockResource("wood.bmp", TEXTURE_SAT, -1);
+  CachedResource* sat = FindAndLockResource(path.c_str(), TEXTURE_SAT, -1);
   ASSERT_EQ(sat, entry);
   const SummedAreaTable* table = entry->Table();
   ASSERT_NE(table, nullptr);
   const MemUsage built = MemGetTagUsage(kTagTextureLevels);
   EXPECT_GT(built.bytes, before.bytes);
-  CachedResource* second = FindAndLockResource("wood.bmp", TEXTURE_SAT, -1);
+  CachedResource* second = FindAndLockResource(path.c_str(), TEXTURE_SAT, -1);
   EXPECT_EQ(entry->Table(), table);
   EXPECT_EQ(MemGetTagUsage(kTagTextureLevels).bytes, built.bytes) << "built nothing more";
 
   // A cached entry whose structure cannot be built is not handed out.
   SetAllocFailureCountdown(1, -1);
-  EXPECT_EQ(FindAndLockResource("wood.bmp", TEXTURE_MIP, -1), nullptr);
+  EXPECT_EQ(FindAndLockResource(path.c_str(), TEXTURE_MIP, -1), nullptr);
   SetAllocFailureCountdown(0);
   EXPECT_EQ(entry->lockCount, 3);
   UnlockResource(&sat);
@@ -147,7 +155,8 @@ TEST_F(ResourceCacheTest, PurgesSpareWhatIsHeld) {
   ASSERT_NE(frame, nullptr);
   CachedResource* holder = frame;
   UnlockResource(&holder);
-  CachedResource* shader = AddShader("brick.bmp");
+  // Purged by the file name, in whatever folder.
+  CachedResource* shader = AddShader(P("other/brick.bmp"));
 
   PurgeResourcesByName("C:\\anywhere\\BRICK.BMP");
   EXPECT_EQ(CountCachedResources(), 2) << "the newest is held: nothing goes";
@@ -168,14 +177,14 @@ TEST_F(ResourceCacheTest, PurgesSpareWhatIsHeld) {
   ASSERT_NE(held, nullptr);
   PurgeUnusedResources();
   EXPECT_EQ(CountCachedResources(), 1);
-  EXPECT_EQ(FindAndLockResource("brick.bmp", 0, 2), nullptr);
+  EXPECT_EQ(FindAndLockResource(path.c_str(), 0, 2), nullptr);
   SetPurgeHook(nullptr);
 
   // The end of the program destroys held entries too, with a developer note.
   TraceCapture trace;
   FreeResourceCache();
   EXPECT_EQ(CountCachedResources(), 0);
-  EXPECT_TRUE(trace.Saw("Resource held.bmp still held at the end"));
+  EXPECT_TRUE(trace.Saw("Resource " + P("held.bmp") + " still held at the end"));
   CachedResource* gone = nullptr;
   EXPECT_EQ(UnlockResource(&gone), nullptr);
 }
@@ -190,7 +199,7 @@ TEST_F(ResourceCacheTest, EntriesAreDestroyedOutsideTheGlobalLock) {
   for (Drop drop : drops) {
     int32_t underLock = -1;
     auto* entry = new (kTagCachedResource) WatchedEntry(&underLock);
-    StrCopyBounded(entry->fileName, "watched.tex", kResourceNameBytes);
+    StrCopyBounded(entry->path, "watched.tex", kResourcePathBytes);
     ASSERT_EQ(AddResource(entry), 1);
     drop();
     EXPECT_EQ(underLock, 0);

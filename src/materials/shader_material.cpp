@@ -243,19 +243,20 @@ int32_t ShaderMaterial::InitTextures(const char* documentPath, FrameTime*, Missi
   }
   int32_t result = TEXTURE_BOUND;
   VolumeShaderResource* bound = nullptr;
-  CachedResource* cached = FindAndLockResource(shaderFile, 0, -1);
+  // Cached by the file the name finds, as channel textures are.
+  char path[kMaxPath];
+  CachedResource* cached = nullptr;
+  if (!FindTextureFile(documentPath, shaderFile, path, kMaxPath, nullptr)) {
+    result = TEXTURE_NOT_FOUND;
+  } else {
+    cached = FindAndLockResource(path, 0, -1);
+    if (!cached) bound = LoadShaderFile(path, &result);
+  }
   if (cached && cached->GetType() != RESOURCE_VOLUME_SHADER) {
     UnlockResource(&cached);
     result = TEXTURE_WRONG_KIND;
   } else if (cached) {
     bound = static_cast<VolumeShaderResource*>(cached);
-  } else {
-    char path[kMaxPath];
-    if (!FindTextureFile(documentPath, shaderFile, path, kMaxPath, nullptr)) {
-      result = TEXTURE_NOT_FOUND;
-    } else {
-      bound = LoadShaderFile(path, &result);
-    }
   }
   if (bound) {
     // A block read from a file may claim the shader's id with any count, so

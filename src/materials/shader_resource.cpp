@@ -100,11 +100,11 @@ int32_t LoadScriptShader(const char* path, const FileTypeHook* hook, int32_t eng
   });
 }
 
-// Not cached under its name after all: another thread may have cached the same
+// Not cached under its path after all: another thread may have cached the same
 // file meanwhile (its registration wins the id); then that entry serves.
 template <typename Resource>
-Resource* FindCachedInstead(const char* key, int32_t kind, int32_t* error) {
-  CachedResource* entry = FindAndLockResource(key, 0, -1);
+Resource* FindCachedInstead(const char* path, int32_t kind, int32_t* error) {
+  CachedResource* entry = FindAndLockResource(path, 0, -1);
   if (!entry) return nullptr;
   if (entry->GetType() != kind) {
     UnlockResource(&entry);
@@ -137,7 +137,7 @@ Resource* LoadShaderResource(const char* path, int32_t* error, const FileTypeHoo
   if (!error) error = &ignored;
   *error = 0;
   char key[kResourceNameBytes];
-  if (!path || !ResourceKey(path, key)) {
+  if (!path || StrLen(path) >= kResourcePathBytes || !ResourceKey(path, key)) {
     *error = kNotAShader;
     return nullptr;
   }
@@ -159,7 +159,7 @@ Resource* LoadShaderResource(const char* path, int32_t* error, const FileTypeHoo
   }
   const int32_t result = script ? resource->InitScript(path, hook) : resource->InitBuiltin(shaderId);
   if (result == 0) {
-    StrCopy(resource->fileName, key);
+    StrCopy(resource->path, path);
     if (AddResource(resource)) return resource;
   }
   resource->Delete(1);
@@ -168,7 +168,7 @@ Resource* LoadShaderResource(const char* path, int32_t* error, const FileTypeHoo
   if (failure != kNoMemory && failure != kNotStarted) return nullptr;
   // Another thread may have cached this file meanwhile, or another file of
   // this built-in shader.
-  if (Resource* cached = FindCachedInstead<Resource>(key, kind, error)) return cached;
+  if (Resource* cached = FindCachedInstead<Resource>(path, kind, error)) return cached;
   if (*error == kWrongKind) return nullptr;
   Resource* shared = script ? nullptr : SharedBuiltin<Resource>(shaderId, kind);
   *error = shared ? 0 : failure;

@@ -38,10 +38,13 @@ int32_t LoadChannelTexture(const char* path, int32_t filterMode, int32_t frame,
 
 int32_t BindChannelTexture(const char* documentPath, const char* name, int32_t filterMode,
                            int32_t frame, TextureSearchPass* pass, CachedResource** entry) {
-  *entry = FindAndLockResource(name, filterMode, frame);
+  // The cache knows files, not names: the same name may find another file
+  // from another document or folder.
+  char path[kMaxPath];
+  *entry = nullptr;
+  if (!FindTextureFile(documentPath, name, path, kMaxPath, pass)) return TEXTURE_NOT_FOUND;
+  *entry = FindAndLockResource(path, filterMode, frame);
   if (!*entry) {
-    char path[kMaxPath];
-    if (!FindTextureFile(documentPath, name, path, kMaxPath, pass)) return TEXTURE_NOT_FOUND;
     const int32_t error = LoadChannelTexture(path, filterMode, frame, entry);
     if (!*entry) return error ? error : TEXTURE_NO_MEMORY;
   }

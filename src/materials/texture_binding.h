@@ -25,9 +25,9 @@ enum : int32_t {
   TEXTURE_HOLDS_CHANNEL_SHADER = -108,
 };
 
-// Locks the entry of the texture name and frame (-1 for a single picture) for the
-// filter mode into *entry and answers 0, or one of the codes above with *entry
-// null. Files that are neither pictures nor movies bind as channel shaders
+// Locks the entry of the file the texture name finds (FindTextureFile) and frame
+// (-1 for a single picture) for the filter mode into *entry and answers 0, or one
+// of the codes above with *entry null. Files that are neither pictures nor movies bind as channel shaders
 // (reference files and scripts); a script that may not run answers -102. Give the
 // entry back with UnlockResource.
 int32_t BindChannelTexture(const char* documentPath, const char* name, int32_t filterMode,

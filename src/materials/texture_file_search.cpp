@@ -81,6 +81,17 @@ bool TextureSearchPass::FindSubfolder(const std::string& folder, const std::stri
 
 bool TextureSearchPass::FindEntry(const std::string& folder, const std::string& name,
                                   bool isFolder, std::string* out) {
+  // A file of the exact spelling in a folder not listed yet needs no listing:
+  // every bind looks its texture up, mostly where the name says.
+  if (!isFolder && listings_.find(folder) == listings_.end()) {
+    const std::string exact = Join(folder, name);
+    struct stat info;
+    if (exact.size() < size_t(kMaxPath) - 1 && stat(exact.c_str(), &info) == 0 &&
+        S_ISREG(info.st_mode)) {
+      *out = exact;
+      return true;
+    }
+  }
   const std::vector<Entry>& entries = Listing(folder);
   const Entry* match = nullptr;
   for (const Entry& entry : entries) {

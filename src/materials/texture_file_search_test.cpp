@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "materials/script_shader_check.h"
+#include "materials/texture_binding.h"
+#include "materials/texture_sampling.h"
 #include "materials/texture_file_test_support.h"
+#include "platform/math/vector.h"
 #include "platform/os/file_system.h"
 #include "platform/os/path.h"
 #include "platform/os/prompt.h"
@@ -124,7 +127,8 @@ TEST_F(TextureSearchTest, APassRemembersListingsAndMisses) {
   EXPECT_EQ(Find("late.bmp"), P("doc/late.bmp"));
   Touch("doc/early.bmp");
   TextureSearchPass second;
-  EXPECT_EQ(Find("early.bmp", &second), P("doc/early.bmp"));
+  EXPECT_EQ(Find("early.bmp", &second), P("doc/early.bmp")) << "asked for by its name";
+  EXPECT_EQ(Find("Early.BMP", &second), P("doc/early.bmp")) << "another spelling lists the folder";
   Touch("doc/later.bmp");
   EXPECT_EQ(Find("later.bmp", &second), "unchanged") << "the folder was listed before";
 }
@@ -175,6 +179,45 @@ TEST_F(TextureSearchTest, ScriptsRunOnlyFromTrustedFoldersOrWithConsent) {
   EXPECT_EQ(MayRunScriptShader(other.c_str()), 1);
   EXPECT_EQ(MayRunScriptShader(other.c_str()), 1);
   EXPECT_EQ(log.texts.size(), 2u);
+}
+
+// Pictures of one file name in different folders are different pictures: each
+// name binds the file it finds, whatever was bound before; a name without a
+// folder, or with one that does not exist here, still takes the search order's.
+TEST_F(TextureSearchTest, SameNamedPicturesBindTheFilesTheirNamesFind) {
+  SavePicture("doc/a/wood.bmp", 4, 4, 255, 0, 0);
+  SavePicture("doc/b/wood.bmp", 4, 4, 0, 255, 0);
+  const std::string blue = SavePicture("lib/c/wood.bmp", 4, 4, 0, 0, 255);
+  SetTextureSearchPath(0, (root_ + "/lib").c_str());
+  struct Case {
+    std::string name;
+    Vector colour;
+  } cases[] = {
+      {"a/wood.bmp", Vector(1, 0, 0)},
+      {"b/wood.bmp", Vector(0, 1, 0)},
+      {P("doc/a/wood.bmp"), Vector(1, 0, 0)},
+      {"wood.bmp", Vector(0, 0, 1)},
+      {"C:\\Textures\\WOOD.BMP", Vector(0, 0, 1)},
+      {blue, Vector(0, 0, 1)},
+  };
+  std::vector<CachedResource*> held;
+  for (int32_t round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      CachedResource* entry = nullptr;
+      ASSERT_EQ(BindChannelTexture(document_.c_str(), c.name.c_str(), TEXTURE_MIP, -1, nullptr,
+                                   &entry),
+                TEXTURE_BOUND)
+          << c.name;
+      Vector uvw(0.5f, 0.5f, 0), footprint(0.1f, 0.1f, 0), sample;
+      entry->Sample(&sample, nullptr, TEXTURE_MIP, 0, 1, &uvw, &footprint, nullptr, 0, 0);
+      EXPECT_NEAR(sample.x, c.colour.x, 1e-5f) << c.name;
+      EXPECT_NEAR(sample.y, c.colour.y, 1e-5f) << c.name;
+      EXPECT_NEAR(sample.z, c.colour.z, 1e-5f) << c.name;
+      held.push_back(entry);
+    }
+  }
+  EXPECT_EQ(CountCachedResources(), 3) << "one entry for each file";
+  for (CachedResource*& entry : held) UnlockResource(&entry);
 }
 
 }  // namespace texture_file_search_test

@@ -498,6 +498,11 @@ int32_t EditAnimKey(Document* document, Key* key, const std::function<int32_t(Ke
 int32_t MoveAnimKeyTo(Document* document, Key* key, const Time& time, int32_t fps) {
   Sequence* sequence = key->GetSequence();
   if (!sequence) return kEditUnchanged;
+  // A key between frames (another rate's, or pasted from one) given its own
+  // time back stays there: snapping it down would move it onto the key below.
+  if (Time::Equal(time, key->GetTime())) {
+    return Record(document, UNDO_KEY_DATA, key) ? kEditDone : kEditUnchanged;
+  }
   Time t = time;
   t.Quantize(fps);
   // The key keeps its place in time order; one it lands on comes back only
@@ -514,8 +519,10 @@ int32_t MoveAnimKeyTo(Document* document, Key* key, const Time& time, int32_t fp
 void SetSequenceSpan(Sequence* sequence, const SequenceSpan& span) {
   Track* track = sequence->GetTrack();
   const SequenceSpan old = SpanOf(sequence);
-  sequence->SetStart(span.start);
-  sequence->SetEnd(span.end);
+  // A border given its own time back keeps it, also between frames: snapped
+  // down, an end could leave its last key outside the sequence.
+  if (!Time::Equal(span.start, old.start)) sequence->SetStart(span.start);
+  if (!Time::Equal(span.end, old.end)) sequence->SetEnd(span.end);
   sequence->SetLoops(span.loops);
   sequence->SetSoft(span.soft);
   if (!track) return;

@@ -119,10 +119,12 @@ Key* NewAnimKeyAt(Document* document, Sequence* sequence, const Time& time, cons
 // the step goes again when edit answers 0.
 int32_t EditAnimKey(Document* document, Key* key, const std::function<int32_t(Key*)>& edit);
 // Moves the key to time on a frame, keeping time order within its sequence;
-// a key it lands on is replaced and comes back with undo.
+// a key it lands on is replaced and comes back with undo. Given its own time,
+// the key stays where it is, also between frames.
 int32_t MoveAnimKeyTo(Document* document, Key* key, const Time& time, int32_t fps);
-// Stores the span and puts the sequence back in start order; should its track
-// still refuse it there, it keeps its old span.
+// Stores the span (a border given its own time keeps it, also between frames)
+// and puts the sequence back in start order; should its track still refuse it
+// there, it keeps its old span.
 void SetSequenceSpan(Sequence* sequence, const SequenceSpan& span);
 // SetSequenceSpan as one undo step.
 int32_t StoreAnimSequence(Document* document, Sequence* sequence, const SequenceSpan& span);

@@ -323,6 +323,43 @@ TEST_F(DispatchRun, SaveOfAnUntitledDocumentAsksForAPathAndWritesIt) {
   EXPECT_TRUE(prompts.texts.empty()) << prompts.texts[0];
 }
 
+// Save As and an export onto a file that exists ask once, through the prompt
+// function (the requester itself does not ask); No writes nothing and the
+// document keeps its name.
+TEST_F(DispatchRun, SaveAsOntoAnExistingFileAsksOnce) {
+  ScriptedRequesters requesters;
+  ScriptedPrompts prompts({ANSWER_NO});
+  const std::string scene = folder + "/taken.vlx", obj = folder + "/taken.obj";
+  std::ofstream(scene) << "mine";
+  std::ofstream(obj) << "mine";
+  RunRecording([&](EditorWindow* window, Document* document) {
+    InsertBox(document);
+    struct Case {
+      int32_t command;
+      std::string path;
+    } cases[] = {{command_ids::kSaveAsVorlanV5, scene}, {command_ids::kSaveAsWavefront, obj}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.path);
+      requesters.choose = c.path;
+      prompts.texts.clear();
+      prompts.answers = {ANSWER_NO};
+      const std::string name = document->GetName();
+      window->Command(c.command);
+      EXPECT_EQ(prompts.texts.size(), 1u);
+      EXPECT_EQ(ReadAll(c.path), "mine");
+      EXPECT_EQ(document->GetName(), name);
+      prompts.texts.clear();
+      prompts.answers = {ANSWER_YES};
+      window->Command(c.command);
+      ASSERT_EQ(prompts.texts.size(), 1u) << "asked twice: " << prompts.texts.back();
+      EXPECT_NE(prompts.texts[0].find("already exists"), std::string::npos) << prompts.texts[0];
+      EXPECT_NE(ReadAll(c.path), "mine");
+    }
+    EXPECT_STREQ(document->GetName(), "taken.vlx");
+    document->ClearChanged();
+  });
+}
+
 // The project folder gets the document and copies of the textures it names,
 // found from where the document was; a texture that is nowhere is reported.
 TEST_F(DispatchRun, SaveProjectPutsTheDocumentAndItsTexturesInOneFolder) {

@@ -235,8 +235,10 @@ int32_t RequireActiveObject(DialogWindow* window);
 // shown the writer's message and leaves the document and its changed mark.
 int32_t SaveDocumentAsking(Document* document, DialogWindow* window, int32_t askPath);
 // Saves the document as directory/name, which it is called from then on; on
-// failure it keeps its old place. 1 when written.
-int32_t SaveDocumentUnder(Document* document, DialogWindow* window, const char* directory, const char* name);
+// failure it keeps its old place. An existing file there is asked about unless
+// confirmed says the user already agreed to replace it. 1 when written.
+int32_t SaveDocumentUnder(Document* document, DialogWindow* window, const char* directory, const char* name,
+                          int32_t confirmed = 0);
 
 // Whether a command stands behind id (the window's own or the command table's).
 bool IsCommandBuilt(int32_t id);

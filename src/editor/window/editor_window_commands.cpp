@@ -66,18 +66,21 @@ int32_t RequireActiveObject(DialogWindow* window) {
   return 0;
 }
 
-int32_t SaveDocumentUnder(Document* document, DialogWindow* window, const char* directory, const char* name) {
+int32_t SaveDocumentUnder(Document* document, DialogWindow* window, const char* directory, const char* name,
+                          int32_t confirmed) {
   // The document keeps its old name when the new one cannot be written.
   char oldDirectory[kDocumentPathLength];
   char oldName[kDocumentPathLength];
   StrCopyBounded(oldDirectory, document->GetDirectory(), kDocumentPathLength);
   StrCopyBounded(oldName, document->GetName(), kDocumentPathLength);
+  const int32_t oldSaved = document->IsSavedUnderName();
   StrCopyBounded(document->GetDirectory(), directory, kDocumentPathLength);
   StrCopyBounded(document->GetName(), name, kDocumentPathLength);
-  document->SetSavedUnderName(0);
+  document->SetSavedUnderName(confirmed);
   if (SaveDocument(document, window)) return 1;
   StrCopyBounded(document->GetDirectory(), oldDirectory, kDocumentPathLength);
   StrCopyBounded(document->GetName(), oldName, kDocumentPathLength);
+  document->SetSavedUnderName(oldSaved);
   return 0;
 }
 
@@ -90,7 +93,8 @@ int32_t SaveDocumentAsking(Document* document, DialogWindow* window, int32_t ask
     char directory[kDocumentPathLength];
     char name[kDocumentPathLength];
     SplitPath(path, directory, name);
-    return SaveDocumentUnder(document, window, directory, name);
+    // The requester asked before an existing file.
+    return SaveDocumentUnder(document, window, directory, name, 1);
   }
   return SaveDocument(document, window);
 }

@@ -2,6 +2,7 @@
 // once installed, and the Sequence dialog behind the Time Line's Edit Time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,26 @@ void PressOkOnTheDialog() {
   WhenValueDialogShown([](ValueDialog* d) { d->SendCommand(1); });
 }
 
+// The Time Line's Edit Time of each key, confirmed with nothing typed.
+void OkOnEditTimeOf(TimeLineWindow& window, const std::vector<Key*>& keys) {
+  for (Key* key : keys) {
+    if (!key) continue;
+    SelectAnimKey(key);
+    PressOkOnTheDialog();
+    window.Command(command_ids::kEditTime);
+  }
+}
+
+// The Space Control's Edit Time of the first count keys of the sequence, the same.
+void OkOnSpaceEditTime(SpaceControl& space, Sequence* sequence, int32_t count) {
+  SelectAnimSequence(sequence);
+  for (int32_t i = 0; i < count; ++i) {
+    space.selectedKey = i;
+    PressOkOnTheDialog();
+    space.Command(command_ids::kSpaceControlEditTime);
+  }
+}
+
 std::vector<int32_t> KeyFrames(Sequence* sequence, int32_t fps) {
   std::vector<int32_t> frames;
   for (Key* key = sequence->GetFirstKey(); key; key = key->GetNext()) {
@@ -149,20 +170,10 @@ TEST(KeyDialogTimeLineTest, OkWithNothingTypedMovesNoKeyAndNoBorder) {
         std::vector<Key*> keys;
         for (Key* key = keyed->GetFirstKey(); key; key = key->GetNext()) keys.push_back(key);
         for (Sequence* span : spans) keys.push_back(span->GetFirstKey());
-        for (Key* key : keys) {
-          if (!key) continue;
-          SelectAnimKey(key);
-          PressOkOnTheDialog();
-          window.Command(command_ids::kEditTime);
-        }
+        OkOnEditTimeOf(window, keys);
         // The Space Control's Edit Time on each key of the keyed sequence.
         SpaceControl space(&curveHost);
-        SelectAnimSequence(keyed);
-        for (int32_t i = 0; i < fps; ++i) {
-          space.selectedKey = i;
-          PressOkOnTheDialog();
-          space.Command(command_ids::kSpaceControlEditTime);
-        }
+        OkOnSpaceEditTime(space, keyed, fps);
       }
       EXPECT_EQ(KeyFrames(keyed, fps), everyFrame);
       for (int32_t k = 0; k < fps; ++k) {
@@ -175,6 +186,79 @@ TEST(KeyDialogTimeLineTest, OkWithNothingTypedMovesNoKeyAndNoBorder) {
       FreeApplication();
       Settle();
     }
+  }
+}
+
+// Keys and borders between frames, as a change of the frame rate or a paste
+// from a document of another rate leaves them: OK with nothing typed keeps each
+// at its own time (no key lands on the one a frame below, no end below its last
+// key), a typed time takes its frame.
+TEST(KeyDialogTimeLineTest, OkWithNothingTypedKeepsKeysBetweenFrames) {
+  struct Case {
+    int32_t keyFps;
+    int32_t documentFps;
+  } cases[] = {{25, 24}, {7, 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.keyFps) + " fps keys at " + std::to_string(c.documentFps));
+    Document* document = testing::OpenTimeTestDocument(c.documentFps);
+    ASSERT_NE(document, nullptr);
+    SceneObject* object = testing::AppendObject(document, new (4713) testing::TimeTestObject());
+    Sequence* keyed = testing::AppendSequence(testing::AppendTrack(object), 0, c.documentFps,
+                                              c.documentFps);
+    // Set before they join the document, the times stay as the other rate made them.
+    std::vector<Key*> keys;
+    for (int32_t k = 0; k < 4; ++k) keys.push_back(testing::AppendKey(keyed, k, c.keyFps));
+    // And a sequence whose end, between frames, holds its last key.
+    Sequence* between = testing::AppendSequence(testing::AppendTrack(object), 1, 5, c.keyFps);
+    testing::AppendKey(between, 5, c.keyFps);
+    const auto expectKeysAt = [&](const std::vector<Time>& times, const char* after) {
+      std::vector<Key*> now;
+      for (Key* key = keyed->GetFirstKey(); key; key = key->GetNext()) now.push_back(key);
+      ASSERT_EQ(now.size(), times.size()) << after;
+      for (size_t i = 0; i < times.size(); ++i) {
+        EXPECT_TRUE(Time::Equal(now[i]->GetTime(), times[i]))
+            << after << ": key " << i << " at " << now[i]->GetTime().Get();
+      }
+    };
+    std::vector<Time> own;
+    for (int32_t k = 0; k < 4; ++k) own.push_back(Time().Set(k, c.keyFps));
+
+    InstallKeyDialog();
+    PromptRecorder prompts;
+    QuietTimeLineHost host;
+    TimeLineLayout layout;
+    testing::RecordingCurveHost curveHost;
+    {
+      TimeLineWindow window(&host, &layout);
+      OkOnEditTimeOf(window, keys);
+      expectKeysAt(own, "the Time Line's Edit Time");
+      SpaceControl space(&curveHost);
+      OkOnSpaceEditTime(space, keyed, 4);
+      expectKeysAt(own, "the Space Control's Edit Time");
+      SelectAnimSequence(between);
+      PressOkOnTheDialog();
+      window.Command(command_ids::kEditTime);
+      EXPECT_TRUE(Time::Equal(between->GetStart(), Time().Set(1, c.keyFps)));
+      EXPECT_TRUE(Time::Equal(between->GetEnd(), Time().Set(5, c.keyFps)))
+          << "the end went below its last key: " << between->GetEnd().Get();
+      // A time typed between frames goes down to its frame.
+      SelectAnimKey(keys[3]);
+      WhenValueDialogShown([](ValueDialog* d) {
+        d->SetString(kTimeField, "0.1S");
+        d->SendCommand(1);
+      });
+      window.Command(command_ids::kEditTime);
+    }
+    std::vector<Time> typed = own;
+    typed.pop_back();
+    typed.push_back(Time().Set(2, c.documentFps));
+    std::sort(typed.begin(), typed.end(),
+              [](const Time& a, const Time& b) { return Time::Less(a, b) != 0; });
+    expectKeysAt(typed, "0.1 s typed");
+    EXPECT_TRUE(prompts.shown.empty());
+    SetKeyTimeDialog(nullptr);
+    FreeApplication();
+    Settle();
   }
 }
 

@@ -250,11 +250,14 @@ TEST_F(ChannelPageTest, TypedTextureNamesKeepOrClearTheShaderValues) {
                      EXPECT_EQ(channel.data.count, 2);
 
                      // A new name clears them and purges the old name's entry.
+                     CachedResource* old = FindAndLockResource(P("uv.shd").c_str(), 0, -1);
+                     EXPECT_NE(old, nullptr) << "cached by the file found";
+                     UnlockResource(&old);
                      channel.meanColor = Vector(1, 1, 1);
                      Type(colour, 1032, "wall.bmp");
                      EXPECT_STREQ(channel.tex, "wall.bmp");
                      EXPECT_EQ(channel.data.count, 0);
-                     CachedResource* old = FindAndLockResource("uv.shd", 0, -1);
+                     old = FindAndLockResource(P("uv.shd").c_str(), 0, -1);
                      EXPECT_EQ(old, nullptr);
                      if (old) UnlockResource(&old);
                      EXPECT_EQ(TextOf(colour, 1287), "320x240x24");

@@ -28,6 +28,9 @@ enum : int32_t {
   FILTER_CURVES = 2010,
 };
 
+// "The specified name already exists. Do you want to overwrite the existing file?"
+constexpr int32_t kOverwriteQuestion = 6270;
+
 bool started = false;
 FileSelectDirs dirs;
 // The folder of the user's last choice in any requester this run.
@@ -124,12 +127,11 @@ int32_t SelectFile(DialogWindow* window, char* path, int32_t filterId, int32_t l
     char named[kMaxPath];
     StrCopyBounded(named, chosen, sizeof named);
     SetSuffix(named, suffix);
-    if (StrCompareNoCase(named, chosen) != 0) {
-      // The user did not see this name in the requester: ask before replacing it.
-      if (FileExists(named) && !AskYesNo(window, 6270)) return 0;
-      StrCopyBounded(chosen, named, sizeof chosen);
-    }
+    StrCopyBounded(chosen, named, sizeof chosen);
   }
+  // The requester does not ask: the one question comes here, where tests
+  // answer it, also for a name only the suffix made.
+  if (!load && FileExists(chosen) && !AskYesNo(window, kOverwriteQuestion)) return 0;
   StrCopyBounded(path, chosen, kSelectPathSize);
   DirectoryOf(chosen, directory);
   DirectoryOf(chosen, lastChosen);

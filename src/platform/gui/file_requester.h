@@ -1,8 +1,8 @@
 #pragma once
 // Every file the user picks goes through SelectFile: one remembered folder per
 // kind of file for the whole run, the kind's filter list, a default suffix when
-// saving, and a question before a file that only the suffix names would be
-// overwritten.
+// saving, and a question before an existing file is overwritten (the system
+// requester asks nothing).
 #include <cstdint>
 
 namespace vorlan {
@@ -42,7 +42,7 @@ DocumentFolderHook SetDocumentFolderHook(DocumentFolderHook hook);
 // program folder is passed over unless the user chose it. A save requester on
 // a folder it cannot write starts in the home folder.
 // 1 with path and the remembered folder set to the choice; 0 when cancelled
-// or when the user would not overwrite the file that the suffix names.
+// or when the user would not overwrite the existing file chosen for saving.
 int32_t SelectFile(DialogWindow* window, char* path, int32_t filterId, int32_t load,
                    const char* suffix, char* directory);
 

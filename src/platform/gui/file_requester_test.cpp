@@ -25,6 +25,7 @@ struct Requesters {
   QString directory;
   QStringList proposed;
   QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+  bool confirmsOverwrite = true;
   QString choose;
   int32_t accept = 1;
   std::vector<std::string> questions;
@@ -43,6 +44,7 @@ class FileRequesterTest : public ::testing::Test {
           r->directory = dialog->directory().absolutePath();
           r->proposed = dialog->selectedFiles();
           r->mode = dialog->acceptMode();
+          r->confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
           if (!r->choose.isEmpty()) dialog->selectFile(r->choose);
           return r->accept;
         },
@@ -75,11 +77,14 @@ class FileRequesterTest : public ::testing::Test {
   void* oldPromptUser = nullptr;
 };
 
-TEST_F(FileRequesterTest, SavingAppliesTheSuffixAndAsksOnlyForNamesTheUserDidNotSee) {
+// The requester itself never asks about an existing file; SelectFile asks
+// once, through the prompt function, whether the user typed the suffix or not.
+TEST_F(FileRequesterTest, SavingAppliesTheSuffixAndAsksOnceBeforeAnExistingFile) {
   char path[kSelectPathSize] = "scene";
   seen.choose = Q(folder + "/other");
   ASSERT_EQ(SelectSceneFile(nullptr, path, 0, "vlx"), 1);
   EXPECT_EQ(seen.mode, QFileDialog::AcceptSave);
+  EXPECT_FALSE(seen.confirmsOverwrite) << "the requester would ask a second time";
   EXPECT_EQ(seen.directory, Q(folder));
   ASSERT_FALSE(seen.proposed.isEmpty());
   EXPECT_TRUE(seen.proposed.front().endsWith("/scene.vlx"));
@@ -100,10 +105,22 @@ TEST_F(FileRequesterTest, SavingAppliesTheSuffixAndAsksOnlyForNamesTheUserDidNot
   EXPECT_EQ(std::string(path), folder + "/other.vlx");
   EXPECT_EQ(seen.questions.size(), 2u);
 
-  // A chosen name that already ends in the suffix is the requester's business.
-  seen.choose = Q(folder + "/OTHER.VLX");
+  // So does a chosen name that already ends in the suffix; one that is free
+  // asks nothing.
+  seen.choose = Q(folder + "/other.vlx");
+  seen.answer = ANSWER_NO;
+  EXPECT_EQ(SelectSceneFile(nullptr, path, 0, "vlx"), 0);
+  EXPECT_EQ(seen.questions.size(), 3u);
+  seen.answer = ANSWER_YES;
   EXPECT_EQ(SelectSceneFile(nullptr, path, 0, "vlx"), 1);
-  EXPECT_EQ(seen.questions.size(), 2u);
+  EXPECT_EQ(seen.questions.size(), 4u);
+  seen.choose = Q(folder + "/free.vlx");
+  EXPECT_EQ(SelectSceneFile(nullptr, path, 0, "vlx"), 1);
+  EXPECT_EQ(seen.questions.size(), 4u);
+  // Loading asks nothing.
+  seen.choose = Q(folder + "/other.vlx");
+  EXPECT_EQ(SelectSceneFile(nullptr, path, 1, nullptr), 1);
+  EXPECT_EQ(seen.questions.size(), 4u);
 
   // Cancel changes nothing.
   seen.accept = 0;

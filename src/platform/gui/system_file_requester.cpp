@@ -134,6 +134,8 @@ int32_t SystemFileRequester(char* path, int32_t filterId, int32_t* filterIndex,
     dialog.setWindowTitle(QStringFromText(ResText(6330).c_str()));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    // Its callers ask through the prompt function, once.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
   } else {
     dialog.setWindowTitle(QStringFromText(ResText(6329).c_str()));
     dialog.setFileMode(QFileDialog::ExistingFile);

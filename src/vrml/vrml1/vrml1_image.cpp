@@ -20,6 +20,7 @@ namespace {
 constexpr int32_t kTiff24 = 24;
 constexpr int32_t kSaveQuestion = 6480;
 constexpr int32_t kOwnNamesQuestion = 6481;
+constexpr int32_t kOverwriteQuestion = 6270;
 // The save requester with the general filter list.
 constexpr int32_t kSaveFilter = 5005;
 // Names are tried this far for one that is free.
@@ -123,7 +124,9 @@ int32_t Vrml1Reader::ReadSFImage(char* name, int32_t size) {
   if (pictureAnswer_ == 2) {
     char chosen[256];
     CopyStringBounded(chosen, path, int32_t(sizeof chosen));
-    if (!SystemFileRequester(chosen, kSaveFilter, nullptr, progress_)) {
+    // The requester does not ask before a file is replaced.
+    if (!SystemFileRequester(chosen, kSaveFilter, nullptr, progress_) ||
+        (FileExists(chosen) && !AskYesNo(kOverwriteQuestion))) {
       name[0] = 0;
       return 1;
     }

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <QFileDialog>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "filters/kit/material_routines.h"
 #include "filters/scene_formats.h"
@@ -713,6 +716,37 @@ TEST_F(Vrml1ReaderTest, OwnPictureNamesComeFromTheSaveRequester) {
       << "a cancelled requester leaves the node without a picture";
   EXPECT_FALSE(std::filesystem::exists(folder.Path("tex0001.tif")));
   SetFileDialogAnswerer(old, nullptr);
+}
+
+// A name chosen in the requester that names an existing file is asked about
+// once (the requester does not ask): No keeps the file and drops the picture.
+TEST_F(Vrml1ReaderTest, AnExistingFileChosenForAPictureIsAskedAbout) {
+  InitPictureFormats();
+  PromptRecorder restore;
+  static std::vector<std::string> asked;
+  asked.clear();
+  SetPromptAnswerer(
+      [](const PromptRequest& r, void*) {
+        asked.push_back(r.text);
+        return int32_t(asked.size() < 3 ? ANSWER_YES : ANSWER_NO);
+      },
+      nullptr);
+  const std::string mine = folder.Path("mine.tif");
+  std::ofstream(mine) << "mine";
+  static std::string choice;
+  choice = mine;
+  FileDialogAnswerer old = SetFileDialogAnswerer(
+      [](QFileDialog* d, void*) {
+        d->selectFile(QString::fromStdString(choice));
+        return 1;
+      },
+      nullptr);
+  ASSERT_EQ(Load("Texture2 { image 1 1 1 7 } Cube { }"), FILE_RESULT_OK);
+  SetFileDialogAnswerer(old, nullptr);
+  ASSERT_EQ(asked.size(), 3u) << "save pictures, own names, then the file";
+  EXPECT_NE(asked[2].find("already exists"), std::string::npos) << asked[2];
+  EXPECT_EQ(vorlan::ReadFileText(mine), "mine");
+  EXPECT_EQ(MaterialOf(First()), nullptr);
 }
 
 TEST_F(Vrml1ReaderTest, PicturesAreDroppedWhenRefusedOrWithoutQuestions) {

@@ -47,7 +47,10 @@ FileResult LoadVrml2(FileContext* context) {
     result = -1;
   } else {
     Document* document = context->document;
-    result = parser->Open(context->path, document, context->progress, context->settings, context->mode);
+    // The preferences' settings when the context brings none, as the writer
+    // takes them, so a file saved and read back keeps its size.
+    result = parser->Open(context->path, document, context->progress, ContextFilterSettings(context),
+                          context->mode);
     parser->ownFile = IsOwnVrmlFile(context->path);
     try {
       if (result == 0) {

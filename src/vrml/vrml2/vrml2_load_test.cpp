@@ -20,6 +20,7 @@
 #include "platform/os/text.h"
 #include "platform/pictures/outside_tool_support.h"
 #include "platform/pictures/picture_registry.h"
+#include "scene/documents/application.h"
 #include "scene/documents/document.h"
 #include "scene/documents/document_file_test_support.h"
 #include "scene/documents/editor_view_state.h"
@@ -112,6 +113,34 @@ std::unique_ptr<Vrml2Parser> ParseAndConvert(const std::string& path, Document* 
   EXPECT_EQ(parser->Status(), VRML2_STATUS_END);
   parser->ConvertAll();
   return parser;
+}
+
+// A load whose context brings no settings reads with the preferences' factor,
+// as a save without them writes, so a saved file comes back at its size; the
+// parser's own factor of 10 stands only where there are no preferences.
+TEST_F(Vrml2LoadTest, WithoutSettingsALoadTakesThePreferencesFactorAsTheWriterDoes) {
+  const std::string path = Write(std::string(kVrml2Header) + "Transform { translation 1 2 3 }\n");
+  ASSERT_EQ(LoadPath(path), FILE_RESULT_OK);
+  ASSERT_NE(document.GetFirstObject(), nullptr);
+  EXPECT_NEAR(document.GetFirstObject()->GetPosition().x, 30.0f, 1e-3f) << "no preferences";
+
+  ASSERT_NE(CreateApplication(), nullptr);
+  GetApplication()->preferences.filters.vrml2.factor = 4.0f;
+  Document read;
+  ASSERT_EQ(LoadPath(path, nullptr, &read), FILE_RESULT_OK);
+  ASSERT_NE(read.GetFirstObject(), nullptr);
+  EXPECT_NEAR(read.GetFirstObject()->GetPosition().x, 12.0f, 1e-3f);
+
+  FileContext save;
+  const std::string saved = folder.Path("saved.wrl");
+  StrCopyBounded(save.path, saved.c_str(), kFileContextPathLength);
+  save.document = &read;
+  ASSERT_EQ(SaveVrml2(&save), FILE_RESULT_OK);
+  Document back;
+  ASSERT_EQ(LoadPath(saved, nullptr, &back), FILE_RESULT_OK);
+  ASSERT_NE(back.GetFirstObject(), nullptr);
+  EXPECT_NEAR(back.GetFirstObject()->GetPosition().x, 12.0f, 1e-3f) << "read back at its size";
+  FreeApplication();
 }
 
 TEST_F(Vrml2LoadTest, ObjectsMadeThroughUseAreBounded) {
