@@ -1,11 +1,10 @@
 // The walkthrough: steering by pointer, keys and buttons, and the camera back
 // in its place afterwards without any trace in the document.
-#include <QGuiApplication>
 #include <csignal>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
+#include "editor/window/hand_test_support.h"
 #include "editor/window/main_window_commands_test_support.h"
 #include "editor/window/walkthrough.h"
 #include "platform/gui/key_state.h"
@@ -283,12 +282,6 @@ TEST_F(WalkByHandTest, TheEndOfTheSessionEndsTheWalk) {
 // The same hand on a real X server (XTEST through xdotool): the walk starts in
 // the handling of an X key press and must see the X events that come after it.
 // Runs under Xvfb in `make test`, skips elsewhere.
-bool XdoTool(const std::string& arguments) {
-  return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-bool OnXServer() { return QGuiApplication::platformName() == "xcb" && XdoTool("version"); }
-
 class WalkByHandX11Test : public WalkByHandTest {
  protected:
   void SetUp() override {
@@ -300,14 +293,9 @@ class WalkByHandX11Test : public WalkByHandTest {
     if (OnXServer()) XdoTool("mouseup 1 keyup Escape");
     WalkByHandTest::TearDown();
   }
-  std::string Window() { return std::to_string(window.GetHwnd()->winId()); }
   void Click() override {
     if (!OnXServer()) return;
-    const QPoint at = client->mapTo(window.GetHwnd(), centre);
-    // The server takes the move before the click; waiting for the move would
-    // wait long when the pointer is there already.
-    XdoTool("mousemove --window " + Window() + " " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
-            " click 1");
+    ASSERT_TRUE(ClickViewByHand(window, centre)) << "the click did not come, or its drag did not end";
   }
   void PressV() override { XdoTool("key v"); }
 };
