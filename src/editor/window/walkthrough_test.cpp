@@ -289,8 +289,9 @@ class WalkByHandX11Test : public WalkByHandTest {
     if (!OnXServer()) GTEST_SKIP() << "needs the xcb platform and xdotool";
   }
   void TearDown() override {
-    // A failed test must not leave the server's button or key down.
+    // A failed test must not leave the server's button or key down, nor a menu open.
     if (OnXServer()) XdoTool("mouseup 1 keyup Escape");
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     WalkByHandTest::TearDown();
   }
   void Click() override {
@@ -316,6 +317,18 @@ TEST_F(WalkByHandX11Test, AButtonReleasedOnTheServerEndsTheWalk) {
     if (CameraAtStart()) return false;
     return XdoTool("mouseup 1");
   })) << "the release did not end the walk";
+  ExpectCameraBack();
+}
+
+// The File menu left with Escape keeps no hold on the letters: the click into
+// the view gives the keyboard back, and V walks instead of opening View.
+TEST_F(WalkByHandX11Test, VWalksAfterAMenuWasLeftWithEscape) {
+  ASSERT_TRUE(OpenMenuByHand(window, 0, MenuHand::kClick));
+  ASSERT_TRUE(EscapeByHand());
+  Click();
+  EXPECT_TRUE(WalkByHand([] { return XdoTool("keydown Escape"); })) << "V did not start the walk";
+  XdoTool("keyup Escape");
+  EXPECT_FALSE(MenuPopupOpen());
   ExpectCameraBack();
 }
 
