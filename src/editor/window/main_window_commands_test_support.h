@@ -62,6 +62,13 @@ class CommandWindow : public EditorWindow {
   std::vector<std::string> glCalls;
   // Off: keys, pointer and drags are the window layer's own, fed by real input.
   bool scriptedInput = true;
+  // Presses the window has handled, the tool drag each runs included.
+  int32_t mouseDowns = 0;
+
+  void MouseDown(int32_t x, int32_t y, int32_t button) override {
+    EditorWindow::MouseDown(x, y, button);
+    ++mouseDowns;
+  }
 
   bool IsKeyDown(int32_t key) override {
     if (!scriptedInput) return EditorWindow::IsKeyDown(key);

@@ -1,11 +1,10 @@
 // The walkthrough: steering by pointer, keys and buttons, and the camera back
 // in its place afterwards without any trace in the document.
-#include <QGuiApplication>
 #include <csignal>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
+#include "editor/window/hand_test_support.h"
 #include "editor/window/main_window_commands_test_support.h"
 #include "editor/window/walkthrough.h"
 #include "platform/gui/key_state.h"
@@ -283,12 +282,6 @@ TEST_F(WalkByHandTest, TheEndOfTheSessionEndsTheWalk) {
 // The same hand on a real X server (XTEST through xdotool): the walk starts in
 // the handling of an X key press and must see the X events that come after it.
 // Runs under Xvfb in `make test`, skips elsewhere.
-bool XdoTool(const std::string& arguments) {
-  return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-bool OnXServer() { return QGuiApplication::platformName() == "xcb" && XdoTool("version"); }
-
 class WalkByHandX11Test : public WalkByHandTest {
  protected:
   void SetUp() override {
@@ -296,18 +289,14 @@ class WalkByHandX11Test : public WalkByHandTest {
     if (!OnXServer()) GTEST_SKIP() << "needs the xcb platform and xdotool";
   }
   void TearDown() override {
-    // A failed test must not leave the server's button or key down.
+    // A failed test must not leave the server's button or key down, nor a menu open.
     if (OnXServer()) XdoTool("mouseup 1 keyup Escape");
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     WalkByHandTest::TearDown();
   }
-  std::string Window() { return std::to_string(window.GetHwnd()->winId()); }
   void Click() override {
     if (!OnXServer()) return;
-    const QPoint at = client->mapTo(window.GetHwnd(), centre);
-    // The server takes the move before the click; waiting for the move would
-    // wait long when the pointer is there already.
-    XdoTool("mousemove --window " + Window() + " " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
-            " click 1");
+    ASSERT_TRUE(ClickViewByHand(window, centre)) << "the click did not come, or its drag did not end";
   }
   void PressV() override { XdoTool("key v"); }
 };
@@ -328,6 +317,18 @@ TEST_F(WalkByHandX11Test, AButtonReleasedOnTheServerEndsTheWalk) {
     if (CameraAtStart()) return false;
     return XdoTool("mouseup 1");
   })) << "the release did not end the walk";
+  ExpectCameraBack();
+}
+
+// The File menu left with Escape keeps no hold on the letters: the click into
+// the view gives the keyboard back, and V walks instead of opening View.
+TEST_F(WalkByHandX11Test, VWalksAfterAMenuWasLeftWithEscape) {
+  ASSERT_TRUE(OpenMenuByHand(window, 0, MenuHand::kClick));
+  ASSERT_TRUE(EscapeByHand());
+  Click();
+  EXPECT_TRUE(WalkByHand([] { return XdoTool("keydown Escape"); })) << "V did not start the walk";
+  XdoTool("keyup Escape");
+  EXPECT_FALSE(MenuPopupOpen());
   ExpectCameraBack();
 }
 

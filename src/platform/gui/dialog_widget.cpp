@@ -91,6 +91,7 @@ void ClientArea::paintEvent(QPaintEvent* event) {
 
 void ClientArea::mousePressEvent(QMouseEvent* event) {
   lastMouse = event->position().toPoint();
+  dialog_->ReclaimKeyboard(Qt::MouseFocusReason);
   if (event->button() == Qt::LeftButton) {
     dialog_->Send(MSG_LBUTTONDOWN, 0, PackPoint(lastMouse));
   } else if (event->button() == Qt::RightButton) {
@@ -141,7 +142,12 @@ DialogWidget::DialogWidget(DialogWindow* owner, QWidget* parent, const DialogTem
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   BuildMenu(dialog);
-  if (menuBar_) column->setMenuBar(menuBar_);
+  if (menuBar_) {
+    column->setMenuBar(menuBar_);
+    // The menu bar gives the keyboard back to the widget that had it before
+    // the user walked its titles; with none, it would keep it for good.
+    setFocus(Qt::OtherFocusReason);
+  }
   column->addWidget(client_);
 
   const DialogLayout layout = LayoutToPixels(LayoutDialogUnits(dialog), UnitBaseOf(font()));
@@ -179,6 +185,12 @@ int32_t DialogWidget::DefaultCommandId() const {
     if (static_cast<QPushButton*>(c.widget)->isDefault()) defaultId = c.id;
   }
   return defaultId;
+}
+
+void DialogWidget::ReclaimKeyboard(Qt::FocusReason reason) {
+  if (!menuBar_) return;
+  QWidget* focus = focusWidget();
+  if (!focus || focus == menuBar_) setFocus(reason);
 }
 
 int32_t DialogWidget::Send(int32_t message, int32_t first, int32_t second) {
@@ -331,6 +343,9 @@ bool DialogWidget::event(QEvent* e) {
   switch (e->type()) {
     case QEvent::WindowActivate:
       if (owner_) SetActiveWindowHandle(this, owner_->IsDialog() ? this : nullptr);
+      // Leaving the window ended the menu bar's keyboard walk, but the menu
+      // bar stays the window's focus: it would take the keys coming back.
+      if (focusWidget() == menuBar_) ReclaimKeyboard(Qt::ActiveWindowFocusReason);
       break;
     case QEvent::WindowDeactivate:
       if (GetActiveWindowHandle() == this) SetActiveWindowHandle(nullptr, nullptr);

@@ -67,6 +67,10 @@ class DialogWidget : public QDialog {
   // The id Enter presses: the focused button, else the default button, else 1.
   int32_t DefaultCommandId() const;
 
+  // A window with a menu bar takes the keyboard when nothing or the menu bar
+  // holds it: keys then reach the window, not the menu bar's letters.
+  void ReclaimKeyboard(Qt::FocusReason reason);
+
   // Sends a message to the bound object's Translate; 0 when unbound.
   int32_t Send(int32_t message, int32_t first, int32_t second);
 

@@ -10,17 +10,29 @@
 // queue from a glib source that does not serve itself again while one of its
 // events is handled, so a loop inside a queued press would never see the next
 // queued event. The X11 connection's source does, as the desktop's user has it.
+//
+// On an X server the x11 tests type and click with xdotool instead, as a user
+// does, menus included.
 #include <qpa/qwindowsysteminterface.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenuBar>
 #include <QObject>
 #include <QPoint>
+#include <QStyleHints>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/gui/key_state.h"
@@ -55,6 +67,71 @@ inline void ArriveMouse(QWidget* widget, QEvent::Type type, QPoint local, Qt::Mo
   } else {
     QWindowSystemInterface::handleMouseEvent(handle, at, QPointF(global), held, button, type);
   }
+}
+
+// The hand on a real X server: xdotool's commands go through XTEST, so the
+// program gets them from the server as it gets the user's. The x11 pass runs
+// on Xvfb with the xcb platform.
+inline bool XdoTool(const std::string& arguments) {
+  return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+inline bool OnXServer() { return QGuiApplication::platformName() == "xcb" && XdoTool("version"); }
+
+// Serves the program's events until done answers true; false after 3 s.
+inline bool ServeUntil(const std::function<bool()>& done) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done()) {
+    if (waited.elapsed() > 3000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+inline bool MenuPopupOpen() { return QApplication::activePopupWidget() != nullptr; }
+
+// A click at a point of a widget of the window, on the server. The server
+// takes the move before the click; waiting for the move would wait long when
+// the pointer is there already. A click where the one before was waits until
+// that one is too old to make it a double click.
+inline void ClickByHand(DialogWindow& window, QWidget* widget, QPoint local) {
+  static QElapsedTimer lastClick;
+  static QPoint lastPlace;
+  const QPoint place = widget->mapToGlobal(local);
+  const QStyleHints* hints = QGuiApplication::styleHints();
+  const int near = hints->mouseDoubleClickDistance();
+  const int64_t interval = hints->mouseDoubleClickInterval();
+  if (lastClick.isValid() && std::abs(place.x() - lastPlace.x()) <= near &&
+      std::abs(place.y() - lastPlace.y()) <= near && lastClick.elapsed() <= interval) {
+    QThread::msleep(unsigned(interval - lastClick.elapsed() + 20));
+  }
+  lastClick.start();
+  lastPlace = place;
+  const QPoint at = widget->mapTo(window.GetHwnd(), local);
+  XdoTool("mousemove --window " + std::to_string(window.GetHwnd()->winId()) + " " + std::to_string(at.x()) + " " +
+          std::to_string(at.y()) + " click 1");
+}
+
+// Opens the popup of a menu bar title by a click on it, or by Alt and the
+// title's letter; true once it shows.
+enum class MenuHand { kClick, kAltLetter };
+inline bool OpenMenuByHand(DialogWindow& window, int title, MenuHand hand) {
+  QMenuBar* bar = DialogWidget::Of(window.GetHwnd())->MenuBar();
+  QAction* action = bar->actions().at(title);
+  if (hand == MenuHand::kClick) {
+    ClickByHand(window, bar, bar->actionGeometry(action).center());
+  } else {
+    const QString text = action->text();
+    XdoTool("key alt+" + text.mid(text.indexOf('&') + 1, 1).toLower().toStdString());
+  }
+  return ServeUntil([popup = action->menu()] { return QApplication::activePopupWidget() == popup; });
+}
+
+// Escape on the server; true once no popup is open.
+inline bool EscapeByHand() {
+  XdoTool("key Escape");
+  return ServeUntil([] { return !MenuPopupOpen(); });
 }
 
 // After the time it sets the QuitFlag, which the polling loops read without
