@@ -199,14 +199,13 @@ void Studio3dsReader::ReadNodeHeader(int32_t nodeKind, int32_t contentLength, in
   const int32_t kept = std::min(nameBytes, kNodeNameLength - 1);
   std::memcpy(name, p, size_t(kept));
   name[kept] = 0;
-  if (nodeKind == CHUNK_3DS_TARGET_NODE || nodeKind == CHUNK_3DS_LIGHT_TARGET_NODE) {
-    AppendStringBounded(name, ".t", kNodeNameLength);
-  }
+  const bool target = nodeKind == CHUNK_3DS_TARGET_NODE || nodeKind == CHUNK_3DS_LIGHT_TARGET_NODE;
+  if (target) AppendStringBounded(name, ".t", kNodeNameLength);
   // The two flag words, then the parent id; a header cut short has no parent.
   const int32_t after = nameBytes + 1;
   const int32_t parentId = after + 6 <= contentLength ? int32_t(int16_t(GetLE16(p + after + 4))) : -1;
 
-  Studio3dsNodeRecord* record = FindNodeByName(name);
+  Studio3dsNodeRecord* record = FindNodeByName(name, target);
   SceneObject* object = nullptr;
   if (!record) {
     object = NewGroupObject(name);

@@ -118,8 +118,10 @@ class Studio3dsReader {
   // The appended record, a copy of the template or the defaults; null when
   // memory is short.
   Studio3dsNodeRecord* AddNodeRecord(SceneObject* object, const Studio3dsNodeRecord* templateRecord);
-  // The first record whose object has the name; records without object never match.
-  Studio3dsNodeRecord* FindNodeByName(const char* name);
+  // The first record whose object has the name, of a target object where
+  // target is set and of any other where not; else the first of the name.
+  // Records without object never match.
+  Studio3dsNodeRecord* FindNodeByName(const char* name, bool target = false);
   Studio3dsNodeRecord* FindNodeByObject(const SceneObject* object);
   // Renames the record's object and keeps the name lookup up to date.
   void RenameNode(int32_t index, const char* name);

@@ -552,7 +552,7 @@ FileResult Studio3dsWriter::Write() {
   const auto unnamed = [this](SceneObject* object) {
     const int32_t type = object->GetType();
     if (!WritesNode(type)) return true;
-    return type == OBJECT_POLYGON && object->GetPointCount() <= 0 && TargetOwner(object);
+    return IsTarget(object);
   };
   try {
     IndexNames(document_->GetFirstObject());
@@ -645,6 +645,7 @@ void Studio3dsWriter::EndPlace() {
 void Studio3dsWriter::IndexNames(SceneObject* first) {
   for (SceneObject* object = first; object; object = object->GetNext()) {
     names_.emplace(object->GetName(), object);
+    if (object->GetType() == OBJECT_POLYGON && object->GetPointCount() <= 0) targets_.emplace(object->GetName(), object);
     IndexNames(object->GetDown());
   }
 }
@@ -656,9 +657,18 @@ SceneObject* Studio3dsWriter::FindNamed(const char* name) const {
 }
 
 SceneObject* Studio3dsWriter::FindTarget(SceneObject* object) const {
+  // Only an object without points goes out as a target node; a mesh of the
+  // name is a mesh, which a reader places by its own node.
   char name[kTargetNameLength + 3];
   TargetNameOf(object, name);
-  return FindNamed(name);
+  const auto found = targets_.find(name);
+  if (found == targets_.end() || TargetOwner(found->second) != object) return nullptr;
+  return found->second;
+}
+
+bool Studio3dsWriter::IsTarget(SceneObject* object) const {
+  SceneObject* owner = TargetOwner(object);
+  return owner && FindTarget(owner) == object;
 }
 
 SceneObject* Studio3dsWriter::TargetOwner(SceneObject* object) const {
@@ -1442,8 +1452,7 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
     // position alone (an aimed one is turned apart), others with the turn
     // and axis lengths the tracks hold.
     Matrix node;
-    if (type == OBJECT_LIGHT || type == OBJECT_CAMERA ||
-        (type == OBJECT_POLYGON && object->GetPointCount() <= 0 && TargetOwner(object))) {
+    if (type == OBJECT_LIGHT || type == OBJECT_CAMERA || IsTarget(object)) {
       node = Studio3dsNodeMatrix(ReadBack(frame.local.offset), Vector(), 0.0f, nullptr);
     } else {
       Vector axis;
@@ -1524,11 +1533,10 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
     nodeOwner_ = object;
     const int32_t type = object->GetType();
     if (type == OBJECT_POLYGON) {
-      SceneObject* owner = TargetOwner(object);
-      if (object->GetPointCount() <= 0 && owner) {
+      if (IsTarget(object)) {
         BeginChunk(CHUNK_3DS_TARGET_NODE);
         WriteNodeId();
-        WriteNodeHeader(GetExportName(owner), parentId);
+        WriteNodeHeader(GetExportName(TargetOwner(object)), parentId);
         WritePositionTrack(local);
         EndChunk();
       } else {

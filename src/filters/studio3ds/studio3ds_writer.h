@@ -219,10 +219,13 @@ class Studio3dsWriter {
   // Document::FindObject finds it): targets and their owners are found once
   // per writing, not by walking the tree.
   void IndexNames(SceneObject* first);
-  // The object named as the given one with ".t" appended, or null.
+  // The first object without points named as the given one with ".t"
+  // appended, where the given one is its owner; else null.
   SceneObject* FindTarget(SceneObject* object) const;
   // The camera or light whose name with ".t" appended is the object's name, or null.
   SceneObject* TargetOwner(SceneObject* object) const;
+  // An object its owner aims at: written as the owner's target node.
+  bool IsTarget(SceneObject* object) const;
   SceneObject* FindNamed(const char* name) const;
   // Flags, 8 bytes 0, one key at frame 0 with flags 0; the value follows.
   void WriteTrackHeader();
@@ -312,6 +315,8 @@ class Studio3dsWriter {
   Material* parentMaterial_ = nullptr;
   std::unordered_map<const SceneObject*, Studio3dsNodeFrame> frames_;
   std::unordered_map<std::string, SceneObject*> names_;
+  // The first object without points of each name: the targets.
+  std::unordered_map<std::string, SceneObject*> targets_;
   KeptNumbers* kept_ = nullptr;
   bool measureOnly_ = false;
   // The span of place data being gathered for the kept numbers.
