@@ -39,12 +39,7 @@ FileResult SaveStudio3ds(FileContext* context);
 
 // The roll in degrees that brings a camera at position, turned to target
 // with no roll, nearest the axes of global; false where they give no angle.
-// Where its own bank angle (radians) is that roll to within the rounding
-// of its axes, the bank itself: a reader that sets the file's bank as the
-// camera's own then gets the file's degrees back; else the roll to a
-// ten-thousandth of a degree.
-bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Matrix& global, float ownBank,
-                          float* degrees);
+bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Matrix& global, float* degrees);
 // The place a held child's position key holds: its position under its
 // parent as it stands, in the holder's frame.
 Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, const Vector& position);
