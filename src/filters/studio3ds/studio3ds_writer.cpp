@@ -485,8 +485,8 @@ Matrix Studio3dsMeshMatrix(const Matrix& above, const Matrix& frame, const Vecto
   float angle = 0.0f;
   AxesToAxisAngle(frame, &axis, &angle);
   Matrix mesh;
-  // The float nearest pi is half a turn, as readers take the key.
-  if (angle == 0.0f || std::fabs(angle) == 3.14159265f) {
+  // No turn: the key's axis is any, so the node as its keys compose it.
+  if (angle == 0.0f) {
     const Vector lengths = Studio3dsScaleKey(frame, scale);
     const Vector at(float(frame.offset.x / factor) * factor, float(frame.offset.y / factor) * factor,
                     float(frame.offset.z / factor) * factor);

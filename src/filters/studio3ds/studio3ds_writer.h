@@ -72,8 +72,7 @@ Matrix Studio3dsPlainMeshMatrix(const Matrix& parentGlobal, const Matrix& local)
 // object's own, as the writer plans it; its scale gives the scale key), standing
 // under above, the frame a reader composes from the file's numbers above the
 // node: the node's own frame there, which pins its floats; where its turn key
-// leaves no turn or half a turn (keys many angles give, each rounding its
-// own way), the node as the keys compose it.
+// leaves no turn, the node as the keys compose it.
 Matrix Studio3dsMeshMatrix(const Matrix& above, const Matrix& frame, const Vector& scale, float factor);
 // A mesh point as the file holds it (scene axes, in file units).
 Vector Studio3dsFilePoint(const Matrix& global, const Vector& p, float factor);
