@@ -402,49 +402,6 @@ Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, cons
 }
 
 
-bool Studio3dsDeepHolder(const SceneObject* holder) {
-  const auto* parent = holder ? static_cast<const SceneObject*>(holder->GetUp()) : nullptr;
-  return parent && parent->GetUp();
-}
-
-
-bool Studio3dsHeldTurn(const Matrix& toChild, Matrix* turn) {
-  // Far above the rounding of aimed axes (a few units in the last place),
-  // far below any turn or scale of the holder's own.
-  constexpr float kNear = 1e-5f;
-  const Vector* axes[3] = {&toChild.v1, &toChild.v2, &toChild.v3};
-  Vector out[3];
-  bool taken[3] = {false, false, false};
-  for (int32_t k = 0; k < 3; ++k) {
-    const float c[3] = {axes[k]->x, axes[k]->y, axes[k]->z};
-    int32_t one = -1;
-    for (int32_t j = 0; j < 3; ++j) {
-      if (std::fabs(std::fabs(c[j]) - 1.0f) <= kNear) {
-        if (one >= 0) return false;
-        one = j;
-      } else if (!(std::fabs(c[j]) <= kNear)) {
-        return false;
-      }
-    }
-    if (one < 0 || taken[one]) return false;
-    taken[one] = true;
-    float u[3] = {0.0f, 0.0f, 0.0f};
-    u[one] = c[one] < 0.0f ? -1.0f : 1.0f;
-    out[k] = Vector(u[0], u[1], u[2]);
-  }
-  *turn = Matrix(Vector(), out[0], out[1], out[2]);
-  return true;
-}
-
-
-Matrix Studio3dsCarriedTurn(const Matrix& toChild) {
-  Matrix turn;
-  if (!Studio3dsHeldTurn(toChild, &turn)) return toChild;
-  turn.offset = toChild.offset;
-  return turn;
-}
-
-
 Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float factor) {
   // The mesh matrix is what the file holds of the child, the holder's frame
   // what a reader composes from the file's numbers: keys taken from both,
@@ -917,36 +874,23 @@ void Studio3dsWriter::WriteMap(Material* material, int32_t channel) {
 void Studio3dsWriter::WriteObjects(SceneObject* first) {
   if (!first) return;
   // Asking each object for its parent walks its siblings; the walk knows it.
-  const Matrix savedGlobal = parentGlobal_, savedStands = standsGlobal_;
-  const bool savedSwapped = underSwapped_;
+  const Matrix savedGlobal = parentGlobal_;
   Material* const savedMaterial = parentMaterial_;
   for (SceneObject* object = first; object && !status_; object = object->GetNext()) {
     parentGlobal_ = savedGlobal;
     parentMaterial_ = savedMaterial;
-    underSwapped_ = false;
     const int32_t type = object->GetType();
-    // A held mesh, and an aimed camera or light, keep their holder as it
-    // stands: the keys of the first come from its mesh matrix, the second
-    // stands as its aim.
-    if (savedSwapped && (WritesPoints(object) || IsAimed(object))) parentGlobal_ = savedStands;
     if (type == OBJECT_POLYGON) WriteMesh(object, object);
     else if (type == OBJECT_LIGHT) WriteLight(object);
     else if (type == OBJECT_CAMERA) WriteCamera(object);
     else if (IsMeshSourceType(type)) WriteGenerator(object);
     Matrix global;
     GlobalOf(object, &global);
-    if (FrameOf(object).swapped) {
-      underSwapped_ = true;
-      standsGlobal_ = global;
-      global = FrameOf(object).under;
-    }
     parentGlobal_ = global;
     parentMaterial_ = MaterialOf(object);
     WriteObjects(object->GetDown());
   }
   parentGlobal_ = savedGlobal;
-  standsGlobal_ = savedStands;
-  underSwapped_ = savedSwapped;
   parentMaterial_ = savedMaterial;
 }
 
@@ -1371,12 +1315,12 @@ Matrix Studio3dsWriter::HolderFrameOf(SceneObject* object, Studio3dsNodeFrame* f
 
 void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Matrix& carried, const Matrix& chain,
                                 bool flattened, const Matrix& parentGlobal, const Matrix& fileChain,
-                                const Matrix* holder, const Matrix* aimedCarried, const Matrix* heldUnder) {
+                                const Matrix* holder) {
   for (SceneObject* object = first; object; object = object->GetNext()) {
     Matrix own, objectLocal, global;
     object->GetLocalMatrix(own);
     MatrixMul(global, parentGlobal, own);
-    MatrixMul(objectLocal, aimedCarried && IsAimed(object) ? *aimedCarried : carried, own);
+    MatrixMul(objectLocal, carried, own);
     Studio3dsNodeFrame frame;
     frame.fix = MirrorAxis(object, objectLocal, parentFix);
     const Matrix fileLocal = FileLocal(objectLocal, parentFix, frame.fix);
@@ -1393,8 +1337,7 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
     // it, worked in double from the world place: the two frames differ by
     // rounding alone.
     const bool mesh = WritesPoints(object);
-    const Matrix& placedUnder = heldUnder && !IsAimed(object) && !mesh ? *heldUnder : parentGlobal;
-    if (holder) frame.local.offset = Studio3dsHeldPlace(*holder, placedUnder, own.offset);
+    if (holder) frame.local.offset = Studio3dsHeldPlace(*holder, parentGlobal, own.offset);
     frame.chained = flattened || !SameAxes(frame.local, fileLocal);
     MatrixMul(frame.chain, chain, frame.local);
     // What the children take into theirs: the written frame's difference.
@@ -1416,20 +1359,11 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       frame.chained = true;
       MatrixMul(frame.chain, chain, frame.local);
     }
-    Matrix turn;
-    if (holder && mesh && frame.fix < 0 && !frame.chained &&
-        Studio3dsDeepHolder(static_cast<SceneObject*>(object->GetUp())) && Studio3dsHeldTurn(carried, &turn)) {
-      // A mesh under a camera or light two levels down standing as its aim:
-      // its own frame with the view's axes swapped, exactly, as its keys, and
-      // under the frame a reader turns the holder to as its mesh matrix.
-      Matrix swapped;
-      frame.local = NearestTurnWithLengths(RegularAxes(MatrixMul(swapped, turn, own)));
-      MatrixMul(frame.chain, chain, frame.local);
-    } else if (holder && mesh && frame.fix < 0 && !frame.chained) {
+    if (holder && mesh && frame.fix < 0 && !frame.chained) {
       // A mesh under an aimed camera or light: its keys from its mesh
       // matrix in the frame a reader turns the holder to, so that a reader
       // who gives the mesh matrix back gives the keys back.
-      frame.local = Studio3dsHeldKeyFrame(*holder, Studio3dsPlainMeshMatrix(placedUnder, own), factor_);
+      frame.local = Studio3dsHeldKeyFrame(*holder, Studio3dsPlainMeshMatrix(parentGlobal, own), factor_);
       MatrixMul(frame.chain, chain, frame.local);
       frame.keyedFromMesh = true;
     }
@@ -1471,7 +1405,6 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       }
       Matrix inverse, toChild, relative;
       MatrixMul(toChild, MatrixInvert(inverse, held), global);
-      const Matrix carriedTurn = Studio3dsCarriedTurn(toChild);
       // Its own tracks carry that turn for readers that compose the nodes
       // as they stand (assimp), where the turn to the target is ours.
       MatrixMul(relative, MatrixInvert(inverse, RegularAxes(chain)), held);
@@ -1480,17 +1413,7 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       frames_[object].aimed = HoldsNodes(object);
       frames_[object].held = NearestTurnWithLengths(RegularAxes(relative));
       frames_[object].held.offset = frame.local.offset;
-      // Standing as its aim, its children are written under the file's
-      // frame turned exactly: the file pins that, not its stand.
-      Matrix under = global;
-      if (!SameAxes(carriedTurn, toChild)) {
-        Matrix exact = carriedTurn;
-        exact.offset = Vector();
-        MatrixMul(under, held, exact);
-        frames_[object].swapped = true;
-        frames_[object].under = under;
-      }
-      PlanNodes(object->GetDown(), -1, carriedTurn, held, frame.chained, global, held, &held, &toChild, &under);
+      PlanNodes(object->GetDown(), -1, toChild, held, frame.chained, global, held, &held);
     } else if (type == OBJECT_POLYGON || IsMeshSourceType(type)) {
       PlanNodes(object->GetDown(), frame.fix, below, frame.chain, frame.chained, global, frame.file);
     } else {
