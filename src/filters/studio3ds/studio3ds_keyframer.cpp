@@ -15,7 +15,6 @@
 #include "filters/kit/primitive_meshes.h"
 #include "scene/documents/tree_levels.h"
 #include "filters/studio3ds/studio3ds_chunks.h"
-#include "filters/kit/written_points.h"
 #include "filters/studio3ds/studio3ds_reader.h"
 #include "objects/tracks/camera_light_tracks.h"
 #include "platform/bitmaps/little_endian.h"
@@ -697,8 +696,8 @@ void Studio3dsReader::AxesNearAim(SceneObject* object, const Matrix& aim) {
   // Angles taken from the matrix by arc sines lose up to a few ten-thousandths
   // (a heading near a quarter turn): its children's keys stand in the aim's
   // frame, and their places and mesh matrices follow the axes it stands in.
-  // The angles the aim's own axes give in double, and a unit around them,
-  // where they stand nearer the aim.
+  // The angles the aim's own axes give in double, where they stand nearer
+  // the aim.
   Matrix above, inverse, local;
   if (auto* parent = static_cast<SceneObject*>(object->GetUp())) TopDownGlobal(parent, &above);
   MatrixMul(local, MatrixInvert(inverse, above), aim);
@@ -728,23 +727,12 @@ void Studio3dsReader::AxesNearAim(SceneObject* object, const Matrix& aim) {
   const Vector was = object->GetRotation(), scale = object->GetScale();
   if (!IsUnturned(object->GetAxisResidual())) return;
   const double before = miss();
-  double best = before;
-  int32_t chosen = -1;
-  auto turnTo = [&](int32_t k) {
-    object->SetRotation(StepUnits(near.x, k % 3 - 1), StepUnits(near.y, k / 3 % 3 - 1), StepUnits(near.z, k / 9 - 1));
-    object->Update();
-  };
+  if (!(before > 0.0)) return;
   // Lengths of 1 where the aim's are that to their rounding.
   object->SetScale(1.0f, 1.0f, 1.0f);
-  for (int32_t k = 0; k < 27 && best > 0.0; ++k) {
-    turnTo(k);
-    const double got = miss();
-    if (got < best) best = got, chosen = k;
-  }
-  if (chosen >= 0) {
-    turnTo(chosen);
-    return;
-  }
+  object->SetRotation(near.x, near.y, near.z);
+  object->Update();
+  if (miss() < before) return;
   object->SetRotation(was.x, was.y, was.z);
   object->SetScale(scale.x, scale.y, scale.z);
   object->Update();
