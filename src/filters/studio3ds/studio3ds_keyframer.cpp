@@ -667,28 +667,13 @@ void Studio3dsReader::AimHolders(SceneObject* first) {
       object->GetGlobalMatrix(gc);
       aims[k] = Studio3dsAimedMatrix(gc.offset, gt.offset, GetNode(aimed[k])->bank);
     }
-    StandAimed(object, aimed[k], aims[k]);
+    StandAimed(object, aims[k]);
   }
 }
 
-void Studio3dsReader::StandAimed(SceneObject* object, int32_t index, const Matrix& aim) {
+void Studio3dsReader::StandAimed(SceneObject* object, const Matrix& aim) {
   object->SetMg(aim);
   AxesNearAim(object, aim);
-  // The writer writes its position key from where it stands in its parent:
-  // the key itself, where that puts it where the aim does (not under an
-  // aimed holder, whose children stand in its turned frame, nor a frame the writer
-  // carries into the key).
-  auto* parent = static_cast<SceneObject*>(object->GetUp());
-  if (!parent || AimedTarget(parent) < 0) {
-    const Vector key = GetNode(index)->position, was = object->GetPosition();
-    object->SetPosition(key.x, key.y, key.z);
-    object->Update();
-    Matrix global;
-    object->GetGlobalMatrix(global);
-    Vector moved;
-    VectorSub(moved, global.offset, aim.offset);
-    if (Vector::Length(moved) > 1e-5f * (Vector::Length(aim.offset) + 1.0f)) object->SetPosition(was.x, was.y, was.z);
-  }
   object->Update();
 }
 

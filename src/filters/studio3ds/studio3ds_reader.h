@@ -298,8 +298,8 @@ class Studio3dsReader {
     uint8_t state = 0;
   };
   std::vector<FrameMemo> fileFrames_, fileAims_;
-  // Sets an aimed camera's or light's global matrix, keeping its position key.
-  void StandAimed(SceneObject* object, int32_t index, const Matrix& aim);
+  // Sets an aimed camera's or light's global matrix.
+  void StandAimed(SceneObject* object, const Matrix& aim);
   // Its angles nearest the aim's axes, where arc sines left them off.
   void AxesNearAim(SceneObject* object, const Matrix& aim);
   // The last object and material the editor section inserted, and the last
