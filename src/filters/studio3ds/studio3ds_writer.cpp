@@ -378,8 +378,8 @@ Vector PlaceInto(const Matrix& from, const Vector& p, const Matrix& into, const 
   return inverse.Into(w[0], w[1], w[2]);
 }
 
-}  // namespace
-
+// The roll in degrees that brings a camera at position, turned to target
+// with no roll, nearest the axes of global; false where they give no angle.
 bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Matrix& global, float* degrees) {
   // In double, rounded once: the fewer roundings, the nearer a camera turned
   // by a file's bank gives that bank back.
@@ -394,14 +394,16 @@ bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Ma
   return true;
 }
 
-
+// The place a held child's position key holds: its position under its
+// parent as it stands, in the holder's frame.
 Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, const Vector& position) {
   // The holder's frame and the parent as it stands differ by rounding
   // alone, and a place near the holder keeps its own digits.
   return PlaceInto(parentGlobal, position, holder, position);
 }
 
-
+// The frame a held mesh's keys hold: its mesh matrix (offset as the file
+// keeps it, at this length factor) in its holder's frame.
 Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float factor) {
   // The mesh matrix is what the file holds of the child, the holder's frame
   // what a reader composes from the file's numbers: keys taken from both,
@@ -420,23 +422,20 @@ Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float fac
   return NearestTurnWithLengths(RegularAxes(out));
 }
 
-
-Vector Studio3dsScaleKey(const Matrix& axes, const Vector& scale) {
-  // Axes turned in floats are of unit length to a few units in the last place.
-  constexpr double kLengthRounding = 4.8e-7;
-  const auto key = [](float length, float own) {
-    const double size = std::fabs(double(own));
-    return std::fabs(double(length) - size) <= kLengthRounding * size ? float(size) : length;
-  };
-  return Vector(key(Vector::Length(axes.v1), scale.x), key(Vector::Length(axes.v2), scale.y),
-                key(Vector::Length(axes.v3), scale.z));
-}
-
+// The mesh matrix written for a mesh of the given local matrix under a parent
+// of the given global one, where the nodes above write their frames as they
+// stand and the mesh mirrors nothing: the global matrix, a lost axis made
+// regular.
 Matrix Studio3dsPlainMeshMatrix(const Matrix& parentGlobal, const Matrix& local) {
   Matrix global;
   return RegularAxes(MatrixMul(global, parentGlobal, local));
 }
 
+// The mesh matrix written for a node whose tracks hold the frame (the
+// object's own, as the writer plans it; its scale gives the scale key), standing
+// under above, the frame a reader composes from the file's numbers above the
+// node: the node's own frame there, which pins its floats; where its turn key
+// leaves no turn, the node as the keys compose it.
 Matrix Studio3dsMeshMatrix(const Matrix& above, const Matrix& frame, const Vector& scale, float factor) {
   Vector axis;
   float angle = 0.0f;
@@ -454,10 +453,24 @@ Matrix Studio3dsMeshMatrix(const Matrix& above, const Matrix& frame, const Vecto
   return RegularAxes(mesh);
 }
 
+// A mesh point as the file holds it (scene axes, in file units).
 Vector Studio3dsFilePoint(const Matrix& global, const Vector& p, float factor) {
   Vector world;
   MatrixMulVector(world, global, p);
   return Vector(world.x / factor, world.y / factor, world.z / factor);
+}
+
+}  // namespace
+
+Vector Studio3dsScaleKey(const Matrix& axes, const Vector& scale) {
+  // Axes turned in floats are of unit length to a few units in the last place.
+  constexpr double kLengthRounding = 4.8e-7;
+  const auto key = [](float length, float own) {
+    const double size = std::fabs(double(own));
+    return std::fabs(double(length) - size) <= kLengthRounding * size ? float(size) : length;
+  };
+  return Vector(key(Vector::Length(axes.v1), scale.x), key(Vector::Length(axes.v2), scale.y),
+                key(Vector::Length(axes.v3), scale.z));
 }
 
 Studio3dsWriter::Studio3dsWriter(FileHandle file, Document* document, ProgressTarget* progress,

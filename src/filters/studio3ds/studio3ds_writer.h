@@ -37,29 +37,6 @@ inline constexpr int32_t kStudio3dsMaxMeshCount = 65534;
 // and -8 an existing file keeps its content.
 FileResult SaveStudio3ds(FileContext* context);
 
-// The roll in degrees that brings a camera at position, turned to target
-// with no roll, nearest the axes of global; false where they give no angle.
-bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Matrix& global, float* degrees);
-// The place a held child's position key holds: its position under its
-// parent as it stands, in the holder's frame.
-Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, const Vector& position);
-// The frame a held mesh's keys hold: its mesh matrix (offset as the file
-// keeps it, at this length factor) in its holder's frame.
-Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float factor);
-// The mesh matrix written for a mesh of the given local matrix under a parent
-// of the given global one, where the nodes above write their frames as they
-// stand and the mesh mirrors nothing: the global matrix, a lost axis made
-// regular.
-Matrix Studio3dsPlainMeshMatrix(const Matrix& parentGlobal, const Matrix& local);
-// The mesh matrix written for a node whose tracks hold the frame (the
-// object's own, as the writer plans it; its scale gives the scale key), standing
-// under above, the frame a reader composes from the file's numbers above the
-// node: the node's own frame there, which pins its floats; where its turn key
-// leaves no turn, the node as the keys compose it.
-Matrix Studio3dsMeshMatrix(const Matrix& above, const Matrix& frame, const Vector& scale, float factor);
-// A mesh point as the file holds it (scene axes, in file units).
-Vector Studio3dsFilePoint(const Matrix& global, const Vector& p, float factor);
-
 struct Studio3dsChunkFrame {
   int32_t length;
   int32_t start;  // position of the chunk's first header byte
