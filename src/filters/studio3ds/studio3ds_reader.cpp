@@ -52,10 +52,26 @@ bool AxesAlike(const Matrix& a, const Matrix& b) {
 // up or down, its heading is all rounding and its bank makes up for it, so two
 // chunks that say one view may hold banks far apart.
 bool SameCameraTurn(const std::string& ours, const std::string& file) {
+  // In double: the reader's float angles (an arc sine near a quarter-turn
+  // heading) stray by more than the rounding of the two chunks' numbers.
   auto view = [](const std::string& bytes) {
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
     auto at = [p](int32_t k) { return Vector(GetLEFloat(p + k), GetLEFloat(p + k + 8), GetLEFloat(p + k + 4)); };
-    return Studio3dsAimedMatrix(at(0), at(12), GetLEFloat(p + kCameraBankAt) * 0.017453292519943295f);
+    const Vector a = at(0), t = at(12);
+    const double dx = double(t.x) - a.x, dy = double(t.y) - a.y, dz = double(t.z) - a.z;
+    const double level = std::sqrt(dx * dx + dz * dz);
+    // Straight up or down the reader takes heading 0, as VectorToHpb does.
+    double h = 0.0, pitch = dy > 0 ? 1.5707963267948966 : -1.5707963267948966;
+    if (float(level) >= 1e-5f) h = std::atan2(-dx, dz), pitch = std::atan2(dy, level);
+    // The axes of HpbToMatrix (h, pitch, bank).
+    const double b = double(GetLEFloat(p + kCameraBankAt)) * 0.017453292519943295;
+    const double ch = std::cos(h), sh = std::sin(h), cp = std::cos(pitch), sp = std::sin(pitch), cb = std::cos(b),
+                 sb = std::sin(b);
+    Matrix m;
+    m.v1 = Vector(float(ch * cb - sh * sp * sb), float(-cp * sb), float(sh * cb + ch * sp * sb));
+    m.v2 = Vector(float(ch * sb + sh * sp * cb), float(cp * cb), float(sh * sb - ch * sp * cb));
+    m.v3 = Vector(float(-sh * cp), float(sp), float(ch * cp));
+    return m;
   };
   return AxesAlike(view(ours), view(file));
 }

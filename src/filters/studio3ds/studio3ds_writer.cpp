@@ -378,17 +378,9 @@ Vector PlaceInto(const Matrix& from, const Vector& p, const Matrix& into, const 
   return inverse.Into(w[0], w[1], w[2]);
 }
 
-// Two rolls in radians that differ by whole turns and a little rounding.
-bool SameRoll(double a, double b) { return std::fabs(std::remainder(a - b, 6.283185307179586)) <= 1e-5; }
-
 // The roll in degrees that brings a camera at position, turned to target
 // with no roll, nearest the axes of global; false where they give no angle.
-// Where its own bank angle (radians) is that roll to within the rounding
-// of its axes, the bank itself: a reader that sets the file's bank as the
-// camera's own then gets the file's degrees back; else the roll to a
-// ten-thousandth of a degree.
-bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Matrix& global, float ownBank,
-                          float* degrees) {
+bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Matrix& global, float* degrees) {
   // In double, rounded once: the fewer roundings, the nearer a camera turned
   // by a file's bank gives that bank back.
   const Matrix level = Studio3dsAimedMatrix(position, target, 0.0f);
@@ -398,18 +390,7 @@ bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Ma
   const double cosine = dot(global.v1, level.v1) / la + dot(global.v2, level.v2) / lb;
   const double sine = dot(global.v2, level.v1) / lb - dot(global.v1, level.v2) / la;
   if (cosine == 0.0 && sine == 0.0) return false;
-  const double roll = std::atan2(sine, cosine);
-  // A whole turn apart is the same roll: at a half turn the sign of the
-  // arc tangent is rounding alone.
-  if (SameRoll(roll, ownBank)) {
-    *degrees = float(double(ownBank) * 57.29577951308232);
-    return true;
-  }
-  // Else to a ten-thousandth of a degree: a camera's float axes hold its roll
-  // only to a few hundred-thousandths, so a reader could not find axes that
-  // give the finer value back. A half turn is written one way.
-  *degrees = float(std::round(roll * 57.29577951308232 * 1e4) / 1e4);
-  if (*degrees == -180.0f) *degrees = 180.0f;
+  *degrees = float(std::atan2(sine, cosine) * 57.29577951308232);
   return true;
 }
 
@@ -1336,7 +1317,7 @@ Matrix Studio3dsWriter::HolderFrameOf(SceneObject* object, Studio3dsNodeFrame* f
   if (object->GetType() == OBJECT_CAMERA) {
     // The roll that brings the camera, turned to its target as a reader turns
     // it, nearest its own axes.
-    if (!Studio3dsRollDegrees(at, target, global, object->GetRotation().z, &frame->bank)) {
+    if (!Studio3dsRollDegrees(at, target, global, &frame->bank)) {
       frame->bank = WrittenBank(global);
     }
     // As a reader takes it back from the camera chunk's degrees.
