@@ -345,4 +345,59 @@ void BM_Studio3dsMergeOneBox(benchmark::State& state) {
 }
 BENCHMARK(BM_Studio3dsMergeOneBox)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// ---------------------------------------------------------------- many keyframer nodes
+
+namespace aimed_pairs {
+
+// N cameras, each aimed at a target object of its name with ".t" appended:
+// 2N keyframer nodes, whose ids the reader indexes as it meets them.
+void AimedCameras(Document* document, int64_t count) {
+  Random random(5);
+  SceneObject* lastTop = nullptr;
+  for (int64_t i = 0; i < count; ++i) {
+    SceneObject* camera = PlaceLast(document, MakeCamera("Camera", i), nullptr, &lastTop);
+    camera->SetPosition(random.Uniform(-500, 500), random.Uniform(-500, 500), random.Uniform(-500, 500));
+    char name[40];
+    std::snprintf(name, sizeof name, "%s.t", camera->GetName());
+    SceneObject* target = PlaceLast(document, CreatePolygonObject(name, 0, 0, 0, 0), nullptr, &lastTop);
+    target->SetPosition(random.Uniform(-500, 500), random.Uniform(-500, 500), random.Uniform(-500, 500));
+  }
+}
+
+}  // namespace aimed_pairs
+
+// Reading our file of N aimed camera and target pairs: the growth per
+// doubling of N (x2 is linear).
+void BM_Studio3dsReadAimedPairs(benchmark::State& state) {
+  Register();
+  Document document;
+  aimed_pairs::AimedCameras(&document, state.range(0));
+  const std::string path = BenchFolder() + "/aimed-" + std::to_string(state.range(0)) + ".3ds";
+  const bool saved = growth_bench::Save(SaveStudio3ds, &document, path) == 0;
+  document.FreeContents();
+  if (!saved) {
+    state.SkipWithError("the save failed");
+    return;
+  }
+  for (auto _ : state) {
+    int64_t objects = 0;
+    const double seconds = ReadSeconds(path, &objects);
+    if (seconds < 0) {
+      state.SkipWithError("the load failed");
+      break;
+    }
+    state.counters["read_s"] = seconds;
+    if (const double growth = PerDoubling("aimed", state.range(0), seconds)) state.counters["read_x2"] = growth;
+    state.counters["objects"] = double(objects);
+  }
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_Studio3dsReadAimedPairs)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 }  // namespace

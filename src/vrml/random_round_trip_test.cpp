@@ -475,6 +475,10 @@ const std::vector<Pending> kFound = {
     {"Studio3ds", {1332}, 0,
      "two objects of one name past the limit: the copy, cut short for its number, ended in '.' and was "
      "written without it on the next trip"},
+    {"Studio3ds", {689}, 0,
+     "a camera heading nearly a quarter turn round, its bank as found from our axes: its view and the "
+     "file's, compared through float angles (whose arc sine strays there), were taken for two views, and "
+     "the load kept none of the file's numbers"},
 };
 
 bool IsFound(const char* format, int32_t seed) {

@@ -12,7 +12,7 @@ constexpr int32_t kTagInitial = 214365;
 constexpr int32_t kTagAppend = 214366;
 constexpr int32_t kTagSetAt = 214367;
 constexpr int32_t kMinCapacity = 5;
-// SetAt leaves this many spare slots behind the index.
+// SetAt leaves at least this many spare slots behind the index.
 constexpr int64_t kSetAtSpare = 10;
 }  // namespace
 
@@ -69,7 +69,15 @@ void* GrowArray::Append(const void* element) {
 
 int32_t GrowArray::SetAt(int32_t index, const void* element) {
   if (index < 0 || !data_) return 0;
-  if (index >= capacity_ && !Grow(int64_t(index) + kSetAtSpare, kTagSetAt)) return 0;
+  if (index >= capacity_) {
+    // At least doubled, where one block holds that: a table filled index by
+    // index (a reader's node ids, a writer's chunk lengths) would otherwise
+    // be copied once for every ten entries.
+    int64_t capacity = int64_t(index) + kSetAtSpare;
+    const int64_t doubled = int64_t(capacity_) * 2;
+    if (doubled > capacity && doubled * elementSize_ < kMaxBlockSize) capacity = doubled;
+    if (!Grow(capacity, kTagSetAt)) return 0;
+  }
   if (element) MemCopy(element, data_ + int64_t(index) * elementSize_, elementSize_);
   if (index >= count_) count_ = index + 1;
   return 1;

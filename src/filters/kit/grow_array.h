@@ -25,8 +25,9 @@ class GrowArray {
   // last one, doubling the storage when full; the new element's address, or null
   // when the storage cannot grow (the array is then unchanged).
   void* Append(const void* element);
-  // Grows the storage to index + 10 elements when the index lies beyond it and
-  // copies the element in; slots skipped keep their bytes. 1, or 0 for a negative
+  // Grows the storage to index + 10 elements, or twice its capacity where that
+  // is more and one block holds it, when the index lies beyond it, and copies
+  // the element in; slots skipped keep their bytes. 1, or 0 for a negative
   // index or when the storage cannot grow (the array is then unchanged).
   int32_t SetAt(int32_t index, const void* element);
 

@@ -88,6 +88,29 @@ TEST(GrowArrayTest, SetAtGrowsToTheIndexAndTenMoreAndRefusesNegativeIndexes) {
   array.Free();
 }
 
+// Filled index by index (a reader's node ids, a writer's chunk lengths), the
+// storage at least doubles: a few dozen grows for a million entries, where
+// ten more each time made a hundred thousand copies of the table.
+TEST(GrowArrayTest, SetAtInIndexOrderGrowsTheStorageGeometrically) {
+  GrowArray array;
+  array.Init(int32_t(sizeof(Record)), 5, nullptr);
+  int32_t grows = 0, capacity = array.GetCapacity();
+  for (int32_t i = 0; i < 1000000; ++i) {
+    Record r{i, -i};
+    ASSERT_EQ(array.SetAt(i, &r), 1) << i;
+    if (array.GetCapacity() != capacity) {
+      ASSERT_GE(array.GetCapacity(), 2 * capacity) << i;
+      capacity = array.GetCapacity();
+      ++grows;
+    }
+  }
+  EXPECT_LE(grows, 20);
+  EXPECT_EQ(array.GetCount(), 1000000);
+  EXPECT_EQ(static_cast<Record*>(array.Get(999999))->b, -999999);
+  EXPECT_EQ(static_cast<Record*>(array.Get(123456))->a, 123456);
+  array.Free();
+}
+
 TEST(GrowArrayTest, SizesBeyondMemoryFailWithTheArrayUnchanged) {
   GrowArray array;
   array.Init(int32_t(sizeof(Record)), 5, nullptr);

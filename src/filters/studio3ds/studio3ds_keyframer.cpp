@@ -15,7 +15,6 @@
 #include "filters/kit/primitive_meshes.h"
 #include "scene/documents/tree_levels.h"
 #include "filters/studio3ds/studio3ds_chunks.h"
-#include "filters/kit/written_points.h"
 #include "filters/studio3ds/studio3ds_reader.h"
 #include "objects/tracks/camera_light_tracks.h"
 #include "platform/bitmaps/little_endian.h"
@@ -199,14 +198,13 @@ void Studio3dsReader::ReadNodeHeader(int32_t nodeKind, int32_t contentLength, in
   const int32_t kept = std::min(nameBytes, kNodeNameLength - 1);
   std::memcpy(name, p, size_t(kept));
   name[kept] = 0;
-  if (nodeKind == CHUNK_3DS_TARGET_NODE || nodeKind == CHUNK_3DS_LIGHT_TARGET_NODE) {
-    AppendStringBounded(name, ".t", kNodeNameLength);
-  }
+  const bool target = nodeKind == CHUNK_3DS_TARGET_NODE || nodeKind == CHUNK_3DS_LIGHT_TARGET_NODE;
+  if (target) AppendStringBounded(name, ".t", kNodeNameLength);
   // The two flag words, then the parent id; a header cut short has no parent.
   const int32_t after = nameBytes + 1;
   const int32_t parentId = after + 6 <= contentLength ? int32_t(int16_t(GetLE16(p + after + 4))) : -1;
 
-  Studio3dsNodeRecord* record = FindNodeByName(name);
+  Studio3dsNodeRecord* record = FindNodeByName(name, target);
   SceneObject* object = nullptr;
   if (!record) {
     object = NewGroupObject(name);
@@ -669,28 +667,13 @@ void Studio3dsReader::AimHolders(SceneObject* first) {
       object->GetGlobalMatrix(gc);
       aims[k] = Studio3dsAimedMatrix(gc.offset, gt.offset, GetNode(aimed[k])->bank);
     }
-    StandAimed(object, aimed[k], aims[k]);
+    StandAimed(object, aims[k]);
   }
 }
 
-void Studio3dsReader::StandAimed(SceneObject* object, int32_t index, const Matrix& aim) {
+void Studio3dsReader::StandAimed(SceneObject* object, const Matrix& aim) {
   object->SetMg(aim);
   AxesNearAim(object, aim);
-  // The writer writes its position key from where it stands in its parent:
-  // the key itself, where that puts it where the aim does (not under an
-  // aimed holder, whose children stand in its turned frame, nor a frame the writer
-  // carries into the key).
-  auto* parent = static_cast<SceneObject*>(object->GetUp());
-  if (!parent || AimedTarget(parent) < 0) {
-    const Vector key = GetNode(index)->position, was = object->GetPosition();
-    object->SetPosition(key.x, key.y, key.z);
-    object->Update();
-    Matrix global;
-    object->GetGlobalMatrix(global);
-    Vector moved;
-    VectorSub(moved, global.offset, aim.offset);
-    if (Vector::Length(moved) > 1e-5f * (Vector::Length(aim.offset) + 1.0f)) object->SetPosition(was.x, was.y, was.z);
-  }
   object->Update();
 }
 
@@ -698,8 +681,8 @@ void Studio3dsReader::AxesNearAim(SceneObject* object, const Matrix& aim) {
   // Angles taken from the matrix by arc sines lose up to a few ten-thousandths
   // (a heading near a quarter turn): its children's keys stand in the aim's
   // frame, and their places and mesh matrices follow the axes it stands in.
-  // The angles the aim's own axes give in double, and a unit around them,
-  // where they stand nearer the aim.
+  // The angles the aim's own axes give in double, where they stand nearer
+  // the aim.
   Matrix above, inverse, local;
   if (auto* parent = static_cast<SceneObject*>(object->GetUp())) TopDownGlobal(parent, &above);
   MatrixMul(local, MatrixInvert(inverse, above), aim);
@@ -729,23 +712,12 @@ void Studio3dsReader::AxesNearAim(SceneObject* object, const Matrix& aim) {
   const Vector was = object->GetRotation(), scale = object->GetScale();
   if (!IsUnturned(object->GetAxisResidual())) return;
   const double before = miss();
-  double best = before;
-  int32_t chosen = -1;
-  auto turnTo = [&](int32_t k) {
-    object->SetRotation(StepUnits(near.x, k % 3 - 1), StepUnits(near.y, k / 3 % 3 - 1), StepUnits(near.z, k / 9 - 1));
-    object->Update();
-  };
+  if (!(before > 0.0)) return;
   // Lengths of 1 where the aim's are that to their rounding.
   object->SetScale(1.0f, 1.0f, 1.0f);
-  for (int32_t k = 0; k < 27 && best > 0.0; ++k) {
-    turnTo(k);
-    const double got = miss();
-    if (got < best) best = got, chosen = k;
-  }
-  if (chosen >= 0) {
-    turnTo(chosen);
-    return;
-  }
+  object->SetRotation(near.x, near.y, near.z);
+  object->Update();
+  if (miss() < before) return;
   object->SetRotation(was.x, was.y, was.z);
   object->SetScale(scale.x, scale.y, scale.z);
   object->Update();

@@ -342,8 +342,17 @@ Studio3dsNodeRecord* Studio3dsReader::AddNodeRecord(SceneObject* object, const S
   return static_cast<Studio3dsNodeRecord*>(nodes_.Append(&record));
 }
 
-Studio3dsNodeRecord* Studio3dsReader::FindNodeByName(const char* name) {
+Studio3dsNodeRecord* Studio3dsReader::FindNodeByName(const char* name, bool target) {
   if (!name) return nullptr;
+  // A mesh may carry the name of a camera's target: each node kind takes its
+  // own kind of record first, so neither takes the other's place.
+  Studio3dsNodeRecord* first = nullptr;
+  const auto take = [&](int32_t index) {
+    Studio3dsNodeRecord* record = GetNode(index);
+    if (!record->object || std::strcmp(record->object->GetName(), name) != 0) return false;
+    if (!first) first = record;
+    return (record->target != 0) == target;
+  };
   try {
     for (; nodesNamed_ < nodes_.GetCount(); ++nodesNamed_) {
       if (const SceneObject* object = GetNode(nodesNamed_)->object) nodeNames_[object->GetName()].push_back(nodesNamed_);
@@ -351,18 +360,16 @@ Studio3dsNodeRecord* Studio3dsReader::FindNodeByName(const char* name) {
     const auto found = nodeNames_.find(name);
     if (found != nodeNames_.end()) {
       for (int32_t index : found->second) {
-        Studio3dsNodeRecord* record = GetNode(index);
-        if (record->object && std::strcmp(record->object->GetName(), name) == 0) return record;
+        if (take(index)) return GetNode(index);
       }
     }
-    return nullptr;
+    return first;
   } catch (const std::bad_alloc&) {
     // Without memory for the lookup every record is looked at.
     for (int32_t i = 0; i < nodes_.GetCount(); ++i) {
-      Studio3dsNodeRecord* record = GetNode(i);
-      if (record->object && std::strcmp(record->object->GetName(), name) == 0) return record;
+      if (take(i)) return GetNode(i);
     }
-    return nullptr;
+    return first;
   }
 }
 

@@ -118,8 +118,10 @@ class Studio3dsReader {
   // The appended record, a copy of the template or the defaults; null when
   // memory is short.
   Studio3dsNodeRecord* AddNodeRecord(SceneObject* object, const Studio3dsNodeRecord* templateRecord);
-  // The first record whose object has the name; records without object never match.
-  Studio3dsNodeRecord* FindNodeByName(const char* name);
+  // The first record whose object has the name, of a target object where
+  // target is set and of any other where not; else the first of the name.
+  // Records without object never match.
+  Studio3dsNodeRecord* FindNodeByName(const char* name, bool target = false);
   Studio3dsNodeRecord* FindNodeByObject(const SceneObject* object);
   // Renames the record's object and keeps the name lookup up to date.
   void RenameNode(int32_t index, const char* name);
@@ -303,8 +305,8 @@ class Studio3dsReader {
     uint8_t state = 0;
   };
   std::vector<FrameMemo> fileFrames_, fileAims_;
-  // Sets an aimed camera's or light's global matrix, keeping its position key.
-  void StandAimed(SceneObject* object, int32_t index, const Matrix& aim);
+  // Sets an aimed camera's or light's global matrix.
+  void StandAimed(SceneObject* object, const Matrix& aim);
   // Its angles nearest the aim's axes, where arc sines left them off.
   void AxesNearAim(SceneObject* object, const Matrix& aim);
   // The last object and material the editor section inserted, and the last

@@ -365,9 +365,6 @@ SceneObject* AimingOwner(SceneObject* owner) {
   return owner;
 }
 
-// Two rolls in radians that differ by whole turns and a little rounding.
-bool SameRoll(double a, double b) { return std::fabs(std::remainder(a - b, 6.283185307179586)) <= 1e-5; }
-
 // A place under one frame taken into another, the world place between in
 // double and rounded once.
 Vector PlaceInto(const Matrix& from, const Vector& p, const Matrix& into, const Vector& fallback) {
@@ -381,10 +378,9 @@ Vector PlaceInto(const Matrix& from, const Vector& p, const Matrix& into, const 
   return inverse.Into(w[0], w[1], w[2]);
 }
 
-}  // namespace
-
-bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Matrix& global, float ownBank,
-                          float* degrees) {
+// The roll in degrees that brings a camera at position, turned to target
+// with no roll, nearest the axes of global; false where they give no angle.
+bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Matrix& global, float* degrees) {
   // In double, rounded once: the fewer roundings, the nearer a camera turned
   // by a file's bank gives that bank back.
   const Matrix level = Studio3dsAimedMatrix(position, target, 0.0f);
@@ -394,72 +390,20 @@ bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Ma
   const double cosine = dot(global.v1, level.v1) / la + dot(global.v2, level.v2) / lb;
   const double sine = dot(global.v2, level.v1) / lb - dot(global.v1, level.v2) / la;
   if (cosine == 0.0 && sine == 0.0) return false;
-  const double roll = std::atan2(sine, cosine);
-  // A whole turn apart is the same roll: at a half turn the sign of the
-  // arc tangent is rounding alone.
-  if (SameRoll(roll, ownBank)) {
-    *degrees = float(double(ownBank) * 57.29577951308232);
-    return true;
-  }
-  // Else to a ten-thousandth of a degree: a camera's float axes hold its roll
-  // only to a few hundred-thousandths, so a reader could not find axes that
-  // give the finer value back. A half turn is written one way.
-  *degrees = float(std::round(roll * 57.29577951308232 * 1e4) / 1e4);
-  if (*degrees == -180.0f) *degrees = 180.0f;
+  *degrees = float(std::atan2(sine, cosine) * 57.29577951308232);
   return true;
 }
 
-
+// The place a held child's position key holds: its position under its
+// parent as it stands, in the holder's frame.
 Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, const Vector& position) {
   // The holder's frame and the parent as it stands differ by rounding
   // alone, and a place near the holder keeps its own digits.
   return PlaceInto(parentGlobal, position, holder, position);
 }
 
-
-bool Studio3dsDeepHolder(const SceneObject* holder) {
-  const auto* parent = holder ? static_cast<const SceneObject*>(holder->GetUp()) : nullptr;
-  return parent && parent->GetUp();
-}
-
-
-bool Studio3dsHeldTurn(const Matrix& toChild, Matrix* turn) {
-  // Far above the rounding of aimed axes (a few units in the last place),
-  // far below any turn or scale of the holder's own.
-  constexpr float kNear = 1e-5f;
-  const Vector* axes[3] = {&toChild.v1, &toChild.v2, &toChild.v3};
-  Vector out[3];
-  bool taken[3] = {false, false, false};
-  for (int32_t k = 0; k < 3; ++k) {
-    const float c[3] = {axes[k]->x, axes[k]->y, axes[k]->z};
-    int32_t one = -1;
-    for (int32_t j = 0; j < 3; ++j) {
-      if (std::fabs(std::fabs(c[j]) - 1.0f) <= kNear) {
-        if (one >= 0) return false;
-        one = j;
-      } else if (!(std::fabs(c[j]) <= kNear)) {
-        return false;
-      }
-    }
-    if (one < 0 || taken[one]) return false;
-    taken[one] = true;
-    float u[3] = {0.0f, 0.0f, 0.0f};
-    u[one] = c[one] < 0.0f ? -1.0f : 1.0f;
-    out[k] = Vector(u[0], u[1], u[2]);
-  }
-  *turn = Matrix(Vector(), out[0], out[1], out[2]);
-  return true;
-}
-
-
-Matrix Studio3dsCarriedTurn(const Matrix& toChild) {
-  Matrix turn;
-  if (!Studio3dsHeldTurn(toChild, &turn)) return toChild;
-  turn.offset = toChild.offset;
-  return turn;
-}
-
-
+// The frame a held mesh's keys hold: its mesh matrix (offset as the file
+// keeps it, at this length factor) in its holder's frame.
 Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float factor) {
   // The mesh matrix is what the file holds of the child, the holder's frame
   // what a reader composes from the file's numbers: keys taken from both,
@@ -478,30 +422,27 @@ Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float fac
   return NearestTurnWithLengths(RegularAxes(out));
 }
 
-
-Vector Studio3dsScaleKey(const Matrix& axes, const Vector& scale) {
-  // Axes turned in floats are of unit length to a few units in the last place.
-  constexpr double kLengthRounding = 4.8e-7;
-  const auto key = [](float length, float own) {
-    const double size = std::fabs(double(own));
-    return std::fabs(double(length) - size) <= kLengthRounding * size ? float(size) : length;
-  };
-  return Vector(key(Vector::Length(axes.v1), scale.x), key(Vector::Length(axes.v2), scale.y),
-                key(Vector::Length(axes.v3), scale.z));
-}
-
+// The mesh matrix written for a mesh of the given local matrix under a parent
+// of the given global one, where the nodes above write their frames as they
+// stand and the mesh mirrors nothing: the global matrix, a lost axis made
+// regular.
 Matrix Studio3dsPlainMeshMatrix(const Matrix& parentGlobal, const Matrix& local) {
   Matrix global;
   return RegularAxes(MatrixMul(global, parentGlobal, local));
 }
 
+// The mesh matrix written for a node whose tracks hold the frame (the
+// object's own, as the writer plans it; its scale gives the scale key), standing
+// under above, the frame a reader composes from the file's numbers above the
+// node: the node's own frame there, which pins its floats; where its turn key
+// leaves no turn, the node as the keys compose it.
 Matrix Studio3dsMeshMatrix(const Matrix& above, const Matrix& frame, const Vector& scale, float factor) {
   Vector axis;
   float angle = 0.0f;
   AxesToAxisAngle(frame, &axis, &angle);
   Matrix mesh;
-  // The float nearest pi is half a turn, as readers take the key.
-  if (angle == 0.0f || std::fabs(angle) == 3.14159265f) {
+  // No turn: the key's axis is any, so the node as its keys compose it.
+  if (angle == 0.0f) {
     const Vector lengths = Studio3dsScaleKey(frame, scale);
     const Vector at(float(frame.offset.x / factor) * factor, float(frame.offset.y / factor) * factor,
                     float(frame.offset.z / factor) * factor);
@@ -512,10 +453,24 @@ Matrix Studio3dsMeshMatrix(const Matrix& above, const Matrix& frame, const Vecto
   return RegularAxes(mesh);
 }
 
+// A mesh point as the file holds it (scene axes, in file units).
 Vector Studio3dsFilePoint(const Matrix& global, const Vector& p, float factor) {
   Vector world;
   MatrixMulVector(world, global, p);
   return Vector(world.x / factor, world.y / factor, world.z / factor);
+}
+
+}  // namespace
+
+Vector Studio3dsScaleKey(const Matrix& axes, const Vector& scale) {
+  // Axes turned in floats are of unit length to a few units in the last place.
+  constexpr double kLengthRounding = 4.8e-7;
+  const auto key = [](float length, float own) {
+    const double size = std::fabs(double(own));
+    return std::fabs(double(length) - size) <= kLengthRounding * size ? float(size) : length;
+  };
+  return Vector(key(Vector::Length(axes.v1), scale.x), key(Vector::Length(axes.v2), scale.y),
+                key(Vector::Length(axes.v3), scale.z));
 }
 
 Studio3dsWriter::Studio3dsWriter(FileHandle file, Document* document, ProgressTarget* progress,
@@ -552,7 +507,7 @@ FileResult Studio3dsWriter::Write() {
   const auto unnamed = [this](SceneObject* object) {
     const int32_t type = object->GetType();
     if (!WritesNode(type)) return true;
-    return type == OBJECT_POLYGON && object->GetPointCount() <= 0 && TargetOwner(object);
+    return IsTarget(object);
   };
   try {
     IndexNames(document_->GetFirstObject());
@@ -657,6 +612,7 @@ void Studio3dsWriter::EndPlace() {
 void Studio3dsWriter::IndexNames(SceneObject* first) {
   for (SceneObject* object = first; object && object != measuredEnd_; object = object->GetNext()) {
     names_.emplace(object->GetName(), object);
+    if (object->GetType() == OBJECT_POLYGON && object->GetPointCount() <= 0) targets_.emplace(object->GetName(), object);
     IndexNames(object->GetDown());
   }
 }
@@ -668,9 +624,18 @@ SceneObject* Studio3dsWriter::FindNamed(const char* name) const {
 }
 
 SceneObject* Studio3dsWriter::FindTarget(SceneObject* object) const {
+  // Only an object without points goes out as a target node; a mesh of the
+  // name is a mesh, which a reader places by its own node.
   char name[kTargetNameLength + 3];
   TargetNameOf(object, name);
-  return FindNamed(name);
+  const auto found = targets_.find(name);
+  if (found == targets_.end() || TargetOwner(found->second) != object) return nullptr;
+  return found->second;
+}
+
+bool Studio3dsWriter::IsTarget(SceneObject* object) const {
+  SceneObject* owner = TargetOwner(object);
+  return owner && FindTarget(owner) == object;
 }
 
 SceneObject* Studio3dsWriter::TargetOwner(SceneObject* object) const {
@@ -934,36 +899,23 @@ void Studio3dsWriter::WriteMap(Material* material, int32_t channel) {
 void Studio3dsWriter::WriteObjects(SceneObject* first) {
   if (!first) return;
   // Asking each object for its parent walks its siblings; the walk knows it.
-  const Matrix savedGlobal = parentGlobal_, savedStands = standsGlobal_;
-  const bool savedSwapped = underSwapped_;
+  const Matrix savedGlobal = parentGlobal_;
   Material* const savedMaterial = parentMaterial_;
   for (SceneObject* object = first; object && object != measuredEnd_ && !status_; object = object->GetNext()) {
     parentGlobal_ = savedGlobal;
     parentMaterial_ = savedMaterial;
-    underSwapped_ = false;
     const int32_t type = object->GetType();
-    // A held mesh, and an aimed camera or light, keep their holder as it
-    // stands: the keys of the first come from its mesh matrix, the second
-    // stands as its aim.
-    if (savedSwapped && (WritesPoints(object) || IsAimed(object))) parentGlobal_ = savedStands;
     if (type == OBJECT_POLYGON) WriteMesh(object, object);
     else if (type == OBJECT_LIGHT) WriteLight(object);
     else if (type == OBJECT_CAMERA) WriteCamera(object);
     else if (IsMeshSourceType(type)) WriteGenerator(object);
     Matrix global;
     GlobalOf(object, &global);
-    if (FrameOf(object).swapped) {
-      underSwapped_ = true;
-      standsGlobal_ = global;
-      global = FrameOf(object).under;
-    }
     parentGlobal_ = global;
     parentMaterial_ = MaterialOf(object);
     WriteObjects(object->GetDown());
   }
   parentGlobal_ = savedGlobal;
-  standsGlobal_ = savedStands;
-  underSwapped_ = savedSwapped;
   parentMaterial_ = savedMaterial;
 }
 
@@ -1377,7 +1329,7 @@ Matrix Studio3dsWriter::HolderFrameOf(SceneObject* object, Studio3dsNodeFrame* f
   if (object->GetType() == OBJECT_CAMERA) {
     // The roll that brings the camera, turned to its target as a reader turns
     // it, nearest its own axes.
-    if (!Studio3dsRollDegrees(at, target, global, object->GetRotation().z, &frame->bank)) {
+    if (!Studio3dsRollDegrees(at, target, global, &frame->bank)) {
       frame->bank = WrittenBank(global);
     }
     // As a reader takes it back from the camera chunk's degrees.
@@ -1388,12 +1340,12 @@ Matrix Studio3dsWriter::HolderFrameOf(SceneObject* object, Studio3dsNodeFrame* f
 
 void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Matrix& carried, const Matrix& chain,
                                 bool flattened, const Matrix& parentGlobal, const Matrix& fileChain,
-                                const Matrix* holder, const Matrix* aimedCarried, const Matrix* heldUnder) {
+                                const Matrix* holder) {
   for (SceneObject* object = first; object && object != measuredEnd_; object = object->GetNext()) {
     Matrix own, objectLocal, global;
     object->GetLocalMatrix(own);
     MatrixMul(global, parentGlobal, own);
-    MatrixMul(objectLocal, aimedCarried && IsAimed(object) ? *aimedCarried : carried, own);
+    MatrixMul(objectLocal, carried, own);
     Studio3dsNodeFrame frame;
     frame.fix = MirrorAxis(object, objectLocal, parentFix);
     const Matrix fileLocal = FileLocal(objectLocal, parentFix, frame.fix);
@@ -1410,8 +1362,7 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
     // it, worked in double from the world place: the two frames differ by
     // rounding alone.
     const bool mesh = WritesPoints(object);
-    const Matrix& placedUnder = heldUnder && !IsAimed(object) && !mesh ? *heldUnder : parentGlobal;
-    if (holder) frame.local.offset = Studio3dsHeldPlace(*holder, placedUnder, own.offset);
+    if (holder) frame.local.offset = Studio3dsHeldPlace(*holder, parentGlobal, own.offset);
     frame.chained = flattened || !SameAxes(frame.local, fileLocal);
     MatrixMul(frame.chain, chain, frame.local);
     // What the children take into theirs: the written frame's difference.
@@ -1433,20 +1384,11 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       frame.chained = true;
       MatrixMul(frame.chain, chain, frame.local);
     }
-    Matrix turn;
-    if (holder && mesh && frame.fix < 0 && !frame.chained &&
-        Studio3dsDeepHolder(static_cast<SceneObject*>(object->GetUp())) && Studio3dsHeldTurn(carried, &turn)) {
-      // A mesh under a camera or light two levels down standing as its aim:
-      // its own frame with the view's axes swapped, exactly, as its keys, and
-      // under the frame a reader turns the holder to as its mesh matrix.
-      Matrix swapped;
-      frame.local = NearestTurnWithLengths(RegularAxes(MatrixMul(swapped, turn, own)));
-      MatrixMul(frame.chain, chain, frame.local);
-    } else if (holder && mesh && frame.fix < 0 && !frame.chained) {
+    if (holder && mesh && frame.fix < 0 && !frame.chained) {
       // A mesh under an aimed camera or light: its keys from its mesh
       // matrix in the frame a reader turns the holder to, so that a reader
       // who gives the mesh matrix back gives the keys back.
-      frame.local = Studio3dsHeldKeyFrame(*holder, Studio3dsPlainMeshMatrix(placedUnder, own), factor_);
+      frame.local = Studio3dsHeldKeyFrame(*holder, Studio3dsPlainMeshMatrix(parentGlobal, own), factor_);
       MatrixMul(frame.chain, chain, frame.local);
       frame.keyedFromMesh = true;
     }
@@ -1454,8 +1396,7 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
     // position alone (an aimed one is turned apart), others with the turn
     // and axis lengths the tracks hold.
     Matrix node;
-    if (type == OBJECT_LIGHT || type == OBJECT_CAMERA ||
-        (type == OBJECT_POLYGON && object->GetPointCount() <= 0 && TargetOwner(object))) {
+    if (type == OBJECT_LIGHT || type == OBJECT_CAMERA || IsTarget(object)) {
       node = Studio3dsNodeMatrix(ReadBack(frame.local.offset), Vector(), 0.0f, nullptr);
     } else {
       Vector axis;
@@ -1489,7 +1430,6 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       }
       Matrix inverse, toChild, relative;
       MatrixMul(toChild, MatrixInvert(inverse, held), global);
-      const Matrix carriedTurn = Studio3dsCarriedTurn(toChild);
       // Its own tracks carry that turn for readers that compose the nodes
       // as they stand (assimp), where the turn to the target is ours.
       MatrixMul(relative, MatrixInvert(inverse, RegularAxes(chain)), held);
@@ -1498,17 +1438,7 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       frames_[object].aimed = HoldsNodes(object);
       frames_[object].held = NearestTurnWithLengths(RegularAxes(relative));
       frames_[object].held.offset = frame.local.offset;
-      // Standing as its aim, its children are written under the file's
-      // frame turned exactly: the file pins that, not its stand.
-      Matrix under = global;
-      if (!SameAxes(carriedTurn, toChild)) {
-        Matrix exact = carriedTurn;
-        exact.offset = Vector();
-        MatrixMul(under, held, exact);
-        frames_[object].swapped = true;
-        frames_[object].under = under;
-      }
-      PlanNodes(object->GetDown(), -1, carriedTurn, held, frame.chained, global, held, &held, &toChild, &under);
+      PlanNodes(object->GetDown(), -1, toChild, held, frame.chained, global, held, &held);
     } else if (type == OBJECT_POLYGON || IsMeshSourceType(type)) {
       PlanNodes(object->GetDown(), frame.fix, below, frame.chain, frame.chained, global, frame.file);
     } else {
@@ -1536,11 +1466,10 @@ void Studio3dsWriter::WriteNodes(SceneObject* first, int32_t parentId) {
     nodeOwner_ = object;
     const int32_t type = object->GetType();
     if (type == OBJECT_POLYGON) {
-      SceneObject* owner = TargetOwner(object);
-      if (object->GetPointCount() <= 0 && owner) {
+      if (IsTarget(object)) {
         BeginChunk(CHUNK_3DS_TARGET_NODE);
         WriteNodeId();
-        WriteNodeHeader(NameOf(owner), parentId);
+        WriteNodeHeader(NameOf(TargetOwner(object)), parentId);
         WritePositionTrack(local);
         EndChunk();
       } else {

@@ -37,52 +37,6 @@ inline constexpr int32_t kStudio3dsMaxMeshCount = 65534;
 // and -8 an existing file keeps its content.
 FileResult SaveStudio3ds(FileContext* context);
 
-// The roll in degrees that brings a camera at position, turned to target
-// with no roll, nearest the axes of global; false where they give no angle.
-// Where its own bank angle (radians) is that roll to within the rounding
-// of its axes, the bank itself: a reader that sets the file's bank as the
-// camera's own then gets the file's degrees back; else the roll to a
-// ten-thousandth of a degree.
-bool Studio3dsRollDegrees(const Vector& position, const Vector& target, const Matrix& global, float ownBank,
-                          float* degrees);
-// The place a held child's position key holds: its position under its
-// parent as it stands, in the holder's frame.
-Vector Studio3dsHeldPlace(const Matrix& holder, const Matrix& parentGlobal, const Vector& position);
-// The turn from the frame of a held child's parent (an aimed camera or light,
-// as it stands) into the frame a reader turns it to, given as that frame's
-// inverse times the parent's global matrix: where the two differ by rounding
-// alone, the exact axis swap between them (the view's axes against ours), so
-// that a held mesh's keys follow from its own floats, not from the rounding
-// of its holder's axes, which the file does not pin. False otherwise.
-bool Studio3dsHeldTurn(const Matrix& toChild, Matrix* turn);
-// A holder two or more levels down the tree: its axes, as a reader composes
-// them, take in the rounding of the frames above it, which the file does not
-// pin, so its held meshes take their keys by Studio3dsHeldTurn. Nearer the
-// top held meshes keep their global matrix.
-bool Studio3dsDeepHolder(const SceneObject* holder);
-// The turn from an aimed holder's frame to it as it stands, which its
-// children (other than meshes) take into their keys: where the holder
-// stands as its aim to rounding, the view's exact swap of axes, since the
-// file pins its stand no closer than its bank's degrees.
-Matrix Studio3dsCarriedTurn(const Matrix& toChild);
-// The frame a held mesh's keys hold: its mesh matrix (offset as the file
-// keeps it, at this length factor) in its holder's frame.
-Matrix Studio3dsHeldKeyFrame(const Matrix& holder, const Matrix& mesh, float factor);
-// The mesh matrix written for a mesh of the given local matrix under a parent
-// of the given global one, where the nodes above write their frames as they
-// stand and the mesh mirrors nothing: the global matrix, a lost axis made
-// regular.
-Matrix Studio3dsPlainMeshMatrix(const Matrix& parentGlobal, const Matrix& local);
-// The mesh matrix written for a node whose tracks hold the frame (the
-// object's own, as the writer plans it; its scale gives the scale key), standing
-// under above, the frame a reader composes from the file's numbers above the
-// node: the node's own frame there, which pins its floats; where its turn key
-// leaves no turn or half a turn (keys many angles give, each rounding its
-// own way), the node as the keys compose it.
-Matrix Studio3dsMeshMatrix(const Matrix& above, const Matrix& frame, const Vector& scale, float factor);
-// A mesh point as the file holds it (scene axes, in file units).
-Vector Studio3dsFilePoint(const Matrix& global, const Vector& p, float factor);
-
 struct Studio3dsChunkFrame {
   int32_t length;
   int32_t start;  // position of the chunk's first header byte
@@ -112,19 +66,14 @@ struct Studio3dsNodeFrame {
   Matrix chain;          // the written nodes composed, from the top
   bool aimed = false;    // a camera or spot light: its tracks turn it as readers aim it
   Matrix held;           // then its turn and axis lengths in the tracks
-  // Then, standing as its aim, the frame its children are written under:
-  // the file's frame with the exact swap of axes (Studio3dsCarriedTurn).
-  bool swapped = false;
-  Matrix under;
   // The node's frame as a reader composes the numbers in the file, aimed
   // holders turned to their targets: where it aims a camera or light from.
   Matrix file;
   // The mesh matrix: the node's own frame under the frame a reader composes
   // from the file's numbers above it.
   Matrix mesh;
-  // A mesh under an aimed camera or light whose keys do not take the view's
-  // axes swapped (Studio3dsHeldTurn): they come from its mesh matrix, which is
-  // then its global matrix.
+  // A mesh under an aimed camera or light: its keys come from its mesh
+  // matrix, which is then its global matrix.
   bool keyedFromMesh = false;
   float bank = 0.0f;  // a camera's roll in degrees, against the heading a reader finds
   bool planned = false;  // file and aim hold what the node composes to
@@ -225,10 +174,13 @@ class Studio3dsWriter {
   // Document::FindObject finds it): targets and their owners are found once
   // per writing, not by walking the tree.
   void IndexNames(SceneObject* first);
-  // The object named as the given one with ".t" appended, or null.
+  // The first object without points named as the given one with ".t"
+  // appended, where the given one is its owner; else null.
   SceneObject* FindTarget(SceneObject* object) const;
   // The camera or light whose name with ".t" appended is the object's name, or null.
   SceneObject* TargetOwner(SceneObject* object) const;
+  // An object its owner aims at: written as the owner's target node.
+  bool IsTarget(SceneObject* object) const;
   SceneObject* FindNamed(const char* name) const;
   // Flags, 8 bytes 0, one key at frame 0 with flags 0; the value follows.
   void WriteTrackHeader();
@@ -247,12 +199,9 @@ class Studio3dsWriter {
   // written regular in place of flat; parentGlobal: the parent's global
   // matrix in the scene.
   // fileChain: the parent's frame as a reader composes the file's numbers;
-  // holder: that frame where the parent is an aimed camera or light;
-  // aimedCarried: then the turn to the parent as it stands, which an aimed
-  // child's own axes (its aim) take in place of carried.
+  // holder: that frame where the parent is an aimed camera or light.
   void PlanNodes(SceneObject* first, int32_t parentFix, const Matrix& carried, const Matrix& chain, bool flattened,
-                 const Matrix& parentGlobal, const Matrix& fileChain, const Matrix* holder = nullptr,
-                 const Matrix* aimedCarried = nullptr, const Matrix* heldUnder = nullptr);
+                 const Matrix& parentGlobal, const Matrix& fileChain, const Matrix* holder = nullptr);
   // The frame readers give the children of an aimed camera or light (global
   // matrix given) whose node frame is `frame` under its parent's frame
   // fileChain (both as a reader composes the file's numbers); sets the bank
@@ -311,13 +260,11 @@ class Studio3dsWriter {
   float factor_ = 1.0f;
   // Of the parent of the sibling list being written.
   Matrix parentGlobal_;
-  // Under a holder whose children are written under its file frame turned
-  // exactly: the holder as it stands, which its meshes keep.
-  bool underSwapped_ = false;
-  Matrix standsGlobal_;
   Material* parentMaterial_ = nullptr;
   std::unordered_map<const SceneObject*, Studio3dsNodeFrame> frames_;
   std::unordered_map<std::string, SceneObject*> names_;
+  // The first object without points of each name: the targets.
+  std::unordered_map<std::string, SceneObject*> targets_;
   KeptNumbers* kept_ = nullptr;
   bool measureOnly_ = false;
   SceneObject* measuredEnd_ = nullptr;

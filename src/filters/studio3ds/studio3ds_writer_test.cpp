@@ -1165,6 +1165,78 @@ TEST_F(Studio3dsWriterTest, TenCharacterCamerasKeepTheirNamesAndOneTargetOverTwo
   }
 }
 
+// A mesh named as a camera's or spot's target ("X.t" beside "X") is a mesh:
+// read back it stands where it stood and the owner looks where it looked
+// (ahead along its axis, as without a target), in either order of the two;
+// an object without points of that name is the owner's target. Either way
+// the first file comes back byte for byte.
+TEST_F(Studio3dsWriterTest, AMeshNamedLikeATargetKeepsItsPlace) {
+  const struct {
+    const char* what;
+    bool spot, meshFirst, plainTarget;
+  } kCases[] = {
+      {"camera, then mesh", false, false, false}, {"mesh, then camera", false, true, false},
+      {"spot, then mesh", true, false, false},    {"mesh, then spot", true, true, false},
+      {"camera and target", false, false, true},  {"spot and target", true, false, true},
+  };
+  const Vector at(20, 0, 0), eye(0, 0, -50);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Document scene;
+    SceneObject* owner = AllocObject(c.spot ? OBJECT_LIGHT : OBJECT_CAMERA);
+    owner->SetName("Eye");
+    if (c.spot) static_cast<LightData*>(owner->GetData())->spot = 1;
+    owner->SetPosition(eye.x, eye.y, eye.z);
+    SceneObject* aim = c.plainTarget ? CreatePolygonObject("Eye.t", 0, 0, 0, 0) : MakeBoxMesh("Eye.t", 2, 2, 2);
+    aim->SetPosition(at.x, at.y, at.z);
+    aim->Update();
+    Place(&scene, c.meshFirst ? aim : owner, nullptr);
+    Place(&scene, c.meshFirst ? owner : aim, nullptr);
+    const std::string path = Path("eye.3ds");
+    ASSERT_EQ(SaveTo(path, &scene), 0);
+    const std::string first = ReadFileText(path);
+
+    Document back;
+    ASSERT_EQ(LoadFile(path, &back), 0);
+    SceneObject *mesh = nullptr, *target = nullptr, *readOwner = nullptr;
+    int32_t named = 0;
+    for (SceneObject* o = back.GetFirstObject(); o; o = o->GetNext()) {
+      if (std::strcmp(o->GetName(), "Eye.t") == 0) {
+        ++named;
+        (o->GetPointCount() > 0 ? mesh : target) = o;
+      } else if (std::strcmp(o->GetName(), "Eye") == 0) {
+        readOwner = o;
+      }
+    }
+    ASSERT_NE(readOwner, nullptr);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(named, c.plainTarget ? 1 : 2) << "one target and the mesh";
+    Matrix g;
+    if (c.plainTarget) {
+      // The owner looks at its target.
+      Vector off;
+      EXPECT_LT(Vector::Length(VectorSub(off, target->GetGlobalMatrix(g).offset, at)), 1e-4f);
+      Vector to;
+      VectorSub(to, at, eye);
+      Vector::Normalized(to, to);
+      readOwner->GetGlobalMatrix(g);
+      EXPECT_GT(VectorDot(g.v3, to), 0.99999f);
+    } else {
+      ASSERT_NE(mesh, nullptr);
+      Vector world;
+      MatrixMulVector(world, mesh->GetGlobalMatrix(g), mesh->GetPoints()[0]);
+      Vector want;
+      MatrixMulVector(want, aim->GetGlobalMatrix(g), aim->GetPoints()[0]);
+      EXPECT_LT(Vector::Length(VectorSub(world, world, want)), 1e-4f) << "the mesh stays where it stood";
+      readOwner->GetGlobalMatrix(g);
+      EXPECT_GT(g.v3.z, 0.99999f) << "the owner looks where it looked";
+    }
+    const std::string again = Path("again.3ds");
+    ASSERT_EQ(SaveTo(again, &back), 0);
+    EXPECT_TRUE(ReadFileText(again) == first) << "the first file comes back";
+  }
+}
+
 // The writer goes through the tree in order; the reader puts every object it
 // makes first on its level or under its parent, so siblings read back in the
 // reverse of the file's order, at every level.
@@ -1320,9 +1392,8 @@ TEST_F(Studio3dsWriterTest, HalfTurnKeysAreWrittenAgainAsTheyWere) {
 
 // A camera rolled half a turn: the arc tangent that finds its roll gives
 // either sign there by rounding alone, and a camera read back wrote -180
-// where the file held 180. Rolls a whole turn apart are one roll, and a
-// half turn is written one way, over trips, aimed at a target or ahead,
-// on the first level and under a turned parent.
+// where the file held 180. Over trips the file comes back, aimed at a
+// target or ahead, on the first level and under a turned parent.
 TEST_F(Studio3dsWriterTest, CamerasRolledHalfATurnKeepTheirBankOverTrips) {
   constexpr float kPi = 3.14159274f;
   SceneObject* holder = MakeBoxMesh("Holder", 2, 4, 6);
@@ -1356,13 +1427,9 @@ TEST_F(Studio3dsWriterTest, CamerasRolledHalfATurnKeepTheirBankOverTrips) {
   const std::vector<Chunk3ds> tree = Tree(files[2]);
   Collect(tree, 0x4700, &bodies);
   ASSERT_EQ(bodies.size(), 2 * std::size(cases));
-  // Those that look along their own axis roll the half turn itself: 180.
+  // Those that look along their own axis roll the half turn, of either sign.
   int32_t halves = 0;
-  for (const Chunk3ds* body : bodies) {
-    const float bank = LEFloat(files[2], body->data + 24);
-    EXPECT_NE(bank, -180.0f);
-    halves += bank == 180.0f;
-  }
+  for (const Chunk3ds* body : bodies) halves += std::fabs(LEFloat(files[2], body->data + 24)) > 179.999f;
   EXPECT_GE(halves, 2);
 }
 
