@@ -344,6 +344,24 @@ TEST_F(Studio3dsImportTest, MergingKeepsTheActiveCameraAndTheView) {
   EXPECT_EQ(fitCount, 0);
 }
 
+// A merge places what it read and leaves what the document held as it was:
+// a texture the user fitted by hand keeps its place and size.
+TEST_F(Studio3dsImportTest, MergingLeavesTheDocumentsOwnTexturesAlone) {
+  SceneObject* held = MakeBoxMesh("Held", 10, 20, 30);
+  held->Update();
+  document.InsertObject(held, nullptr, nullptr, 0);
+  TextureTagData* texture = held->AddTextureTag();
+  ASSERT_NE(texture, nullptr);
+  texture->SetPosition(7, 8, 9);
+  texture->SetScale(1, 2, 3);
+  float before[TextureTagData::kValueCount], after[TextureTagData::kValueCount];
+  texture->GetValues(before);
+  ASSERT_EQ(Load(File(QuadMesh("Box")), 0), 0);
+  EXPECT_NE(document.FindObject("Box"), nullptr);
+  texture->GetValues(after);
+  for (int32_t i = 0; i < TextureTagData::kValueCount; ++i) EXPECT_EQ(after[i], before[i]) << "value " << i;
+}
+
 // Frames no position, turn and scale make, and points far from their mesh's
 // origin, each two levels deep: once read back, a file writes the same bytes
 // again, trip after trip.

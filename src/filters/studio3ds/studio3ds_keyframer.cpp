@@ -530,7 +530,7 @@ int32_t Studio3dsReader::AimedTarget(SceneObject* object) {
 }
 
 void Studio3dsReader::TurnHeld(SceneObject* first, bool held) {
-  for (SceneObject* object = first; object; object = object->GetNext()) {
+  for (SceneObject* object = first; object && object != ReadEnd(); object = object->GetNext()) {
     if (held && RecordOf(object) >= 0) {
       // Its keys hold its place in the frame of the aimed holder above.
       Matrix local, framed;
@@ -575,7 +575,7 @@ void Studio3dsReader::TurnKeys(SceneObject* object, const Matrix& turn) {
 }
 
 void Studio3dsReader::CollectAimed(SceneObject* first, std::vector<int32_t>* aimed) {
-  for (SceneObject* object = first; object; object = object->GetNext()) {
+  for (SceneObject* object = first; object && object != ReadEnd(); object = object->GetNext()) {
     if (AimedTarget(object) >= 0) aimed->push_back(RecordOf(object));
     if (object->GetDown()) CollectAimed(object->GetDown(), aimed);
   }
@@ -724,7 +724,7 @@ void Studio3dsReader::AxesNearAim(SceneObject* object, const Matrix& aim) {
 }
 
 void Studio3dsReader::PlaceObjects(SceneObject* first, const Matrix& parentGlobal) {
-  for (SceneObject* object = first; object; object = object->GetNext()) {
+  for (SceneObject* object = first; object && object != ReadEnd(); object = object->GetNext()) {
     const int32_t recordIndex = RecordOf(object);
     const int32_t type = object->GetType();
     if (recordIndex >= 0 && !GetNode(recordIndex)->target && type == OBJECT_POLYGON) {

@@ -169,6 +169,7 @@ int32_t Studio3dsReader::Open(int32_t file, Document* document, int32_t size, Pr
                               int32_t loadEnvironment) {
   file_ = file;
   document_ = document;
+  held_ = document ? document->GetFirstObject() : nullptr;
   fileSize_ = size;
   progress_ = progress;
   settings_ = settings;
@@ -513,20 +514,6 @@ const SpanScale& Studio3dsReader::ScaleOf(SceneObject* owner, std::unordered_map
   return scales->emplace(owner, own).first->second.scale;
 }
 
-SceneObject* Studio3dsReader::MeasuredEnd() const {
-  // Read objects stand ahead of what the document held (a merge): the
-  // measuring run stops at the first top object that holds none of them.
-  std::unordered_set<const SceneObject*> tops;
-  for (const auto& [object, spans] : fileSpans_) {
-    const SceneObject* top = object;
-    while (top->GetUp()) top = top->GetUp();
-    tops.insert(top);
-  }
-  SceneObject* end = document_->GetFirstObject();
-  while (end && tops.count(end)) end = end->GetNext();
-  return end;
-}
-
 void Studio3dsReader::KeepFileNumbers() {
   if (fileSpans_.empty()) return;
   try {
@@ -539,7 +526,7 @@ void Studio3dsReader::KeepFileNumbers() {
     // The measuring pass reaches no file, nor the objects the document held.
     Studio3dsWriter writer(0, document_, nullptr, &settings);
     writer.SetKeptNumbers(&kept, true);
-    writer.SetMeasuredEnd(MeasuredEnd());
+    writer.SetMeasuredEnd(ReadEnd());
     if (writer.Write() == FILE_RESULT_OK && kept.CollectedAll()) {
       std::unordered_map<SceneObject*, Scaled> scales;
       // A camera or light and its target are worked from each other.

@@ -186,8 +186,10 @@ class Studio3dsReader {
     SpanScale scale;
   };
   const SpanScale& ScaleOf(SceneObject* owner, std::unordered_map<SceneObject*, Scaled>* scales) const;
-  // The first object of the top level that holds nothing read, or null.
-  SceneObject* MeasuredEnd() const;
+  // The first object of the top level that the load did not read (what a
+  // merge's document held), or null: the final placement and the measuring
+  // pass end there.
+  SceneObject* ReadEnd() const { return held_; }
   void ReportProgress();
   // A string chunk's text cut to size - 1 characters; the rest of the chunk is
   // passed over.
@@ -276,6 +278,8 @@ class Studio3dsReader {
   GrowArray points_;
   GrowArray groups_;
   int32_t merging_ = 0;
+  // The document's first object before the load: read objects go ahead of it.
+  SceneObject* held_ = nullptr;
   int32_t smoothing_ = 0;
   int32_t mapped_ = 0;
   int32_t mappingProjection_ = 0;
