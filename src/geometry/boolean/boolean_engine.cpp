@@ -127,8 +127,7 @@ void TransformTreeBack(SceneObject* part, const Matrix& parent) {
 int32_t IsBooleanAborted(BooleanState* state) {
   if (!state->progress || state->error) return state->error != 0;
   // Now and then the input that arrived reaches the key state; it runs no command.
-  state->inputPoll.Poll();
-  if (QuitFlag || state->progress->IsKeyDown(VK_ESCAPE)) state->error = BOOLEAN_ABORTED;
+  if (state->inputPoll.StopRequested(state->progress)) state->error = BOOLEAN_ABORTED;
   return state->error != 0;
 }
 

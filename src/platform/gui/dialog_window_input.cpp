@@ -28,11 +28,12 @@ bool CanWarpPointer() {
 bool DialogWindow::IsKeyDown(int32_t key) {
   // What was drawn shows before the caller decides on the key.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-  if (key == VK_ESCAPE) {
-    const bool active = handle_ && (handle_->isActiveWindow() || GetActiveWindowHandle() == handle_);
-    if (!active) return false;
-  }
+  if (key == VK_ESCAPE && !IsForeground()) return false;
   return KeyStateDown(key);
+}
+
+bool DialogWindow::IsForeground() const {
+  return handle_ && (handle_->isActiveWindow() || GetActiveWindowHandle() == handle_);
 }
 
 void DialogWindow::Capture() {
