@@ -102,8 +102,9 @@ int32_t CountFilesUntilEscape(DialogWindow* window, const char* folder, int32_t 
   // and the quit request, and keeps the keys from the windows.
   struct Watch {
     KeyStatePoller poller;
-    DialogWindow* window;
-  } watch{KeyStatePoller(), window};
+    DialogWindow* window = nullptr;
+  } watch;
+  watch.window = window;
   return CountFiles(
       folder, recurse,
       [](void* user) {

@@ -10,6 +10,7 @@
 #include "platform/gui/dialog_window.h"
 #include "platform/gui/modal_stack.h"
 #include "platform/gui/virtual_keys.h"
+#include "platform/os/main_loop.h"
 #include "platform/os/message_ring.h"
 #include "platform/os/thread.h"
 
@@ -139,7 +140,31 @@ void WaitOnKeyState() {
   QThread::msleep(1);
 }
 
-KeyStatePoller::KeyStatePoller() : escapes_(KeyPressCount(VK_ESCAPE)) {}
+namespace {
+
+// While long work polls, its waits on workers (Thread::Wait on this thread)
+// poll too. Their own pass excludes input, and a window system that was
+// passed over so (X11) serves the queued input again only when the desktop
+// sends more: a tap made during a preview would wait for the end of the run.
+int32_t pollers = 0;
+WaitPumpHook pumpBefore = nullptr;
+
+void PollWhileWaiting() { PollKeyState(); }
+
+}  // namespace
+
+KeyStatePoller::KeyStatePoller() : escapes_(KeyPressCount(VK_ESCAPE)) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread()) return;
+  pumping_ = true;
+  // The loop's own pump first, so that it cannot replace this one later.
+  InstallMainLoop();
+  if (pollers++ == 0) pumpBefore = SetWaitPumpHook(&PollWhileWaiting);
+}
+
+KeyStatePoller::~KeyStatePoller() {
+  if (pumping_ && --pollers == 0) SetWaitPumpHook(pumpBefore);
+}
 
 void KeyStatePoller::Poll() {
   using namespace std::chrono;
@@ -153,10 +178,12 @@ void KeyStatePoller::Poll() {
 bool KeyStatePoller::StopRequested(DialogWindow* window) {
   Poll();
   const uint32_t escapes = KeyPressCount(VK_ESCAPE);
-  const bool pressed = escapes != escapes_ || KeyStateDown(VK_ESCAPE);
+  const bool tapped = escapes != escapes_;
   escapes_ = escapes;
   if (QuitFlag) return true;
-  return pressed && window && window->IsForeground();
+  if (!window) return false;
+  // Held: the window's own answer, which counts Escape only while it is in front.
+  return (tapped && window->IsForeground()) || window->IsKeyDown(VK_ESCAPE);
 }
 
 }  // namespace vorlan

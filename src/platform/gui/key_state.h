@@ -48,7 +48,11 @@ void WaitOnKeyState();
 class KeyStatePoller {
  public:
   static constexpr int64_t kIntervalMs = 50;
+  // While one lives, waits of this thread on workers poll as well.
   KeyStatePoller();
+  ~KeyStatePoller();
+  KeyStatePoller(const KeyStatePoller&) = delete;
+  KeyStatePoller& operator=(const KeyStatePoller&) = delete;
   // Lets the input in: the first time at once, then at most every
   // kIntervalMs, so that a run of tiny steps loses nothing to the looks and
   // a key still lands within a fraction of a second.
@@ -62,6 +66,7 @@ class KeyStatePoller {
   int64_t last_ = 0;
   bool polled_ = false;
   uint32_t escapes_ = 0;
+  bool pumping_ = false;
 };
 
 }  // namespace vorlan

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputDevice>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -15,6 +16,7 @@
 #include "platform/gui/window_test_support.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/prompt.h"
+#include "platform/os/thread.h"
 
 namespace vorlan {
 namespace {
@@ -80,6 +82,38 @@ TEST_F(KeyStateTest, TheStopTestSeesEveryEscapeInItsWindowAndTheQuit) {
     QuitFlag = 0;
     Settle();
   }
+}
+
+// Long work that waits on a worker (a preview's render threads) polls while
+// it waits: a tap queued meanwhile is seen at the next test, not after the
+// run. The wait's own pass leaves input aside, and X11 (like the queue of the
+// test platform) serves what it passed over only when more input comes.
+TEST_F(KeyStateTest, ATapDuringAWaitOnAWorkerStopsTheWork) {
+  // The desktop's side: a tap arrives from another thread while this one waits.
+  class Worker : public Thread {
+   public:
+    QWindow* to = nullptr;
+    int32_t Main() override {
+      QThread::msleep(30);
+      for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(to, type, Qt::Key_Escape,
+                                                                                             Qt::NoModifier);
+      }
+      QThread::msleep(120);
+      return 0;
+    }
+  };
+  InitThreads();  // this thread is the one whose waits pump
+  QInputDevice::primaryKeyboard();  // made here, not by the worker's first key
+  KeyStatePoller poller;
+  EXPECT_FALSE(poller.StopRequested(&window));
+  Worker worker;
+  worker.to = window.GetHwnd()->windowHandle();
+  ASSERT_EQ(worker.Start(true, 0), 1);
+  worker.Wait();
+  QThread::msleep(KeyStatePoller::kIntervalMs + 5);
+  EXPECT_TRUE(poller.StopRequested(&window));
+  EXPECT_EQ(window.Count("KeyDown"), 0);
 }
 
 // A box that opens inside a poll (a worker's report queued to the interface
