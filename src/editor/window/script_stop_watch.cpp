@@ -37,7 +37,6 @@ class StopWatch : public QObject {
   // stops with the first.
   bool standing = false;
   bool looking = false;
-  bool escape = false;
   int64_t lastLook = 0;
   ScriptStopPoll previous = nullptr;
 
@@ -50,24 +49,22 @@ class StopWatch : public QObject {
   }
 
  protected:
-  bool eventFilter(QObject* receiver, QEvent* e) override {
-    if (!looking) {
-      if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress) standing = false;
-      return false;
-    }
-    if (e->type() == QEvent::Close) {
-      // Closing a window now would free what the script works on: it closes
-      // once the script has stopped; the main window's close stops it.
-      e->ignore();
-      Defer(receiver);
-      if (IsMainWindow(receiver)) standing = true;
-      return true;
-    }
-    if (!e->isInputEvent()) return false;
-    // Keys and buttons stay known: a release dropped here would leave its
-    // button down for the program after the script.
-    TrackKeyState(e);
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) escape = true;
+  // A look's input is the key state's poll's; this sees what runs between looks.
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (!looking && (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress)) standing = false;
+    return false;
+  }
+
+ public:
+  // During a look, the events other than input.
+  static bool LookAt(void* user, QObject* receiver, QEvent* e) {
+    if (e->type() != QEvent::Close) return false;
+    // Closing a window now would free what the script works on: it closes
+    // once the script has stopped; the main window's close stops it.
+    auto* w = static_cast<StopWatch*>(user);
+    e->ignore();
+    w->Defer(receiver);
+    if (IsMainWindow(receiver)) w->standing = true;
     return true;
   }
 
@@ -111,13 +108,15 @@ int32_t LookForStop() {
   const int64_t now = CoarseMs();
   if (now - w->lastLook < kLookMs) return 0;
   w->lastLook = now;
-  w->escape = false;
+  const uint32_t escapes = KeyPressCount(VK_ESCAPE);
   w->looking = true;
-  // First in line: no key reaches the accelerators, no click a window.
-  QCoreApplication::instance()->installEventFilter(w);
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // The key state's poll: no key reaches the accelerators, no click a
+  // window, but a box that opens meanwhile gets its own. Keys and buttons
+  // stay known: a release dropped here would leave its button down for the
+  // program after the script.
+  PollKeyState(&StopWatch::LookAt, w);
   w->looking = false;
-  if (w->escape || KeyStateDown(VK_ESCAPE) || QuitFlag) w->standing = true;
+  if (KeyPressCount(VK_ESCAPE) != escapes || KeyStateDown(VK_ESCAPE) || QuitFlag) w->standing = true;
   return w->standing ? 1 : 0;
 }
 

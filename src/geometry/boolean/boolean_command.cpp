@@ -122,6 +122,8 @@ int32_t CmdBoolean(Document* document, DialogWindow* window) {
   SetMouseCursor(MOUSE_BUSY);
   BooleanState state;
   std::memset(static_cast<void*>(&state), 0, sizeof state);
+  KeyStatePoller poller;
+  state.inputPoll = &poller;
   SceneObject* result = nullptr;
   const int32_t code = CombineObjects(&state, document, a, b, settings->mode, window, 0, &result);
   if (code == BOOLEAN_NOT_INDEPENDENT) ShowMessage(window, kNotIndependentMessage);

@@ -127,8 +127,7 @@ void TransformTreeBack(SceneObject* part, const Matrix& parent) {
 int32_t IsBooleanAborted(BooleanState* state) {
   if (!state->progress || state->error) return state->error != 0;
   // Now and then the input that arrived reaches the key state; it runs no command.
-  state->inputPoll.Poll();
-  if (QuitFlag || state->progress->IsKeyDown(VK_ESCAPE)) state->error = BOOLEAN_ABORTED;
+  if (state->inputPoll && state->inputPoll->StopRequested(state->progress)) state->error = BOOLEAN_ABORTED;
   return state->error != 0;
 }
 
@@ -227,6 +226,8 @@ int32_t ComputeBoolean(Document* document, SceneObject* a, SceneObject* b, int32
                        int32_t keepTree, SceneObject** result) {
   BooleanState state;
   std::memset(static_cast<void*>(&state), 0, sizeof state);
+  KeyStatePoller poller;
+  state.inputPoll = &poller;
   const int32_t code = CombineObjects(&state, document, a, b, mode, progress, keepTree, result);
   FreeBooleanState(&state);
   return code;

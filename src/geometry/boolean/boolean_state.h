@@ -149,8 +149,9 @@ struct BooleanState {
   SceneObject* result;
   BooleanCell grid[2][8];
   int32_t lastPercent;
-  // Lets the input through to the key state now and then (zeroed: at once).
-  KeyStatePoller inputPoll;
+  // Lets the input through to the key state now and then; the caller's, as
+  // the state is zeroed whole.
+  KeyStatePoller* inputPoll;
   // Visits count as made while a triangle's mark equals its operand's generation.
   uint32_t visitGeneration[2];
 };

@@ -71,7 +71,7 @@ TEST_F(BrowserThreadTest, EscapeOrAQuitArrivingDuringTheCountStopsIt) {
     ClearKeyState();
     if (c.arrives == kEscape) ArriveKey(window->GetHwnd(), QEvent::KeyPress, Qt::Key_Escape);
     if (c.arrives == kQuit) PostQuitMessage();
-    EXPECT_EQ(CountFilesUntilEscape(folder.Root().c_str(), 1), c.count);
+    EXPECT_EQ(CountFilesUntilEscape(window, folder.Root().c_str(), 1), c.count);
     EXPECT_EQ(KeyStateDown(VK_ESCAPE), c.arrives == kEscape);
     // The quit message comes twice; the copy must not end the next case.
     Settle();

@@ -97,17 +97,21 @@ int32_t CountFiles(const char* folder, int32_t recurse, bool (*stop)(void* user)
   return count;
 }
 
-int32_t CountFilesUntilEscape(const char* folder, int32_t recurse) {
+int32_t CountFilesUntilEscape(DialogWindow* window, const char* folder, int32_t recurse) {
   // Nothing else lets input in while the count runs: the poller brings Escape
   // and the quit request, and keeps the keys from the windows.
-  KeyStatePoller poller;
+  struct Watch {
+    KeyStatePoller poller;
+    DialogWindow* window = nullptr;
+  } watch;
+  watch.window = window;
   return CountFiles(
       folder, recurse,
       [](void* user) {
-        static_cast<KeyStatePoller*>(user)->Poll();
-        return QuitFlag || KeyStateDown(VK_ESCAPE);
+        auto* w = static_cast<Watch*>(user);
+        return w->poller.StopRequested(w->window);
       },
-      &poller);
+      &watch);
 }
 
 BrowserWindow::BrowserWindow(BrowserHost* host, WindowPlacement* record)

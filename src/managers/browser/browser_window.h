@@ -45,9 +45,10 @@ void BrowserProgressTitle(int32_t done, int32_t total, char* out, int32_t size);
 // sub-folders entered when recurse is set (each folder once), else counted.
 // Stops early when stop answers true.
 int32_t CountFiles(const char* folder, int32_t recurse, bool (*stop)(void* user), void* user);
-// The count of Import Directory, on the interface thread: Escape or a quit
-// stops it; keys typed meanwhile reach the key state but no window.
-int32_t CountFilesUntilEscape(const char* folder, int32_t recurse);
+// The count of Import Directory, on the interface thread: Escape in the
+// window or a quit stops it; keys typed meanwhile reach the key state but no
+// window.
+int32_t CountFilesUntilEscape(DialogWindow* window, const char* folder, int32_t recurse);
 
 class BrowserWindow : public PlacedManagerWindow {
  public:

@@ -144,7 +144,7 @@ void BrowserWindow::ImportDirectory() {
   SplitPath(path, folder, name);
   SetMouseCursor(MOUSE_BUSY);
   SetStatusText(GetResString(kCountingFiles), 1);
-  const int32_t total = CountFilesUntilEscape(folder, BrowsePreferences().rekursion);
+  const int32_t total = CountFilesUntilEscape(this, folder, BrowsePreferences().rekursion);
   ClearStatus();
   SetMouseCursor(MOUSE_ARROW);
   char title[64];

@@ -1,6 +1,7 @@
 // The Object Manager's commands on a real document: grouping, properties,
 // bones, the menu's enabled items and the information dialogs.
 #include <QAction>
+#include <QCursor>
 #include <QFileDialog>
 #include <cmath>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "objects/bones/bone_object.h"
 #include "objects/bones/fix_bones.h"
 #include "platform/gui/system_file_requester.h"
+#include "platform/os/main_loop.h"
 #include "platform/math/matrix.h"
 #include "resources/command_ids.h"
 #include "scene/documents/clipboard.h"
@@ -136,6 +138,42 @@ TEST_F(ObjectManagerCommandTest, GroupObjectsTakesSubtreesOnceAndKeepsTheWorld) 
   ExpectSameMatrix(Global(other), otherBefore, "other");
   EXPECT_TRUE(Posted(DOCUMENT_CHANGED));
   EXPECT_TRUE(document->IsChanged());
+}
+
+// The band drawn by hand: the button's release over rows 0 to 2 groups them;
+// a band that the quit request ends with the button still down groups
+// nothing.
+TEST_F(ObjectManagerCommandTest, GroupObjectsTakesABandOnlyOnTheButtonsRelease) {
+  for (const char* name : {"A", "B", "C", "D"}) Add(name);
+  OpenWindow();
+  window->realBand = true;
+  QWidget* client = ClientOf(*window);
+  // The quit first: it leaves the rows as they were for the release.
+  for (const bool quit : {true, false}) {
+    SCOPED_TRACE(quit ? "quit" : "release");
+    const QPoint from(10, RowMid(0)), to(40, RowMid(2));
+    auto mouse = [client](QEvent::Type type, QPoint at) {
+      QCursor::setPos(client->mapToGlobal(at));
+      SendMouse(client, type, at);
+    };
+    QObject timers;
+    QTimer::singleShot(10, &timers, [&] {
+      mouse(QEvent::MouseButtonPress, from);
+      QTimer::singleShot(50, &timers, [&] {
+        mouse(QEvent::MouseMove, to);
+        QTimer::singleShot(50, &timers, [&] {
+          if (quit) PostQuitMessage();
+          else mouse(QEvent::MouseButtonRelease, to);
+        });
+      });
+    });
+    Run(command_ids::kGroupObjects);
+    EXPECT_EQ(Tree(), quit ? "A B C D" : "Object group(A B C) D");
+    Settle();
+    mouse(QEvent::MouseButtonRelease, to);
+    QuitFlag = 0;
+    Settle();
+  }
 }
 
 // A band over many rows finds them in one walk, each row once, and the group

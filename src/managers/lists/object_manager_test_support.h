@@ -77,10 +77,13 @@ class MeasuredObjectManager : public ObjectManager {
     *width = 6 * int32_t(std::strlen(text));
     *height = textHeight;
   }
-  // The band a Group Objects drag draws, in client coordinates.
+  // The band a Group Objects drag draws, in client coordinates; or, with
+  // realBand, the band the pointer and the buttons give.
   int32_t band[4] = {0, 0, 0, 0};
-  bool DragRectangle(int32_t* x, int32_t* y, int32_t* width, int32_t* height, int32_t* button, int32_t, int32_t,
-                     int32_t) override {
+  bool realBand = false;
+  bool DragRectangle(int32_t* x, int32_t* y, int32_t* width, int32_t* height, int32_t* button, int32_t key,
+                     int32_t cursor, int32_t keyCursor) override {
+    if (realBand) return ObjectManager::DragRectangle(x, y, width, height, button, key, cursor, keyCursor);
     *x = band[0];
     *y = band[1];
     *width = band[2];

@@ -247,8 +247,7 @@ int32_t MaterialManager::RenderAll(Document* document) {
   RenderEveryMaterialPreview(document, [this, &poller](int32_t index, int32_t count) {
     // Escape and a quit are tested between materials. A key typed meanwhile
     // reaches no window: its command would change the list being rendered.
-    poller.Poll();
-    if (QuitFlag || KeyStateDown(VK_ESCAPE)) return 0;
+    if (poller.StopRequested(this)) return 0;
     SetProgress(index * 100 / count, 1);
     return 1;
   });

@@ -210,12 +210,11 @@ namespace {
 
 Hook<EmitterReplayEscape> replayEscape;
 
-// Nothing else lets input in while the frames run: the poller brings the key
+// Nothing else lets input in while the frames run: the poller brings Escape
 // and the quit request, and keeps the keys from the windows.
 bool ReplayEscaped(DialogWindow* window, KeyStatePoller* poller) {
   if (const EmitterReplayEscape escape = replayEscape.Get()) return escape();
-  poller->Poll();
-  return QuitFlag.load() != 0 || (window && window->IsKeyDown(VK_ESCAPE));
+  return poller->StopRequested(window);
 }
 
 }  // namespace

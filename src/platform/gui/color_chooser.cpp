@@ -13,7 +13,11 @@
 namespace vorlan {
 namespace {
 
-int32_t RunColorDialog(QColorDialog* dialog, void*) { return int32_t(dialog->exec() == QDialog::Accepted); }
+int32_t RunColorDialog(QColorDialog* dialog, void*) {
+  if (QuitEndsLoop::Ends()) return 0;
+  QuitEndsLoop quit(dialog);
+  return int32_t(dialog->exec() == QDialog::Accepted);
+}
 
 constinit UserHook<ColorDialogAnswerer> colorAnswerer(&RunColorDialog);
 

@@ -100,10 +100,12 @@ class DialogWindow : public WindowEventTarget, public ProgressTarget {
   // --- Keyboard and mouse ---
   // Paints what is pending first; Escape counts only while this window is active.
   virtual bool IsKeyDown(int32_t key);
+  // The window the user works in now, the one whose Escape counts.
+  bool IsForeground() const;
   virtual void BeginMouseDrag(int32_t key);
   // dx, dy: the pointer's way left and up since the last step; 0 when it ended.
   virtual bool MouseDragStep(int32_t* dx, int32_t* dy);
-  // 27 when Escape ended the drag, else 0.
+  // 27 when Escape or a quit ended the drag, else 0.
   virtual int32_t EndMouseDrag();
   // Rubber band; 1 when a rectangle was drawn. button: 1 left, 2 right, 0 Escape.
   virtual bool DragRectangle(int32_t* x, int32_t* y, int32_t* width, int32_t* height,

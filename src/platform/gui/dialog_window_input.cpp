@@ -28,11 +28,12 @@ bool CanWarpPointer() {
 bool DialogWindow::IsKeyDown(int32_t key) {
   // What was drawn shows before the caller decides on the key.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-  if (key == VK_ESCAPE) {
-    const bool active = handle_ && (handle_->isActiveWindow() || GetActiveWindowHandle() == handle_);
-    if (!active) return false;
-  }
+  if (key == VK_ESCAPE && !IsForeground()) return false;
   return KeyStateDown(key);
+}
+
+bool DialogWindow::IsForeground() const {
+  return handle_ && (handle_->isActiveWindow() || GetActiveWindowHandle() == handle_);
 }
 
 void DialogWindow::Capture() {
@@ -77,10 +78,19 @@ bool DialogWindow::MouseDragStep(int32_t* dx, int32_t* dy) {
   PollKeyState();
   if (!handle_) return false;
   QPoint p = QCursor::pos();
+  // A drag the quit ends is taken back as Escape's: only a release keeps it.
+  if (QuitFlag) {
+    dragEscape_ = 27;
+    return false;
+  }
   if (dragKey_ > 0) {
     // Wait for a move while the key stays down.
     for (;;) {
-      if (QuitFlag || !IsKeyDown(dragKey_)) return false;
+      if (QuitFlag) {
+        dragEscape_ = 27;
+        return false;
+      }
+      if (!IsKeyDown(dragKey_)) return false;
       if (IsKeyDown(VK_ESCAPE)) {
         dragEscape_ = 27;
         return false;
@@ -139,15 +149,12 @@ bool DialogWindow::DragRectangle(int32_t* x, int32_t* y, int32_t* width, int32_t
 
   // The band is an overlay: the window's picture below it stays as it was.
   QRubberBand band(QRubberBand::Rectangle, handle_->Client());
-  bool drawn = false, escaped = false;
+  bool drawn = false, released = false;
   QPoint press, last;
   int32_t pressed = 0;
   while (!pressed && !QuitFlag && handle_) {
     followModifier();
-    if (IsKeyDown(VK_ESCAPE)) {
-      escaped = true;
-      break;
-    }
+    if (IsKeyDown(VK_ESCAPE)) break;
     if (IsKeyDown(1)) pressed = 1;
     else if (IsKeyDown(2)) pressed = 2;
     else WaitOnKeyState();
@@ -155,12 +162,13 @@ bool DialogWindow::DragRectangle(int32_t* x, int32_t* y, int32_t* width, int32_t
   if (pressed && handle_) {
     press = last = pointer();
     const bool inside = press.x() >= 0 && press.y() >= 0 && press.x() < Width() && press.y() < Height();
-    while (!QuitFlag && handle_ && IsKeyDown(pressed)) {
-      followModifier();
-      if (IsKeyDown(VK_ESCAPE)) {
-        escaped = true;
+    while (!QuitFlag && handle_) {
+      if (!IsKeyDown(pressed)) {
+        released = true;
         break;
       }
+      followModifier();
+      if (IsKeyDown(VK_ESCAPE)) break;
       const QPoint now = pointer();
       if (inside && now != last) {
         last = now;
@@ -186,11 +194,13 @@ bool DialogWindow::DragRectangle(int32_t* x, int32_t* y, int32_t* width, int32_t
       *height = pressed ? press.y() - now.y() : 0;
     }
   }
-  *button = escaped ? 0 : pressed;
+  // Only the button's release ends a band: Escape, a quit or the window's
+  // close leave it as though none was drawn.
+  *button = released ? pressed : 0;
   SetOrigin(savedX, savedY);
   Release();
   SetMouseCursor(MOUSE_ARROW);
-  return drawn && !escaped;
+  return drawn && released;
 }
 
 }  // namespace vorlan

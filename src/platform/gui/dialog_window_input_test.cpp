@@ -83,6 +83,40 @@ TEST_F(InputTest, DragRectangleReportsThePressAndTheSignedSize) {
   EXPECT_EQ(button, 1);
 }
 
+// Only the button's release ends a band: one that Escape or the quit request
+// ends while it is drawn is no band (Select Area, Render Region, the magnify
+// band and the Object Manager's group band would take it).
+TEST_F(InputTest, ABandEndedByEscapeOrAQuitIsNoBand) {
+  for (const LateInput end : {LateInput::kEscape, LateInput::kQuit}) {
+    SCOPED_TRACE(end == LateInput::kEscape ? "Escape" : "quit");
+    QTimer::singleShot(10, &timers, [this, end] {
+      Mouse(QEvent::MouseButtonPress, QPoint(10, 10));
+      QTimer::singleShot(50, &timers, [this, end] {
+        Mouse(QEvent::MouseMove, QPoint(40, 30));
+        QTimer::singleShot(50, &timers, [this, end] {
+          if (end == LateInput::kEscape) Key(QEvent::KeyPress, Qt::Key_Escape);
+          else PostQuitMessage();
+        });
+      });
+    });
+    int32_t x = -1, y = -1, w = -1, h = -1, button = -1;
+    bool band = true, fired = false;
+    {
+      LoopWatchdog watchdog;
+      band = window.DragRectangle(&x, &y, &w, &h, &button, 0, 0, 0);
+      fired = watchdog.Fired();
+    }
+    EXPECT_FALSE(fired);
+    EXPECT_FALSE(band);
+    EXPECT_EQ(button, 0);
+    Settle();
+    Key(QEvent::KeyRelease, Qt::Key_Escape);
+    Mouse(QEvent::MouseButtonRelease, QPoint(40, 30));
+    QuitFlag = 0;
+    Settle();
+  }
+}
+
 TEST_F(InputTest, EscapeBeforeAnyPressGivesButtonZero) {
   QTimer::singleShot(10, &timers, [this] { Key(QEvent::KeyPress, Qt::Key_Escape); });
   int32_t button = -1;
@@ -173,7 +207,8 @@ TEST_F(InputTest, DragsEndOnInputThatArrivesWhileTheyRunAndKeepItFromTheWindows)
     EXPECT_TRUE(sawKey);
     EXPECT_EQ(window.Count("KeyDown"), 0);
     EXPECT_EQ(window.mouseDowns, c.key == 1 ? 1 : 0);
-    EXPECT_EQ(escaped, !fired && c.end == kEscape ? 27 : 0);
+    // A drag the quit ends is taken back as Escape's.
+    EXPECT_EQ(escaped, !fired && c.end != kRelease ? 27 : 0);
     EXPECT_EQ(QuitFlag != 0, fired || c.end == kQuit);
     // The quit message comes twice; the copy must not end the next case.
     Settle();

@@ -16,7 +16,11 @@
 namespace vorlan {
 namespace {
 
-int32_t RunFontDialog(QFontDialog* dialog, void*) { return int32_t(dialog->exec() == QDialog::Accepted); }
+int32_t RunFontDialog(QFontDialog* dialog, void*) {
+  if (QuitEndsLoop::Ends()) return 0;
+  QuitEndsLoop quit(dialog);
+  return int32_t(dialog->exec() == QDialog::Accepted);
+}
 
 constinit UserHook<FontDialogAnswerer> fontAnswerer(&RunFontDialog);
 

@@ -15,6 +15,7 @@
 #include "platform/pictures/picture_registry.h"
 #include "platform/gui/window_frames.h"
 #include "platform/gui/window_scroll_bars.h"
+#include "platform/os/main_loop.h"
 #include "resources/command_ids.h"
 #include "window_test_support.h"
 
@@ -312,6 +313,22 @@ TEST_F(IconPalettesTest, AClickSendsTheCommandOnlyWhenReleasedOnTheIcon) {
   owner.commands.clear();
   Press(onIcon, {Release(onIcon)});
   EXPECT_TRUE(owner.commands.empty());
+}
+
+// A hold that the quit request ends, with the pointer still on the icon, was
+// no release there: nothing is sent, and the icon gets its former look back.
+TEST_F(IconPalettesTest, AQuitWhileAnIconIsHeldSendsNothing) {
+  OpenPalette({kNewFile, kOpenFile});
+  const QPoint onIcon(kIcon + 10, 10);
+  Press(onIcon, {[] { PostQuitMessage(); }});
+  EXPECT_EQ(QuitFlag.load(), 1);
+  EXPECT_TRUE(owner.commands.empty());
+  EXPECT_EQ(owner.fronts, 0);
+  EXPECT_EQ(palettes.TestIconFlags(kOpenFile, ICON_PRESSED), 0);
+  // The quit message comes twice; the copy must not reach the next test.
+  Settle();
+  SendMouse(ClientOf(palette), QEvent::MouseButtonRelease, onIcon);
+  QuitFlag = 0;
 }
 
 TEST_F(IconPalettesTest, IconsShowTheirStates) {

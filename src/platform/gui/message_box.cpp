@@ -58,11 +58,15 @@ int32_t AnswerOf(int button, int32_t style) {
 }
 
 int32_t ShowBox(const PromptRequest& request) {
+  // A quit answers as a box closed without a button would: the cautious answer.
+  if (QuitEndsLoop::Ends()) return CautiousAnswer(request.style);
   QString text = QStringFromText(request.text);
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   QMessageBox box(IconOf(request.style), QStringFromText(request.title), text,
                   ButtonsOf(request.style), GetActiveWindowHandle());
-  return AnswerOf(box.exec(), request.style);
+  QuitEndsLoop quit(&box);
+  const int button = box.exec();
+  return QuitEndsLoop::Ends() ? CautiousAnswer(request.style) : AnswerOf(button, request.style);
 }
 
 int32_t InteractiveAnswer(const PromptRequest& request, void*) {

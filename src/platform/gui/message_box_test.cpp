@@ -8,11 +8,18 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <csignal>
 #include <cstring>
+#include <functional>
 #include <thread>
 
+#include "platform/gui/file_requester.h"
+#include "platform/gui/font_chooser.h"
 #include "platform/gui/modal_stack.h"
+#include "platform/gui/system_file_requester.h"
 #include "platform/gui/window_test_support.h"
+#include "platform/math/vector.h"
+#include "platform/os/startup.h"
 
 namespace vorlan {
 namespace {
@@ -81,6 +88,65 @@ TEST_F(InteractivePromptTest, AWorkerWaitsWhileTheGuiThreadAsks) {
   worker.join();
   EXPECT_EQ(answer.load(), ANSWER_YES);
   EXPECT_EQ(clicker.text, "Go on?");
+}
+
+// The end of the session while a box of Qt's own runs: the box ends as
+// cancelled within a fraction of a second, and the program can end.
+TEST_F(InteractivePromptTest, TheEndOfTheSessionEndsEveryQtBoxAsCancelled) {
+  InstallInteractivePrompt();
+  RecordingWindow owner{kDrawnTemplate};
+  ASSERT_NE(owner.Open(), nullptr);
+  Settle();
+  char path[kSelectPathSize] = "untouched";
+  Vector colour(0.5f, 0.25f, 1.0f);
+  SystemFontRecord font;
+  std::strcpy(font.name, "DejaVu Sans");
+  const struct Case {
+    const char* box;
+    std::function<bool()> cancelled;
+  } cases[] = {
+      {"message box", [] { return MessageBoxText("Replace?", PROMPT_YESNO) == ANSWER_NO; }},
+      {"file requester",
+       [&] { return SystemFileRequester(path, kOpenFilterBase + 1, nullptr, &owner) == 0 &&
+                    std::strcmp(path, "untouched") == 0; }},
+      {"colour chooser", [&] { return !owner.ChooseColor(&colour) && colour.y == 0.25f; }},
+      {"font chooser", [&] { return ChooseSystemFont(&font, &owner) == 0 && font.font == nullptr; }},
+  };
+  ASSERT_TRUE(QuitOnTerminateSignals());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    QuitFlag = 0;
+    QTimer signaller;
+    QObject::connect(&signaller, &QTimer::timeout, [&signaller] {
+      if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget()) return;
+      signaller.stop();
+      raise(SIGTERM);
+    });
+    signaller.start(10);
+    // Closes a box the quit left open, so that the fault fails the test
+    // instead of hanging the run.
+    bool rescued = false;
+    QTimer rescue;
+    QObject::connect(&rescue, &QTimer::timeout, [&rescued] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        rescued = true;
+        box->close();
+      }
+    });
+    rescue.start(3000);
+    const bool cancelled = c.cancelled();
+    EXPECT_FALSE(rescued) << "the quit did not end the box";
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(QuitFlag.load(), 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // With the program quitting, no further box opens.
+    EXPECT_TRUE(c.cancelled());
+    Settle();
+  }
+  RestoreTerminateSignals();
+  QuitFlag = 0;
+  owner.Close();
+  Settle();
 }
 
 }  // namespace message_box_test

@@ -1,6 +1,23 @@
 #include "platform/gui/modal_stack.h"
 
+#include <QDialog>
+#include <QWidget>
+
+#include "platform/os/thread.h"
+
 namespace vorlan {
+
+QuitEndsLoop::QuitEndsLoop(QWidget* loopWindow) {
+  QObject::connect(&look_, &QTimer::timeout, loopWindow, [loopWindow] {
+    if (!QuitFlag) return;
+    // A dialog is rejected (its exec answers cancel); a menu closes unchosen.
+    if (auto* dialog = qobject_cast<QDialog*>(loopWindow)) dialog->reject();
+    else loopWindow->close();
+  });
+  look_.start(kLookMs);
+}
+
+bool QuitEndsLoop::Ends() { return QuitFlag != 0; }
 
 int32_t ModalStack::Push(QWidget* owner) {
   if (depth_ >= kDepth) return 0;

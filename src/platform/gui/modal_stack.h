@@ -2,6 +2,7 @@
 // The modal stack: one entry per running modal dialog, message box or
 // requester, naming the modal window (once it started) and its owner. While it
 // is not empty only the top modal window takes clicks and activation.
+#include <QTimer>
 #include <cstdint>
 
 class QWidget;
@@ -35,5 +36,20 @@ class ModalStack {
 
 // The process-wide stack (GUI thread only).
 ModalStack& GetModalStack();
+
+// Around a Qt exec() loop (message boxes, the system requesters, popup menus):
+// the quit request ends the loop as cancelled within kLookMs. Our own loops
+// end on it in MainLoopStep; exec() knows nothing of it, and the program would
+// run on until the box was answered. Ends() tells whether the program already
+// quits, so that no box opens then.
+class QuitEndsLoop {
+ public:
+  static constexpr int kLookMs = 50;
+  explicit QuitEndsLoop(QWidget* loopWindow);
+  static bool Ends();
+
+ private:
+  QTimer look_;
+};
 
 }  // namespace vorlan

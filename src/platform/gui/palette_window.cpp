@@ -313,7 +313,8 @@ void PaletteWindow::PressIcon(int32_t position, int32_t pressX, int32_t pressY) 
     }
   }
   if (!IsOpen() || !palettes_) return;
-  const bool released = over();
+  // A quit ended the hold, not the button's release: no command.
+  const bool released = !QuitFlag && over();
   look(former != 0);
   if (released && owner_) {
     owner_->ToFront();

@@ -18,7 +18,11 @@ namespace {
 
 constexpr size_t kFilterTextMax = 250;
 
-int32_t RunFileDialog(QFileDialog* dialog, void*) { return int32_t(dialog->exec() == QDialog::Accepted); }
+int32_t RunFileDialog(QFileDialog* dialog, void*) {
+  if (QuitEndsLoop::Ends()) return 0;
+  QuitEndsLoop quit(dialog);
+  return int32_t(dialog->exec() == QDialog::Accepted);
+}
 
 constinit UserHook<FileDialogAnswerer> dialogAnswerer(&RunFileDialog);
 

@@ -96,13 +96,6 @@ bool SetUpContext(FileContext* context, const char* path, FileTypeHook* hook, Do
   return true;
 }
 
-// Nothing else lets input in while the frames run: the poller brings the key
-// and the quit request, and keeps the keys from the windows.
-bool EscapePressed(DialogWindow* window, KeyStatePoller* poller) {
-  poller->Poll();
-  return QuitFlag.load() != 0 || (window && window->IsKeyDown(VK_ESCAPE));
-}
-
 // Evaluates the document frame by frame from 0 up to its current time (included
 // or not), then leaves it at that time. Whole frames keep the times exact, and
 // Escape ends a long run early.
@@ -118,7 +111,9 @@ void EvaluateFrames(Document* document, DialogWindow* window, int32_t includeCur
     const int32_t restricted = includeCurrent && frame == last ? 0 : 1;
     document->SetTime(t.Set(double(frame), fps), 1, 0, restricted, 0);
     if (window) window->SetProgress(int32_t(frame * 100 / (last + 1)), 0);
-    ended = frame < last && EscapePressed(window, &poller);
+    // Nothing else lets input in while the frames run: the poller brings
+    // Escape and the quit request, and keeps the keys from the windows.
+    ended = frame < last && poller.StopRequested(window);
   }
   // The document keeps its current time, also after a run that stopped short of it.
   if (ended || (!includeCurrent && last >= 0)) document->SetTime(end, 1, 0, includeCurrent ? 0 : 1, 0);
