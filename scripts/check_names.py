@@ -33,6 +33,9 @@ ALLOWED_GLOBALS = {
     # The script stop poll is the calling thread's own: each thread that runs
     # scripts installs its answer, which a process-wide Hook cannot hold.
     ("script/script_stop.cpp", "t_poll"),
+    # The wait pump a poller replaced, kept to put back when the last poller
+    # goes: a saved value, set and read on the interface thread only.
+    ("platform/gui/key_state.cpp", "pumpBefore"),
 }
 
 FUNCTION_ALIAS = re.compile(r"\busing\s+(\w+)\s*=\s*[^;]*\(\s*\*\s*\)\s*\(")
