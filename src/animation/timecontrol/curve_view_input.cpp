@@ -113,7 +113,7 @@ bool CurveViewWindow::TrackDrag(int32_t x, int32_t y, int32_t button) {
     moved = true;
     Refresh();
   }
-  // The quit ends the steps before they look at the button.
+  // The steps test the quit before the button: set now, it ended them.
   const bool quit = QuitFlag != 0;
   const int32_t ended = EndMouseDrag();
   dragging_ = 0;
