@@ -4,6 +4,7 @@
 #include "animation/timecontrol/curve_view_window.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/event_list.h"
+#include "platform/os/thread.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
 
@@ -21,6 +22,8 @@ enum : int32_t {
 
 // Mouse buttons as the key-state query knows them.
 enum : int32_t { kLeftButton = 1, kRightButton = 2 };
+// What the end of a drag answers when Escape or the quit ended it.
+constexpr int32_t kDragEscaped = 27;
 
 constexpr float kZoomIn = 1.02f;
 constexpr float kZoomOut = 0.98f;
@@ -83,15 +86,14 @@ void CurveViewWindow::MouseDown(int32_t x, int32_t y, int32_t button) {
   }
   if (SelectAt(x, y, 0)) {
     if (!BeginDrag()) return;
-    TrackDrag(x, y, button);
-    TellChanged(1);
+    if (TrackDrag(x, y, button)) TellChanged(1);
   } else {
     TrackView(x, y, button);
     TellChanged(0);
   }
 }
 
-void CurveViewWindow::TrackDrag(int32_t x, int32_t y, int32_t button) {
+bool CurveViewWindow::TrackDrag(int32_t x, int32_t y, int32_t button) {
   BeginMouseDrag(button == 2 ? kRightButton : kLeftButton);
   dragging_ = 1;
   int32_t totalX = 0, totalY = 0;
@@ -111,12 +113,21 @@ void CurveViewWindow::TrackDrag(int32_t x, int32_t y, int32_t button) {
     moved = true;
     Refresh();
   }
-  EndMouseDrag();
+  // The steps test the quit before the button: set now, it ended them.
+  const bool quit = QuitFlag != 0;
+  const int32_t ended = EndMouseDrag();
   dragging_ = 0;
+  // Escape keeps what moved so far; a quit in the middle is no release.
+  if (quit && ended == kDragEscaped) {
+    CancelDrag();
+    Redraw();
+    return false;
+  }
   if (!moved) {
     SelectAt(x, y, 1);
     Redraw();
   }
+  return true;
 }
 
 void CurveViewWindow::TrackView(int32_t x, int32_t y, int32_t button) {

@@ -71,6 +71,9 @@ class CurveViewWindow : public ScrollWindow, public LayoutWindow {
   // The first pass on a press, the second on a release without movement.
   virtual int32_t SelectAt(int32_t /*x*/, int32_t /*y*/, int32_t /*secondPass*/) { return 0; }
   virtual int32_t BeginDrag() { return 0; }
+  // The drag BeginDrag allowed is taken back: what it moved and the step it
+  // recorded. For a drag the quit request ended, which is no release.
+  virtual void CancelDrag() {}
   virtual void GetDragLimits(float* /*minDx*/, float* /*maxDx*/, float* /*minDy*/, float* /*maxDy*/) {}
   // dx, dy: pixels moved since the last step; the limits are GetDragLimits'.
   virtual void DragSelection(int32_t /*dx*/, int32_t /*dy*/, float /*minDx*/, float /*maxDx*/, float /*minDy*/,
@@ -112,7 +115,8 @@ class CurveViewWindow : public ScrollWindow, public LayoutWindow {
   void FormatSeconds(double seconds, char* out) const;
 
  private:
-  void TrackDrag(int32_t x, int32_t y, int32_t button);
+  // False when the drag was taken back.
+  bool TrackDrag(int32_t x, int32_t y, int32_t button);
   void TrackView(int32_t x, int32_t y, int32_t button);
   void Zoom(float factor);
   void Pan(float x, float y);

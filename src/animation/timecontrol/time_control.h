@@ -7,6 +7,7 @@
 
 #include "animation/timecontrol/active_sequence_iterator.h"
 #include "animation/timecontrol/curve_view_window.h"
+#include "animation/timecontrol/time_control_edits.h"
 #include "platform/math/vector.h"
 
 namespace vorlan {
@@ -63,6 +64,7 @@ class TimeControl : public CurveViewWindow {
   void DrawCurves() override;
   int32_t SelectAt(int32_t x, int32_t y, int32_t secondPass) override;
   int32_t BeginDrag() override;
+  void CancelDrag() override;
   void GetDragLimits(float* minDx, float* maxDx, float* minDy, float* maxDy) override;
   void DragSelection(int32_t dx, int32_t dy, float minDx, float maxDx, float minDy, float maxDy) override;
   int32_t InsertAt(int32_t x, int32_t y) override;
@@ -97,6 +99,10 @@ class TimeControl : public CurveViewWindow {
   // The active sequence whose curve passes within reach of the point; an
   // active sequence without keys when it is the last.
   Sequence* InsertTarget(int32_t x, int32_t y);
+
+  // The running drag's curves as they were and the entries of its step.
+  HeldTimeCurves dragHeld_;
+  int32_t dragRecorded_ = 0;
 };
 
 }  // namespace vorlan

@@ -32,7 +32,18 @@ int32_t TimeControl::SelectAt(int32_t x, int32_t y, int32_t secondPass) {
 int32_t TimeControl::BeginDrag() {
   // The drag moves the selected keys of every active sequence.
   const SequenceList sequences = ActiveSequences();
-  return sequences.empty() ? 0 : RecordTimeCurvesStep(sequences.front()->GetDocument(), sequences);
+  dragRecorded_ = sequences.empty() ? 0 : RecordTimeCurvesStep(sequences.front()->GetDocument(), sequences);
+  dragHeld_ = dragRecorded_ ? HoldTimeCurves(sequences) : HeldTimeCurves();
+  return dragRecorded_;
+}
+
+void TimeControl::CancelDrag() {
+  const SequenceList sequences = ActiveSequences();
+  RestoreTimeCurves(sequences, dragHeld_);
+  // Unapplied: the emptied redo list and the document's unchanged state return.
+  if (!sequences.empty() && dragRecorded_) DiscardTimeCurvesStep(sequences.front()->GetDocument(), dragRecorded_);
+  dragHeld_.clear();
+  dragRecorded_ = 0;
 }
 
 void TimeControl::GetDragLimits(float* minDx, float* maxDx, float* minDy, float* maxDy) {

@@ -156,6 +156,35 @@ void DragTimeKeys(const SequenceList& sequences, const ToSequenceSpace& toSequen
   }
 }
 
+HeldTimeCurves HoldTimeCurves(const SequenceList& sequences) {
+  HeldTimeCurves held;
+  for (Sequence* sequence : sequences) {
+    for (Key* key = sequence->GetFirstTimeKey(); key; key = key->GetNext()) {
+      if (const PSRKeyData* data = PSRKeyData::Of(static_cast<const Key*>(key))) {
+        held.push_back({key, data->value, data->left, data->right});
+      }
+    }
+  }
+  return held;
+}
+
+void RestoreTimeCurves(const SequenceList& sequences, const HeldTimeCurves& held) {
+  // A drag neither adds, drops nor re-sorts keys, so they come in the held
+  // order; a held pointer is only compared, never followed.
+  size_t next = 0;
+  for (Sequence* sequence : sequences) {
+    for (Key* key = sequence->GetFirstTimeKey(); key && next < held.size(); key = key->GetNext()) {
+      if (held[next].key != key) continue;
+      if (PSRKeyData* data = PSRKeyData::Of(key)) {
+        data->value = held[next].value;
+        data->left = held[next].left;
+        data->right = held[next].right;
+      }
+      ++next;
+    }
+  }
+}
+
 int32_t InsertTimeKeyAt(Document* document, Sequence* target, const Vector& point, int32_t shift) {
   if (!RecordTimeCurveStep(document, target)) return 0;
   const Vector clicked(Limit(point.x, 0.0f, 1.0f), Limit(point.y, 0.0f, 1.0f), 0.0f);

@@ -7,8 +7,10 @@
 // first active sequence, whatever else the edit changes.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "animation/timecontrol/time_control_commands.h"
+#include "platform/math/vector.h"
 
 namespace vorlan {
 
@@ -52,6 +54,17 @@ TimeKeyDragLimits DragLimitsOf(const SequenceList& sequences);
 // selected handle; alone keeps the key's other handle where it is.
 void DragTimeKeys(const SequenceList& sequences, const ToSequenceSpace& toSequence, int32_t dx, int32_t dy,
                   const TimeKeyDragLimits& limits, int32_t alone);
+
+// What a drag of the time keys may change (the keys' values and handles),
+// held from before it began so that a drag that must not count goes back.
+struct HeldTimeKey {
+  Key* key = nullptr;
+  Vector value, left, right;
+};
+using HeldTimeCurves = std::vector<HeldTimeKey>;
+HeldTimeCurves HoldTimeCurves(const SequenceList& sequences);
+// Puts the held keys of the same sequences back where they were.
+void RestoreTimeCurves(const SequenceList& sequences, const HeldTimeCurves& held);
 
 // A key at point (t, s, limited to 0..1) in the target's curve, selected (added
 // to the others with Shift); a curve without keys gets its ends too. Recorded.

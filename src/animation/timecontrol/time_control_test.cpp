@@ -1,13 +1,21 @@
 #include "animation/timecontrol/time_control.h"
 
+#include <QCursor>
+#include <QTimer>
+
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
 
 #include "animation/timecontrol/time_control_test_support.h"
+#include "hang_guard.h"
 #include "magick_pixel.h"
+#include "platform/gui/window_test_support.h"
 #include "platform/os/event_list.h"
+#include "platform/os/main_loop.h"
+#include "platform/os/thread.h"
 #include "scene/undo/undo_buffer.h"
 #include "temp_folder.h"
 
@@ -242,6 +250,104 @@ TEST_F(TimeControlTest, ADragRecordsOneUndoStepOfTheFirstActiveSequence) {
   Sequence* restored = document->GetFirstObject()->GetFirstTrack()->GetFirstSequence();
   EXPECT_FLOAT_EQ(Data(NthTimeKey(restored, 1))->value.y, 0.5f);
   EXPECT_FALSE(document->GetUndoBuffer()->CanUndo()) << "one step";
+}
+
+// The drag through the window layer: the pointer moves up, then the button's
+// release, Escape or the quit request ends it. Only the quit, which is no
+// release, takes it back: the keys and handles of every active curve, the undo
+// list with its redo entry and the document's unchanged state return.
+TEST_F(TimeControlTest, ADragTheQuitEndsLeavesTheCurvesAndTheUndoListAsTheyWere) {
+  Sequence* first = AddSequence(AddTrack(Add()), 0, 60);
+  Sequence* second = AddSequence(AddTrack(Add()), 0, 60);
+  Sequence* other = AddSequence(AddTrack(Add()), 0, 60, false);
+  const Vector left(-0.1f, -0.1f, 0.0f), right(0.1f, 0.1f, 0.0f);
+  std::vector<Key*> middles;
+  for (Sequence* sequence : {first, second}) {
+    AddTimeKey(sequence, 0.0f, 0.0f);
+    middles.push_back(AddTimeKey(sequence, 0.5f, 0.5f, left, right));
+    AddTimeKey(sequence, 1.0f, 1.0f);
+  }
+  OpenAt(400, 200);
+  UndoBuffer* undo = document->GetUndoBuffer();
+  enum End { kRelease, kEscape, kQuit };
+  const struct Case {
+    End end;
+    bool handle;  // the right handle of the middle keys, else the keys
+  } cases[] = {{kQuit, false}, {kQuit, true}, {kEscape, false}, {kRelease, false}, {kRelease, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "end " << c.end << (c.handle ? " handle" : " key"));
+    for (Key* key : middles) {
+      *Data(key) = PSRKeyData{Vector(0.5f, 0.5f, 0.0f), left, right};
+    }
+    ClearTimeKeyFlags(document->GetFirstObject(), TIME_KEY_ALL);
+    // The press keeps both keys selected; a handle is taken alone.
+    if (!c.handle) {
+      for (Key* key : middles) SetTimeKeyFlags(key, TIME_KEY_SELECTED);
+    }
+    // A step undone before: its redo entry is part of the history the drag meets.
+    ASSERT_EQ(undo->SetDepth(UndoBuffer::kDefaultDepth), 1);
+    ASSERT_TRUE(undo->AddUndo(UNDO_SEQUENCE_DATA, other));
+    ASSERT_TRUE(undo->Undo());
+    other = document->GetFirstObject()->GetNext()->GetNext()->GetFirstTrack()->GetFirstSequence();
+    ASSERT_TRUE(undo->CanRedo());
+    document->ClearChanged();
+
+    const Vector press = c.handle ? Screen(first, 0.6f, 0.6f) : Screen(first, 0.5f, 0.5f);
+    window->windowSystemDrag = true;
+    window->held = {1};
+    // Away from the screen's edges, which stop the pointer.
+    const QPoint pointer(200, 200);
+    QCursor::setPos(pointer);
+    int32_t ticks = 0;
+    QTimer script;
+    QObject::connect(&script, &QTimer::timeout, [&] {
+      if (++ticks == 1) {
+        QCursor::setPos(pointer + QPoint(0, -10));
+      } else if (ticks == 3) {
+        if (c.end == kRelease) window->held.erase(1);
+        if (c.end == kEscape) window->held.insert(VK_ESCAPE);
+        if (c.end == kQuit) PostQuitMessage();
+      }
+    });
+    script.start(10);
+    bool hung = false;
+    {
+      test::HangGuard guard(std::chrono::seconds(5));
+      window->MouseDown(int32_t(std::lround(press.x)), int32_t(std::lround(press.y)), 1);
+      hung = guard.Dismiss();
+    }
+    script.stop();
+    window->windowSystemDrag = false;
+    window->held.clear();
+    Settle();
+    QuitFlag = 0;
+    Settle();
+    ASSERT_FALSE(hung);
+
+    const bool kept = c.end != kQuit;
+    for (Key* key : middles) {
+      const PSRKeyData* data = Data(key);
+      if (c.handle && key != middles.back()) {
+        EXPECT_EQ(TimeKeyFlags(key), 0);
+        continue;
+      }
+      if (kept && !c.handle) {
+        EXPECT_GT(data->value.y, 0.5f);
+      } else {
+        EXPECT_EQ(data->value.x, 0.5f);
+        EXPECT_EQ(data->value.y, 0.5f);
+      }
+      if (kept && c.handle) {
+        EXPECT_GT(data->right.y, 0.1f);
+      } else {
+        EXPECT_EQ(data->right.y, right.y);
+        EXPECT_EQ(data->left.y, left.y);
+      }
+    }
+    EXPECT_EQ(undo->CanUndo() != 0, kept);
+    EXPECT_EQ(undo->CanRedo() != 0, !kept) << "the redo entry goes only with a kept drag";
+    EXPECT_EQ(document->IsChanged() != 0, kept);
+  }
 }
 
 TEST_F(TimeControlTest, TheDragStatusFollowsTheMouseWhileADragRuns) {

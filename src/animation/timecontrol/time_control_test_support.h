@@ -68,8 +68,10 @@ class DrivenTimeControl : public TimeControl {
   void BeginMouseDrag(int32_t key) override {
     tracked = key;
     next = 0;
+    if (windowSystemDrag) TimeControl::BeginMouseDrag(key);
   }
   bool MouseDragStep(int32_t* dx, int32_t* dy) override {
+    if (windowSystemDrag) return TimeControl::MouseDragStep(dx, dy);
     *dx = *dy = 0;
     if (next >= steps.size()) return false;
     *dx = steps[next].dx;
@@ -79,7 +81,7 @@ class DrivenTimeControl : public TimeControl {
   }
   int32_t EndMouseDrag() override {
     steps.clear();
-    return 0;
+    return windowSystemDrag ? TimeControl::EndMouseDrag() : 0;
   }
   int32_t Command(int32_t id) override {
     commands.push_back(id);
@@ -106,6 +108,9 @@ class DrivenTimeControl : public TimeControl {
   }
 
   std::set<int32_t> held;
+  // The drag's steps from the pointer and the quit as the window layer sees
+  // them (the buttons and Escape still from held), else from steps.
+  bool windowSystemDrag = false;
   std::vector<TrackStep> steps;
   size_t next = 0;
   int32_t tracked = 0;
