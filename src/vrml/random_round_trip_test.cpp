@@ -479,6 +479,13 @@ const std::vector<Pending> kFound = {
      "a camera heading nearly a quarter turn round, its bank as found from our axes: its view and the "
      "file's, compared through float angles (whose arc sine strays there), were taken for two views, and "
      "the load kept none of the file's numbers"},
+    {"Studio3ds", {631}, 0,
+     "a spot under a mesh under a quarter-turned mesh of uneven lengths: the holding mesh's plain frame "
+     "took two of its axes turned round as the rounding of its parent's axes leaned, and the spot's far "
+     "target came back on the other side"},
+    {"Studio3ds", {757}, 0,
+     "a light 2,500 units out looking straight down, holding a mesh: read back a unit in the last place "
+     "off, its heading, found in the rounding of its aim, turned 0.13 rad and its child's keys with it"},
 };
 
 bool IsFound(const char* format, int32_t seed) {

@@ -388,18 +388,32 @@ Vector TurnToHpb(const Matrix& turn) {
   return out;
 }
 
-Matrix PlainUnder(const Matrix& p, const Vector& offset) {
+Matrix PlainUnder(const Matrix& p, const Matrix& own) {
   double s[3][3], v[3][3];
   Eigenframe(p, s, v);
-  // A turn, not a reflection: the third axis from the first two.
+  // Each axis of V may point either way, and where p's axes stand nearly at
+  // right angles the sign of their rounding picks the way the solve turns
+  // them: the ways nearest the own axes, so a frame read back is planned as
+  // it was written. A turn, not a reflection: the least aligned axis gives way.
+  const Vector* ownAxes[3] = {&own.v1, &own.v2, &own.v3};
+  double along[3], sign[3];
+  for (int32_t k = 0; k < 3; ++k) {
+    along[k] = v[0][k] * ownAxes[k]->x + v[1][k] * ownAxes[k]->y + v[2][k] * ownAxes[k]->z;
+    sign[k] = along[k] < 0.0 ? -1.0 : 1.0;
+  }
   double unused[3][3];
-  const double det = Cofactors(v, unused);
+  if (Cofactors(v, unused) * sign[0] * sign[1] * sign[2] < 0.0) {
+    int32_t least = 0;
+    for (int32_t k = 1; k < 3; ++k) {
+      if (std::fabs(along[k]) < std::fabs(along[least])) least = k;
+    }
+    sign[least] = -sign[least];
+  }
   Matrix out;
-  out.offset = offset;
+  out.offset = own.offset;
   Vector* outAxes[3] = {&out.v1, &out.v2, &out.v3};
   for (int32_t k = 0; k < 3; ++k) {
-    const double sign = k == 2 && det < 0.0 ? -1.0 : 1.0;
-    const double length = s[k][k] > 0.0 ? sign / std::sqrt(s[k][k]) : sign;
+    const double length = s[k][k] > 0.0 ? sign[k] / std::sqrt(s[k][k]) : sign[k];
     *outAxes[k] = Vector(float(v[0][k] * length), float(v[1][k] * length), float(v[2][k] * length));
   }
   return out;

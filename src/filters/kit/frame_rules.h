@@ -99,8 +99,9 @@ void TurnAndStretch(const Matrix& m, Matrix* turn, Matrix* stretchTurn, Vector* 
 Vector TurnToHpb(const Matrix& turn);
 // The node frame under the parent's frame p that makes p times it a plain
 // turn: with p = U S V^T, the turn V with axis lengths 1 / S. Its axes stand
-// at right angles, so a track holds it. The offset is the given one.
-Matrix PlainUnder(const Matrix& p, const Vector& offset);
+// at right angles, so a track holds it. Of the ways V's axes may point, those
+// nearest own's axes; the offset is own's.
+Matrix PlainUnder(const Matrix& p, const Matrix& own);
 
 // Heading, pitch and bank of a frame whose axes may have lengths and lean as
 // a file's rounding leaves them: heading and pitch aim the third axis, and the

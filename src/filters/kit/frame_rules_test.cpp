@@ -160,13 +160,40 @@ TEST(FrameRulesTest, AFlatFrameLooksAlongItsOwnThirdAxis) {
 TEST(FrameRulesTest, PlainUnderMakesTheChainAPlainTurn) {
   for (const Kind& k : kKinds) {
     if (k.flat) continue;
-    const Matrix under = PlainUnder(k.m, Vector(1, 2, 3));
+    Matrix own;
+    own.offset = Vector(1, 2, 3);
+    const Matrix under = PlainUnder(k.m, own);
     EXPECT_EQ(under.offset.y, 2.0f) << k.what;
     EXPECT_TRUE(IsSquareFrame(under, 1e-5)) << k.what;
     const Matrix chain = Times(k.m, under);
     EXPECT_TRUE(IsSquareFrame(chain, 1e-5)) << k.what;
     EXPECT_NEAR(Vector::Length(chain.v1), 1.0f, 1e-5) << k.what;
     EXPECT_NEAR(Vector::Length(chain.v3), 1.0f, 1e-5) << k.what;
+  }
+}
+
+// Axes of uneven lengths at right angles to their rounding: whichever way the
+// rounding leans them, the frame planned under them from one planned before
+// is that frame, not one with two axes turned round.
+TEST(FrameRulesTest, PlainUnderKeepsTheWaysOfTheOwnAxesWhateverTheRounding) {
+  const float lean = 2e-7f;
+  const Matrix leanings[] = {Columns({5.4f, lean, 0}, {0, 0.36f, 0}, {0, 0, 7.47f}),
+                             Columns({5.4f, -lean, 0}, {0, 0.36f, 0}, {0, 0, 7.47f}),
+                             Columns({5.4f, 0, lean}, {0, 0.36f, -lean}, {0, lean, 7.47f}),
+                             Columns({5.4f, 0, -lean}, {0, 0.36f, lean}, {0, -lean, 7.47f})};
+  const Matrix turned = Columns({0, 0, -1}, {1, 0, 0}, {0, -1, 0});
+  for (const Matrix& first : leanings) {
+    const Matrix planned = PlainUnder(first, turned);
+    for (const Matrix& again : leanings) {
+      const Matrix replanned = PlainUnder(again, planned);
+      const Vector* a[3] = {&planned.v1, &planned.v2, &planned.v3};
+      const Vector* b[3] = {&replanned.v1, &replanned.v2, &replanned.v3};
+      for (int32_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(a[k]->x, b[k]->x, 1e-5f) << k;
+        EXPECT_NEAR(a[k]->y, b[k]->y, 1e-5f) << k;
+        EXPECT_NEAR(a[k]->z, b[k]->z, 1e-5f) << k;
+      }
+    }
   }
 }
 

@@ -231,6 +231,49 @@ TEST_F(Studio3dsKeptNumbersTest, AFirstFileReadBackIsWrittenAgain) {
         testing::Place(d, MakeBoxMesh("B", 1, 1, 1), eye)->SetPosition(-1, 2, 35);
       },
       [this](Document* d) { BuildScene(d); },
+      // A spot far out looking straight down, holding a box, under a turned
+      // camera: the level part of its aim is rounding alone.
+      [](Document* d) {
+        SceneObject* eye = testing::Place(d, AllocObject(OBJECT_CAMERA), nullptr);
+        eye->SetName("Eye");
+        eye->SetPosition(-19.2f, 25.4f, 19.7f);
+        eye->SetRotation(2.48f, 0.0f, 0.0f);
+        SceneObject* spot = testing::Place(d, AllocObject(OBJECT_LIGHT), eye);
+        spot->SetName("Down");
+        static_cast<LightData*>(spot->GetData())->spot = 1;
+        spot->SetPosition(2485.4255f, 2609.1394f, 1150.7776f);
+        spot->SetRotation(0.7f, -1.5707964f, 0.0f);
+        SceneObject* box = testing::Place(d, MakeBoxMesh("Lit", 1, 1, 1), spot);
+        box->SetPosition(-47.0f, 7.0f, -55.0f);
+        box->SetRotation(0.3f, 0.2f, -0.5f);
+        for (SceneObject* o : {eye, spot, box}) o->Update();
+      },
+      // Spots under boxes under boxes turned a quarter turn, of uneven
+      // lengths, under cameras: each holding box's frame is planned from its
+      // parent's axes, at right angles but for a rounding that leans either way.
+      [](Document* d) {
+        for (int32_t i = 0; i < 16; ++i) {
+          const std::string n = std::to_string(i);
+          SceneObject* eye = testing::Place(d, AllocObject(OBJECT_CAMERA), nullptr);
+          eye->SetName(("Eye" + n).c_str());
+          eye->SetPosition(25.0f + float(i), -18.8f, -16.6f);
+          eye->SetRotation(-0.11f + 0.37f * float(i), 0.0007f * float(i), 3.1f - 0.21f * float(i));
+          SceneObject* wide = testing::Place(d, MakeBoxMesh(("Wide" + n).c_str(), 1, 1, 1), eye);
+          wide->SetPosition(-3740.0f, 1036.9f + float(i), -13799.7f);
+          wide->SetRotation(0.0f, 1.5707964f, 0.0f);
+          wide->SetScale(5.3979f, 0.35756f, 7.4735f);
+          SceneObject* holder = testing::Place(d, MakeBoxMesh(("Holder" + n).c_str(), 1, 1, 1), wide);
+          holder->SetPosition(25.93f, 0.48f, 29.7f);
+          holder->SetRotation(1.2f, -0.4f, 0.9f);
+          holder->SetScale(2.8f, 0.134f, 0.185f);
+          SceneObject* spot = testing::Place(d, AllocObject(OBJECT_LIGHT), holder);
+          spot->SetName(("Anchor" + n).c_str());
+          static_cast<LightData*>(spot->GetData())->spot = 1;
+          SceneObject* lit = testing::Place(d, MakeBoxMesh(("Lit" + n).c_str(), 1, 1, 1), spot);
+          lit->SetPosition(1, 2, 3);
+          for (SceneObject* o : {eye, wide, holder, spot, lit}) o->Update();
+        }
+      },
   };
   int scene = 0;
   for (const auto& build : scenes) {

@@ -45,6 +45,9 @@ constexpr int32_t kMaxIntermediateKeys = 100000;
 constexpr int32_t kMostFrameSteps = 4096;
 // A third axis whose level length is below this points straight up or down.
 constexpr float kVertical = 1e-5f;
+// An aim's level part at most this against the largest coordinate of its
+// places is their rounding: 64 units in the last place.
+constexpr float kAimRounding = 0x1p-17f;
 
 Time KeyTime(int32_t frame) {
   Time t;
@@ -103,6 +106,14 @@ Matrix Studio3dsNodeMatrix(const Vector& position, const Vector& axis, float ang
 Matrix Studio3dsAimedMatrix(const Vector& position, const Vector& target, float bank) {
   Vector direction, hpb;
   VectorSub(direction, target, position);
+  // A level part within the rounding of the places it is the difference of
+  // (composed through the frames above, each a few units in the last place)
+  // is no heading: a reader and a writer whose places stand a unit apart
+  // would turn the holder, and the keys of all it holds, far apart. Straight
+  // up or down, the bank alone turns it.
+  const float largest = std::max({std::fabs(position.x), std::fabs(position.y), std::fabs(position.z),
+                                  std::fabs(target.x), std::fabs(target.y), std::fabs(target.z)});
+  if (std::hypot(direction.x, direction.z) <= kAimRounding * largest) direction.x = direction.z = 0.0f;
   VectorToHpb(hpb, direction.x, direction.y, direction.z);
   Matrix m;
   HpbToMatrix(m, hpb.x, hpb.y, bank);

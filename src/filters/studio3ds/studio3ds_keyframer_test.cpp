@@ -682,6 +682,28 @@ TEST_F(KeyframerTest, ACameraStandsAlongItsAimAtEveryHeading) {
   }
 }
 
+// Straight down, far out, the level part of an aim is the rounding of its
+// places: places a unit in the last place apart give one frame, turned by the
+// bank alone. An aim whose level part is more than that keeps its heading.
+TEST_F(KeyframerTest, AnAimLevelOnlyByRoundingHasNoHeading) {
+  const Vector target(2485.427f, -35790.86f, 1150.7782f);
+  const Vector at(2485.4255f, 2609.1394f, 1150.7776f);
+  const Vector atNext(std::nextafter(at.x, 3000.0f), at.y, at.z);
+  Matrix level;
+  for (const float bank : {0.0f, 0.4f}) {
+    const Matrix a = Studio3dsAimedMatrix(at, target, bank), b = Studio3dsAimedMatrix(atNext, target, bank);
+    EXPECT_EQ(a.v1.x, b.v1.x) << bank;
+    EXPECT_EQ(a.v1.z, b.v1.z) << bank;
+    EXPECT_EQ(a.v3.x, b.v3.x) << bank;
+    EXPECT_NEAR(a.v3.y, -1.0f, 1e-6f) << "looks straight down";
+    if (bank == 0.0f) level = a;
+    EXPECT_NEAR(VectorDot(a.v1, level.v1), std::cos(bank), 1e-6f) << "turned by the bank alone";
+  }
+  // One unit of a level part in a thousand of the distance is a heading.
+  const Matrix leaning = Studio3dsAimedMatrix(Vector(0, 0, 0), Vector(0.0f, -1000.0f, 1.0f), 0.0f);
+  EXPECT_NEAR(leaning.v3.z, 0.001f, 1e-6f);
+}
+
 // Held meshes whose keys and mesh matrix must both come back: under a
 // rolled camera, under a camera hanging from a turned mesh, under a spot in
 // a turned mesh, and under cameras heading near a quarter turn (where angles

@@ -1378,7 +1378,7 @@ void Studio3dsWriter::PlanNodes(SceneObject* first, int32_t parentFix, const Mat
       // holder of an aimed camera: the node takes the frame that makes the
       // written chain a plain turn, and the meshes, and the children's
       // placements, follow it.
-      const Matrix plain = PlainUnder(chain, frame.local.offset);
+      const Matrix plain = PlainUnder(chain, frame.local);
       below = Reflected(Between(plain, frame.local), frame.fix);
       frame.local = plain;
       frame.chained = true;
