@@ -529,14 +529,10 @@ void Studio3dsReader::KeepFileNumbers() {
     writer.SetMeasuredEnd(ReadEnd());
     if (writer.Write() == FILE_RESULT_OK && kept.CollectedAll()) {
       std::unordered_map<SceneObject*, Scaled> scales;
-      // A camera or light and its target are worked from each other.
-      std::unordered_multimap<std::string, SceneObject*> named;
-      for (const auto& [object, spans] : fileSpans_) named.emplace(object->GetName(), object);
-      const auto aims = [&named](SceneObject* owner, std::vector<SceneObject*>* out) {
-        std::string name = owner->GetName();
-        const bool target = name.size() > 2 && name.compare(name.size() - 2, 2, ".t") == 0;
-        name = target ? name.substr(0, name.size() - 2) : name + ".t";
-        for (auto [at, end] = named.equal_range(name); at != end; ++at) out->push_back(at->second);
+      // A camera or light and its target are worked from each other, paired
+      // as the writing just paired them.
+      const auto aims = [&writer](SceneObject* object, std::vector<SceneObject*>* out) {
+        if (SceneObject* partner = writer.AimPartner(object)) out->push_back(partner);
       };
       vorlan::KeepFileNumbers(
           HOOK_3D_STUDIO, fileSpans_, kept.Collected(),

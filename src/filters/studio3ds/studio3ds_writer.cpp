@@ -638,6 +638,11 @@ bool Studio3dsWriter::IsTarget(SceneObject* object) const {
   return owner && FindTarget(owner) == object;
 }
 
+SceneObject* Studio3dsWriter::AimPartner(SceneObject* object) const {
+  if (SceneObject* target = FindTarget(object)) return target;
+  return IsTarget(object) ? TargetOwner(object) : nullptr;
+}
+
 SceneObject* Studio3dsWriter::TargetOwner(SceneObject* object) const {
   char name[kTargetNameLength + 1];
   return OwnerNameOf(object, name) ? AimingOwner(FindNamed(name)) : nullptr;

@@ -163,6 +163,9 @@ class Studio3dsWriter {
   void WriteColorTrack(const Vector& color);
 
   int32_t GetStatus() const { return status_; }
+  // After Write: the target the object aims at, or the camera or light that
+  // aims at it, as this writing paired them; else null.
+  SceneObject* AimPartner(SceneObject* object) const;
 
  private:
   void Fail(int32_t status);
