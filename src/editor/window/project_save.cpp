@@ -172,15 +172,13 @@ struct Renamed {
   std::string old;
 };
 
-// A picture copied under a name of its own is named by that plain file name,
-// which the document's tex folder answers, in every field that named it.
+// Every field that named a copied picture names the copy by its plain file
+// name, which the document's tex folder answers: a path that found the source
+// would go on finding the source (or whatever lies there later) while it exists.
 void Rename(const std::vector<NameField>& fields, const Picture& picture, std::vector<Renamed>* done) {
-  char folder[kMaxPath], fileName[kMaxPath];
-  SplitPath(picture.source.c_str(), folder, fileName);
-  if (picture.fileName == fileName) return;
   for (const NameField& field : fields) {
     for (const std::string& name : picture.names) {
-      if (name != field.text) continue;
+      if (name != field.text || name == picture.fileName) continue;
       done->push_back({field.text, name});
       StrCopyBounded(field.text, picture.fileName.c_str(), field.size);
       break;

@@ -135,6 +135,31 @@ TEST_F(ProjectSaveTest, AFileInTheProjectFolderHidesNoPicture) {
   EXPECT_EQ(PicturesFoundFromTheProject(), std::vector<std::string>{"P3 oak"});
 }
 
+// A picture copied under its own file name is named by the copy, whether the
+// material found it by a whole path or by a path from the old folder: the
+// project renders what it holds while the source changes, and after it moves
+// to a place where the old paths hold other pictures.
+TEST_F(ProjectSaveTest, MaterialsNameTheCopiesNotTheirSources) {
+  Write(old + "/oak/wood.ppm", "P3 oak");
+  Write(old + "/stone.ppm", "P3 stone");
+  AddMaterial((old + "/oak/wood.ppm").c_str());
+  AddMaterial("stone.ppm");
+  AddMaterial("oak/wood.ppm");
+  ProjectResult result;
+  ASSERT_EQ(SaveProject(&document, nullptr, project.c_str(), &result), 1);
+  EXPECT_EQ(result.copied, 2);
+  std::vector<std::string> names;
+  for (Material* m = document.GetFirstMaterial(); m; m = m->GetNext()) {
+    names.emplace_back(static_cast<StandardMaterial*>(m)->color.tex);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"wood.ppm", "stone.ppm", "wood.ppm"}));
+
+  Write(old + "/oak/wood.ppm", "P3 oak, painted over");
+  Write(project + "/oak/wood.ppm", "P3 someone else's oak");
+  const std::vector<std::string> expected = {"P3 oak", "P3 stone", "P3 oak"};
+  EXPECT_EQ(PicturesFoundFromTheProject(), expected);
+}
+
 }  // namespace project_save_test
 }  // namespace
 }  // namespace vorlan
