@@ -48,6 +48,19 @@ void PutUserData(SimCartridge& c) {
   }
 }
 
+// Whether every sector reads as it did, looking only at those either holds
+// apart from their default bytes.
+bool SameData(const SimCartridge& now, const SimCartridge& was) {
+  uint8_t a[kSectorSize], b[kSectorSize];
+  for (const auto* held : {&now.sectors, &was.sectors})
+    for (const auto& [lba, bytes] : *held) {
+      now.ReadSector(lba, a);
+      was.ReadSector(lba, b);
+      if (std::memcmp(a, b, kSectorSize) != 0) return false;
+    }
+  return true;
+}
+
 // The child: one whole test; exit code 0 when the cartridge came back as it was.
 int RunTest(const DriveKind& kind, const std::string& folder) {
   const std::string path = folder + "/drives.txt";
@@ -60,11 +73,10 @@ int RunTest(const DriveKind& kind, const std::string& folder) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 3;
   }
-  SimCartridge& medium = *static_cast<SimulatedTransport*>(backends.transport.get())
-                              ->Drive(0, 5)
-                              ->cartridge;
+  SimCartridge& medium =
+      *static_cast<SimulatedTransport*>(backends.transport.get())->Drive(0, 5)->cartridge;
   PutUserData(medium);
-  const auto before = medium.sectors;
+  const SimCartridge before = medium;
 
   ScriptedPrompt prompt;
   RecordingView view;
@@ -78,10 +90,11 @@ int RunTest(const DriveKind& kind, const std::string& folder) {
   app.StartStop();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const bool same = medium.sectors == before;
-  std::printf("%-8s %-14s %-10s %8.1f s %8ld MB", kind.name, view.results.c_str(),
-              same ? "as before" : "CHANGED", seconds, startMb);
-  for (const PromptRecord& p : prompt.asked) std::printf("  [%s]", p.text.c_str());
+  const bool same = SameData(medium, before);
+  std::printf("%-14s %-10s %8.1f s %8ld MB", view.results.c_str(), same ? "as before" : "CHANGED",
+              seconds, startMb);
+  for (const PromptRecord& p : prompt.asked)
+    std::fprintf(stderr, "%s: %s\n", kind.name, p.text.c_str());
   std::fflush(stdout);
   return same && view.results == "perfectresult" && prompt.asked.empty() ? 0 : 2;
 }
@@ -103,6 +116,7 @@ int main(int argc, char** argv) {
               "start RSS", "peak RSS");
   int failures = 0;
   for (const krt::DriveKind& kind : kinds) {
+    std::printf("%-8s ", kind.name);
     std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
@@ -115,10 +129,11 @@ int main(int argc, char** argv) {
     wait4(child, &status, 0, &usage);
     const bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     failures += !passed;
+    // A child that died printed nothing of its own.
+    if (WIFSIGNALED(status)) std::printf("%-14s %-10s %10s %11s", "-", "-", "-", "-");
     std::printf(" %8ld MB  ", usage.ru_maxrss / 1024);
     if (WIFSIGNALED(status))
-      std::printf("%s: killed by signal %d (%s)\n", kind.name, WTERMSIG(status),
-                  strsignal(WTERMSIG(status)));
+      std::printf("killed by signal %d (%s)\n", WTERMSIG(status), strsignal(WTERMSIG(status)));
     else
       std::printf("exit %d\n", WEXITSTATUS(status));
   }

@@ -366,8 +366,7 @@ void TestEngine::CartridgeTest() {
   view_.RepaintPanel(true);
   if (!notRestored_.empty())
     TesterPrompt(PromptKind::NotRestored, NotRestoredText(SectorRanges(notRestored_)));
-  if (shortOfMemory)
-    TesterPrompt(PromptKind::OutOfMemory, OutOfMemoryText(notRestored_.empty()));
+  if (shortOfMemory) TesterPrompt(PromptKind::OutOfMemory, OutOfMemoryText(notRestored_.empty()));
   volumes_.LockVolume(index, false);
 }
 

@@ -124,7 +124,8 @@ TEST(KrtTesterApp, FullTestFromTheWizardWindowAfterTheStartUpEject) {
 TEST(KrtTesterApp, ShortOfMemoryIsToldAndKrtGoesOn) {
   const vorlan::test::TempFolder folder("krt-app");
   const std::string path = folder.Path("drives.txt");
-  std::ofstream(path) << "adapter sim0 65536\ndrive jaz target=5\ncartridge last=1023 pool1=1000\n";
+  std::ofstream(path) << "adapter sim0 65536\ndrive jaz target=5\n"
+                         "cartridge last=1023 pool1=1000\n";
   std::string error;
   Backends backends = MakeBackends(path.c_str(), error);
   ASSERT_TRUE(backends.transport) << error;
@@ -132,7 +133,7 @@ TEST(KrtTesterApp, ShortOfMemoryIsToldAndKrtGoesOn) {
   SimCartridge& medium = *sim->Drive(0, 5)->cartridge;
   const std::vector<uint8_t> files(kSectorSize, 0x42);
   medium.WriteSector(130, files.data());
-  const auto before = medium.sectors;
+  const uint64_t before = medium.Hash();
   ScriptedPrompt prompt;
 
   TesterApp app(std::move(backends));
@@ -158,21 +159,22 @@ TEST(KrtTesterApp, ShortOfMemoryIsToldAndKrtGoesOn) {
   ASSERT_EQ(app.State().driveState, kStateReady);
 
   sim->afterCommand = [&](const SimCommand& c) {
-    if (c.cdb[0] == kOpWrite10 && app.State().test.testState == 4 && ReadBig(c.cdb.data() + 2, 4) == 128)
+    if (c.cdb[0] == kOpWrite10 && app.State().test.testState == 4 &&
+        ReadBig(c.cdb.data() + 2, 4) == 128)
       throw std::bad_alloc();
   };
   w.Button()->click();
   EXPECT_STREQ(w.ResultsPane().name, "interrupted");
   ASSERT_EQ(prompt.Count(PromptKind::OutOfMemory), 2);
   EXPECT_EQ(prompt.asked.back().text, OutOfMemoryText(true));
-  EXPECT_EQ(medium.sectors, before);
+  EXPECT_EQ(medium.Hash(), before);
   EXPECT_EQ(app.State().driveState, kStateReady);
   EXPECT_TRUE(w.Control(kIdExit)->isEnabled());
 
   sim->afterCommand = nullptr;
   w.Button()->click();
   EXPECT_STREQ(w.ResultsPane().name, "perfectresult");
-  EXPECT_EQ(medium.sectors, before);
+  EXPECT_EQ(medium.Hash(), before);
   EXPECT_EQ(prompt.asked.size(), 2u);
 }
 
