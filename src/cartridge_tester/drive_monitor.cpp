@@ -6,6 +6,7 @@
 
 #include "cartridge_tester/byte_order.h"
 #include "cartridge_tester/panel_values.h"
+#include "cartridge_tester/scoped_flag.h"
 #include "cartridge_tester/scsi_layer.h"
 #include "cartridge_tester/test_record.h"
 #include "cartridge_tester/tester_prompt.h"
@@ -64,7 +65,7 @@ bool DriveMonitor::ReadStatusPage(int adapter, int target, uint8_t* reply, ScsiR
 
 void DriveMonitor::PollDrives() {
   if (polling_) return;
-  polling_ = true;
+  const ScopedFlag polling(polling_);
   bool switched = false;
   int lastStatus = -1;
   DriveTable& table = state_.driveTable;
@@ -108,7 +109,6 @@ void DriveMonitor::PollDrives() {
   }
   if (state_.currentDrive.IsNone() && lastStatus == kStateEmpty && state_.driveState != kStateEmpty)
     SetDriveState(kStateEmpty);
-  polling_ = false;
 }
 
 void DriveMonitor::SetDriveState(int newState) {

@@ -96,6 +96,7 @@ struct Rig {
   DriveMonitor monitor{state, scsi, access, view};
   ScriptedPrompt prompt;
 
+  Rig() { sim.keepLog = true; }
   // Loads the layer and scans once the drives are added.
   void Start() {
     scsi.LoadAspi();

@@ -51,6 +51,7 @@ struct WiredTester {
   explicit WiredTester(const SimCartridge& cartridge) {
     auto transport = std::make_unique<SimulatedTransport>();
     sim = transport.get();
+    sim->keepLog = true;
     sim->AddAdapter("sim", 0);
     sim->AddDrive(0, 2).Insert(cartridge);
     Backends backends;

@@ -2,7 +2,9 @@
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "cartridge_tester/help_text.h"
 #include "cartridge_tester/main_window.h"
@@ -64,7 +66,7 @@ int TesterMain(int argc, char** argv) {
   shown = window.Widget();
   app.StartScsi();
   app.AttachView(window);
-  window.SetStartStopAction([&app] { app.Monitor()->StartStop(); });
+  window.SetStartStopAction([&app] { app.StartStop(); });
   krt::InstallInteractivePrompt(window.Widget());
   window.SetUpPages();
   animation.InitSprites();
@@ -102,5 +104,12 @@ int TesterMain(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return TesterMain(argc, argv);
+  // Short of memory in Qt's own work the program ends with a word, not an
+  // abort; the poll, the button and a test report it themselves and go on.
+  try {
+    return TesterMain(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "krt: %s\n", krt::OutOfMemoryText(false).c_str());
+    return 1;
+  }
 }

@@ -39,6 +39,7 @@ SimDriveConfig Config(Edit edit) {
 }
 
 struct Fixture {
+  Fixture() { sim.keepLog = true; }
   TesterState state;
   SimulatedTransport sim;
   ScsiLayer scsi{state, sim};

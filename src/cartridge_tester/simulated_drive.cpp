@@ -44,17 +44,25 @@ uint8_t SimCartridge::DefaultByte(uint32_t lba, uint32_t offset) {
   return static_cast<uint8_t>(x * 2246822519u >> 24);
 }
 
-void SimCartridge::ReadSector(uint32_t lba, uint8_t* out) const {
-  const auto it = sectors.find(lba);
-  if (it != sectors.end()) {
-    std::memcpy(out, it->second.data(), kSectorSize);
-    return;
-  }
+void SimCartridge::DefaultSector(uint32_t lba, uint8_t* out) {
   for (uint32_t i = 0; i < kSectorSize; ++i) out[i] = DefaultByte(lba, i);
 }
 
+void SimCartridge::ReadSector(uint32_t lba, uint8_t* out) const {
+  const auto it = sectors.find(lba);
+  if (it != sectors.end())
+    std::memcpy(out, it->second.data(), kSectorSize);
+  else
+    DefaultSector(lba, out);
+}
+
 void SimCartridge::WriteSector(uint32_t lba, const uint8_t* data) {
-  sectors[lba].assign(data, data + kSectorSize);
+  uint8_t defaults[kSectorSize];
+  DefaultSector(lba, defaults);
+  if (std::memcmp(data, defaults, kSectorSize) == 0)
+    sectors.erase(lba);
+  else
+    sectors[lba].assign(data, data + kSectorSize);
 }
 
 uint64_t SimCartridge::Hash() const {
@@ -357,7 +365,7 @@ int SimulatedTransport::Execute(const ExecuteRequest& request, ExecuteReply& rep
   entry.target = request.target;
   entry.cdb.assign(request.cdb, request.cdb + std::max(request.cdbLength, 0));
   entry.length = request.length;
-  if (request.direction == DataDirection::Out && request.buffer)
+  if ((keepLog || afterCommand) && request.direction == DataDirection::Out && request.buffer)
     entry.dataOut.assign(request.buffer, request.buffer + request.length);
 
   SimulatedDrive* drive = Drive(request.adapter, request.target);
@@ -374,7 +382,7 @@ int SimulatedTransport::Execute(const ExecuteRequest& request, ExecuteReply& rep
   else
     entry.status = drive->Execute(request, reply);
   if (entry.status == kStatusError) entry.result = ComposeSenseResult(reply.sense, kSenseLength);
-  log.push_back(entry);
+  if (keepLog) log.push_back(entry);
   if (afterCommand) afterCommand(entry);
   return entry.status;
 }

@@ -37,8 +37,9 @@ struct SimFault {
   int skip = 0;  // matching commands that still succeed before it strikes
 };
 
-// A cartridge: sparse medium (unwritten sectors read as a function of their
-// LBA), spare pools, protection and injectable faults.
+// A cartridge: sparse medium (a sector holds its default bytes, a function of
+// its LBA, unless it holds other data), spare pools, protection and injectable
+// faults.
 struct SimCartridge {
   uint32_t lastSector = 300;
   int pool1 = 126;
@@ -47,10 +48,13 @@ struct SimCartridge {
   std::string password;
   bool refuseUnlock = false;
   ScsiResult defectResult = kScsiGood;  // answer of READ DEFECT DATA
+  // Only the sectors that differ from their default bytes: a whole test of a
+  // 2 GB cartridge writes every sector twice and must not keep them all.
   std::map<uint32_t, std::vector<uint8_t>> sectors;
   std::map<uint32_t, SimFault> faults;
 
   static uint8_t DefaultByte(uint32_t lba, uint32_t offset);
+  static void DefaultSector(uint32_t lba, uint8_t* out);
   void ReadSector(uint32_t lba, uint8_t* out) const;
   void WriteSector(uint32_t lba, const uint8_t* data);
   // FNV-1a over every sector from 0 to the last one.
@@ -162,6 +166,9 @@ class SimulatedTransport : public ScsiTransport {
   bool present = true;
   int supportStatus = kStatusDone;
   std::vector<SimAdapter> adapters;
+  // Every command with its data, for tests that read it; off for krt, where a
+  // whole test would keep each chunk it wrote.
+  bool keepLog = false;
   std::vector<SimCommand> log;
   // Runs after every command: a test presses Stop, pulls or inserts a
   // cartridge at an exact point.

@@ -43,10 +43,20 @@ TEST(KrtSimulatedDrive, MediumReadsBackWhatWasWritten) {
   EXPECT_EQ(original[0], SimCartridge::DefaultByte(10, 0));
   EXPECT_EQ(rig.Transfer(kOpWrite10, 10, 2, pattern.data()), 0u);
   EXPECT_NE(rig.drive->cartridge->Hash(), before);
+  EXPECT_EQ(rig.drive->cartridge->sectors.size(), 2u);
   EXPECT_EQ(rig.Transfer(kOpRead10, 10, 2, back.data()), 0u);
   EXPECT_EQ(back, pattern);
+  // A sector given its default bytes back is held no more, one byte off is.
+  original[kSectorSize + 511] ^= 1;
   EXPECT_EQ(rig.Transfer(kOpWrite10, 10, 2, original.data()), 0u);
+  EXPECT_EQ(rig.drive->cartridge->sectors.size(), 1u);
+  EXPECT_EQ(rig.drive->cartridge->sectors.count(11), 1u);
+  original[kSectorSize + 511] ^= 1;
+  EXPECT_EQ(rig.Transfer(kOpWrite10, 11, 1, original.data() + kSectorSize), 0u);
+  EXPECT_TRUE(rig.drive->cartridge->sectors.empty());
   EXPECT_EQ(rig.drive->cartridge->Hash(), before);
+  // Nothing of the commands is kept unless a test asks for the log.
+  EXPECT_TRUE(rig.sim.log.empty());
   // Past the last sector.
   EXPECT_EQ(rig.Transfer(kOpRead10, 300, 2, back.data()), 0x210005u);
 }
@@ -135,6 +145,7 @@ TEST(KrtSimulatedDrive, ReinsertBringsTheSameCartridgeBackAfterItsDelay) {
     std::istringstream in(std::string("adapter sim0 65536\ndrive zip target=0\n") + line + "\n");
     TesterState state;
     SimulatedTransport sim;
+    sim.keepLog = true;
     std::string error;
     ASSERT_TRUE(LoadDriveDescription(in, sim, error)) << error;
     SimulatedDrive* drive = sim.Drive(0, 0);

@@ -4,9 +4,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "cartridge_tester/drive_monitor.h"
+#include "cartridge_tester/scoped_flag.h"
 #include "cartridge_tester/scsi_layer.h"
 #include "cartridge_tester/test_record.h"
 #include "cartridge_tester/tester_prompt.h"
@@ -53,7 +55,11 @@ TestEngine::TestEngine(TesterState& state, ScsiLayer& scsi, VolumeAccess& volume
       view_(view),
       clock_(SteadyNow),
       data_(kBufferBytes),
-      pattern_(kBufferBytes) {}
+      pattern_(kBufferBytes) {
+  // Room for a whole chunk, so a restore short of memory can still list it.
+  notWritten_.reserve(kBufferBytes / kSector);
+  notRestored_.reserve(kBufferBytes / kSector);
+}
 
 uint32_t TestEngine::NextPatternValue(uint32_t& state) {
   state = 1u - state * 1228215531u;
@@ -195,15 +201,31 @@ ScsiResult TestEngine::RetrySectors(uint8_t opcode, uint8_t* buffer, bool wholeC
 
 void TestEngine::CheckWriteBack() {
   // A sector the write-back missed may still hold the data: read it back.
-  std::vector<uint8_t> sector(kSector);
+  uint8_t sector[kSector];
   scsi_.SetErrorRecovery(true, true, false);
   for (uint32_t lba : notWritten_) {
     const uint8_t* saved = data_.data() + (lba - state_.test.position) * kSector;
-    if (Send(kOpRead10, lba, 1, sector.data()) != kScsiGood ||
-        std::memcmp(sector.data(), saved, kSector) != 0)
+    if (Send(kOpRead10, lba, 1, sector) != kScsiGood || std::memcmp(sector, saved, kSector) != 0)
       notRestored_.push_back(lba);
   }
   notWritten_.clear();
+}
+
+void TestEngine::RestoreChunk() {
+  if (!patternOut_) return;
+  TestRecord& t = state_.test;
+  notWritten_.clear();
+  try {
+    t.testState = 6;
+    view_.RefreshPanel();
+    RetrySectors(kOpWrite10, data_.data(), true);
+    CheckWriteBack();
+  } catch (const std::bad_alloc&) {
+    // Whether the data went back is not known: the user is told to copy his files.
+    notRestored_.clear();
+    for (uint32_t i = 0; i < chunkCount_; ++i) notRestored_.push_back(t.position + i);
+  }
+  patternOut_ = false;
 }
 
 void TestEngine::RunChunks() {
@@ -243,6 +265,7 @@ void TestEngine::RunChunks() {
     if (read == kScsiGood && chunkRead_) {
       t.testState = 4;
       view_.RefreshPanel();
+      patternOut_ = true;
       RetrySectors(kOpWrite10, pattern_.data());
       t.testState = 5;
       view_.RefreshPanel();
@@ -252,6 +275,7 @@ void TestEngine::RunChunks() {
       view_.RefreshPanel();
       RetrySectors(kOpWrite10, data_.data(), true);
       CheckWriteBack();
+      patternOut_ = false;
     }
     if (state_.driveState != kStateTesting || !notRestored_.empty()) break;
     t.position += chunkCount_;
@@ -273,10 +297,11 @@ void TestEngine::Start() {
 
 void TestEngine::CartridgeTest() {
   if (running_) return;
-  running_ = true;
+  const ScopedFlag running(running_);
   TestRecord& t = state_.test;
   notRestored_.clear();
   notWritten_.clear();
+  patternOut_ = false;
   t.showCodes = view_.ShiftHeld() ? -1 : 0;
 
   // The disk is always held, so nothing else writes to it meanwhile.
@@ -287,24 +312,32 @@ void TestEngine::CartridgeTest() {
     std::string device = volumes_.DiskName();
     TesterPrompt(PromptKind::VolumeInUse, VolumeInUseText(device), device);
     volumes_.LockVolume(index, false);
-    running_ = false;
     return;
   }
 
-  view_.EnableClose(false);
-  state_.resultsSection = "running";
-  view_.ShowResults("running");
-  t.testState = 2;
-  monitor_.SetDriveState(kStateTesting);
-  view_.RepaintPanel(true);
-  scsi_.PreventRemoval();
-  uint32_t chunk = 0;
-  if (scsi_.AspiHostAdapterInquiry(state_.currentDrive.adapter) == 0)
-    chunk = scsi_.LastAdapterInfo().maxTransfer;
-  SetChunkBytes(chunk == 0 || chunk > kBufferBytes ? kBufferBytes : chunk);
-  startTime_ = clock_();
+  bool shortOfMemory = false;
+  try {
+    view_.EnableClose(false);
+    state_.resultsSection = "running";
+    view_.ShowResults("running");
+    t.testState = 2;
+    monitor_.SetDriveState(kStateTesting);
+    view_.RepaintPanel(true);
+    scsi_.PreventRemoval();
+    uint32_t chunk = 0;
+    if (scsi_.AspiHostAdapterInquiry(state_.currentDrive.adapter) == 0)
+      chunk = scsi_.LastAdapterInfo().maxTransfer;
+    SetChunkBytes(chunk == 0 || chunk > kBufferBytes ? kBufferBytes : chunk);
+    startTime_ = clock_();
 
-  RunChunks();
+    RunChunks();
+  } catch (const std::bad_alloc&) {
+    // Short of memory the test stops as on Stop, and the chunk on hand gets
+    // its data back first.
+    shortOfMemory = true;
+    t.stopRequest = -1;
+    RestoreChunk();
+  }
 
   t.testState = 0;
   scsi_.AllowRemovalAll();
@@ -333,8 +366,8 @@ void TestEngine::CartridgeTest() {
   view_.RepaintPanel(true);
   if (!notRestored_.empty())
     TesterPrompt(PromptKind::NotRestored, NotRestoredText(SectorRanges(notRestored_)));
+  if (shortOfMemory) TesterPrompt(PromptKind::OutOfMemory, OutOfMemoryText(notRestored_.empty()));
   volumes_.LockVolume(index, false);
-  running_ = false;
 }
 
 }  // namespace krt

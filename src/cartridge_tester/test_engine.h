@@ -54,6 +54,7 @@ class TestEngine {
   void SetChunkBytes(uint32_t bytes);
   void RunChunks();
   void CheckWriteBack();
+  void RestoreChunk();
   void ErrorClick();
 
   TesterState& state_;
@@ -70,6 +71,7 @@ class TestEngine {
   uint64_t startTime_ = 0;
   bool running_ = false;
   bool chunkRead_ = false;            // every sector of the chunk was read
+  bool patternOut_ = false;           // the chunk may hold the pattern, not its data
   std::vector<uint32_t> notWritten_;  // write-back sectors that failed all tries
   std::vector<uint32_t> notRestored_;
 };

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <new>
 
 #include "cartridge_tester/krt_test_rig.h"
 #include "cartridge_tester/panel_values.h"
@@ -256,6 +257,66 @@ TEST(KrtTestEngine, SectorThatCannotBeWrittenBackIsNamed) {
     rig.drive->cartridge->ReadSector(s, now);
     rig.original.ReadSector(s, was);
     ASSERT_EQ(0, std::memcmp(now, was, 512)) << s;
+  }
+}
+
+// Short of memory in a chunk's work (here the simulation's, after the command
+// ran): the test stops as on Stop, a chunk that may hold the pattern gets its
+// data back, and the user is told; a chunk whose read ran short is never
+// written. When the write-back runs short too, its sectors are named.
+TEST(KrtTestEngine, ShortOfMemoryStopsTheTestWithTheDataWrittenBack) {
+  struct Case {
+    const char* what;
+    uint8_t op;
+    int testState;
+    int failures;  // commands of that kind at sector 128 that run short
+    bool restored;
+  } cases[] = {
+      {"chunk read", kOpRead10, 3, 1, true},
+      {"pattern write", kOpWrite10, 4, 1, true},
+      {"verify", kOpVerify10, 5, 1, true},
+      {"write-back", kOpWrite10, 6, 1, true},
+      {"write-back and its retry", kOpWrite10, 6, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimCartridge cart;
+    const Bytes files(kSectorSize, 0x42);
+    cart.WriteSector(130, files.data());
+    EngineRig rig(cart);
+    int thrown = 0;
+    rig.hook = [&](const SimCommand& cmd) {
+      if (cmd.cdb[0] == c.op && rig.state.test.testState == c.testState && CdbLba(cmd) == 128 &&
+          thrown < c.failures) {
+        ++thrown;
+        throw std::bad_alloc();
+      }
+    };
+    rig.Run();
+    EXPECT_EQ(thrown, c.failures);
+    EXPECT_EQ(rig.Hash(), rig.before);
+    EXPECT_EQ(rig.view.results, c.restored ? "interrupted" : "notrestored");
+    EXPECT_EQ(rig.Chunk(kOpRead10).size(), 2u) << "stopped at the chunk it was on";
+    if (c.op == kOpRead10) {
+      for (const SimCommand& w : rig.Commands(kOpWrite10)) EXPECT_LT(CdbLba(w), 128u);
+    }
+    ASSERT_EQ(rig.prompt.Count(PromptKind::OutOfMemory), 1);
+    EXPECT_EQ(rig.prompt.asked.back().text, OutOfMemoryText(c.restored));
+    if (!c.restored) {
+      ASSERT_EQ(rig.prompt.Count(PromptKind::NotRestored), 1);
+      EXPECT_NE(rig.prompt.asked[0].text.find(" 128 to 255."), std::string::npos);
+    }
+    EXPECT_EQ(rig.state.test.testState, 0);
+    EXPECT_EQ(rig.state.driveState, kStateReady);
+    EXPECT_TRUE(rig.view.closeEnabled);
+    EXPECT_FALSE(rig.drive->prevented);
+    EXPECT_FALSE(rig.drive->diskLocked);
+
+    // The next test runs whole.
+    rig.hook = nullptr;
+    rig.Run();
+    EXPECT_EQ(rig.view.results, "perfectresult");
+    EXPECT_EQ(rig.Hash(), rig.before);
   }
 }
 

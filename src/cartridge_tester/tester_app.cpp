@@ -1,12 +1,15 @@
 #include "cartridge_tester/tester_app.h"
 
 #include <fstream>
+#include <new>
 
 #include "cartridge_tester/drive_description.h"
 #include "cartridge_tester/linux_volumes.h"
 #include "cartridge_tester/sg_transport.h"
 #include "cartridge_tester/simulated_drive.h"
 #include "cartridge_tester/simulated_volumes.h"
+#include "cartridge_tester/tester_prompt.h"
+#include "cartridge_tester/tester_texts.h"
 
 namespace krt {
 
@@ -58,8 +61,25 @@ void TesterApp::AttachView(TesterView& view) {
   });
 }
 
+template <class Work>
+void TesterApp::Reporting(Work work) {
+  try {
+    work();
+  } catch (const std::bad_alloc&) {
+    // The timer goes on under the notice: one notice at a time.
+    if (reportingMemory_) return;
+    reportingMemory_ = true;
+    TesterPrompt(PromptKind::OutOfMemory, OutOfMemoryText(false));
+    reportingMemory_ = false;
+  }
+}
+
 void TesterApp::Tick() {
-  if (monitor_ && DrivesFound()) monitor_->PollDrives();
+  if (monitor_ && DrivesFound()) Reporting([this] { monitor_->PollDrives(); });
+}
+
+void TesterApp::StartStop() {
+  if (monitor_) Reporting([this] { monitor_->StartStop(); });
 }
 
 void TesterApp::Shutdown() {

@@ -40,6 +40,8 @@ class TesterApp {
   void AttachView(TesterView& view);
   // The 50 ms timer: polls when drives were found.
   void Tick();
+  // The Start/Stop button.
+  void StartStop();
   // At exit: allow medium removal on every drive when the layer was loaded.
   void Shutdown();
   // The program is asked to end (the end of the session, Ctrl+C): a running
@@ -63,6 +65,12 @@ class TesterApp {
   std::unique_ptr<DriveMonitor> monitor_;
   std::unique_ptr<TestEngine> engine_;
   bool quitRequested_ = false;
+  bool reportingMemory_ = false;
+
+  // Runs work of the poll or the button; short of memory it says so instead
+  // of ending the program (a test restores its own chunk first).
+  template <class Work>
+  void Reporting(Work work);
 };
 
 }  // namespace krt

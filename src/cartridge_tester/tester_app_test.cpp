@@ -12,7 +12,9 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
+#include "cartridge_tester/byte_order.h"
 #include "cartridge_tester/krt_test_rig.h"
 #include "cartridge_tester/krt_window_rig.h"
 #include "cartridge_tester/main_window.h"
@@ -34,6 +36,7 @@ TEST(KrtTesterApp, StartsFromADescriptionAndAllowsRemovalAtExit) {
   Backends backends = MakeBackends(path.c_str(), error);
   ASSERT_TRUE(backends.transport) << error;
   auto* sim = static_cast<SimulatedTransport*>(backends.transport.get());
+  sim->keepLog = true;
   TesterApp app(std::move(backends));
   app.StartScsi();
   app.CheckDriver();
@@ -82,7 +85,7 @@ TEST(KrtTesterApp, FullTestFromTheWizardWindowAfterTheStartUpEject) {
   MainWindow& w = *rig.window;
   app.StartScsi();
   app.AttachView(w);
-  w.SetStartStopAction([&app] { app.Monitor()->StartStop(); });
+  w.SetStartStopAction([&app] { app.StartStop(); });
   w.SetPollAction([&app] { app.Tick(); });
   w.SetUpPages();
   app.CheckDriver();
@@ -106,11 +109,74 @@ TEST(KrtTesterApp, FullTestFromTheWizardWindowAfterTheStartUpEject) {
   EXPECT_STREQ(w.ResultsPane().name, "perfectresult");
   EXPECT_EQ(app.State().test.testState, 0);
   EXPECT_EQ(drive->cartridge->Hash(), before);
+  // What a whole test of a 2 GB cartridge could not hold: its commands, and
+  // sectors that got their default bytes back.
+  EXPECT_TRUE(sim->log.empty());
+  EXPECT_TRUE(drive->cartridge->sectors.empty());
   EXPECT_TRUE(w.Control(kIdExit)->isEnabled());
   w.Tabs()->setCurrentIndex(1);
   EXPECT_TRUE(w.RichEditOfPage(6)->toPlainText().contains("No errors were found"));
 }
 
+// krt on simulated drives short of memory: a poll that runs short says so and
+// the next one goes on; a test that runs short while a chunk holds the pattern
+// stops with the cartridge as it was and says so; the next test runs whole.
+TEST(KrtTesterApp, ShortOfMemoryIsToldAndKrtGoesOn) {
+  const vorlan::test::TempFolder folder("krt-app");
+  const std::string path = folder.Path("drives.txt");
+  std::ofstream(path) << "adapter sim0 65536\ndrive jaz target=5\n"
+                         "cartridge last=1023 pool1=1000\n";
+  std::string error;
+  Backends backends = MakeBackends(path.c_str(), error);
+  ASSERT_TRUE(backends.transport) << error;
+  auto* sim = static_cast<SimulatedTransport*>(backends.transport.get());
+  SimCartridge& medium = *sim->Drive(0, 5)->cartridge;
+  const std::vector<uint8_t> files(kSectorSize, 0x42);
+  medium.WriteSector(130, files.data());
+  const uint64_t before = medium.Hash();
+  ScriptedPrompt prompt;
+
+  TesterApp app(std::move(backends));
+  WindowRig rig(app.State());
+  MainWindow& w = *rig.window;
+  app.StartScsi();
+  app.AttachView(w);
+  w.SetStartStopAction([&app] { app.StartStop(); });
+  w.SetPollAction([&app] { app.Tick(); });
+  w.SetUpPages();
+  app.CheckDriver();
+
+  bool pollShort = true;
+  sim->afterCommand = [&](const SimCommand&) {
+    if (!pollShort) return;
+    pollShort = false;
+    throw std::bad_alloc();
+  };
+  w.AnimationTimer();
+  ASSERT_EQ(prompt.Count(PromptKind::OutOfMemory), 1);
+  EXPECT_EQ(prompt.asked.back().text, OutOfMemoryText(false));
+  for (int tick = 0; tick < 3 && app.State().driveState != kStateReady; ++tick) w.AnimationTimer();
+  ASSERT_EQ(app.State().driveState, kStateReady);
+
+  sim->afterCommand = [&](const SimCommand& c) {
+    if (c.cdb[0] == kOpWrite10 && app.State().test.testState == 4 &&
+        ReadBig(c.cdb.data() + 2, 4) == 128)
+      throw std::bad_alloc();
+  };
+  w.Button()->click();
+  EXPECT_STREQ(w.ResultsPane().name, "interrupted");
+  ASSERT_EQ(prompt.Count(PromptKind::OutOfMemory), 2);
+  EXPECT_EQ(prompt.asked.back().text, OutOfMemoryText(true));
+  EXPECT_EQ(medium.Hash(), before);
+  EXPECT_EQ(app.State().driveState, kStateReady);
+  EXPECT_TRUE(w.Control(kIdExit)->isEnabled());
+
+  sim->afterCommand = nullptr;
+  w.Button()->click();
+  EXPECT_STREQ(w.ResultsPane().name, "perfectresult");
+  EXPECT_EQ(medium.Hash(), before);
+  EXPECT_EQ(prompt.asked.size(), 2u);
+}
 
 // A drive description that does not read ends start-up with its reason on
 // standard error and, for a user without a terminal, in a message box.

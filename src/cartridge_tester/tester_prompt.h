@@ -14,6 +14,7 @@ enum class PromptKind {
   NotRestored,     // text names the sectors that could not be written back
   LinkFailed,      // an address could not be opened
   StartFailed,     // start-up cannot go on (a drive description that does not read)
+  OutOfMemory,     // the computer ran short of memory
 };
 
 using PromptHandler =

@@ -139,4 +139,11 @@ std::string NotRestoredText(const std::string& sectors) {
          ". The test was ended; copy your files from the cartridge now.";
 }
 
+std::string OutOfMemoryText(bool testRestored) {
+  if (testRestored)
+    return "The computer ran short of memory, so the test was stopped and the data it was "
+           "testing was written back. Close other programs and start the test again.";
+  return "The computer ran short of memory. Close other programs and try again.";
+}
+
 }  // namespace krt

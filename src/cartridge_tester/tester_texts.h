@@ -54,5 +54,7 @@ std::string UnmountFailedText(const std::string& volume);
 std::string VolumeInUseText(const std::string& device);
 // Names the sectors, "1234" or "1234 to 1240", joined by commas.
 std::string NotRestoredText(const std::string& sectors);
+// Short of memory: a test stopped with its data written back, or anything else.
+std::string OutOfMemoryText(bool testRestored);
 
 }  // namespace krt
