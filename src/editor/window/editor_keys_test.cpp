@@ -1,18 +1,29 @@
 // The main window's single keys as the user types them on a real X server
 // (xdotool): a menu left with Escape, whether opened by a click or by Alt and
-// its letter, leaves the letters of the menu titles to their commands. Runs
-// under Xvfb in the x11 pass of `make test`, skips elsewhere.
+// its letter, leaves the letters of the menu titles to their commands; keys
+// typed during a long command run theirs after it. Runs under Xvfb in the x11
+// pass of `make test`, skips elsewhere.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <functional>
 #include <string>
 
+#include "editor/commands/boolean_commands.h"
 #include "editor/window/editor_commands.h"
 #include "editor/window/hand_test_support.h"
 #include "editor/window/main_window_commands_test_support.h"
+#include "geometry/boolean/boolean_command.h"
+#include "geometry/boolean/boolean_state.h"
+#include "geometry/mesh/mesh_utilities.h"
+#include "geometry/polygon/polygon_object.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/window_system_input_test_support.h"
 #include "platform/gui/window_test_support.h"
+#include "platform/math/vector.h"
+#include "platform/os/text.h"
+#include "resources/command_ids.h"
+#include "scene/documents/application.h"
 
 namespace vorlan::testing {
 namespace {
@@ -84,6 +95,67 @@ TEST_F(SingleKeysX11Test, TitleLettersRunTheirCommandsAfterAMenuWasLeftWithEscap
       EXPECT_TRUE(k.ran()) << k.key << " did not run its command";
       while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     }
+  }
+}
+
+// Counts the Escape presses that reach a widget.
+class EscapeWatch : public QObject {
+ public:
+  EscapeWatch() { QCoreApplication::instance()->installEventFilter(this); }
+  int presses = 0;
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && receiver->isWidgetType() &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+      ++presses;
+    }
+    return false;
+  }
+};
+
+// A Boolean of two spheres of 160 segments runs for seconds. The letters typed
+// meanwhile run their commands after it, once each, in the order typed (Edges,
+// then the world lock, which a second W would take back, then Points); the
+// Escape that stops it reaches no window.
+TEST_F(SingleKeysX11Test, KeysTypedDuringABooleanRunTheirCommandsAfterIt) {
+  // The dispatch's entry, as the program's start makes it.
+  RegisterBooleanCommands();
+  RegisterEditorCommands();
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "stopped by Escape" : "run to the end");
+    // Names of their own: the first run's result carries the operands' names.
+    const char* a = escape ? "Stone" : "Ball";
+    const char* b = escape ? "Pebble" : "Orb";
+    PolygonObject* ball = MakeSphereMesh(160, 100.0f, Vector());
+    PolygonObject* orb = MakeSphereMesh(160, 100.0f, Vector(60.0f, 30.0f, 0.0f));
+    ASSERT_TRUE(ball && orb);
+    ball->SetName(a);
+    orb->SetName(b);
+    document->InsertObject(orb, nullptr, nullptr, 0);
+    document->InsertObject(ball, nullptr, nullptr, 0);
+    BooleanSettings* settings = GetBooleanSettings();
+    StrCopyBounded(settings->object_a, a, kBooleanNameLength);
+    StrCopyBounded(settings->object_b, b, kBooleanNameLength);
+    settings->mode = BOOLEAN_PLUS;
+    GetApplication()->optionDialogs = 0;
+    document->SetToolMode(TOOL_CAMERA);
+    document->GetAxisLocks(document->GetEditAction())->world = 0;
+    const uint32_t presses = KeyPressCount('P');
+    EscapeWatch watch;
+    {
+      HandAtWork hand([escape] { XdoTool(escape ? "key e w p Escape" : "key e w p"); });
+      window.Command(command_ids::kToolsBoolean);
+    }
+    GetApplication()->optionDialogs = 1;
+    EXPECT_EQ(KeyPressCount('P'), presses + 1) << "P came after the Boolean";
+    EXPECT_TRUE(ToolIs(TOOL_CAMERA)) << "a key ran its command during the Boolean";
+    EXPECT_EQ(document->GetFirstObject() == ball, escape) << "a result, or none after Escape";
+    StepUntil([this] { return ToolIs(5); });
+    Settle();
+    EXPECT_TRUE(ToolIs(5)) << "Edges then Points";
+    EXPECT_EQ(document->GetAxisLocks(document->GetEditAction())->world, 1);
+    EXPECT_EQ(watch.presses, 0);
   }
 }
 

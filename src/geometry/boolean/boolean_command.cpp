@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "geometry/boolean/boolean_engine.h"
+#include "platform/gui/key_state_poller.h"
 #include "platform/os/mouse_cursor.h"
 #include "platform/os/text.h"
 #include "resources/dialog_ids.h"

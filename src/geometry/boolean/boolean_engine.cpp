@@ -8,6 +8,7 @@
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/polygon/polygon_object.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/key_state_poller.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/math/matrix.h"
 #include "platform/os/memory.h"

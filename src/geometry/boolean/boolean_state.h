@@ -5,13 +5,13 @@
 // point of the object, above it a vertex of the vertex pool (id - point count).
 #include <cstdint>
 
-#include "platform/gui/key_state.h"
 #include "platform/math/vector.h"
 #include "scene/polygon_elements.h"
 
 namespace vorlan {
 
 class DialogWindow;
+class KeyStatePoller;
 class MemoryPool;
 class SceneObject;
 

@@ -12,7 +12,7 @@
 #include "managers/browser/browser_edits.h"
 #include "managers/browser/browser_thread.h"
 #include "platform/bitmaps/bitmap.h"
-#include "platform/gui/key_state.h"
+#include "platform/gui/key_state_poller.h"
 #include "platform/gui/text_fit.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/event_list.h"

@@ -9,7 +9,7 @@
 #include "managers/materials/material_manager.h"
 #include "materials/material_preview_thread.h"
 #include "platform/gui/file_requester.h"
-#include "platform/gui/key_state.h"
+#include "platform/gui/key_state_poller.h"
 #include "platform/gui/value_dialog.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/event_list.h"

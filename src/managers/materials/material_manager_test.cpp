@@ -596,8 +596,9 @@ TEST_F(MaterialManagerTest, RenderAllReportsProgressAndStopsOnEscape) {
 
 // Keys typed into the manager while it renders arrive through the window
 // system: Escape and a quit stop between materials; Delete runs no command in
-// the middle of the list being rendered, but reaches the key state.
-TEST_F(MaterialManagerTest, KeysTypedDuringRenderAllReachTheKeyStateButNoWindow) {
+// the middle of the list being rendered, but reaches the key state, and the
+// manager after the run: then it deletes the active material.
+TEST_F(MaterialManagerTest, KeysTypedDuringRenderAllReachTheManagerAfterIt) {
   for (const char* name : {"A", "B", "C", "D"}) Add(name);
   document->SetActiveMaterial(document->GetFirstMaterial()->GetNext());
   OpenWindow();
@@ -608,7 +609,10 @@ TEST_F(MaterialManagerTest, KeysTypedDuringRenderAllReachTheKeyStateButNoWindow)
   const struct Case {
     Typed typed;
     std::vector<int32_t> progress;
-  } cases[] = {{kDelete, {0, 25, 50, 75}}, {kEscape, {}}, {kQuit, {}}};
+    std::vector<std::string> after;
+  } cases[] = {{kEscape, {}, {"A", "B", "C", "D"}},
+               {kQuit, {}, {"A", "B", "C", "D"}},
+               {kDelete, {0, 25, 50, 75}, {"A", "C", "D"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     QuitFlag = 0;
@@ -625,6 +629,7 @@ TEST_F(MaterialManagerTest, KeysTypedDuringRenderAllReachTheKeyStateButNoWindow)
     }
     // The quit message comes twice; the copy must not end the next case.
     Settle();
+    EXPECT_EQ(Names(), c.after);
     ArriveKey(window->GetHwnd(), QEvent::KeyRelease, c.typed == kDelete ? Qt::Key_Delete : Qt::Key_Escape);
     QuitFlag = 0;
     Settle();

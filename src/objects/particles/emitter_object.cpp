@@ -6,7 +6,7 @@
 
 #include "objects/object_type_kit.h"
 #include "platform/gui/dialog_window.h"
-#include "platform/gui/key_state.h"
+#include "platform/gui/key_state_poller.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/hook.h"
 #include "platform/os/mouse_cursor.h"

@@ -14,9 +14,7 @@ namespace vorlan {
 namespace {
 
 int32_t RunColorDialog(QColorDialog* dialog, void*) {
-  if (QuitEndsLoop::Ends()) return 0;
-  QuitEndsLoop quit(dialog);
-  return int32_t(dialog->exec() == QDialog::Accepted);
+  return int32_t(ExecUnlessQuit(dialog) == QDialog::Accepted);
 }
 
 constinit UserHook<ColorDialogAnswerer> colorAnswerer(&RunColorDialog);

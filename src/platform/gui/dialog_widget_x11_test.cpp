@@ -33,10 +33,6 @@ bool Logged(const RecordingWindow& window, const std::string& entry) {
 
 bool Key(const std::string& keys) { return XdoTool("key " + keys); }
 
-bool Focus(DialogWindow& window) {
-  XdoTool("windowfocus --sync " + std::to_string(window.GetHwnd()->winId()));
-  return ServeUntil([&] { return window.GetHwnd()->isActiveWindow(); });
-}
 
 class MenuKeyboardX11Test : public ::testing::Test {
  protected:
@@ -55,7 +51,7 @@ class MenuKeyboardX11Test : public ::testing::Test {
     auto window = std::make_unique<RecordingWindow>(kMenuTemplate);
     if (!window->Open()) return nullptr;
     if (!ServeUntil([&] { return window->GetHwnd()->windowHandle()->isExposed(); })) return nullptr;
-    if (!Focus(*window)) return nullptr;
+    if (!FocusByHand(*window)) return nullptr;
     return window;
   }
   static bool ClickView(RecordingWindow& window) {
@@ -84,8 +80,8 @@ TEST_F(MenuKeyboardX11Test, LettersReachTheWindowAfterAMenuWasLeft) {
        }},
       {"a click into the view, Alt+F, Escape, another window and back",
        [this](Window& w) {
-         return ClickView(w) && OpenMenuByHand(w, kFile, MenuHand::kAltLetter) && EscapeByHand() && Focus(other) &&
-                Focus(w);
+         return ClickView(w) && OpenMenuByHand(w, kFile, MenuHand::kAltLetter) && EscapeByHand() && FocusByHand(other) &&
+                FocusByHand(w);
        }},
       // A window nobody clicked into yet.
       {"a click on File, Escape twice",

@@ -436,8 +436,7 @@ int32_t DialogWindow::PopupMenu(int32_t x, int32_t y, int32_t index) {
   if (!popup.popup) return 0;
   QMenu qmenu(handle_);
   FillMenu(&qmenu, popup);
-  QuitEndsLoop quit(&qmenu);
-  QAction* chosen = qmenu.exec(handle_->Client()->mapToGlobal(QPoint(x, y)));
+  QAction* chosen = ExecUnlessQuit(&qmenu, handle_->Client()->mapToGlobal(QPoint(x, y)));
   if (chosen && handle_) handle_->Send(MSG_COMMAND, PackWords(chosen->data().toInt(), 0), 0);
   return 1;
 }

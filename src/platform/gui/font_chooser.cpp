@@ -17,9 +17,7 @@ namespace vorlan {
 namespace {
 
 int32_t RunFontDialog(QFontDialog* dialog, void*) {
-  if (QuitEndsLoop::Ends()) return 0;
-  QuitEndsLoop quit(dialog);
-  return int32_t(dialog->exec() == QDialog::Accepted);
+  return int32_t(ExecUnlessQuit(dialog) == QDialog::Accepted);
 }
 
 constinit UserHook<FontDialogAnswerer> fontAnswerer(&RunFontDialog);

@@ -3,14 +3,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QThread>
 #include <bitset>
-#include <chrono>
+#include <memory>
 
-#include "platform/gui/dialog_window.h"
 #include "platform/gui/modal_stack.h"
 #include "platform/gui/virtual_keys.h"
-#include "platform/os/main_loop.h"
 #include "platform/os/message_ring.h"
 #include "platform/os/thread.h"
 
@@ -43,42 +42,40 @@ class KeyStateFilter : public QObject {
 
 KeyStateFilter* filter = nullptr;
 
-// First in line while a poll runs: every input event ends in the key state.
-// A modal loop that starts inside the pass (a box a worker queued) is not the
-// poller's: its input goes to it, or nobody could answer it and the polling
-// loop would wait on it for ever.
+bool OnGuiThread() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+LongWorkKeys* innermostWork = nullptr;
+
+// First in line while a poll runs: every input event ends in the key state,
+// and long work of this loop keeps the keys for later. A modal loop that
+// starts inside the pass (a box a worker queued) is not the poller's: its
+// input goes to it, or nobody could answer it and the polling loop would wait
+// on it for ever.
 class InputTaker : public QObject {
  public:
-  InputTaker(PollOtherEvent other, void* user) : other_(other), user_(user) {
-    depth_ = GetModalStack().Depth();
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-      modal_ = QApplication::activeModalWidget();
-      popup_ = QApplication::activePopupWidget();
-    }
+  InputTaker(PollOtherEvent other, void* user)
+      : other_(other), user_(user), loop_(LongWorkKeys::LoopMark::Now()) {
+    LongWorkKeys* work = LongWorkKeys::Current();
+    if (work && !loop_.Inside(work->Loop())) keep_ = work;
   }
 
  protected:
   bool eventFilter(QObject* receiver, QEvent* e) override {
-    if (InDeeperLoop()) return false;
+    if (LongWorkKeys::LoopMark::Now().Inside(loop_)) return false;
     if (!e->isInputEvent()) return other_ && other_(user_, receiver, e);
     TrackKeyState(e);
+    if (keep_) keep_->Keep(receiver, e);
     return true;
   }
 
  private:
-  bool InDeeperLoop() const {
-    if (GetModalStack().Depth() > depth_) return true;
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
-    QWidget* modal = QApplication::activeModalWidget();
-    QWidget* popup = QApplication::activePopupWidget();
-    return (modal && modal != modal_) || (popup && popup != popup_);
-  }
-
   PollOtherEvent other_;
   void* user_;
-  int32_t depth_ = 0;
-  QWidget* modal_ = nullptr;
-  QWidget* popup_ = nullptr;
+  LongWorkKeys::LoopMark loop_;
+  LongWorkKeys* keep_ = nullptr;
 };
 
 }  // namespace
@@ -126,8 +123,8 @@ uint32_t KeyPressCount(int32_t key) { return key > 0 && key < kKeys ? presses[ke
 void PollKeyState() { PollKeyState(nullptr, nullptr); }
 
 void PollKeyState(PollOtherEvent other, void* user) {
+  if (!OnGuiThread()) return;
   QCoreApplication* app = QCoreApplication::instance();
-  if (!app || QThread::currentThread() != app->thread()) return;
   InputTaker taker(other, user);
   app->installEventFilter(&taker);
   QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -140,50 +137,60 @@ void WaitOnKeyState() {
   QThread::msleep(1);
 }
 
-namespace {
-
-// While long work polls, its waits on workers (Thread::Wait on this thread)
-// poll too. Their own pass excludes input, and a window system that was
-// passed over so (X11) serves the queued input again only when the desktop
-// sends more: a tap made during a preview would wait for the end of the run.
-int32_t pollers = 0;
-WaitPumpHook pumpBefore = nullptr;
-
-void PollWhileWaiting() { PollKeyState(); }
-
-}  // namespace
-
-KeyStatePoller::KeyStatePoller() : escapes_(KeyPressCount(VK_ESCAPE)) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app || QThread::currentThread() != app->thread()) return;
-  pumping_ = true;
-  // The loop's own pump first, so that it cannot replace this one later.
-  InstallMainLoop();
-  if (pollers++ == 0) pumpBefore = SetWaitPumpHook(&PollWhileWaiting);
+LongWorkKeys::LoopMark LongWorkKeys::LoopMark::Now() {
+  LoopMark mark;
+  mark.depth = GetModalStack().Depth();
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    mark.modal = QApplication::activeModalWidget();
+    mark.popup = QApplication::activePopupWidget();
+  }
+  return mark;
 }
 
-KeyStatePoller::~KeyStatePoller() {
-  if (pumping_ && --pollers == 0) SetWaitPumpHook(pumpBefore);
+bool LongWorkKeys::LoopMark::Inside(const LoopMark& outer) const {
+  return depth > outer.depth || (modal && modal != outer.modal) || (popup && popup != outer.popup);
 }
 
-void KeyStatePoller::Poll() {
-  using namespace std::chrono;
-  const int64_t now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-  if (polled_ && now - last_ < kIntervalMs) return;
-  polled_ = true;
-  last_ = now;
-  PollKeyState();
+struct LongWorkKeys::Kept {
+  QPointer<QObject> receiver;
+  std::unique_ptr<QEvent> event;
+};
+
+LongWorkKeys::LongWorkKeys() {
+  if (!OnGuiThread()) return;
+  active_ = true;
+  loop_ = LoopMark::Now();
+  outer_ = innermostWork;
+  innermostWork = this;
 }
 
-bool KeyStatePoller::StopRequested(DialogWindow* window) {
-  Poll();
-  const uint32_t escapes = KeyPressCount(VK_ESCAPE);
-  const bool tapped = escapes != escapes_;
-  escapes_ = escapes;
-  if (QuitFlag) return true;
-  if (!window) return false;
-  // Held: the window's own answer, which counts Escape only while it is in front.
-  return (tapped && window->IsForeground()) || window->IsKeyDown(VK_ESCAPE);
+LongWorkKeys::~LongWorkKeys() {
+  if (!active_) return;
+  innermostWork = outer_;
+  if (QuitFlag) return;
+  const bool handOn = outer_ && !loop_.Inside(outer_->loop_);
+  for (Kept& k : kept_) {
+    if (!k.receiver) continue;
+    if (dropEscape_ && static_cast<QKeyEvent*>(k.event.get())->key() == Qt::Key_Escape) continue;
+    if (handOn) {
+      outer_->kept_.push_back(std::move(k));
+    } else {
+      QCoreApplication::postEvent(k.receiver, k.event.release());
+    }
+  }
+}
+
+void LongWorkKeys::Keep(QObject* receiver, const QEvent* e) {
+  if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return;
+  const auto* key = static_cast<const QKeyEvent*>(e);
+  if (key->isAutoRepeat()) return;
+  kept_.push_back({receiver, std::unique_ptr<QEvent>(key->clone())});
+}
+
+LongWorkKeys* LongWorkKeys::Current() { return innermostWork; }
+
+bool LongWorkPolls() {
+  return innermostWork && !LongWorkKeys::LoopMark::Now().Inside(innermostWork->Loop());
 }
 
 }  // namespace vorlan

@@ -2,13 +2,13 @@
 // Which keys and mouse buttons are down now. Qt reports no asynchronous key
 // state, so an application event filter follows presses and releases.
 #include <cstdint>
+#include <vector>
 
 class QEvent;
 class QObject;
+class QWidget;
 
 namespace vorlan {
-
-class DialogWindow;
 
 // Installs the filter (GUI thread, needs the application); repeats do nothing.
 void InstallKeyState();
@@ -28,8 +28,9 @@ uint32_t KeyPressCount(int32_t key);
 // icon): brings the key state up to date, as the keyboard's own state is on
 // other systems. The input that arrived is taken into the key state and kept
 // from every window (the drain that ends such a loop would drop it anyway, and
-// a key reaching its window mid-drag would run a command); paint, timers,
-// sockets and posted events run, so a quit request lands. A modal loop that
+// a key reaching its window mid-drag would run a command; long work hands its
+// keys on when it ends, see LongWorkKeys); paint, timers, sockets and posted
+// events run, so a quit request lands. A modal loop that
 // starts within the pass (a box that a worker asked for) gets its own input,
 // so it can be answered. GUI thread only.
 void PollKeyState();
@@ -42,31 +43,50 @@ void PollKeyState(PollOtherEvent other, void* user);
 // the message ring, then a millisecond's rest.
 void WaitOnKeyState();
 
-// Long work on the GUI thread that Escape or a quit may end (a load's run up
-// to its time, an emitter's replay, the boolean engine, material previews, a
-// file count) keeps one of these and asks StopRequested between its steps.
-class KeyStatePoller {
+// One run of long work on the GUI thread (a KeyStatePoller holds one). While
+// it lives, the polls keep the key presses and releases they take, in the order
+// typed, and its end posts them to their windows, as the keyboard's queue
+// keeps them for the end of the work on other systems. Mouse input stays
+// taken: a click handed on later would land on what the work changed
+// meanwhile. Auto-repeats are dropped, so a held key runs its command once.
+// A run inside another of the same loop hands its keys on to that one; a run
+// inside a box opened during the work posts them when it ends, while the box
+// still takes them. A quit drops them. GUI thread only; elsewhere it is idle.
+class LongWorkKeys {
  public:
-  static constexpr int64_t kIntervalMs = 50;
-  // While one lives, waits of this thread on workers poll as well.
-  KeyStatePoller();
-  ~KeyStatePoller();
-  KeyStatePoller(const KeyStatePoller&) = delete;
-  KeyStatePoller& operator=(const KeyStatePoller&) = delete;
-  // Lets the input in: the first time at once, then at most every
-  // kIntervalMs, so that a run of tiny steps loses nothing to the looks and
-  // a key still lands within a fraction of a second.
-  void Poll();
-  // Poll, then: the quit was asked, or Escape went down since the last call
-  // (however briefly) or is held, while `window` is the foreground window.
-  // Without a window only the quit counts.
-  bool StopRequested(DialogWindow* window);
+  LongWorkKeys();
+  ~LongWorkKeys();
+  LongWorkKeys(const LongWorkKeys&) = delete;
+  LongWorkKeys& operator=(const LongWorkKeys&) = delete;
+  // The Escape that stopped the work stays with it.
+  void DropEscape() { dropEscape_ = true; }
+  // The polls put each input event they take here.
+  void Keep(QObject* receiver, const QEvent* e);
+  // The innermost run, or null.
+  static LongWorkKeys* Current();
+
+  // Where a loop runs: the modal stack's depth and Qt's modal and popup widget.
+  struct LoopMark {
+    int32_t depth = 0;
+    QWidget* modal = nullptr;
+    QWidget* popup = nullptr;
+    static LoopMark Now();
+    // A modal loop started since `outer` was taken.
+    bool Inside(const LoopMark& outer) const;
+  };
+  const LoopMark& Loop() const { return loop_; }
 
  private:
-  int64_t last_ = 0;
-  bool polled_ = false;
-  uint32_t escapes_ = 0;
-  bool pumping_ = false;
+  struct Kept;
+  std::vector<Kept> kept_;
+  LongWorkKeys* outer_ = nullptr;
+  LoopMark loop_;
+  bool active_ = false;
+  bool dropEscape_ = false;
 };
+
+// Long work on the GUI thread polls now (not from a box opened inside it):
+// the main loop's waits on workers poll as well, so that Escape still lands.
+bool LongWorkPolls();
 
 }  // namespace vorlan

@@ -9,7 +9,10 @@
 #include <QInputDevice>
 #include <QMessageBox>
 #include <QTimer>
+#include <functional>
+#include <string>
 
+#include "platform/gui/key_state_poller.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_system_input_test_support.h"
@@ -50,35 +53,127 @@ class KeyStateTest : public ::testing::Test {
 // Long work asks between its steps. A tap that one poll lets in whole (the
 // press and the release together) leaves the key up, yet it stops the work;
 // so does a hold. Escape counts in the work's window only; the quit always.
+// An Escape that stopped nothing reaches its window after the work.
 TEST_F(KeyStateTest, TheStopTestSeesEveryEscapeInItsWindowAndTheQuit) {
   enum Input { kTap, kHold, kTapElsewhere, kQuit, kNothing };
   const struct Case {
     Input input;
     bool withWindow;
     bool stops;
+    bool reachesItsWindow;  // after the work
   } cases[] = {
-      {kTap, true, true},           {kHold, true, true}, {kTapElsewhere, true, false},
-      {kTap, false, false},         {kQuit, true, true}, {kQuit, false, true},
-      {kNothing, true, false},
+      {kTap, true, true, false},   {kHold, true, true, false}, {kTapElsewhere, true, false, true},
+      {kTap, false, false, true},  {kQuit, true, true, false}, {kQuit, false, true, false},
+      {kNothing, true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "input " << c.input << " window " << c.withWindow);
-    Activate(c.input == kTapElsewhere ? other : window);
-    KeyStatePoller poller;
-    QWidget* to = (c.input == kTapElsewhere ? other : window).GetHwnd();
-    if (c.input != kQuit && c.input != kNothing) ArriveKey(to, QEvent::KeyPress, Qt::Key_Escape);
-    if (c.input == kTap || c.input == kTapElsewhere) ArriveKey(to, QEvent::KeyRelease, Qt::Key_Escape);
-    if (c.input == kQuit) PostQuitMessage();
-    EXPECT_EQ(poller.StopRequested(c.withWindow ? &window : nullptr), c.stops);
-    EXPECT_EQ(window.Count("KeyDown") + other.Count("KeyDown"), 0) << "a key reached a window";
-    if (c.input == kTap) {
-      // The tap is spent: the next step goes on.
-      EXPECT_FALSE(KeyStateDown(VK_ESCAPE));
-      QThread::msleep(KeyStatePoller::kIntervalMs + 5);
-      EXPECT_FALSE(poller.StopRequested(&window));
+    RecordingWindow& typedInto = c.input == kTapElsewhere ? other : window;
+    Activate(typedInto);
+    QWidget* to = typedInto.GetHwnd();
+    const int before = typedInto.Count("KeyDown 27");
+    {
+      KeyStatePoller poller;
+      if (c.input != kQuit && c.input != kNothing) ArriveKey(to, QEvent::KeyPress, Qt::Key_Escape);
+      if (c.input == kTap || c.input == kTapElsewhere) ArriveKey(to, QEvent::KeyRelease, Qt::Key_Escape);
+      if (c.input == kQuit) PostQuitMessage();
+      EXPECT_EQ(poller.StopRequested(c.withWindow ? &window : nullptr), c.stops);
+      EXPECT_EQ(typedInto.Count("KeyDown 27"), before) << "a key reached a window during the work";
+      if (c.input == kTap) {
+        // The tap is spent: the next step goes on.
+        EXPECT_FALSE(KeyStateDown(VK_ESCAPE));
+        QThread::msleep(KeyStatePoller::kIntervalMs + 5);
+        EXPECT_FALSE(poller.StopRequested(&window));
+      }
     }
     Settle();
+    EXPECT_EQ(typedInto.Count("KeyDown 27") - before, c.reachesItsWindow ? 1 : 0);
     ArriveKey(to, QEvent::KeyRelease, Qt::Key_Escape);
+    QuitFlag = 0;
+    Settle();
+  }
+}
+
+// The window's key presses logged since the entry `from`, as "65 66".
+std::string KeyDownsSince(const RecordingWindow& w, size_t from) {
+  std::string keys;
+  for (size_t i = from; i < w.log.size(); ++i) {
+    if (w.log[i].rfind("KeyDown ", 0) != 0) continue;
+    keys += (keys.empty() ? "" : " ") + w.log[i].substr(8);
+  }
+  return keys;
+}
+
+void Tap(RecordingWindow& w, int key) {
+  ArriveKey(w.GetHwnd(), QEvent::KeyPress, key);
+  ArriveKey(w.GetHwnd(), QEvent::KeyRelease, key);
+}
+
+// Keys typed during long work wait for its end, as in the keyboard's queue,
+// and then reach the window they were typed into, once each, in the order
+// typed. The Escape that stopped the work stays with it, a quit drops them,
+// a held key's repeats count once, a click stays taken, and a run inside
+// another hands its keys on to the outer one.
+TEST_F(KeyStateTest, KeysTypedDuringLongWorkReachTheirWindowsAfterItInOrder) {
+  enum Stop { kGoesOn, kEscape, kQuit };
+  const struct Case {
+    const char* what;
+    std::function<void()> type;
+    Stop stop;
+    const char* window;  // its KeyDowns after the work
+    const char* other;
+  } cases[] = {
+      {"three letters", [&] { Tap(window, Qt::Key_C); Tap(window, Qt::Key_A); Tap(window, Qt::Key_B); },
+       kGoesOn, "67 65 66", ""},
+      {"letters, then the Escape that stops the work",
+       [&] { Tap(window, Qt::Key_A); Tap(window, Qt::Key_B); Tap(window, Qt::Key_Escape); }, kEscape, "65 66", ""},
+      {"letters, then the quit", [&] { Tap(window, Qt::Key_A); PostQuitMessage(); }, kQuit, "", ""},
+      {"a letter into each window", [&] { Tap(window, Qt::Key_A); Tap(other, Qt::Key_B); }, kGoesOn, "65", "66"},
+      {"a held key repeating",
+       [&] {
+         QWindow* to = window.GetHwnd()->windowHandle();
+         ArriveKey(window.GetHwnd(), QEvent::KeyPress, Qt::Key_A);
+         for (int i = 0; i < 3; ++i) {
+           for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+             QWindowSystemInterface::handleKeyEvent(to, type, Qt::Key_A, Qt::NoModifier, QString(), true);
+           }
+         }
+         ArriveKey(window.GetHwnd(), QEvent::KeyRelease, Qt::Key_A);
+       },
+       kGoesOn, "65", ""},
+      {"a click",
+       [&] {
+         const QPoint at(5, 5);
+         QWidget* client = ClientOf(window);
+         ArriveMouse(client, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+         ArriveMouse(client, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+       },
+       kGoesOn, "", ""},
+      {"a letter during a run inside the work",
+       [&] {
+         KeyStatePoller inner;
+         Tap(window, Qt::Key_B);
+         EXPECT_FALSE(inner.StopRequested(&window));
+       },
+       kGoesOn, "66", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Activate(window);
+    const size_t windowFrom = window.log.size();
+    const size_t otherFrom = other.log.size();
+    const int32_t clicks = window.mouseDowns;
+    {
+      KeyStatePoller poller;
+      c.type();
+      EXPECT_EQ(poller.StopRequested(&window), c.stop != kGoesOn);
+      EXPECT_EQ(KeyDownsSince(window, windowFrom) + KeyDownsSince(other, otherFrom), "")
+          << "a key reached a window during the work";
+    }
+    Settle();
+    EXPECT_EQ(KeyDownsSince(window, windowFrom), c.window);
+    EXPECT_EQ(KeyDownsSince(other, otherFrom), c.other);
+    EXPECT_EQ(window.mouseDowns, clicks);
     QuitFlag = 0;
     Settle();
   }

@@ -59,14 +59,12 @@ int32_t AnswerOf(int button, int32_t style) {
 
 int32_t ShowBox(const PromptRequest& request) {
   // A quit answers as a box closed without a button would: the cautious answer.
-  if (QuitEndsLoop::Ends()) return CautiousAnswer(request.style);
+  if (Quitting()) return CautiousAnswer(request.style);
   QString text = QStringFromText(request.text);
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   QMessageBox box(IconOf(request.style), QStringFromText(request.title), text,
                   ButtonsOf(request.style), GetActiveWindowHandle());
-  QuitEndsLoop quit(&box);
-  const int button = box.exec();
-  return QuitEndsLoop::Ends() ? CautiousAnswer(request.style) : AnswerOf(button, request.style);
+  return AnswerOf(ExecUnlessQuit(&box), request.style);
 }
 
 int32_t InteractiveAnswer(const PromptRequest& request, void*) {

@@ -90,8 +90,8 @@ TEST_F(InteractivePromptTest, AWorkerWaitsWhileTheGuiThreadAsks) {
   EXPECT_EQ(clicker.text, "Go on?");
 }
 
-// The end of the session while a box of Qt's own runs: the box ends as
-// cancelled within a fraction of a second, and the program can end.
+// The end of the session while a box or popup menu of Qt's own runs: it ends
+// as cancelled within a fraction of a second, and the program can end.
 TEST_F(InteractivePromptTest, TheEndOfTheSessionEndsEveryQtBoxAsCancelled) {
   InstallInteractivePrompt();
   RecordingWindow owner{kDrawnTemplate};
@@ -111,6 +111,7 @@ TEST_F(InteractivePromptTest, TheEndOfTheSessionEndsEveryQtBoxAsCancelled) {
                     std::strcmp(path, "untouched") == 0; }},
       {"colour chooser", [&] { return !owner.ChooseColor(&colour) && colour.y == 0.25f; }},
       {"font chooser", [&] { return ChooseSystemFont(&font, &owner) == 0 && font.font == nullptr; }},
+      {"popup menu", [&] { return owner.PopupMenu(10, 10, 0) == 1 && owner.Count("Command") == 0; }},
   };
   ASSERT_TRUE(QuitOnTerminateSignals());
   for (const Case& c : cases) {
@@ -128,7 +129,9 @@ TEST_F(InteractivePromptTest, TheEndOfTheSessionEndsEveryQtBoxAsCancelled) {
     bool rescued = false;
     QTimer rescue;
     QObject::connect(&rescue, &QTimer::timeout, [&rescued] {
-      if (QWidget* box = QApplication::activeModalWidget()) {
+      QWidget* box = QApplication::activeModalWidget();
+      if (!box) box = QApplication::activePopupWidget();
+      if (box) {
         rescued = true;
         box->close();
       }
@@ -140,7 +143,14 @@ TEST_F(InteractivePromptTest, TheEndOfTheSessionEndsEveryQtBoxAsCancelled) {
     EXPECT_EQ(QuitFlag.load(), 1);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     // With the program quitting, no further box opens.
+    bool opened = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&opened] {
+      opened = opened || QApplication::activeModalWidget() || QApplication::activePopupWidget();
+    });
+    look.start(1);
     EXPECT_TRUE(c.cancelled());
+    EXPECT_FALSE(opened);
     Settle();
   }
   RestoreTerminateSignals();

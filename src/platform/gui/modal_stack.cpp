@@ -1,23 +1,50 @@
 #include "platform/gui/modal_stack.h"
 
 #include <QDialog>
+#include <QMenu>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/os/thread.h"
 
 namespace vorlan {
 
-QuitEndsLoop::QuitEndsLoop(QWidget* loopWindow) {
-  QObject::connect(&look_, &QTimer::timeout, loopWindow, [loopWindow] {
-    if (!QuitFlag) return;
-    // A dialog is rejected (its exec answers cancel); a menu closes unchosen.
-    if (auto* dialog = qobject_cast<QDialog*>(loopWindow)) dialog->reject();
-    else loopWindow->close();
-  });
-  look_.start(kLookMs);
+namespace {
+
+// Looks at the QuitFlag while the loop of the window runs.
+class QuitLook {
+ public:
+  explicit QuitLook(QWidget* loopWindow) {
+    QObject::connect(&look_, &QTimer::timeout, loopWindow, [loopWindow] {
+      if (!QuitFlag) return;
+      // A dialog is rejected (its exec answers cancel); a menu closes unchosen.
+      if (auto* dialog = qobject_cast<QDialog*>(loopWindow)) dialog->reject();
+      else loopWindow->close();
+    });
+    look_.start(kQuitLookMs);
+  }
+
+ private:
+  QTimer look_;
+};
+
+}  // namespace
+
+int ExecUnlessQuit(QDialog* dialog) {
+  if (Quitting()) return QDialog::Rejected;
+  QuitLook look(dialog);
+  const int answer = dialog->exec();
+  return Quitting() ? int(QDialog::Rejected) : answer;
 }
 
-bool QuitEndsLoop::Ends() { return QuitFlag != 0; }
+QAction* ExecUnlessQuit(QMenu* menu, const QPoint& at) {
+  if (Quitting()) return nullptr;
+  QuitLook look(menu);
+  QAction* chosen = menu->exec(at);
+  return Quitting() ? nullptr : chosen;
+}
+
+bool Quitting() { return QuitFlag != 0; }
 
 int32_t ModalStack::Push(QWidget* owner) {
   if (depth_ >= kDepth) return 0;

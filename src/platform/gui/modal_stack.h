@@ -2,9 +2,12 @@
 // The modal stack: one entry per running modal dialog, message box or
 // requester, naming the modal window (once it started) and its owner. While it
 // is not empty only the top modal window takes clicks and activation.
-#include <QTimer>
 #include <cstdint>
 
+class QAction;
+class QDialog;
+class QMenu;
+class QPoint;
 class QWidget;
 
 namespace vorlan {
@@ -37,19 +40,17 @@ class ModalStack {
 // The process-wide stack (GUI thread only).
 ModalStack& GetModalStack();
 
-// Around a Qt exec() loop (message boxes, the system requesters, popup menus):
-// the quit request ends the loop as cancelled within kLookMs. Our own loops
-// end on it in MainLoopStep; exec() knows nothing of it, and the program would
-// run on until the box was answered. Ends() tells whether the program already
-// quits, so that no box opens then.
-class QuitEndsLoop {
- public:
-  static constexpr int kLookMs = 50;
-  explicit QuitEndsLoop(QWidget* loopWindow);
-  static bool Ends();
-
- private:
-  QTimer look_;
-};
+// Qt's own modal loops (message boxes, the system requesters, popup menus)
+// run exec(), which knows nothing of the quit request: our own loops end on it
+// in MainLoopStep, and the program would run on until the box was answered.
+// These run exec() unless the program quits already, and end it as cancelled
+// within kQuitLookMs once the quit is asked.
+constexpr int kQuitLookMs = 50;
+// exec()'s answer; QDialog::Rejected on the quit.
+int ExecUnlessQuit(QDialog* dialog);
+// The chosen item, or none.
+QAction* ExecUnlessQuit(QMenu* menu, const QPoint& at);
+// The program quits: no box opens, and one that ran answers cancelled.
+bool Quitting();
 
 }  // namespace vorlan

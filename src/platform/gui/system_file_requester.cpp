@@ -19,9 +19,7 @@ namespace {
 constexpr size_t kFilterTextMax = 250;
 
 int32_t RunFileDialog(QFileDialog* dialog, void*) {
-  if (QuitEndsLoop::Ends()) return 0;
-  QuitEndsLoop quit(dialog);
-  return int32_t(dialog->exec() == QDialog::Accepted);
+  return int32_t(ExecUnlessQuit(dialog) == QDialog::Accepted);
 }
 
 constinit UserHook<FileDialogAnswerer> dialogAnswerer(&RunFileDialog);

@@ -91,6 +91,32 @@ inline bool ServeUntil(const std::function<bool()>& done) {
 
 inline bool MenuPopupOpen() { return QApplication::activePopupWidget() != nullptr; }
 
+// Gives the window the server's input focus; true once Qt has it active.
+inline bool FocusByHand(QWidget* window) {
+  XdoTool("windowfocus --sync " + std::to_string(window->winId()));
+  return ServeUntil([window] { return window->isActiveWindow(); });
+}
+inline bool FocusByHand(DialogWindow& window) { return FocusByHand(window.GetHwnd()); }
+
+// A hand on the server that types while this thread is busy, as a user types
+// during long work: its steps run on a thread of their own.
+class HandAtWork {
+ public:
+  explicit HandAtWork(std::function<void()> steps)
+      : thread_([this, steps = std::move(steps)] {
+          steps();
+          done_ = true;
+        }) {}
+  ~HandAtWork() { thread_.join(); }
+  HandAtWork(const HandAtWork&) = delete;
+  HandAtWork& operator=(const HandAtWork&) = delete;
+  bool Done() const { return done_; }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
 // A click at a point of a widget of the window, on the server. The server
 // takes the move before the click; waiting for the move would wait long when
 // the pointer is there already. A click where the one before was waits until

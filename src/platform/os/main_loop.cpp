@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <chrono>
 
+#include "platform/gui/key_state.h"
 #include "platform/os/event_list.h"
 #include "platform/os/hand_over.h"
 #include "platform/os/hook.h"
@@ -101,8 +102,16 @@ bool OnGuiThread() {
 }
 
 // Thread::Wait on the GUI thread: keep windows painted and posted work flowing.
+// Long work that polls for Escape polls in its waits too: a pass without input
+// leaves it with X11, which serves it again only when more input arrives, so a
+// tap made during a preview would be seen after the run.
 void PumpWhileWaiting() {
-  if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (!QCoreApplication::instance()) return;
+  if (LongWorkPolls()) {
+    PollKeyState();
+  } else {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
 }
 
 LoopAgent* Agent() {

@@ -6,7 +6,7 @@
 
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/dialog_window.h"
-#include "platform/gui/key_state.h"
+#include "platform/gui/key_state_poller.h"
 #include "platform/gui/value_dialog.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/file_system.h"
