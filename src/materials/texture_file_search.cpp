@@ -110,20 +110,26 @@ void TextureSearchPass::ReadEntries(const std::string& folder, Listed* listed) {
     const std::string name = item->d_name;
     if (name == "." || name == "..") continue;
     const std::string full = Join(folder, name);
+    if (full.size() >= size_t(kMaxPath) - 1) continue;
+    bool isFile = item->d_type == DT_REG;
+    bool isFolder = item->d_type == DT_DIR;
+    // Links, and file systems that give no type, are asked: a stat for every
+    // entry would cost a large folder's listing most of its time.
     struct stat info;
-    if (full.size() >= size_t(kMaxPath) - 1 || lstat(full.c_str(), &info) != 0) continue;
-    // A linked file counts by what it names; a linked folder is never entered.
-    if (S_ISLNK(info.st_mode)) {
-      if (stat(full.c_str(), &info) != 0) {
-        // What it names may come without the folder changing.
-        listed->folder.unsettled = true;
-        continue;
+    if (!isFile && !isFolder && lstat(full.c_str(), &info) == 0) {
+      // A linked file counts by what it names; a linked folder is never entered.
+      if (S_ISLNK(info.st_mode)) {
+        if (stat(full.c_str(), &info) != 0) {
+          // What it names may come without the folder changing.
+          listed->folder.unsettled = true;
+          continue;
+        }
+        if (!S_ISREG(info.st_mode)) continue;
       }
-      if (!S_ISREG(info.st_mode)) continue;
+      isFile = S_ISREG(info.st_mode);
+      isFolder = S_ISDIR(info.st_mode);
     }
-    if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
-      listed->entries.push_back(Entry{name, S_ISDIR(info.st_mode)});
-    }
+    if (isFile || isFolder) listed->entries.push_back(Entry{name, isFolder});
   }
   closedir(dir);
 }
