@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "materials/script_shader_check.h"
@@ -131,6 +135,94 @@ TEST_F(TextureSearchTest, APassRemembersListingsAndMisses) {
   EXPECT_EQ(Find("Early.BMP", &second), P("doc/early.bmp")) << "another spelling lists the folder";
   Touch("doc/later.bmp");
   EXPECT_EQ(Find("later.bmp", &second), "unchanged") << "the folder was listed before";
+}
+
+// An answer found once is given again without a listing while the folders it
+// read stay as they were; each kind of change that could alter it is noticed.
+TEST_F(TextureSearchTest, AnAnswerHoldsWithoutListingsUntilWhatItReadChanges) {
+  struct Case {
+    const char* what;
+    std::string name;
+    std::function<void()> before, change;
+    std::string first, then;
+    bool kept = true;
+  } cases[] = {
+      {"a picture added where the search looks first", "wood.bmp", [&] { Touch("doc/tex/wood.bmp"); },
+       [&] { Touch("doc/wood.bmp"); }, P("doc/tex/wood.bmp"), P("doc/wood.bmp")},
+      {"the picture found removed", "wood.bmp",
+       [&] {
+         Touch("doc/tex/wood.bmp");
+         Touch("lib/wood.bmp");
+       },
+       [&] { fs::remove(P("doc/tex/wood.bmp")); }, P("doc/tex/wood.bmp"), P("lib/wood.bmp")},
+      {"a missing picture added deep in a search path", "late.bmp", [&] { fs::create_directories(P("lib/deep")); },
+       [&] { Touch("lib/deep/late.bmp"); }, "unchanged", P("lib/deep/late.bmp")},
+      {"the name's own folder made", "maps/x.bmp", [&] { Touch("doc/tex/x.bmp"); },
+       [&] { Touch("doc/maps/x.bmp"); }, P("doc/tex/x.bmp"), P("doc/maps/x.bmp")},
+      {"what a linked picture names removed", "linked.bmp",
+       [&] {
+         Touch("doc/tex/linked.bmp");
+         fs::create_symlink(Touch("elsewhere/target.bmp"), P("doc/linked.bmp"));
+       },
+       [&] { fs::remove(P("elsewhere/target.bmp")); }, P("doc/linked.bmp"), P("doc/tex/linked.bmp")},
+      {"a search path given", "s.bmp", [&] { Touch("lib2/s.bmp"); },
+       [&] { SetTextureSearchPath(5, (root_ + "/lib2").c_str()); }, "unchanged", P("lib2/s.bmp")},
+      {"a link to nothing that comes to name a picture", "dangling.bmp",
+       [&] {
+         Touch("doc/tex/dangling.bmp");
+         fs::create_directories(P("elsewhere"));
+         fs::create_symlink(P("elsewhere/later.bmp"), P("doc/dangling.bmp"));
+       },
+       [&] { Touch("elsewhere/later.bmp"); }, P("doc/tex/dangling.bmp"), P("doc/dangling.bmp"), false},
+  };
+  for (const Case& c : cases) {
+    for (const char* folder : {"doc", "lib", "lib2", "elsewhere"}) fs::remove_all(P(folder));
+    fs::create_directories(P("doc"));
+    fs::create_directories(P("lib"));
+    SetTextureSearchPath(0, (root_ + "/lib").c_str());
+    SetTextureSearchPath(5, "");
+    c.before();
+    SettleFolders(root_);
+    ListingCounter listings;
+    EXPECT_EQ(Find(c.name.c_str()), c.first) << c.what;
+    listings.Take();
+    EXPECT_EQ(Find(c.name.c_str()), c.first) << c.what;
+    EXPECT_EQ(listings.Take().empty(), c.kept) << c.what << ": asked again, listed only when not kept";
+    c.change();
+    EXPECT_EQ(Find(c.name.c_str()), c.then) << c.what;
+  }
+}
+
+// Folders changed within the file system's timestamp step vouch for nothing:
+// a picture added at once is still found.
+TEST_F(TextureSearchTest, FreshFoldersAreListedAgain) {
+  ListingCounter listings;
+  EXPECT_EQ(Find("now.bmp"), "unchanged");
+  Touch("doc/now.BMP");
+  EXPECT_EQ(Find("now.bmp"), P("doc/now.BMP"));
+  EXPECT_FALSE(listings.Take().empty());
+}
+
+// Threads binding at once (renders, previews, the views) get the answers one
+// thread would, in scopes of their own or none.
+TEST_F(TextureSearchTest, ThreadsSearchingAtOnceGetTheSameAnswers) {
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"a.bmp", Touch("doc/tex/a.bmp")}, {"B.BMP", Touch("doc/b.bmp")}, {"c.bmp", "unchanged"},
+      {"C:\\Old\\A.bmp", P("doc/tex/a.bmp")}};
+  SettleFolders(root_);
+  std::atomic<int32_t> wrong{0};
+  std::vector<std::thread> threads;
+  for (int32_t t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      std::unique_ptr<TextureSearchScope> scope(t % 2 ? new TextureSearchScope : nullptr);
+      for (int32_t i = 0; i < 200; ++i) {
+        const auto& [name, want] = names[size_t(i + t) % names.size()];
+        if (Find(name.c_str()) != want) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 struct AskLog {

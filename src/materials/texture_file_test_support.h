@@ -3,11 +3,15 @@
 // tests, with the picture formats set up and the cache emptied around each test.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "materials/resource_cache.h"
+#include "materials/texture_file_search.h"
 #include "platform/bitmaps/bitmap.h"
 #include "platform/pictures/picture_registry.h"
 #include "temp_folder.h"
@@ -46,6 +50,53 @@ class TextureFileTest : public ::testing::Test {
 
   test::TempFolder folder_{"textures"};
   const std::string root_ = folder_.Root();
+};
+
+// Gives the folder and every folder below it times a minute old, as folders
+// made before the program ran have: the texture search trusts only folders whose
+// times a change within the file system's timestamp step would alter.
+inline void SettleFolders(const std::string& root) {
+  namespace fs = std::filesystem;
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+  fs::last_write_time(root, old);
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_directory() && !entry.is_symlink()) fs::last_write_time(entry.path(), old);
+  }
+}
+
+// Counts the folder listings texture searches read, from any thread, while it lives.
+class ListingCounter {
+ public:
+  ListingCounter() : old_(SetTextureListingHook(&Heard)) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    Counts().clear();
+  }
+  ~ListingCounter() { SetTextureListingHook(old_); }
+  ListingCounter(const ListingCounter&) = delete;
+  ListingCounter& operator=(const ListingCounter&) = delete;
+
+  // Each folder listed since the last Take, with its count.
+  std::map<std::string, int32_t> Take() {
+    std::lock_guard<std::mutex> lock(Mutex());
+    std::map<std::string, int32_t> taken;
+    taken.swap(Counts());
+    return taken;
+  }
+
+ private:
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static std::map<std::string, int32_t>& Counts() {
+    static std::map<std::string, int32_t> counts;
+    return counts;
+  }
+  static void Heard(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    ++Counts()[folder];
+  }
+  TextureListingHook old_;
 };
 
 }  // namespace vorlan

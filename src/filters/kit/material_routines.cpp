@@ -1,5 +1,7 @@
 #include "filters/kit/material_routines.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <new>
 
@@ -126,7 +128,24 @@ void StripTexturePath(char* path) {
   if (cut >= 0) std::memmove(path, path + cut + 1, std::strlen(path + cut + 1) + 1);
 }
 
-int32_t AddImportedMaterial(Document* document, Material** material, int32_t reuse, Material* after) {
+void ImportedTexturePath(char* path, const char* source) {
+  if (!path) return;
+  const bool relative = path[0] && path[0] != '/' && !std::strpbrk(path, "\\:") && std::strchr(path, '/');
+  if (relative && source && source[0]) {
+    char folder[kMaxPath];
+    char name[kMaxPath];
+    SplitPath(source, folder, name);
+    char beside[kMaxPath];
+    JoinPath(beside, folder, path);
+    // Only the spelling the texture search will take.
+    struct stat info;
+    if (stat(beside, &info) == 0 && S_ISREG(info.st_mode)) return;
+  }
+  StripTexturePath(path);
+}
+
+int32_t AddImportedMaterial(Document* document, Material** material, int32_t reuse, Material* after,
+                            const char* source) {
   if (!document || !material || !*material) return 0;
   Material* added = *material;
   if (added->GetType() == MATERIAL_STANDARD) {
@@ -136,7 +155,7 @@ int32_t AddImportedMaterial(Document* document, Material** material, int32_t reu
       if (i == CHANNEL_HIGHLIGHT) continue;
       char* texture = standard->channels[i]->tex;
       if (texture[0]) {
-        StripTexturePath(texture);
+        ImportedTexturePath(texture, source);
       } else if (i == CHANNEL_ENVIRONMENT) {
         standard->used[i] = 0;
       }

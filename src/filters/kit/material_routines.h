@@ -47,11 +47,18 @@ int32_t AddImportedTrack(SceneObject* object, Track* track);
 // either, ':'.
 void StripTexturePath(char* path);
 
-// Strips the texture paths of a standard material (an Environment channel
-// without texture is switched off). With reuse, an equal material already in the
-// document replaces it: the new one is deleted, *material points at the old one,
-// 0. Otherwise it is inserted under a unique name after the given material
-// (first without one), 1. 0 for a null document.
-int32_t AddImportedMaterial(Document* document, Material** material, int32_t reuse, Material* after = nullptr);
+// StripTexturePath, except that a relative name (no drive, no backslash, not
+// from the root) naming an existing file from the folder of source, the file being
+// read, keeps its folder: a VRML url such as maps/wood.jpg. Null source: strip.
+void ImportedTexturePath(char* path, const char* source);
+
+// Strips the texture paths of a standard material (ImportedTexturePath with
+// source; an Environment channel without texture is switched off). With reuse,
+// an equal material already in the document replaces it: the new one is
+// deleted, *material points at the old one, 0. Otherwise it is inserted under
+// a unique name after the given material (first without one), 1. 0 for a null
+// document.
+int32_t AddImportedMaterial(Document* document, Material** material, int32_t reuse, Material* after = nullptr,
+                            const char* source = nullptr);
 
 }  // namespace vorlan

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <random>
 #include <string>
@@ -152,6 +154,48 @@ TEST_F(MaterialRoutinesTest, TexturePathsKeepOnlyTheFileName) {
     StripTexturePath(path);
     EXPECT_STREQ(path, c.name) << c.path;
   }
+}
+
+// A relative name naming a file from the folder of the file being read keeps
+// its folder; anything else, and every name read without a source (the 3D
+// Studio and Wavefront readers), keeps only its file name.
+TEST_F(MaterialRoutinesTest, ImportedTexturePathsKeepARelativeFolderOnlyWhereItNamesAFile) {
+  test::TempFolder folder("imported-textures");
+  std::filesystem::create_directories(folder.Path("maps"));
+  std::ofstream(folder.Path("maps/wood.jpg")) << "x";
+  std::filesystem::create_directories(folder.Path("maps/wood dir.jpg"));
+  const std::string source = folder.Path("scene.wrl");
+  struct Case {
+    std::string path;
+    const char* source;
+    const char* name;
+  } cases[] = {
+      {"maps/wood.jpg", source.c_str(), "maps/wood.jpg"},
+      {"maps/../maps/wood.jpg", source.c_str(), "maps/../maps/wood.jpg"},
+      {"maps/stone.jpg", source.c_str(), "stone.jpg"},   // names nothing there
+      {"Maps/wood.jpg", source.c_str(), "wood.jpg"},     // the search takes the spelling as it is
+      {"maps/wood dir.jpg", source.c_str(), "wood dir.jpg"},
+      {"maps\\wood.jpg", source.c_str(), "wood.jpg"},  // Windows paths are cut
+      {"C:maps/wood.jpg", source.c_str(), "wood.jpg"},
+      {folder.Path("maps/wood.jpg"), source.c_str(), "wood.jpg"},
+      {"wood.jpg", source.c_str(), "wood.jpg"},
+      {"maps/wood.jpg", nullptr, "wood.jpg"},
+      {"maps/wood.jpg", "", "wood.jpg"},
+  };
+  for (const Case& c : cases) {
+    char path[256];
+    std::strcpy(path, c.path.c_str());
+    ImportedTexturePath(path, c.source);
+    EXPECT_STREQ(path, c.name) << c.path;
+  }
+
+  auto* material = static_cast<StandardMaterial*>(NewMaterial("Wood"));
+  std::strcpy(material->color.tex, "maps/wood.jpg");
+  std::strcpy(material->bumpChannel.tex, "maps/bump.jpg");
+  Material* pointer = material;
+  ASSERT_EQ(AddImportedMaterial(&document, &pointer, 0, nullptr, source.c_str()), 1);
+  EXPECT_STREQ(material->color.tex, "maps/wood.jpg");
+  EXPECT_STREQ(material->bumpChannel.tex, "bump.jpg");
 }
 
 TEST_F(MaterialRoutinesTest, ImportedMaterialsAreStrippedReusedOrInsertedFirst) {

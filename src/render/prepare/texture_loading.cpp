@@ -1,5 +1,6 @@
 #include "render/prepare/texture_loading.h"
 
+#include "materials/texture_file_search.h"
 #include "render/render_info_dialog.h"
 #include "render/render_params.h"
 #include "render/render_progress.h"
@@ -23,6 +24,8 @@ int32_t LoadUsedTextures(RenderMaterial* first, const char* documentPath, FrameT
   if (progress) progress->Pause();
   const int32_t earlier = missing ? missing->Count() : 0;
   int32_t result = 0;
+  // Every material's names are searched in one pass: each folder listed once.
+  TextureSearchScope search;
   for (RenderMaterial* m = first; m && !testBreak(); m = static_cast<RenderMaterial*>(m->GetNext())) {
     if (m->usedInRender != 1) continue;
     if (m->InitTextures(documentPath, time, missing) == kTexturesOutOfMemory) {

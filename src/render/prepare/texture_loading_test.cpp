@@ -2,23 +2,38 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "materials/resource_cache.h"
 #include "materials/shader_material.h"
 #include "materials/standard_material.h"
+#include "materials/texture_file_test_support.h"
+#include "platform/os/event_list.h"
 #include "platform/os/text.h"
 #include "platform/os/type_registry.h"
 #include "platform/os/thread.h"
+#include "platform/pictures/picture_registry.h"
+#include "render/convert/conversion_stages.h"
+#include "render/convert/convert_test_support.h"
+#include "render/output/output_stages.h"
+#include "render/output/output_test_support.h"
 #include "render/render_info_answerer.h"
+#include "render/render_job.h"
 #include "render/render_params.h"
 #include "render/render_progress.h"
 #include "render/render_test_support.h"
+#include "render/shade/illumination.h"
+#include "render/trace/render_picture.h"
+#include "scene/builtin_types.h"
 #include "scene/frame_time.h"
 #include "scene/material.h"
 #include "scene/missing_texture_list.h"
+#include "scene/settings/texture_search_paths.h"
 #include "temp_folder.h"
 
 namespace vorlan {
@@ -203,6 +218,158 @@ TEST_F(TextureLoadingTest, TwoReferenceFilesOfOneBuiltinShaderBothRender) {
   for (RenderMaterial* m : chain) m->FreeTextures();
   for (RenderMaterial* m : chain) ListNode::Remove(m);
   PurgeResourceCache();
+}
+
+// Frames of a movie whose materials name pictures as documents do: a bare name
+// kept in the tex folder, a Windows path from another machine, a folder kept
+// relative to the document, a name found on a search path and one found
+// nowhere. The first frame's preparation lists each folder at most once, later
+// frames and renders none while the folders stay as they are; a picture added
+// where the search looks first is what the next render shows.
+ListingCounter* frameListings = nullptr;
+std::vector<std::map<std::string, int32_t>> listingsByFrame;
+// The job's missing textures after its last frame (its list is cleared at the end).
+int32_t missingTextures = 0;
+
+int32_t CountedPicture(const char* folder, RenderParams* params, DialogWindow* window, Bitmap* port,
+                       RenderProgress* progress, RenderFrame* frame, Thread* breakThread) {
+  const int32_t result = RenderPicture(folder, params, window, port, progress, frame, breakThread);
+  listingsByFrame.push_back(frameListings->Take());
+  missingTextures = frame->missingTextures ? frame->missingTextures->Count() : -1;
+  return result;
+}
+
+void Pump() { QCoreApplication::processEvents(); }
+
+class TextureSearchFramesTest : public testing::ConvertFixture {
+ protected:
+  void SetUp() override {
+    ConvertFixture::SetUp();
+    // The job renders a copy of the document, materials and all.
+    static const int32_t registered = RegisterStandardMaterialType();
+    ASSERT_EQ(registered, 1);
+    RegisterConversionStages();
+    RegisterPictureStage();
+    RegisterOutputStages();
+    GetRenderStages().renderPicture.Set(&CountedPicture);
+    InitEventList();
+    InitPictureFormats();
+    InstallIlluminationServices();
+    FreeResourceCache();
+    oldPump_ = SetWaitPumpHook(&Pump);
+    frameListings = &listings;
+    listingsByFrame.clear();
+    ASSERT_TRUE(root.Made());
+    ASSERT_EQ(port.Init(32, 24, 24), 1);
+    StrCopyBounded(document.GetDirectory(), (root.Path("doc") + "/").c_str(), kDocumentPathLength);
+    StrCopyBounded(document.GetName(), "scene.vlx", kDocumentPathLength);
+    SetTextureSearchPath(0, root.Path("lib").c_str());
+  }
+  void TearDown() override {
+    SetTextureSearchPath(0, "");
+    SetWaitPumpHook(oldPump_);
+    FreeResourceCache();
+    ConvertFixture::TearDown();
+  }
+
+  void SavePicture(const std::string& name, int32_t r, int32_t g, int32_t b) {
+    std::filesystem::create_directories(std::filesystem::path(root.Path(name)).parent_path());
+    Bitmap picture;
+    ASSERT_EQ(picture.Init(4, 4, 24), 1);
+    picture.Clear(r, g, b);
+    ASSERT_EQ(picture.Save(root.Path(name).c_str(), 24, 0, FORMAT_BMP), 1);
+  }
+  // A sphere whose material's colour is the picture of that name; the first
+  // fills the view, the others stand aside.
+  void AddTexturedSphere(const char* texture) {
+    auto* material = new (BuiltinMemoryTag<TYPE_MATERIAL, MATERIAL_STANDARD>()) StandardMaterial();
+    ASSERT_NE(material, nullptr);
+    material->used[CHANNEL_COLOR] = 1;
+    material->color.col_s = 0.0f;
+    StrCopyBounded(material->color.tex, texture, kTextureNameLength);
+    document.InsertMaterial(material, nullptr, 0);
+    const bool first = !document.GetFirstObject();
+    SceneObject* sphere = AddSphere(first ? 50.0f : 1.0f);
+    if (!first) sphere->SetPosition(2000.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(sphere->SetTextureMaterial(material));
+  }
+  // Frames 0 to 2 of a movie through the render job.
+  void RenderMovie(const std::string& sub) {
+    RenderRequest r;
+    r.document = &document;
+    r.port = &port;
+    r.askUser = 0;
+    r.settings.width = 32;
+    r.settings.height = 24;
+    r.settings.frameRate = 25;
+    r.settings.frameRange = 0;
+    r.settings.protocolFile = 0;
+    r.settings.cancelIfTextureError = 0;
+    r.settings.from.Set(0, 25);
+    r.settings.to.Set(2, 25);
+    std::filesystem::create_directories(root.Path(sub));
+    StrCopyBounded(r.settings.picturePath, root.Path(sub + "/shot.tif").c_str(), int32_t(sizeof r.settings.picturePath));
+    listingsByFrame.clear();
+    listings.Take();
+    RenderJob job;
+    ASSERT_EQ(job.Prepare(r), 1);
+    missingTextures = -1;
+    job.Start(false, 0);
+  }
+  // Red minus blue in the middle of the port.
+  int32_t RedOverBlue() {
+    int16_t r, g, b;
+    port.GetRgb(16, 12, &r, &g, &b);
+    return r - b;
+  }
+
+  test::TempFolder root{"texture-frames"};
+  testing::StagesScope stages;
+  testing::ProgramDirScope programDir;
+  testing::Answers answers;
+  ListingCounter listings;
+  Bitmap port;
+  WaitPumpHook oldPump_ = nullptr;
+};
+
+TEST_F(TextureSearchFramesTest, LaterFramesListNoFolderUntilOneChanges) {
+  SavePicture("doc/tex/wood.bmp", 0, 0, 255);
+  SavePicture("doc/maps/stone.bmp", 0, 255, 0);
+  SavePicture("lib/deep/paint.bmp", 255, 255, 0);
+  for (int32_t i = 0; i < 300; ++i) std::ofstream(root.Path("doc/other" + std::to_string(i) + ".txt")) << i;
+  for (const char* name : {"wood.bmp", "C:\\Textures\\d017\\WOOD.BMP", "maps/stone.bmp", "PAINT.bmp", "missing.bmp"})
+    AddTexturedSphere(name);
+  SettleFolders(root.Root());
+  SettleFolders(programDir.path);
+
+  RenderMovie("first");
+  ASSERT_EQ(listingsByFrame.size(), 3u);
+  for (const char* folder : {"doc", "doc/tex", "lib", "lib/deep"})
+    EXPECT_EQ(listingsByFrame[0].count(root.Path(folder)), 1u) << folder;
+  for (const auto& [folder, count] : listingsByFrame[0]) EXPECT_EQ(count, 1) << folder;
+  EXPECT_TRUE(listingsByFrame[1].empty()) << listingsByFrame[1].begin()->first;
+  EXPECT_TRUE(listingsByFrame[2].empty());
+  EXPECT_EQ(missingTextures, 1);
+  EXPECT_LT(RedOverBlue(), 0) << "the tex folder's blue wood";
+
+  RenderMovie("again");
+  ASSERT_EQ(listingsByFrame.size(), 3u);
+  for (const auto& frame : listingsByFrame) EXPECT_TRUE(frame.empty()) << frame.begin()->first;
+
+  // A wood beside the document comes before the tex folder's; the missing one
+  // turns up on the search path.
+  SavePicture("doc/wood.bmp", 255, 0, 0);
+  SavePicture("lib/deep/missing.bmp", 255, 255, 255);
+  // As when the pictures came a while before the render: folders changed within
+  // the timestamp step are listed again on every frame.
+  SettleFolders(root.Root());
+  RenderMovie("changed");
+  ASSERT_EQ(listingsByFrame.size(), 3u);
+  EXPECT_FALSE(listingsByFrame[0].empty());
+  for (const auto& [folder, count] : listingsByFrame[0]) EXPECT_EQ(count, 1) << folder;
+  EXPECT_TRUE(listingsByFrame[1].empty());
+  EXPECT_EQ(missingTextures, 0);
+  EXPECT_GT(RedOverBlue(), 0) << "the wood beside the document";
 }
 
 }  // namespace texture_loading_test

@@ -357,7 +357,7 @@ void* Vrml1Reader::ReadMatrixTransformNode() {
 
 void Vrml1Reader::AddMaterial(Material* material) {
   if (const char* name = PendingName()) material->SetName(ownFile_ ? StripOwnMaterialPrefix(name) : name);
-  AddImportedMaterial(document_, &material, 1);
+  AddImportedMaterial(document_, &material, 1, nullptr, path_);
   material_ = material;
 }
 

@@ -65,12 +65,12 @@ TextureTagData* Vrml2Appearance::ApplyAppearance(Vrml2Parser* parser, SceneObjec
     if (made) {
       tag->material->Delete(1);
       tag->material = made;
-    } else if (AddImportedMaterial(parser->GetDocument(), &tag->material, 0)) {
+    } else if (AddImportedMaterial(parser->GetDocument(), &tag->material, 0, nullptr, parser->Path())) {
       made = tag->material;
     }
     return tag;
   }
-  AddImportedMaterial(parser->GetDocument(), &tag->material, 1);
+  AddImportedMaterial(parser->GetDocument(), &tag->material, 1, nullptr, parser->Path());
   return tag;
 }
 
