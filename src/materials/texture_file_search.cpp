@@ -3,9 +3,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <atomic>
 
 #include "materials/resource_cache.h"
+#include "platform/os/hook.h"
 #include "platform/os/path.h"
 #include "platform/os/startup.h"
 #include "platform/os/text.h"
@@ -21,7 +21,7 @@ std::string Join(const std::string& folder, const std::string& name) {
   return joined;
 }
 
-std::atomic<TextureListingHook> listingHook{nullptr};
+Hook<TextureListingHook> listingHook;
 thread_local TextureSearchPass* scopePass = nullptr;
 
 // One spelling of a folder, so that "doc/" and "doc" share one listing.
@@ -105,7 +105,7 @@ const std::vector<TextureSearchPass::Entry>& TextureSearchPass::Listing(
 void TextureSearchPass::ReadEntries(const std::string& folder, Listed* listed) {
   DIR* dir = listed->folder.exists ? opendir(folder.empty() ? "." : folder.c_str()) : nullptr;
   if (!dir) return;
-  if (const TextureListingHook hook = listingHook.load()) hook(folder);
+  listingHook.Call(folder);
   while (dirent* item = readdir(dir)) {
     const std::string name = item->d_name;
     if (name == "." || name == "..") continue;
@@ -271,6 +271,6 @@ TextureSearchScope::TextureSearchScope() : outer_(scopePass) { scopePass = &pass
 
 TextureSearchScope::~TextureSearchScope() { scopePass = outer_; }
 
-TextureListingHook SetTextureListingHook(TextureListingHook hook) { return listingHook.exchange(hook); }
+TextureListingHook SetTextureListingHook(TextureListingHook hook) { return listingHook.Set(hook); }
 
 }  // namespace vorlan
