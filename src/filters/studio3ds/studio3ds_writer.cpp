@@ -552,6 +552,8 @@ FileResult Studio3dsWriter::Write() {
     WriteKeyframerSection();
     EndChunk();
     Flush();
+    // Past the last id, parent ids would wrap and name other nodes.
+    if (pass_ == 0 && !measureOnly_ && NodeCount() > kMostStudio3dsNodes) Fail(FILE_RESULT_TOO_MANY_OBJECTS);
   }
   if (names) RemoveExportNames(document_);
   return status_;
