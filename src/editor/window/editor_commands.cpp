@@ -139,36 +139,44 @@ int32_t CmdClose(Document* document, DialogWindow* window) {
   return closed;
 }
 
-// The export command ids and the hooks of their formats.
+// The export command ids, the hooks of their formats and the suffix the
+// requester gives a chosen name (none: the name is written as chosen).
 struct ExportCommand {
   int32_t id;
   int32_t hook;
+  const char* suffix;
 };
 constexpr ExportCommand kExports[] = {
-    {command_ids::kSaveAsDirectX, HOOK_DIRECTX},         {command_ids::kSaveAsDxf, HOOK_DXF},
-    {command_ids::kSaveAsQuickDraw3d, HOOK_QUICKDRAW_3D}, {command_ids::kSaveAsVrml1, HOOK_VRML1},
-    {command_ids::kSaveAsVrml2, HOOK_VRML2},             {command_ids::kSaveAsStudio3ds, HOOK_3D_STUDIO},
+    {command_ids::kSaveAsDirectX, HOOK_DIRECTX, nullptr},         {command_ids::kSaveAsDxf, HOOK_DXF, nullptr},
+    {command_ids::kSaveAsQuickDraw3d, HOOK_QUICKDRAW_3D, nullptr}, {command_ids::kSaveAsVrml1, HOOK_VRML1, nullptr},
+    {command_ids::kSaveAsVrml2, HOOK_VRML2, nullptr},             {command_ids::kSaveAsStudio3ds, HOOK_3D_STUDIO, "3ds"},
 };
 
-FileTypeHook* ExportHook(int32_t id) {
+const ExportCommand* FindExport(int32_t id) {
   for (const ExportCommand& e : kExports) {
-    if (e.id != id) continue;
-    TypeEntry* entry = nullptr;
-    if (!TypeRegistry::Find(e.hook, &entry, TYPE_FILEHOOK) || !entry) return nullptr;
-    return static_cast<FileTypeHook*>(entry->pointer);
+    if (e.id == id) return &e;
   }
   return nullptr;
 }
 
+FileTypeHook* ExportHook(const ExportCommand* command) {
+  TypeEntry* entry = nullptr;
+  if (!command || !TypeRegistry::Find(command->hook, &entry, TYPE_FILEHOOK) || !entry) return nullptr;
+  return static_cast<FileTypeHook*>(entry->pointer);
+}
+
 template <int32_t Id>
 int32_t CmdExport(Document* document, DialogWindow* window) {
-  FileTypeHook* hook = ExportHook(Id);
+  const ExportCommand* command = FindExport(Id);
+  FileTypeHook* hook = ExportHook(command);
   if (!hook || !hook->Save) {
     ShowMessage(window, kCannotWriteFormatString);
     return 0;
   }
+  // The suffix is given here, where the overwrite question is asked about the
+  // name that will be written.
   char path[kSelectPathSize] = "";
-  if (!SelectAnyFile(window, path, 0, nullptr)) return 0;
+  if (!SelectAnyFile(window, path, 0, command->suffix)) return 0;
   return SaveThroughHook(path, hook, window, document, 1);
 }
 
@@ -476,7 +484,7 @@ void RegisterEditorCommands() {
   const CommandHandler exports[] = {&CmdExport<command_ids::kSaveAsDirectX>, &CmdExport<command_ids::kSaveAsDxf>, &CmdExport<command_ids::kSaveAsQuickDraw3d>,
                                     &CmdExport<command_ids::kSaveAsVrml1>, &CmdExport<command_ids::kSaveAsVrml2>, &CmdExport<command_ids::kSaveAsStudio3ds>};
   for (int32_t n = 0; n < int32_t(std::size(kExports)); ++n) {
-    FileTypeHook* hook = ExportHook(kExports[n].id);
+    FileTypeHook* hook = ExportHook(&kExports[n]);
     bool writable = hook && hook->Save;
     // A format without a writer keeps its entry greyed.
     if (writable) Add(kExports[n].id, 1, exports[n]);

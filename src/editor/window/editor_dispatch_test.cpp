@@ -2,9 +2,11 @@
 // inside the program with scripted answers to every prompt and requester.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileDialog>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -414,6 +416,62 @@ TEST_F(DispatchRun, SaveAsThreeDStudioAndDirectXWriteThroughTheirHooks) {
   });
   EXPECT_EQ(ReadAll(folder + "/scene.3ds").substr(0, 2), std::string("\x4D\x4D")) << "the suffix becomes 3ds";
   EXPECT_EQ(ReadAll(folder + "/scene.x").substr(0, 16), "xof 0302txt 0064");
+  EXPECT_TRUE(prompts.texts.empty()) << prompts.texts[0];
+}
+
+// Each Save As writes the name chosen, inner dots and all, beside the user's
+// file of the shortened name, which stays byte for byte; no other file appears.
+TEST_F(DispatchRun, EverySaveAsWritesTheNameChosenAndNoOther) {
+  const struct {
+    int32_t command;
+    const char* suffix;
+  } formats[] = {{command_ids::kSaveAsVorlanV5, "vlx"},    {command_ids::kSaveAsWavefront, "obj"},
+                 {command_ids::kSaveAsStudio3ds, "3ds"},   {command_ids::kSaveAsDirectX, "x"},
+                 {command_ids::kSaveAsDxf, "dxf"},         {command_ids::kSaveAsQuickDraw3d, "3dmf"},
+                 {command_ids::kSaveAsVrml1, "wrl"},       {command_ids::kSaveAsVrml2, "wrl"}};
+  // The name chosen, and the user's file its suffix stripped twice would name.
+  const struct {
+    const char* chosen;
+    const char* shortened;
+  } names[] = {{"model.v2", "model"}, {"scene.old", "scene"}, {"a.b.c", "a.b"}};
+  const std::string user = "the user's own file";
+  const auto filesIn = [](const std::string& dir) {
+    std::vector<std::string> files;
+    for (const QString& f : QDir(QString::fromStdString(dir)).entryList(QDir::Files))
+      files.push_back(f.toStdString());
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  ScriptedRequesters requesters;
+  ScriptedPrompts prompts({ANSWER_OK});
+  int32_t n = 0;
+  RunRecording([&](EditorWindow* window, Document* document) {
+    InsertBox(document);
+    for (const auto& format : formats) {
+      for (const auto& name : names) {
+        const std::string dir = folder + "/" + std::to_string(n++);
+        ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+        const std::string chosen = std::string(name.chosen) + "." + format.suffix;
+        const std::string shortened = std::string(name.shortened) + "." + format.suffix;
+        std::ofstream(dir + "/" + shortened, std::ios::binary) << user;
+        std::snprintf(document->GetDirectory(), kDocumentPathLength, "%s/", folder.c_str());
+        std::snprintf(document->GetName(), kDocumentPathLength, "own.vlx");
+        requesters.choose = dir + "/" + chosen;
+        EXPECT_EQ(window->Command(format.command), 1) << chosen;
+        const std::string written = ReadAll(dir + "/" + chosen);
+        EXPECT_GT(written.size(), 16u) << chosen;
+        EXPECT_NE(written, user) << chosen;
+        EXPECT_EQ(ReadAll(dir + "/" + shortened), user) << chosen;
+        std::vector<std::string> expected{chosen, shortened};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(filesIn(dir), expected) << chosen;
+        // Save As names the document after the file; an export leaves its name.
+        const bool own = format.command == command_ids::kSaveAsVorlanV5;
+        EXPECT_EQ(std::string(document->GetDirectory()), (own ? dir : folder) + "/") << chosen;
+        EXPECT_EQ(std::string(document->GetName()), own ? chosen : "own.vlx") << chosen;
+      }
+    }
+  });
   EXPECT_TRUE(prompts.texts.empty()) << prompts.texts[0];
 }
 

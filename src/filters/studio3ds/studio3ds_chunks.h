@@ -9,6 +9,10 @@ namespace vorlan {
 inline constexpr int32_t kStudio3dsHeaderBytes = 6;
 // A track's header and its first key's frame and flags, before that key's value.
 inline constexpr int32_t kStudio3dsFirstKeyValue = 20;
+// Keyframer node ids are unsigned 16 bits; the last one means "no parent", so
+// a file holds at most that many nodes that others can name.
+inline constexpr int32_t kNoParentId = 0xFFFF;
+inline constexpr int32_t kMostStudio3dsNodes = kNoParentId;
 
 enum : uint16_t {
   // Colour and percentage chunks.

@@ -196,7 +196,7 @@ void Studio3dsReader::ReadNode(int32_t nodeKind, int32_t contentLength) {
         Skip(length);
     }
   }
-  nodeCounter_ = int16_t(nodeCounter_ + 1);
+  nodeCounter_ = (nodeCounter_ + 1) & 0xFFFF;
 }
 
 void Studio3dsReader::ReadNodeHeader(int32_t nodeKind, int32_t contentLength, int32_t nodeId, SceneObject** current,
@@ -212,8 +212,9 @@ void Studio3dsReader::ReadNodeHeader(int32_t nodeKind, int32_t contentLength, in
   const bool target = nodeKind == CHUNK_3DS_TARGET_NODE || nodeKind == CHUNK_3DS_LIGHT_TARGET_NODE;
   if (target) AppendStringBounded(name, ".t", kNodeNameLength);
   // The two flag words, then the parent id; a header cut short has no parent.
+  // Ids are unsigned: those from 32,768 on name parents like any other.
   const int32_t after = nameBytes + 1;
-  const int32_t parentId = after + 6 <= contentLength ? int32_t(int16_t(GetLE16(p + after + 4))) : -1;
+  const int32_t parentId = after + 6 <= contentLength ? int32_t(GetLE16(p + after + 4)) : kNoParentId;
 
   Studio3dsNodeRecord* record = FindNodeByName(name, target);
   SceneObject* object = nullptr;
@@ -247,12 +248,11 @@ void Studio3dsReader::ReadNodeHeader(int32_t nodeKind, int32_t contentLength, in
 
   const int32_t index = nodeId >= 0 ? nodeId : nodeCounter_;
   if (index >= 0) nodeIndex_.SetAt(index, &object);
-  if (parentId == -1) {
+  if (parentId == kNoParentId) {
     if (!object->GetUp()) PlaceNodeObject(object, nullptr);
     return;
   }
-  auto** slot = parentId >= 0 && parentId < nodeIndex_.GetCount() ? static_cast<SceneObject**>(nodeIndex_.Get(parentId))
-                                                                   : nullptr;
+  auto** slot = parentId < nodeIndex_.GetCount() ? static_cast<SceneObject**>(nodeIndex_.Get(parentId)) : nullptr;
   SceneObject* parent = slot ? *slot : nullptr;
   if (!parent || parent == object) return;
   // A parent inside the object's own subtree would make a cycle; a node

@@ -286,8 +286,12 @@ TEST_F(KeyframerTest, InstancesParentsAndTheirPlaceInSpace) {
       Node(0xB002, 0, "Box", -1, Track3ds(0xB020, {{0, Vec(10, 0, 0)}})) +
       Node(0xB002, 1, "Box", -1, Chunk(0xB011, Text("Box2")) + Track3ds(0xB020, {{0, Vec(0, 0, 5)}})) +
       Node(0xB002, 2, "Arm", 0, Track3ds(0xB020, {{0, Vec(12, 0, 0)}})) +
-      Node(0xB002, 3, "Lost", 40000) + Node(0xB002, 4, "Self", 4) + Node(0xB002, 5, "Odd", -2);
+      Node(0xB002, 3, "Lost", 40000) + Node(0xB002, 4, "Self", 4) + Node(0xB002, 5, "Odd", -2) +
+      // Ids are unsigned: one past 32,767 names its node like any other.
+      Node(0xB002, 40000, "Far", -1) + Node(0xB002, 40001, "UnderFar", 40000);
   ASSERT_EQ(Load(FileWith(editor, Keyframer(nodes))), FILE_RESULT_OK);
+  ASSERT_NE(Find("UnderFar"), nullptr);
+  EXPECT_EQ(Find("UnderFar")->GetUp(), Find("Far"));
   SceneObject* box = Find("Box");
   SceneObject* copy = Find("Box2");
   ASSERT_NE(box, nullptr);

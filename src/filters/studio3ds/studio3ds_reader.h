@@ -290,7 +290,7 @@ class Studio3dsReader {
   // Every taken-up record per name, in record order; renames keep it true.
   std::unordered_map<std::string, std::vector<int32_t>> nodeNames_;
   int32_t nodesNamed_ = 0;
-  int32_t nodeCounter_ = 0;  // signed 16 bits: numbers the node chunks
+  int32_t nodeCounter_ = 0;  // unsigned 16 bits, as the file's node ids: numbers the node chunks
   int32_t revision_ = 0;     // of the keyframer header
   float latestKeyTime_ = 0.0f;
   // The keys of the track being read, in file order.

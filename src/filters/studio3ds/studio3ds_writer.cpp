@@ -552,6 +552,8 @@ FileResult Studio3dsWriter::Write() {
     WriteKeyframerSection();
     EndChunk();
     Flush();
+    // Past the last id, parent ids would wrap and name other nodes.
+    if (pass_ == 0 && !measureOnly_ && NodeCount() > kMostStudio3dsNodes) Fail(FILE_RESULT_TOO_MANY_OBJECTS);
   }
   if (names) RemoveExportNames(document_);
   return status_;
@@ -1571,13 +1573,9 @@ FileResult WriteStudio3dsFile(const char* path, Document* document, DialogWindow
 FileResult SaveStudio3ds(FileContext* context) {
   if (!context || !context->document) return FILE_RESULT_OPEN;
   if (IsNestedTooDeepToWrite(context->document)) return FILE_RESULT_STRUCTURE;
-  char path[kMaxPath];
-  CopyStringBounded(path, context->path, kTargetNameLength + 1);
-  StripSuffix(path);
-  SetSuffix(path, "3ds");
-  if (std::strlen(path) >= size_t(kFileContextPathLength)) return FILE_RESULT_OPEN;
-  std::strcpy(context->path, path);
-  return WriteStudio3dsFile(path, context->document, context->progress, ContextFilterSettings(context));
+  // The name chosen is the file written: the requester gave it its suffix and
+  // asked before replacing it.
+  return WriteStudio3dsFile(context->path, context->document, context->progress, ContextFilterSettings(context));
 }
 
 }  // namespace vorlan

@@ -89,8 +89,12 @@ class Studio3dsWriter {
   Studio3dsWriter(const Studio3dsWriter&) = delete;
   Studio3dsWriter& operator=(const Studio3dsWriter&) = delete;
 
-  // Both passes; the status (0, -1 or -8).
+  // Both passes; the status (0, -1, -8, or -13 when the measuring pass counted
+  // more nodes than the file's ids can name).
   FileResult Write();
+  // The keyframer nodes of the last pass: cameras and lights with made-up
+  // targets and meshes in pieces count more than one.
+  int64_t NodeCount() const { return int64_t(nodeId_) + 1; }
   // Spans of place data go through kept (scene/file_numbers.h); measureOnly:
   // the measuring pass alone, which reaches no file (a load collecting what
   // we write of what it read).

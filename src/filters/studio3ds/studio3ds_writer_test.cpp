@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
 
 #include <algorithm>
 #include <cmath>
@@ -17,13 +18,18 @@
 #include <vector>
 
 #include "alloc_failure.h"
+#include "filters/scene_formats.h"
+#include "filters/studio3ds/studio3ds_chunks.h"
 #include "filters/studio3ds/studio3ds_test_support.h"
 #include "geometry/polygon/polygon_creation.h"
 #include "geometry/primitives/primitive_meshes.h"
 #include "materials/standard_material.h"
 #include "platform/os/memory.h"
+#include "platform/os/prompt.h"
 #include "platform/pictures/outside_tool_support.h"
 #include "scene/element_factories.h"
+#include "scene/files/file_loading.h"
+#include "scene/files/file_type_hook.h"
 #include "scene/light_data.h"
 #include "scene/material.h"
 #include "scene/tags/tag.h"
@@ -189,8 +195,8 @@ Content ContentOf(const std::string& b) {
           id = LE(b, data, 2);
         } else if (chunk == 0xB010) {
           name = b.c_str() + data;
-          const int16_t parent = int16_t(LE(b, data + name.size() + 5, 2));
-          key += " " + name + " under " + (parent < 0 ? std::string("-") : names[uint32_t(parent)]);
+          const uint32_t parent = LE(b, data + name.size() + 5, 2);
+          key += " " + name + " under " + (parent == kNoParentId ? std::string("-") : names[parent]);
         } else if (chunk == 0xB011) {
           key += " as " + std::string(b.c_str() + data);
         } else {
@@ -1544,6 +1550,123 @@ TEST_F(Studio3dsWriterTest, ScaleKeysAreTheObjectsScalesOverTrips) {
           << keys[trip][i].z;
     }
   }
+}
+
+// Many objects in a few levels, inserted in order without walking the lists.
+class ManyNodes {
+ public:
+  explicit ManyNodes(Document* document) : document_(document) {}
+  SceneObject* Add(SceneObject* object, SceneObject* parent) {
+    SceneObject*& last = last_[parent];
+    document_->InsertObject(object, parent, last, 0);
+    return last = object;
+  }
+  SceneObject* Camera(const std::string& name) {
+    SceneObject* camera = AllocObject(OBJECT_CAMERA);
+    camera->SetName(name.c_str());
+    return Add(camera, nullptr);
+  }
+
+ private:
+  Document* document_;
+  std::map<SceneObject*, SceneObject*> last_;
+};
+
+// Every object of the tree by name.
+void ByName(SceneObject* first, std::map<std::string, SceneObject*>* out) {
+  for (SceneObject* o = first; o; o = o->GetNext()) {
+    (*out)[o->GetName()] = o;
+    ByName(o->GetDown(), out);
+  }
+}
+
+// Node ids from 32,768 on name parents too: 34,340 nodes come back with every
+// box under its holder and every point where it stood.
+TEST_F(Studio3dsWriterTest, ThirtyFourThousandBoxesKeepTheirHoldersAndPoints) {
+  constexpr int32_t kHolders = 340;
+  ManyNodes add(&document);
+  std::vector<SceneObject*> boxes;
+  for (int32_t h = 0; h < kHolders; ++h) {
+    SceneObject* holder = add.Add(CreatePolygonObject(("H" + std::to_string(h)).c_str(), 0, 0, 0, 0), nullptr);
+    holder->SetPosition(float(h % 20) * 50, float(h / 20) * 50, 0);
+    holder->SetRotation(0.01f * float(h), 0, 0);
+    for (int32_t b = 0; b < 100; ++b) {
+      SceneObject* box = add.Add(MakeBoxMesh(("B" + std::to_string(h * 100 + b)).c_str(), 2, 2, 2), holder);
+      box->SetPosition(float(b % 10) * 3, float(b / 10) * 3, 1);
+      boxes.push_back(box);
+    }
+  }
+  ASSERT_EQ(Save().empty(), false);
+  Document back;
+  ASSERT_EQ(LoadFile(saved, &back), FILE_RESULT_OK);
+  std::map<std::string, SceneObject*> read;
+  ByName(back.GetFirstObject(), &read);
+  int32_t lost = 0, moved = 0;
+  for (SceneObject* box : boxes) {
+    SceneObject* r = read[box->GetName()];
+    ASSERT_NE(r, nullptr) << box->GetName();
+    const auto* up = static_cast<SceneObject*>(r->GetUp());
+    if (!up || std::strcmp(up->GetName(), static_cast<SceneObject*>(box->GetUp())->GetName()) != 0) ++lost;
+    Matrix was, is;
+    box->GetGlobalMatrix(was);
+    r->GetGlobalMatrix(is);
+    ASSERT_EQ(r->GetPointCount(), 8);
+    for (int32_t i = 0; i < 8; ++i) {
+      Vector a, c;
+      MatrixMulVector(a, was, box->GetPoints()[i]);
+      MatrixMulVector(c, is, r->GetPoints()[i]);
+      if (std::fabs(a.x - c.x) + std::fabs(a.y - c.y) + std::fabs(a.z - c.z) > 1e-3f) ++moved;
+    }
+  }
+  EXPECT_EQ(lost, 0) << "boxes away from their holders";
+  EXPECT_EQ(moved, 0) << "points moved";
+}
+
+// The ids name 65,535 nodes, counted as written: a camera without a target
+// object writes two. One node more fails with the message, and the file that
+// was there stays whole.
+TEST_F(Studio3dsWriterTest, NodesPastTheLastIdAreRefusedAndTheOldFileKept) {
+  ManyNodes add(&document);
+  for (int32_t i = 0; i < 32766; ++i) add.Camera("C" + std::to_string(i));
+  // Ids 65,532 to 65,534: a holder and two boxes under it.
+  SceneObject* holder = add.Add(CreatePolygonObject("Holder", 0, 0, 0, 0), nullptr);
+  holder->SetPosition(10, 20, 30);
+  for (const char* name : {"Box1", "Box2"}) add.Add(MakeBoxMesh(name, 2, 2, 2), holder);
+  ASSERT_EQ(Save().empty(), false);
+  Document back;
+  ASSERT_EQ(LoadFile(saved, &back), FILE_RESULT_OK);
+  std::map<std::string, SceneObject*> read;
+  ByName(back.GetFirstObject(), &read);
+  for (const char* name : {"Box1", "Box2"}) {
+    ASSERT_NE(read[name], nullptr) << name;
+    ASSERT_NE(read[name]->GetUp(), nullptr) << name;
+    EXPECT_STREQ(static_cast<SceneObject*>(read[name]->GetUp())->GetName(), "Holder") << name;
+  }
+
+  // 65,536 nodes from 32,768 objects.
+  Document more;
+  ManyNodes addMore(&more);
+  for (int32_t i = 0; i < 32768; ++i) addMore.Camera("C" + std::to_string(i));
+  const std::string path = Path("old.3ds");
+  std::ofstream(path, std::ios::binary) << "old content";
+  std::vector<std::string> said;
+  void* oldUser = nullptr;
+  const PromptAnswerer old = SetPromptAnswerer(
+      [](const PromptRequest& request, void* user) {
+        static_cast<std::vector<std::string>*>(user)->push_back(request.text);
+        return int32_t(ANSWER_OK);
+      },
+      &said, &oldUser);
+  const int32_t saved = SaveThroughHook(path.c_str(), GetSceneFilterHook(HOOK_3D_STUDIO), nullptr, &more, 1);
+  SetPromptAnswerer(old, oldUser);
+  EXPECT_EQ(saved, 0);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("65,535"), std::string::npos) << said[0];
+  EXPECT_EQ(ReadFileText(path), "old content");
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path(""))) files.push_back(entry.path().filename());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"old.3ds", "out.3ds"})) << "no file left beside them";
 }
 
 // Every allocation the save makes fails once in turn; a failed save must say

@@ -123,7 +123,8 @@ int32_t SelectFile(DialogWindow* window, char* path, int32_t filterId, int32_t l
                              : SystemFileRequester(chosen, requested, &filterIndex, nullptr) != 0;
   if (!picked) return 0;
 
-  if (withSuffix) {
+  // A name that ends in the suffix in another letter case is the file chosen.
+  if (withSuffix && !HasSuffix(chosen, suffix)) {
     char named[kMaxPath];
     StrCopyBounded(named, chosen, sizeof named);
     SetSuffix(named, suffix);

@@ -129,6 +129,23 @@ TEST_F(FileRequesterTest, SavingAppliesTheSuffixAndAsksOnceBeforeAnExistingFile)
   EXPECT_STREQ(path, "keep");
 }
 
+// The suffix goes on a name without it; a name that has it, inner dots and
+// letter case as typed, is the file chosen.
+TEST_F(FileRequesterTest, ANameEndingInTheSuffixIsKeptAsTyped) {
+  const struct {
+    const char* typed;
+    const char* chosen;
+  } cases[] = {{"model.v2.3ds", "model.v2.3ds"}, {"scene.old.3ds", "scene.old.3ds"}, {"a.b.c.3ds", "a.b.c.3ds"},
+               {"Model.3DS", "Model.3DS"},       {"model", "model.3ds"},             {"model.obj", "model.3ds"}};
+  for (const auto& c : cases) {
+    char path[kSelectPathSize] = "";
+    seen.choose = Q(folder + "/" + c.typed);
+    ASSERT_EQ(SelectAnyFile(nullptr, path, 0, "3ds"), 1) << c.typed;
+    EXPECT_EQ(std::string(path), folder + "/" + c.chosen) << c.typed;
+  }
+  EXPECT_TRUE(seen.questions.empty());
+}
+
 TEST_F(FileRequesterTest, EachKindRemembersItsOwnFolder) {
   char path[kSelectPathSize] = "";
   seen.choose = Q(folder + "/sub/a.vlx");

@@ -67,6 +67,13 @@ void SetSuffix(char* path, const char* suffix) {
   AppendBounded(path, suffix);
 }
 
+int32_t HasSuffix(const char* path, const char* suffix) {
+  if (suffix[0] == '.') ++suffix;
+  const int32_t start = NameStart(path);
+  const int32_t dot = StrFindLastChar(path + start, '.');
+  return dot >= 0 && StrCompareNoCase(path + start + dot + 1, suffix) == 0 ? 1 : 0;
+}
+
 void SetSuffixFromString(char* path, int32_t stringId) {
   char suffix[kResStringSize];
   LoadResString(stringId, suffix);

@@ -18,6 +18,9 @@ void JoinPath(char* out, const char* directory, const char* name);
 void StripSuffix(char* path);
 // StripSuffix, then "." unless the suffix is empty or starts with '.', then the suffix.
 void SetSuffix(char* path, const char* suffix);
+// 1 when the name part ends in "." and the suffix (with or without its '.'),
+// letter case aside.
+int32_t HasSuffix(const char* path, const char* suffix);
 // StripSuffix, then the string-table entry as it stands.
 void SetSuffixFromString(char* path, int32_t stringId);
 

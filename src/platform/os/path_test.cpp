@@ -101,6 +101,14 @@ TEST(PathSuffix, StripAndSetLookAtTheNameOnly) {
   EXPECT_STREQ(c, "pic");
 }
 
+TEST(PathSuffix, HasSuffixLooksAtTheLastDotOfTheName) {
+  EXPECT_EQ(HasSuffix("model.v2.3ds", "3ds"), 1);
+  EXPECT_EQ(HasSuffix("dir/Model.3DS", ".3ds"), 1);
+  EXPECT_EQ(HasSuffix("model.3ds.bak", "3ds"), 0);
+  EXPECT_EQ(HasSuffix("a.3ds/model", "3ds"), 0);
+  EXPECT_EQ(HasSuffix("model3ds", "3ds"), 0);
+}
+
 TEST(PathStored, ConvertsSeparatorsAndDropsDriveLetters) {
   char out[kMaxPath];
   PathToStored("scenes/a/b.vlx", out);

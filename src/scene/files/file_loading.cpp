@@ -59,7 +59,7 @@ constexpr ResultMessage kResultMessages[] = {
     {FILE_RESULT_STRUCTURE, 6495},     {FILE_RESULT_READ, 8},
     {FILE_RESULT_WRITE, 9},            {FILE_RESULT_CHUNK_SIZE, 6344},
     {FILE_RESULT_WRITE_WHILE_READING, 6400}, {FILE_RESULT_READ_WHILE_WRITING, 6399},
-    {FILE_RESULT_COMPRESSION, 6505},
+    {FILE_RESULT_COMPRESSION, 6505},   {FILE_RESULT_TOO_MANY_OBJECTS, 6540},
 };
 
 // Loaded materials get full previews when the preferences ask for them, else

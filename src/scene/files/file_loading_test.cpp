@@ -381,7 +381,8 @@ TEST_F(FileLoadingTest, LoadErrorMessages) {
       {FILE_RESULT_STRUCTURE, 1, "Incorrect file structure"},
       {FILE_RESULT_READ_WHILE_WRITING, 1, "Read access attempted while writing"},
       {FILE_RESULT_COMPRESSION, 1, "This TIFF file is compressed in a way Vorlan cannot read (LZW, Deflate or JPEG)."},
-      {FileResult(-13), 0, nullptr},
+      {FILE_RESULT_TOO_MANY_OBJECTS, 1, "The scene has more objects than this format can hold"},
+      {FileResult(-14), 0, nullptr},
   };
   for (const Case& c : cases) {
     PromptLog prompts;

@@ -20,6 +20,7 @@ enum : FileResult {
   FILE_RESULT_WRITE_WHILE_READING = -10,
   FILE_RESULT_READ_WHILE_WRITING = -11,
   FILE_RESULT_COMPRESSION = -12,       // a picture compressed in a way no reader decodes
+  FILE_RESULT_TOO_MANY_OBJECTS = -13,  // more objects than the format can name; nothing written
 };
 
 }  // namespace vorlan
