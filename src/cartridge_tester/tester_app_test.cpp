@@ -28,12 +28,18 @@ namespace krt {
 namespace {
 namespace tester_app_test {
 
-TEST(KrtTesterApp, StartsFromADescriptionAndAllowsRemovalAtExit) {
+// krt's backends from a description file of simulated drives, made as its
+// start-up makes them.
+Backends FromDescription(const std::string& description, std::string& error) {
   const vorlan::test::TempFolder folder("krt-app");
   const std::string path = folder.Path("drives.txt");
-  std::ofstream(path) << "adapter sim 65536\ndrive zip target=3\ndrive jaz target=4\n";
+  std::ofstream(path) << description;
+  return MakeBackends(path.c_str(), error);
+}
+
+TEST(KrtTesterApp, StartsFromADescriptionAndAllowsRemovalAtExit) {
   std::string error;
-  Backends backends = MakeBackends(path.c_str(), error);
+  Backends backends = FromDescription("adapter sim 65536\ndrive zip target=3\ndrive jaz target=4\n", error);
   ASSERT_TRUE(backends.transport) << error;
   auto* sim = static_cast<SimulatedTransport*>(backends.transport.get());
   sim->keepLog = true;
@@ -49,6 +55,7 @@ TEST(KrtTesterApp, StartsFromADescriptionAndAllowsRemovalAtExit) {
   EXPECT_EQ(allows[1].target, 4);
   EXPECT_EQ(allows[1].cdb, (std::vector<uint8_t>{0x1E, 0, 0, 0, 0, 0}));
 
+  const vorlan::test::TempFolder folder("krt-app");
   EXPECT_FALSE(MakeBackends(folder.Path("missing.txt").c_str(), error).transport);
 }
 
@@ -67,12 +74,9 @@ TEST(KrtTesterApp, ButtonRunsATestThroughTheWiredProgram) {
 // As a new user runs it: the start-up eject empties the drive, the cartridge
 // comes back, and a whole test runs from the window.
 TEST(KrtTesterApp, FullTestFromTheWizardWindowAfterTheStartUpEject) {
-  const vorlan::test::TempFolder folder("krt-app");
-  const std::string path = folder.Path("drives.txt");
-  std::ofstream(path) << "adapter sim0 65536\ndrive zip target=5\n"
-                         "cartridge last=4095 reinsert=2\n";
   std::string error;
-  Backends backends = MakeBackends(path.c_str(), error);
+  Backends backends = FromDescription("adapter sim0 65536\ndrive zip target=5\n"
+                                      "cartridge last=4095 reinsert=2\n", error);
   ASSERT_TRUE(backends.transport) << error;
   auto* sim = static_cast<SimulatedTransport*>(backends.transport.get());
   SimulatedDrive* drive = sim->Drive(0, 5);
@@ -122,12 +126,9 @@ TEST(KrtTesterApp, FullTestFromTheWizardWindowAfterTheStartUpEject) {
 // the next one goes on; a test that runs short while a chunk holds the pattern
 // stops with the cartridge as it was and says so; the next test runs whole.
 TEST(KrtTesterApp, ShortOfMemoryIsToldAndKrtGoesOn) {
-  const vorlan::test::TempFolder folder("krt-app");
-  const std::string path = folder.Path("drives.txt");
-  std::ofstream(path) << "adapter sim0 65536\ndrive jaz target=5\n"
-                         "cartridge last=1023 pool1=1000\n";
   std::string error;
-  Backends backends = MakeBackends(path.c_str(), error);
+  Backends backends = FromDescription("adapter sim0 65536\ndrive jaz target=5\n"
+                                      "cartridge last=1023 pool1=1000\n", error);
   ASSERT_TRUE(backends.transport) << error;
   auto* sim = static_cast<SimulatedTransport*>(backends.transport.get());
   SimCartridge& medium = *sim->Drive(0, 5)->cartridge;
@@ -238,12 +239,9 @@ TEST(KrtTesterApp, PasswordIsAskedWhenAProtectedCartridgeComesIn) {
     const char* results;
   } cases[] = {{{}, 8, "locked"}, {{"abc"}, 2, "notrunning"}};
   for (const Case& c : cases) {
-    const vorlan::test::TempFolder folder("krt-app");
-    const std::string path = folder.Path("drives.txt");
-    std::ofstream(path) << "adapter sim0 65536\ndrive zip target=5\n"
-                           "cartridge last=4095 protection=5 password=abc reinsert=2\n";
     std::string error;
-    Backends backends = MakeBackends(path.c_str(), error);
+    Backends backends = FromDescription("adapter sim0 65536\ndrive zip target=5\n"
+                                        "cartridge last=4095 protection=5 password=abc reinsert=2\n", error);
     ASSERT_TRUE(backends.transport) << error;
     SimulatedDrive* drive = static_cast<SimulatedTransport*>(backends.transport.get())->Drive(0, 5);
     uint64_t now = 0;
