@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -78,6 +80,56 @@ TEST_F(BrowserThreadTest, EscapeOrAQuitArrivingDuringTheCountStopsIt) {
     ArriveKey(window->GetHwnd(), QEvent::KeyRelease, Qt::Key_Escape);
     QuitFlag = 0;
     Settle();
+  }
+}
+
+// The keys that reach the Browser's window (any widget of it), in order.
+class BrowserKeys : public QObject {
+ public:
+  explicit BrowserKeys(QWidget* browser) : browser_(browser) { qApp->installEventFilter(this); }
+  ~BrowserKeys() override { qApp->removeEventFilter(this); }
+  std::vector<int> keys;
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* e) override {
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (e->type() == QEvent::KeyPress && widget && widget->window() == browser_) {
+      keys.push_back(static_cast<QKeyEvent*>(e)->key());
+    }
+    return false;
+  }
+
+ private:
+  QWidget* browser_;
+};
+
+// Letters typed while Import Directory counts reach the Browser once the count
+// is over, in the order typed; the Escape that stopped a count does not.
+TEST_F(BrowserThreadTest, KeysTypedDuringTheCountReachTheWindowAfterIt) {
+  for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) Picture(name);
+  OpenWindow();
+  QWidget* browser = window->GetHwnd();
+  browser->activateWindow();
+  Settle();
+  const struct Case {
+    std::vector<int> typed;
+    int32_t count;
+    std::vector<int> after;
+  } cases[] = {{{Qt::Key_B, Qt::Key_A}, 3, {Qt::Key_B, Qt::Key_A}},
+               {{Qt::Key_A, Qt::Key_Escape}, 0, {Qt::Key_A}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    QuitFlag = 0;
+    ClearKeyState();
+    BrowserKeys seen(browser);
+    for (int key : c.typed) {
+      ArriveKey(browser, QEvent::KeyPress, key);
+      ArriveKey(browser, QEvent::KeyRelease, key);
+    }
+    EXPECT_EQ(CountFilesUntilEscape(window, folder.Root().c_str(), 1), c.count);
+    EXPECT_TRUE(seen.keys.empty());
+    Settle();
+    EXPECT_EQ(seen.keys, c.after);
   }
 }
 

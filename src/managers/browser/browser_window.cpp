@@ -99,7 +99,7 @@ int32_t CountFiles(const char* folder, int32_t recurse, bool (*stop)(void* user)
 
 int32_t CountFilesUntilEscape(DialogWindow* window, const char* folder, int32_t recurse) {
   // Nothing else lets input in while the count runs: the poller brings Escape
-  // and the quit request, and keeps the keys from the windows.
+  // and the quit request; keys typed meanwhile reach their windows after it.
   struct Watch {
     KeyStatePoller poller;
     DialogWindow* window = nullptr;
