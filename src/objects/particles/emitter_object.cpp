@@ -211,7 +211,7 @@ namespace {
 Hook<EmitterReplayEscape> replayEscape;
 
 // Nothing else lets input in while the frames run: the poller brings Escape
-// and the quit request, and keeps the keys from the windows.
+// and the quit request; keys typed meanwhile reach their windows after it.
 bool ReplayEscaped(DialogWindow* window, KeyStatePoller* poller) {
   if (const EmitterReplayEscape escape = replayEscape.Get()) return escape();
   return poller->StopRequested(window);

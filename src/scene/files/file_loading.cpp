@@ -112,7 +112,7 @@ void EvaluateFrames(Document* document, DialogWindow* window, int32_t includeCur
     document->SetTime(t.Set(double(frame), fps), 1, 0, restricted, 0);
     if (window) window->SetProgress(int32_t(frame * 100 / (last + 1)), 0);
     // Nothing else lets input in while the frames run: the poller brings
-    // Escape and the quit request, and keeps the keys from the windows.
+    // Escape and the quit request; keys typed meanwhile reach their windows after it.
     ended = frame < last && poller.StopRequested(window);
   }
   // The document keeps its current time, also after a run that stopped short of it.
