@@ -45,6 +45,17 @@ struct WindowRig {
   std::unique_ptr<MainWindow> window;
 };
 
+// The window wired to the app as the program wires them: the button, the
+// poll, the pages, then the first look for the driver and drives.
+inline void WireAsKrtDoes(TesterApp& app, MainWindow& window) {
+  app.StartScsi();
+  app.AttachView(window);
+  window.SetStartStopAction([&app] { app.StartStop(); });
+  window.SetPollAction([&app] { app.Tick(); });
+  window.SetUpPages();
+  app.CheckDriver();
+}
+
 // The tester wired as the program wires it, over one simulated Zip drive at
 // (0, 2) holding the cartridge, polled once.
 struct WiredTester {
@@ -61,7 +72,7 @@ struct WiredTester {
     app->StartScsi();
     rig = std::make_unique<WindowRig>(app->State());
     app->AttachView(*rig->window);
-    rig->window->SetStartStopAction([this] { app->Monitor()->StartStop(); });
+    rig->window->SetStartStopAction([this] { app->StartStop(); });
     app->Tick();
   }
   MainWindow& Window() { return *rig->window; }

@@ -87,12 +87,7 @@ TEST(KrtTesterApp, FullTestFromTheWizardWindowAfterTheStartUpEject) {
   TesterApp app(std::move(backends));
   WindowRig rig(app.State());
   MainWindow& w = *rig.window;
-  app.StartScsi();
-  app.AttachView(w);
-  w.SetStartStopAction([&app] { app.StartStop(); });
-  w.SetPollAction([&app] { app.Tick(); });
-  w.SetUpPages();
-  app.CheckDriver();
+  WireAsKrtDoes(app, w);
   w.Show();
   app.Volumes().EjectAllCartridges();
   ASSERT_FALSE(drive->cartridge);
@@ -140,12 +135,7 @@ TEST(KrtTesterApp, ShortOfMemoryIsToldAndKrtGoesOn) {
   TesterApp app(std::move(backends));
   WindowRig rig(app.State());
   MainWindow& w = *rig.window;
-  app.StartScsi();
-  app.AttachView(w);
-  w.SetStartStopAction([&app] { app.StartStop(); });
-  w.SetPollAction([&app] { app.Tick(); });
-  w.SetUpPages();
-  app.CheckDriver();
+  WireAsKrtDoes(app, w);
 
   bool pollShort = true;
   sim->afterCommand = [&](const SimCommand&) {
