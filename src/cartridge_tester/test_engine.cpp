@@ -211,21 +211,25 @@ void TestEngine::CheckWriteBack() {
   notWritten_.clear();
 }
 
+void TestEngine::WriteBack() {
+  state_.test.testState = 6;
+  view_.RefreshPanel();
+  RetrySectors(kOpWrite10, data_.data(), true);
+  CheckWriteBack();
+  patternOut_ = false;
+}
+
 void TestEngine::RestoreChunk() {
   if (!patternOut_) return;
-  TestRecord& t = state_.test;
   notWritten_.clear();
   try {
-    t.testState = 6;
-    view_.RefreshPanel();
-    RetrySectors(kOpWrite10, data_.data(), true);
-    CheckWriteBack();
+    WriteBack();
   } catch (const std::bad_alloc&) {
     // Whether the data went back is not known: the user is told to copy his files.
     notRestored_.clear();
-    for (uint32_t i = 0; i < chunkCount_; ++i) notRestored_.push_back(t.position + i);
+    for (uint32_t i = 0; i < chunkCount_; ++i) notRestored_.push_back(state_.test.position + i);
+    patternOut_ = false;
   }
-  patternOut_ = false;
 }
 
 void TestEngine::RunChunks() {
@@ -271,11 +275,7 @@ void TestEngine::RunChunks() {
       view_.RefreshPanel();
       RetrySectors(kOpVerify10, pattern_.data());
       // Once the pattern went out, the whole chunk gets its data back.
-      t.testState = 6;
-      view_.RefreshPanel();
-      RetrySectors(kOpWrite10, data_.data(), true);
-      CheckWriteBack();
-      patternOut_ = false;
+      WriteBack();
     }
     if (state_.driveState != kStateTesting || !notRestored_.empty()) break;
     t.position += chunkCount_;

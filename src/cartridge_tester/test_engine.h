@@ -54,6 +54,8 @@ class TestEngine {
   void SetChunkBytes(uint32_t bytes);
   void RunChunks();
   void CheckWriteBack();
+  // The chunk's own data written over the pattern, then checked.
+  void WriteBack();
   void RestoreChunk();
   void ErrorClick();
 

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-
 #include "materials/resource_cache.h"
 #include "platform/os/hook.h"
 #include "platform/os/path.h"
