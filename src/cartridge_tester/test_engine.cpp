@@ -10,6 +10,7 @@
 #include "cartridge_tester/drive_monitor.h"
 #include "cartridge_tester/scoped_flag.h"
 #include "cartridge_tester/scsi_layer.h"
+#include "cartridge_tester/stop_signals.h"
 #include "cartridge_tester/test_record.h"
 #include "cartridge_tester/tester_prompt.h"
 #include "cartridge_tester/tester_state.h"
@@ -298,6 +299,7 @@ void TestEngine::Start() {
 void TestEngine::CartridgeTest() {
   if (running_) return;
   const ScopedFlag running(running_);
+  const StopHold hold;
   TestRecord& t = state_.test;
   notRestored_.clear();
   notWritten_.clear();
