@@ -106,13 +106,20 @@ struct KrtRun {
     env.insert("KRT_SIMULATED_DRIVES", QString::fromStdString(drives));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("QT_QPA_OFFSCREEN_NO_GLX", "1");
-    krt.setProcessEnvironment(env);
     if (limitBytes) {
+      // Fontconfig short of memory writes caches that list no fonts: they go
+      // to a folder of the test's, not the system's.
+      const std::string fonts = folder.Path("fonts.conf");
+      std::ofstream(fonts) << "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>"
+                           << folder.Path("font-cache")
+                           << "</cachedir><include>/etc/fonts/fonts.conf</include></fontconfig>\n";
+      env.insert("FONTCONFIG_FILE", QString::fromStdString(fonts));
       krt.setChildProcessModifier([limitBytes] {
         const rlimit limit{limitBytes, limitBytes};
         setrlimit(RLIMIT_AS, &limit);
       });
     }
+    krt.setProcessEnvironment(env);
     krt.start(KrtProgram(), {});
     ASSERT_TRUE(krt.waitForStarted(5000));
     QElapsedTimer timer;
