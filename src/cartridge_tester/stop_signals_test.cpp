@@ -6,10 +6,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -95,16 +97,18 @@ struct KrtRun {
   explicit KrtRun(const char* name) : folder(name), drives(folder.Path("drives.txt")) {
     std::ofstream(drives) << "adapter sim0 65536\ndrive zip target=5\ncartridge last=4095\n";
   }
-  // Starts krt with the address space limited to limitBytes (0: no limit).
-  // Answers once its single-instance socket shows the signals are taken, or it ended.
-  void Start(QProcess& krt, int run, uint64_t limitBytes = 0) {
+  // Starts krt with the address space limited to limitBytes (0: no limit),
+  // on the platform named. Answers once its single-instance socket shows the
+  // signals are taken, or it ended.
+  void Start(QProcess& krt, int run, uint64_t limitBytes = 0,
+             const char* platform = "offscreen") {
     runtime = folder.Path("run" + std::to_string(run));
     std::filesystem::create_directory(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
     env.insert("KRT_SIMULATED_DRIVES", QString::fromStdString(drives));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QPA_PLATFORM", platform);
     env.insert("QT_QPA_OFFSCREEN_NO_GLX", "1");
     if (limitBytes) {
       // Fontconfig short of memory writes caches that list no fonts: they go
@@ -160,23 +164,20 @@ TEST(KrtStopSignals, TheProgramEndsNormallyOnEachSignal) {
   }
 }
 
-// Started with little address space (from too little to load it, through
-// where threads cannot start, to enough), krt either runs and ends on the
+// Started with little address space, from too little to load it, through
+// where threads cannot start, to enough, krt either runs and ends on the
 // signal, or says it cannot and ends: it never waits for good.
-TEST(KrtStopSignals, ShortOfAddressSpaceTheProgramRunsOrSaysItCannotAndEnds) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory needs the whole address space";
-#endif
+void ShortOfAddressSpaceRuns(const char* platform, int fromMb, int toMb, int stepMb) {
   ASSERT_EQ(access(KrtProgram().toLocal8Bit().constData(), X_OK), 0) << "build the krt target";
   KrtRun run("krt-short");
   const int stops[] = {SIGTERM, SIGINT, SIGHUP};
   int answered = 0;
   int refused = 0;
-  for (int mb = 64, row = 0; mb <= 160; mb += 8, ++row) {
+  for (int mb = fromMb, row = 0; mb <= toMb; mb += stepMb, ++row) {
     const int sig = stops[row % 3];
     SCOPED_TRACE(std::to_string(mb) + " MB, " + strsignal(sig));
     QProcess krt;
-    run.Start(krt, row, uint64_t(mb) << 20);
+    run.Start(krt, row, uint64_t(mb) << 20, platform);
     if (krt.state() != QProcess::NotRunning) kill(pid_t(krt.processId()), sig);
     ASSERT_TRUE(EndsWithinBound(krt)) << "krt did not end";
     const QByteArray said = krt.readAllStandardError();
@@ -189,6 +190,29 @@ TEST(KrtStopSignals, ShortOfAddressSpaceTheProgramRunsOrSaysItCannotAndEnds) {
   }
   EXPECT_GT(answered, 0) << "krt ran under none of the limits";
   EXPECT_GT(refused, 0) << "no limit was too small";
+}
+
+// The sanitizer's shadow memory needs the whole address space.
+bool Sanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#else
+  return false;
+#endif
+}
+
+TEST(KrtStopSignals, ShortOfAddressSpaceTheProgramRunsOrSaysItCannotAndEnds) {
+  if (Sanitized()) GTEST_SKIP() << "under the address sanitizer";
+  ShortOfAddressSpaceRuns("offscreen", 64, 160, 8);
+}
+
+// On an X server the window system's accessibility bridge also connects to
+// the session bus at start-up.
+TEST(KrtStopSignalsX11, ShortOfAddressSpaceTheProgramRunsOrSaysItCannotAndEnds) {
+  if (Sanitized()) GTEST_SKIP() << "under the address sanitizer";
+  if (QGuiApplication::platformName() != "xcb" || !std::getenv("DISPLAY"))
+    GTEST_SKIP() << "needs the xcb platform";
+  ShortOfAddressSpaceRuns("xcb", 96, 264, 12);
 }
 
 // A signal the program's loop does not answer (it is stuck) ends the program
