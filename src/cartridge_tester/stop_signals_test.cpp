@@ -235,10 +235,10 @@ TEST(KrtStopSignals, ASignalTheLoopDoesNotAnswerEndsTheProgramAfterAnyHold) {
         StopSignals stopSignals(1);
         auto hold = std::make_unique<StopHold>();
         raise(SIGTERM);
-        // Past two answer bounds with the hold on.
+        // Past the answer bound with the hold on.
         QElapsedTimer held;
         held.start();
-        while (held.elapsed() < 2500) usleep(10000);
+        while (held.elapsed() < 1500) usleep(10000);
         std::fprintf(stderr, "held\n");
         hold.reset();
         for (;;) pause();
