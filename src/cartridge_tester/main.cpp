@@ -7,6 +7,7 @@
 #include <new>
 
 #include "cartridge_tester/help_text.h"
+#include "cartridge_tester/helper_threads.h"
 #include "cartridge_tester/main_window.h"
 #include "cartridge_tester/resource_blocks.h"
 #include "cartridge_tester/single_instance.h"
@@ -26,6 +27,12 @@ int TesterMain(int argc, char** argv) {
   // From here the end of the session and Ctrl+C wait for the program: a test
   // must give the chunk it holds its data back before the program ends.
   krt::StopSignals stopSignals;
+  // Without its painting helper the window would wait for good: rather say so
+  // (here, since a box needs the helper too) and end.
+  if (!krt::MakeHelperThreads()) {
+    std::fprintf(stderr, "krt: %s\n", krt::OutOfMemoryText(false).c_str());
+    return 1;
+  }
   // One copy runs at a time; a later one brings it forward.
   krt::SingleInstance instance(krt::kWindowTitle);
   QWidget* shown = nullptr;

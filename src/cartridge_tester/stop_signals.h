@@ -11,9 +11,13 @@ namespace krt {
 // the handler only writes to a pipe, and the callback runs when events are next
 // processed, which a running test does between its transfers. One at a time;
 // its end gives the signals their default action back.
+//
+// A signal the GUI thread has not answered after answerSeconds (its loop is
+// stuck) ends the program by the signal's own action, unless a StopHold lives:
+// then the end waits for the hold's end.
 class StopSignals {
  public:
-  StopSignals();
+  explicit StopSignals(unsigned answerSeconds = 3);
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
@@ -30,6 +34,16 @@ class StopSignals {
   std::unique_ptr<QSocketNotifier> notifier_;
   std::function<void()> stop_;
   bool pending_ = false;
+};
+
+// Held while a test holds a cartridge's data: a stop signal never ends the
+// program behind the test's back.
+class StopHold {
+ public:
+  StopHold();
+  ~StopHold();
+  StopHold(const StopHold&) = delete;
+  StopHold& operator=(const StopHold&) = delete;
 };
 
 }  // namespace krt

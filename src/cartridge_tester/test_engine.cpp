@@ -10,6 +10,7 @@
 #include "cartridge_tester/drive_monitor.h"
 #include "cartridge_tester/scoped_flag.h"
 #include "cartridge_tester/scsi_layer.h"
+#include "cartridge_tester/stop_signals.h"
 #include "cartridge_tester/test_record.h"
 #include "cartridge_tester/tester_prompt.h"
 #include "cartridge_tester/tester_state.h"
@@ -298,6 +299,7 @@ void TestEngine::Start() {
 void TestEngine::CartridgeTest() {
   if (running_) return;
   const ScopedFlag running(running_);
+  const StopHold hold;
   TestRecord& t = state_.test;
   notRestored_.clear();
   notWritten_.clear();
@@ -339,6 +341,19 @@ void TestEngine::CartridgeTest() {
     RestoreChunk();
   }
 
+  try {
+    EndTest(shortOfMemory);
+  } catch (...) {
+    // Running short again in the end's own work: the disk is still given back
+    // and the window may close, before the caller says so.
+    ReleaseAfterFailure(index);
+    throw;
+  }
+  volumes_.LockVolume(index, false);
+}
+
+void TestEngine::EndTest(bool shortOfMemory) {
+  TestRecord& t = state_.test;
   t.testState = 0;
   scsi_.AllowRemovalAll();
   scsi_.SetErrorRecovery(true, true, false);
@@ -367,7 +382,22 @@ void TestEngine::CartridgeTest() {
   if (!notRestored_.empty())
     TesterPrompt(PromptKind::NotRestored, NotRestoredText(SectorRanges(notRestored_)));
   if (shortOfMemory) TesterPrompt(PromptKind::OutOfMemory, OutOfMemoryText(notRestored_.empty()));
-  volumes_.LockVolume(index, false);
+}
+
+void TestEngine::ReleaseAfterFailure(int volumeIndex) {
+  // Each step on its own: one that fails leaves the others to do.
+  state_.test.testState = 0;
+  if (state_.driveState == kStateTesting) state_.driveState = kStateReady;
+  const auto attempt = [](auto step) {
+    try {
+      step();
+    } catch (const std::bad_alloc&) {
+    }
+  };
+  attempt([&] { volumes_.LockVolume(volumeIndex, false); });
+  attempt([&] { scsi_.AllowRemovalAll(); });
+  attempt([&] { view_.SetButtonCaption(ButtonCaption::Begin); });
+  attempt([&] { view_.EnableClose(true); });
 }
 
 }  // namespace krt

@@ -58,6 +58,10 @@ class TestEngine {
   void WriteBack();
   void RestoreChunk();
   void ErrorClick();
+  // Steps 8 and 9 of a test: the drive and the window as before it, the result.
+  void EndTest(bool shortOfMemory);
+  // What must not stay as a test left it when its end failed.
+  void ReleaseAfterFailure(int volumeIndex);
 
   TesterState& state_;
   ScsiLayer& scsi_;

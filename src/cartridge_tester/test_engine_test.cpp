@@ -5,7 +5,9 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <string>
 
+#include "cartridge_tester/krt_alloc_failure.h"
 #include "cartridge_tester/krt_test_rig.h"
 #include "cartridge_tester/panel_values.h"
 #include "cartridge_tester/tester_texts.h"
@@ -318,6 +320,52 @@ TEST(KrtTestEngine, ShortOfMemoryStopsTheTestWithTheDataWrittenBack) {
     EXPECT_EQ(rig.view.results, "perfectresult");
     EXPECT_EQ(rig.Hash(), rig.before);
   }
+}
+
+// After a chunk's work runs short of memory, every allocation that follows
+// fails in turn (the write-back, the end of the test, its results and its
+// notices): whatever the end meets, the disk is given back, the window may
+// close again and the next test runs whole.
+TEST(KrtTestEngine, EndOfATestShortOfMemoryReleasesTheDiskWhateverItMeets) {
+  int through = 0;
+  for (int n = 1; n <= 500 && !through; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " after the first failure");
+    EngineRig rig;
+    bool thrown = false;
+    rig.hook = [&](const SimCommand& cmd) {
+      if (!thrown && cmd.cdb[0] == kOpWrite10 && rig.state.test.testState == 4 &&
+          CdbLba(cmd) == 128) {
+        thrown = true;
+        test::FailAllocation(n);
+        throw std::bad_alloc();
+      }
+    };
+    bool escaped = false;
+    try {
+      rig.Run();
+    } catch (const std::bad_alloc&) {
+      escaped = true;  // the caller's to report: the poll and the button say so
+    }
+    const bool failed = !test::AllocationFailurePending();
+    test::FailAllocation(0);
+    ASSERT_TRUE(thrown);
+    if (!failed) through = n;
+    EXPECT_FALSE(rig.drive->diskLocked) << "the disk is still held";
+    EXPECT_TRUE(rig.view.closeEnabled);
+    EXPECT_FALSE(rig.drive->prevented);
+    EXPECT_EQ(rig.state.test.testState, 0);
+    EXPECT_EQ(rig.state.driveState, kStateReady);
+    EXPECT_FALSE(rig.engine.Running());
+    if (!escaped) {
+      EXPECT_EQ(rig.state.test.ended, -1);
+      EXPECT_GE(rig.prompt.Count(PromptKind::OutOfMemory), 1);
+    }
+
+    rig.hook = nullptr;
+    rig.Run();
+    EXPECT_EQ(rig.view.results, "perfectresult");
+  }
+  EXPECT_GT(through, 1) << "a run got through once nothing more failed";
 }
 
 TEST(KrtTestEngine, AdapterRefusingEverySizeStopsAtOneSector) {
