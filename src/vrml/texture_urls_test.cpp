@@ -1,7 +1,8 @@
 // Texture urls of VRML files opened through File > Open (OpenFileByType): a url
 // relative to the file that names a picture there keeps its folder, so the
 // material binds that picture; Windows and absolute paths and urls naming
-// nothing there keep only their file name.
+// nothing there keep only their file name. A url in an Inline's file is taken
+// from that file's folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -123,6 +124,37 @@ TEST_F(TextureUrlTest, ARelativeUrlNamingAPictureBesideTheVrmlFileKeepsItsFolder
     EXPECT_GT(colour.x, 0.7f);
     EXPECT_LT(colour.z, 0.3f);
     material->color.FreeTexture();
+  }
+}
+
+// sub/part.wrl names tex2/stone.jpg beside itself: the material keeps the
+// picture's path from the opened file's folder and binds that picture, also
+// where a picture of that name lies beside the opened file.
+TEST_F(TextureUrlTest, AUrlInAnInlinesFileIsTakenFromThatFilesFolder) {
+  auto picture = [&](const char* name, int16_t r, int16_t b) {
+    Bitmap bitmap;
+    ASSERT_EQ(bitmap.Init(8, 8, 24), 1);
+    bitmap.Clear(r, 40, b);
+    std::filesystem::create_directories(std::filesystem::path(folder.Path(name)).parent_path());
+    ASSERT_EQ(bitmap.Save(folder.Path(name).c_str(), 24, 0, FORMAT_JPEG), 1);
+  };
+  picture("sub/tex2/stone.jpg", 200, 40);
+  Write("sub/part.wrl", "#VRML V2.0 utf8\nShape { appearance Appearance { texture ImageTexture "
+                        "{ url \"tex2/stone.jpg\" } } geometry Box { } }\n");
+  const std::string inlining = "#VRML V2.0 utf8\nInline { url \"sub/part.wrl\" }\n";
+  for (const bool decoy : {false, true}) {
+    SCOPED_TRACE(decoy ? "a picture of the name beside the opened file" : "alone");
+    if (decoy) picture("tex2/stone.jpg", 40, 200);
+    StandardMaterial* material = Open(Write(decoy ? "decoy.wrl" : "world.wrl", inlining));
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(std::string(material->color.tex), "sub/tex2/stone.jpg");
+    ASSERT_EQ(material->color.InitTexture(document->GetDirectory(), nullptr), 0);
+    Vector uvw(0.5f, 0.5f, 0), footprint(0.1f, 0.1f, 0), colour;
+    ASSERT_NE(material->color.Sample(&colour, &uvw, &footprint, nullptr, 0, 0), nullptr);
+    EXPECT_GT(colour.x, 0.7f);
+    EXPECT_LT(colour.z, 0.3f);
+    material->color.FreeTexture();
+    FreeResourceCache();
   }
 }
 
