@@ -6,84 +6,40 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "animation/animation_types.h"
-#include "filters/kit/kit_test_support.h"
 #include "materials/resource_cache.h"
 #include "materials/standard_material.h"
-#include "objects/object_types.h"
 #include "platform/bitmaps/bitmap.h"
-#include "platform/gui/dialog_window.h"
 #include "platform/math/vector.h"
-#include "platform/os/event_list.h"
-#include "platform/os/open_file_hook.h"
 #include "platform/pictures/picture_registry.h"
-#include "scene/documents/application.h"
 #include "scene/documents/document.h"
-#include "scene/documents/document_file.h"
-#include "vrml/vrml1/vrml1_reader.h"
-#include "temp_folder.h"
-#include "vrml/vrml2/vrml2_load.h"
+#include "vrml/vrml_open_test_support.h"
 
 namespace vorlan::testing {
 namespace {
 namespace texture_urls_test {
 
-class SilentWindow : public DialogWindow {
- public:
-  int32_t MessageBoxText(const char* text, int32_t) override {
-    ADD_FAILURE() << text;
-    return ANSWER_OK;
-  }
-};
-
-class TextureUrlTest : public ::testing::Test {
+class TextureUrlTest : public OpenFileFixture {
  protected:
-  void SetUp() override {
-    RegisterKitTypes();
-    // A document opened gets a camera.
-    ASSERT_EQ(RegisterObjectTypes(), 1);
-    RegisterAnimationTypes();
-    RegisterDocumentFileType();
-    InstallVrml1Hook();
-    InstallVrml2Hook();
-    InitPictureFormats();
-    application = CreateApplication();
-    ASSERT_NE(application, nullptr);
-    application->mainWindow = &window;
-    oldOpen = InstallDocumentOperations();
-    InitEventList();
-    FreeResourceCache();
-  }
-  void TearDown() override {
-    FreeResourceCache();
-    SetOpenFileHook(oldOpen);
-    FreeApplication();
-  }
+  TextureUrlTest() : OpenFileFixture("texture-urls") {}
 
-  std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = folder.Path(name);
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
   // File > Open: the first material of the document it added.
   StandardMaterial* Open(const std::string& path) {
-    Document* before = ActiveDocument();
-    EXPECT_EQ(OpenFileByType(path.c_str(), OPEN_BY_USER), 1) << path;
-    document = ActiveDocument();
-    if (document == before || !document) return nullptr;
-    Material* material = document->GetFirstMaterial();
+    document = OpenDocument(path);
+    Material* material = document ? document->GetFirstMaterial() : nullptr;
     return material && material->GetType() == MATERIAL_STANDARD ? static_cast<StandardMaterial*>(material) : nullptr;
   }
+  // The colour a render binds in the middle of the material's picture.
+  Vector BoundColour(StandardMaterial* material) {
+    Vector uvw(0.5f, 0.5f, 0), footprint(0.1f, 0.1f, 0), colour(-1, -1, -1);
+    EXPECT_EQ(material->color.InitTexture(document->GetDirectory(), nullptr), 0);
+    EXPECT_NE(material->color.Sample(&colour, &uvw, &footprint, nullptr, 0, 0), nullptr);
+    material->color.FreeTexture();
+    return colour;
+  }
 
-  test::TempFolder folder{"texture-urls"};
-  SilentWindow window;
-  Application* application = nullptr;
   Document* document = nullptr;
-  OpenFileHook oldOpen = nullptr;
 };
 
 TEST_F(TextureUrlTest, ARelativeUrlNamingAPictureBesideTheVrmlFileKeepsItsFolder) {
@@ -118,12 +74,9 @@ TEST_F(TextureUrlTest, ARelativeUrlNamingAPictureBesideTheVrmlFileKeepsItsFolder
     EXPECT_EQ(std::string(material->color.tex), c.kept);
     if (c.kept == "wood.jpg") continue;
     // A render binds the picture where the file says.
-    ASSERT_EQ(material->color.InitTexture(document->GetDirectory(), nullptr), 0);
-    Vector uvw(0.5f, 0.5f, 0), footprint(0.1f, 0.1f, 0), colour;
-    ASSERT_NE(material->color.Sample(&colour, &uvw, &footprint, nullptr, 0, 0), nullptr);
+    const Vector colour = BoundColour(material);
     EXPECT_GT(colour.x, 0.7f);
     EXPECT_LT(colour.z, 0.3f);
-    material->color.FreeTexture();
   }
 }
 
@@ -148,12 +101,9 @@ TEST_F(TextureUrlTest, AUrlInAnInlinesFileIsTakenFromThatFilesFolder) {
     StandardMaterial* material = Open(Write(decoy ? "decoy.wrl" : "world.wrl", inlining));
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(std::string(material->color.tex), "sub/tex2/stone.jpg");
-    ASSERT_EQ(material->color.InitTexture(document->GetDirectory(), nullptr), 0);
-    Vector uvw(0.5f, 0.5f, 0), footprint(0.1f, 0.1f, 0), colour;
-    ASSERT_NE(material->color.Sample(&colour, &uvw, &footprint, nullptr, 0, 0), nullptr);
+    const Vector colour = BoundColour(material);
     EXPECT_GT(colour.x, 0.7f);
     EXPECT_LT(colour.z, 0.3f);
-    material->color.FreeTexture();
     FreeResourceCache();
   }
 }

@@ -6,21 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
-#include "animation/animation_types.h"
-#include "filters/kit/kit_test_support.h"
-#include "filters/kit/primitive_meshes.h"
-#include "materials/resource_cache.h"
-#include "materials/standard_material.h"
-#include "objects/object_types.h"
+#include "filters/scene_formats.h"
 #include "platform/bitmaps/bitmap.h"
-#include "platform/gui/dialog_window.h"
-#include "platform/os/event_list.h"
-#include "platform/os/open_file_hook.h"
-#include "platform/pictures/picture_registry.h"
 #include "render/convert/conversion_stages.h"
 #include "render/output/output_stages.h"
 #include "render/output/output_test_support.h"
@@ -28,17 +20,11 @@
 #include "render/render_test_support.h"
 #include "render/shade/illumination.h"
 #include "render/trace/render_picture.h"
-#include "scene/documents/application.h"
 #include "scene/documents/document.h"
-#include "scene/documents/document_file.h"
 #include "scene/element_factories.h"
-#include "filters/scene_formats.h"
 #include "scene/files/file_loading.h"
 #include "scene/light_data.h"
-#include "scene/tags/texture_tag_data.h"
-#include "temp_folder.h"
-#include "vrml/vrml1/vrml1_reader.h"
-#include "vrml/vrml2/vrml2_load.h"
+#include "vrml/vrml_open_test_support.h"
 
 namespace vorlan::testing {
 namespace {
@@ -46,61 +32,30 @@ namespace vrml_directional_lights_test {
 
 constexpr int32_t kWidth = 40, kHeight = 30;
 
-class SilentWindow : public DialogWindow {
- public:
-  int32_t MessageBoxText(const char* text, int32_t) override {
-    ADD_FAILURE() << text;
-    return ANSWER_OK;
-  }
-};
-
 void Pump() { QCoreApplication::processEvents(); }
 
 struct Rgb {
   int16_t r = 0, g = 0, b = 0;
 };
 
-class DirectionalLightTest : public ::testing::Test {
+class DirectionalLightTest : public OpenFileFixture {
  protected:
+  DirectionalLightTest() : OpenFileFixture("vrml-directional") {}
+
   void SetUp() override {
-    RegisterKitTypes();
-    ASSERT_EQ(RegisterObjectTypes(), 1);
-    RegisterAnimationTypes();
-    RegisterDocumentFileType();
-    InstallVrml1Hook();
-    InstallVrml2Hook();
-    InitPictureFormats();
+    OpenFileFixture::SetUp();
     RegisterConversionStages();
     RegisterPictureStage();
     RegisterOutputStages();
     InstallIlluminationServices();
-    application = CreateApplication();
-    ASSERT_NE(application, nullptr);
-    application->mainWindow = &window;
-    oldOpen = InstallDocumentOperations();
-    InitEventList();
     oldPump = SetWaitPumpHook(&Pump);
-    FreeResourceCache();
   }
   void TearDown() override {
-    FreeResourceCache();
     SetWaitPumpHook(oldPump);
-    SetOpenFileHook(oldOpen);
-    FreeApplication();
+    OpenFileFixture::TearDown();
   }
 
-  std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = folder.Path(name);
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-  // File > Open: the document it made.
-  Document* Open(const std::string& path) {
-    Document* before = ActiveDocument();
-    EXPECT_EQ(OpenFileByType(path.c_str(), OPEN_BY_USER), 1) << path;
-    Document* opened = ActiveDocument();
-    return opened == before ? nullptr : opened;
-  }
+
   // The picture job renders the document through its active camera.
   Rgb Render(Document* document) {
     Bitmap port;
@@ -129,12 +84,8 @@ class DirectionalLightTest : public ::testing::Test {
     return path;
   }
 
-  test::TempFolder folder{"vrml-directional"};
   StagesScope stages{RenderStageFunctions{}};
   Answers answers;
-  SilentWindow window;
-  Application* application = nullptr;
-  OpenFileHook oldOpen = nullptr;
   WaitPumpHook oldPump = nullptr;
 };
 
@@ -170,7 +121,7 @@ TEST_F(DirectionalLightTest, AFilesDirectionalLightLightsItsSceneFromItsDirectio
         std::string text = form.text;
         text.replace(text.find('%'), 1, d.text);
         text.replace(text.find('@'), 1, shape);
-        Document* document = Open(Write("lit" + std::to_string(file++) + ".wrl", text));
+        Document* document = OpenDocument(Write("lit" + std::to_string(file++) + ".wrl", text));
         ASSERT_NE(document, nullptr) << where;
         ExpectLitRed(Render(document), d.cosine, where);
       }
@@ -183,7 +134,7 @@ TEST_F(DirectionalLightTest, AFilesDirectionalLightLightsItsSceneFromItsDirectio
 // opens again as it was. Without our marker a file is another program's: its
 // DirectionalLight lights the box wherever it stands.
 TEST_F(DirectionalLightTest, OurFilesComeBackLightingWhatTheyLit) {
-  Document* scene = Open(Write("camera.wrl", "#VRML V2.0 utf8\nViewpoint { position 0 0 6 }\n"
+  Document* scene = OpenDocument(Write("camera.wrl", "#VRML V2.0 utf8\nViewpoint { position 0 0 6 }\n"
                                              "Shape { appearance Appearance { material Material "
                                              "{ diffuseColor 1 0 0 } } geometry Box { } }\n"));
   ASSERT_NE(scene, nullptr);
@@ -220,7 +171,7 @@ TEST_F(DirectionalLightTest, OurFilesComeBackLightingWhatTheyLit) {
     for (const Writer& w : writers) {
       const std::string where = std::string(c.name) + ", " + w.suffix;
       const std::string path = Save(scene, std::string("ours ") + c.name + " " + w.suffix, w.hook);
-      Document* again = Open(path);
+      Document* again = OpenDocument(path);
       ASSERT_NE(again, nullptr) << where;
       const Rgb back = Render(again);
       EXPECT_NEAR(back.r, shown.r, 3) << where;
@@ -232,7 +183,7 @@ TEST_F(DirectionalLightTest, OurFilesComeBackLightingWhatTheyLit) {
       const std::string marker = "#this document was created with Vorlan\n";
       ASSERT_NE(text.find(marker), std::string::npos) << where;
       text.erase(text.find(marker), marker.size());
-      Document* foreign = Open(Write(std::string("theirs ") + c.name + " " + w.suffix, text));
+      Document* foreign = OpenDocument(Write(std::string("theirs ") + c.name + " " + w.suffix, text));
       ASSERT_NE(foreign, nullptr) << where;
       ExpectLitRed(Render(foreign), 1.0f, where + " without our marker");
     }
