@@ -888,6 +888,9 @@ struct Eye {
   // eye's own axes leans its aim that much more where the z axis is short or
   // a flat holder shortened it.
   double lean;
+  // A parallel light: a VRML DirectionalLight has no place, so a reader of
+  // other programs' files stands it behind the scene.
+  bool placeless = false;
 };
 inline void CollectEyes(SceneObject* first, std::vector<Eye>* eyes) {
   for (SceneObject* o = first; o; o = o->GetNext()) {
@@ -905,7 +908,8 @@ inline void CollectEyes(SceneObject* first, std::vector<Eye>* eyes) {
       const double longest =
           std::max({Vector::Length(holders.v1), Vector::Length(holders.v2), Vector::Length(holders.v3)});
       const double lean = Vector::Length(g.v3) > kLostAxis ? std::max(1.0, longest / Vector::Length(g.v3)) : 1.0;
-      eyes->push_back({o->GetType(), g.offset, aim, !light || light->spot || light->parallel, lean});
+      eyes->push_back({o->GetType(), g.offset, aim, !light || light->spot || light->parallel, lean,
+                       light && light->parallel});
     }
     CollectEyes(o->GetDown(), eyes);
   }
@@ -1271,20 +1275,21 @@ class RoundTripKit : public ::testing::Test {
       // told apart by their aims.
       auto nearest = [](const std::vector<Eye>& among, const Eye& to) {
         auto gap = [&to](const Eye& e) -> double {
-          return std::hypot(e.at.x - to.at.x, e.at.y - to.at.y, e.at.z - to.at.z);
+          return to.placeless ? 0.0 : std::hypot(e.at.x - to.at.x, e.at.y - to.at.y, e.at.z - to.at.z);
         };
         auto turn = [&to](const Eye& e) -> double {
           return std::hypot(e.aim.x - to.aim.x, e.aim.y - to.aim.y, e.aim.z - to.aim.z);
         };
         double bestGap = HUGE_VAL;
         for (const Eye& e : among) {
-          if (e.type == to.type) bestGap = std::min(bestGap, gap(e));
+          if (e.type == to.type && e.placeless == to.placeless) bestGap = std::min(bestGap, gap(e));
         }
         const double near = bestGap + kPointTolerance + kPointRelative * Vector::Length(to.at);
         const Eye* best = &among.front();
         double bestTurn = HUGE_VAL;
         for (const Eye& e : among) {
-          if (e.type == to.type && gap(e) <= near && turn(e) < bestTurn) best = &e, bestTurn = turn(e);
+          if (e.type == to.type && e.placeless == to.placeless && gap(e) <= near && turn(e) < bestTurn)
+            best = &e, bestTurn = turn(e);
         }
         return *best;
       };
@@ -1292,7 +1297,9 @@ class RoundTripKit : public ::testing::Test {
         const Eye &w = eyes[i][k], &r = nearest(read, w);
         EXPECT_EQ(r.type, w.type) << where;
         const double gap = std::hypot(r.at.x - w.at.x, r.at.y - w.at.y, r.at.z - w.at.z);
-        EXPECT_LE(gap, kPointTolerance + kPointRelative * Vector::Length(w.at)) << where << ": eye " << k;
+        if (!w.placeless) {
+          EXPECT_LE(gap, kPointTolerance + kPointRelative * Vector::Length(w.at)) << where << ": eye " << k;
+        }
         if (!w.aimed || Vector::Length(w.aim) == 0.0f) continue;
         EXPECT_LE(std::hypot(r.aim.x - w.aim.x, r.aim.y - w.aim.y, r.aim.z - w.aim.z), aimTolerance * w.lean)
             << where << ": aim of eye " << k;

@@ -3,20 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <limits>
+#include <string>
 
 #include "editor/draw/draw_test_support.h"
 #include "editor/draw/view_draw_pane.h"
 #include "editor/draw/view_light.h"
 #include "editor/program_types.h"
+#include "filters/scene_formats.h"
 #include "platform/os/editor_switches.h"
 #include "platform/os/thread.h"
 #include "scene/documents/document.h"
 #include "scene/element_factories.h"
 #include "scene/enviroment_info.h"
+#include "scene/files/file_loading.h"
 #include "scene/light_data.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/uv_tag.h"
+#include "temp_folder.h"
 
 namespace vorlan {
 namespace {
@@ -303,6 +309,65 @@ TEST(ViewDrawPaneShadingTest, PassesShadeOnlyWithADepthBuffer) {
     ASSERT_EQ(scene.pane.DrawStaticObjects(nullptr), 1);
     EXPECT_EQ(!scene.port.fills.empty(), c.filled) << c.zBuffer << " " << c.minMode;
     EXPECT_EQ(scene.pane.lights, nullptr) << "the pass frees its lights";
+  }
+}
+
+// A VRML file's DirectionalLight, read through the format's hook, lights the
+// face of the box that the file's camera sees, as the render does.
+TEST(ViewDrawPaneShadingTest, AVrmlDirectionalLightLightsTheFaceTheCameraSees) {
+  test::TempFolder folder{"shaded-vrml"};
+  struct Case {
+    const char* name;
+    int32_t hook;
+    const char* text;
+  } cases[] = {
+      {"VRML 2", HOOK_VRML2,
+       "#VRML V2.0 utf8\nViewpoint { position 0 0 6 }\nDirectionalLight { direction 0 -1 -1 }\n"
+       "Shape { geometry Box { } }\n"},
+      {"VRML 1", HOOK_VRML1,
+       "#VRML V1.0 ascii\nSeparator { PerspectiveCamera { position 0 0 6 }\n"
+       "DirectionalLight { direction 0 -1 -1 }\nCube { } }\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShadedScene scene;
+    const std::string path = folder.Path(std::string(c.name) + ".wrl");
+    std::ofstream(path, std::ios::binary) << c.text;
+    ASSERT_EQ(LoadThroughHook(path.c_str(), GetSceneFilterHook(c.hook), nullptr, &scene.document, 0), 1);
+    SceneObject* camera = scene.document.GetActiveCamera();
+    ASSERT_NE(camera, nullptr);
+    Matrix eye;
+    camera->GetGlobalMatrix(eye);
+    scene.pane.SetCameraMatrix(eye);
+    ASSERT_EQ(scene.pane.BeginShading(), 1);
+    ASSERT_EQ(scene.pane.lightCount, 1);
+    // The middle of the box's face that the camera sees, and a point before it.
+    SceneObject* box = nullptr;
+    std::function<void(SceneObject*)> find = [&](SceneObject* o) {
+      for (; o && !box; o = o->GetNext()) {
+        if (o->GetType() == OBJECT_POLYGON && o->GetPointCount() > 0) box = o;
+        find(o->GetDown());
+      }
+    };
+    find(scene.document.GetFirstObject());
+    ASSERT_NE(box, nullptr);
+    Matrix placed;
+    Vector centre, half, middle, view;
+    box->GetGlobalMatrix(placed);
+    Vector::MulMatrixTo(middle, box->GetBoxCenter(centre), placed);
+    box->GetBoxSize(half);
+    Vector::Normalized(view, eye.v3);
+    const float depth = std::fabs(half.x * view.x) + std::fabs(half.y * view.y) + std::fabs(half.z * view.z);
+    const Vector world[2] = {Vector(middle.x - depth * view.x, middle.y - depth * view.y, middle.z - depth * view.z),
+                             Vector(middle.x - (depth + 1) * view.x, middle.y - (depth + 1) * view.y,
+                                    middle.z - (depth + 1) * view.z)};
+    Vector seen[2];
+    scene.pane.PointsToCamera(Matrix(), world, seen, 2);
+    const Vector normal(seen[1].x - seen[0].x, seen[1].y - seen[0].y, seen[1].z - seen[0].z);
+    const Vector white(1, 1, 1), none;
+    Vector shade;
+    scene.pane.ShadePoint(shade, &seen[0], &normal, &white, &none, Vector());
+    EXPECT_NEAR(shade.x, 0.7071f, 0.01f);
   }
 }
 

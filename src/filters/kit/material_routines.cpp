@@ -12,6 +12,7 @@
 #include "platform/bitmaps/bitmap.h"
 #include "platform/os/memory.h"
 #include "platform/os/path.h"
+#include "platform/os/text.h"
 #include "scene/documents/document.h"
 #include "scene/scene_object.h"
 #include "scene/tracks/sequence.h"
@@ -128,24 +129,33 @@ void StripTexturePath(char* path) {
   if (cut >= 0) std::memmove(path, path + cut + 1, std::strlen(path + cut + 1) + 1);
 }
 
-void ImportedTexturePath(char* path, const char* source) {
+void ImportedTexturePath(char* path, const char* source, const char* holder, int32_t size) {
   if (!path) return;
+  if (!holder) holder = source;
   const bool relative = path[0] && path[0] != '/' && !std::strpbrk(path, "\\:") && std::strchr(path, '/');
-  if (relative && source && source[0]) {
+  if (relative && source && source[0] && holder[0]) {
     char folder[kMaxPath];
     char name[kMaxPath];
-    SplitPath(source, folder, name);
+    SplitPath(holder, folder, name);
     char beside[kMaxPath];
     JoinPath(beside, folder, path);
-    // Only the spelling the texture search will take.
+    // Only the spelling the texture search will take, which looks from the
+    // loaded file's folder.
     struct stat info;
-    if (stat(beside, &info) == 0 && S_ISREG(info.st_mode)) return;
+    if (stat(beside, &info) == 0 && S_ISREG(info.st_mode)) {
+      SplitPath(source, folder, name);
+      const char* kept = beside + PathInsideFolder(beside, folder);
+      if (StrLen(kept) < size) {
+        StrCopy(path, kept);
+        return;
+      }
+    }
   }
   StripTexturePath(path);
 }
 
 int32_t AddImportedMaterial(Document* document, Material** material, int32_t reuse, Material* after,
-                            const char* source) {
+                            const char* source, const char* holder) {
   if (!document || !material || !*material) return 0;
   Material* added = *material;
   if (added->GetType() == MATERIAL_STANDARD) {
@@ -155,7 +165,7 @@ int32_t AddImportedMaterial(Document* document, Material** material, int32_t reu
       if (i == CHANNEL_HIGHLIGHT) continue;
       char* texture = standard->channels[i]->tex;
       if (texture[0]) {
-        ImportedTexturePath(texture, source);
+        ImportedTexturePath(texture, source, holder, kTextureNameLength);
       } else if (i == CHANNEL_ENVIRONMENT) {
         standard->used[i] = 0;
       }

@@ -5,6 +5,8 @@
 // materials and tracks they build in one uniform way.
 #include <cstdint>
 
+#include "platform/os/path.h"
+
 namespace vorlan {
 
 class Bitmap;
@@ -48,17 +50,22 @@ int32_t AddImportedTrack(SceneObject* object, Track* track);
 void StripTexturePath(char* path);
 
 // StripTexturePath, except that a relative name (no drive, no backslash, not
-// from the root) naming an existing file from the folder of source, the file being
-// read, keeps its folder: a VRML url such as maps/wood.jpg. Null source: strip.
-void ImportedTexturePath(char* path, const char* source);
+// from the root) naming an existing file from the folder of holder, the file
+// naming it (an Inline's file; null: source), keeps its folder, written from
+// the folder of source, the file being read, where the texture search looks:
+// a VRML url such as maps/wood.jpg, or tex2/stone.jpg in sub/part.wrl kept as
+// sub/tex2/stone.jpg. A name that would not fit size is stripped. Null source:
+// strip.
+void ImportedTexturePath(char* path, const char* source, const char* holder = nullptr,
+                         int32_t size = kMaxPath);
 
 // Strips the texture paths of a standard material (ImportedTexturePath with
-// source; an Environment channel without texture is switched off). With reuse,
-// an equal material already in the document replaces it: the new one is
-// deleted, *material points at the old one, 0. Otherwise it is inserted under
-// a unique name after the given material (first without one), 1. 0 for a null
-// document.
+// source and holder; an Environment channel without texture is switched off).
+// With reuse, an equal material already in the document replaces it: the new
+// one is deleted, *material points at the old one, 0. Otherwise it is inserted
+// under a unique name after the given material (first without one), 1. 0 for
+// a null document.
 int32_t AddImportedMaterial(Document* document, Material** material, int32_t reuse, Material* after = nullptr,
-                            const char* source = nullptr);
+                            const char* source = nullptr, const char* holder = nullptr);
 
 }  // namespace vorlan

@@ -24,6 +24,7 @@
 #include "scene/scene_object.h"
 #include "scene/tags/tag.h"
 #include "vrml/vrml1/vrml1_writer.h"
+#include "vrml/vrml_directional_lights.h"
 #include "vrml/vrml_own_files.h"
 
 namespace vorlan {
@@ -764,10 +765,12 @@ FileResult LoadVrml1(FileContext* context) {
   reader->Open(file, context->document, FileSize(file), context->progress,
                ContextFilterSettings(context), context->mode, context->path);
   FileResult result = FILE_RESULT_MEMORY;
+  VrmlDirectionalLights directional(context->document);
   try {
     result = reader->ScanAndConvert();
   } catch (const std::bad_alloc&) {
   }
+  if (!IsOwnVrmlFile(context->path)) directional.Place();
   FileClose(file);
   delete reader;
   MemCompactBlocks();

@@ -12,6 +12,7 @@
 #include "scene/scene_object.h"
 #include "scene/tags/tag.h"
 #include "scene/tags/texture_tag_data.h"
+#include "vrml/vrml2/vrml2_inline.h"
 #include "vrml/vrml2/vrml2_nodes.h"
 #include "vrml/vrml2/vrml2_parser.h"
 #include "vrml/vrml_material_values.h"
@@ -65,12 +66,13 @@ TextureTagData* Vrml2Appearance::ApplyAppearance(Vrml2Parser* parser, SceneObjec
     if (made) {
       tag->material->Delete(1);
       tag->material = made;
-    } else if (AddImportedMaterial(parser->GetDocument(), &tag->material, 0, nullptr, parser->Path())) {
+    } else if (AddImportedMaterial(parser->GetDocument(), &tag->material, 0, nullptr, parser->Path(),
+                                   ConvertingFile(parser))) {
       made = tag->material;
     }
     return tag;
   }
-  AddImportedMaterial(parser->GetDocument(), &tag->material, 1, nullptr, parser->Path());
+  AddImportedMaterial(parser->GetDocument(), &tag->material, 1, nullptr, parser->Path(), ConvertingFile(parser));
   return tag;
 }
 

@@ -92,6 +92,12 @@ void ReadInlineFile(Vrml2Parser* parser, int32_t number, const std::vector<int32
 
 }  // namespace
 
+const char* ConvertingFile(Vrml2Parser* parser) {
+  // The chain starts with the loaded file once an Inline was met.
+  if (parser->inlining.size() < 2) return parser->Path();
+  return parser->Bounds().inlineFiles.At(parser->inlining.back()).path.c_str();
+}
+
 int32_t Vrml2InlineFiles::Number(const std::string& identity, const char* path) {
   const auto [entry, added] = numbers_.emplace(identity, int32_t(files_.size()));
   if (added) {

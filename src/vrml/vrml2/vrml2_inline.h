@@ -39,4 +39,10 @@ class Vrml2InlineFiles {
   std::vector<std::unique_ptr<Vrml2InlineFile>> files_;
 };
 
+class Vrml2Parser;
+
+// The file whose nodes the loading parser is converting: the innermost
+// Inline's file, else the loaded file. Urls in it are taken from its folder.
+const char* ConvertingFile(Vrml2Parser* parser);
+
 }  // namespace vorlan

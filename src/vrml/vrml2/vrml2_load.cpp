@@ -10,6 +10,7 @@
 #include "scene/files/file_type_hook.h"
 #include "vrml/vrml2/vrml2_parser.h"
 #include "vrml/vrml2/vrml2_writer.h"
+#include "vrml/vrml_directional_lights.h"
 #include "vrml/vrml_own_files.h"
 
 namespace vorlan {
@@ -52,6 +53,7 @@ FileResult LoadVrml2(FileContext* context) {
     result = parser->Open(context->path, document, context->progress, ContextFilterSettings(context),
                           context->mode);
     parser->ownFile = IsOwnVrmlFile(context->path);
+    VrmlDirectionalLights directional(document);
     try {
       if (result == 0) {
         parser->ParseTopLevel();
@@ -68,6 +70,7 @@ FileResult LoadVrml2(FileContext* context) {
     } catch (const std::bad_alloc&) {
       result = FILE_RESULT_MEMORY;
     }
+    if (!parser->ownFile) directional.Place();
     if (document) {
       if (document->GetFirstObject()) document->SetActiveObject(document->GetFirstObject());
       if (parser->viewpointCount == 0) document->GetViewState()->FitView(kFitWithoutCamerasAndLights, 0);
