@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -370,6 +371,117 @@ TEST_F(TextureSearchFramesTest, LaterFramesListNoFolderUntilOneChanges) {
   EXPECT_TRUE(listingsByFrame[1].empty());
   EXPECT_EQ(missingTextures, 0);
   EXPECT_GT(RedOverBlue(), 0) << "the wood beside the document";
+}
+
+// Pictures found but not readable are reported by name as the missing ones
+// are, and the render goes on without them: a BMP cut in its header, one whose
+// pixel rows are gone, a JPEG start with nothing sound behind it and a movie
+// of noise, named beside a missing picture. A picture render asks once with
+// every name and finishes; a movie render goes on through its frames; both
+// give the picture a render with every one of those pictures missing gives.
+class UnreadablePictureTest : public TextureSearchFramesTest {
+ protected:
+  void WriteUnreadablePictures() {
+    SavePicture("doc/tex/whole.bmp", 255, 0, 0);
+    std::ifstream in(root.Path("doc/tex/whole.bmp"), std::ios::binary);
+    const std::string bmp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bmp.size(), 54u);
+    std::ofstream(root.Path("doc/tex/cut.bmp"), std::ios::binary) << bmp.substr(0, 30);
+    std::ofstream(root.Path("doc/tex/rowless.bmp"), std::ios::binary) << bmp.substr(0, 54);
+    std::string jpeg = "\xFF\xD8\xFF\xE0";
+    for (int32_t i = 0; i < 400; ++i) jpeg += char(i * 37 % 251);
+    std::ofstream(root.Path("doc/tex/noise.jpg"), std::ios::binary) << jpeg;
+    std::ofstream(root.Path("doc/tex/noise.avi"), std::ios::binary) << jpeg.substr(4);
+    std::filesystem::remove(root.Path("doc/tex/whole.bmp"));
+  }
+  void RemoveUnreadablePictures() {
+    for (const char* name : kUnreadable) std::filesystem::remove(root.Path(std::string("doc/tex/") + name));
+  }
+  // Frames first .. last as a picture render with the user to ask.
+  int32_t Render(int32_t last, const std::string& sub) {
+    RenderRequest r;
+    r.document = &document;
+    r.port = &port;
+    r.outputWindow = &window;
+    r.askUser = 1;
+    r.settings.width = 32;
+    r.settings.height = 24;
+    r.settings.frameRate = 25;
+    r.settings.frameRange = last > 0 ? 0 : 1;
+    r.settings.protocolFile = 0;
+    r.settings.cancelIfTextureError = 0;
+    r.settings.from.Set(0, 25);
+    r.settings.to.Set(last, 25);
+    std::filesystem::create_directories(root.Path(sub));
+    StrCopyBounded(r.settings.picturePath, root.Path(sub + "/shot.tif").c_str(), int32_t(sizeof r.settings.picturePath));
+    listingsByFrame.clear();
+    RenderJob job;
+    if (job.Prepare(r) != 1) return -1;
+    missingTextures = -1;
+    job.Start(false, 0);
+    return job.logRecord.result;
+  }
+  std::vector<uint8_t> Pixels() {
+    std::vector<uint8_t> pixels;
+    for (int32_t y = 0; y < port.height; ++y) {
+      for (int32_t x = 0; x < port.width; ++x) {
+        int16_t r, g, b;
+        port.GetRgb(x, y, &r, &g, &b);
+        pixels.insert(pixels.end(), {uint8_t(r), uint8_t(g), uint8_t(b)});
+      }
+    }
+    return pixels;
+  }
+
+  static constexpr const char* kUnreadable[] = {"cut.bmp", "rowless.bmp", "noise.jpg", "noise.avi"};
+  testing::RecordingWindow window;
+  QObject context;
+};
+
+TEST_F(UnreadablePictureTest, ReportedByNameAndTheRenderGoesOnWithoutThem) {
+  WriteUnreadablePictures();
+  for (const char* name : kUnreadable) AddTexturedSphere(name);
+  AddTexturedSphere("missing.bmp");
+  for (Material* m = document.GetFirstMaterial(); m; m = static_cast<Material*>(m->GetNext())) {
+    static_cast<StandardMaterial*>(m)->color.col = Vector(0.2f, 0.9f, 0.4f);
+    static_cast<StandardMaterial*>(m)->color.col_s = 1.0f;
+  }
+
+  struct Case {
+    const char* what;
+    int32_t lastFrame;
+  } cases[] = {{"picture", 0}, {"movie", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoveUnreadablePictures();
+    WriteUnreadablePictures();
+    FreeResourceCache();
+    testing::RenderInfoAnswerer ok;
+    ok.ArmOn(&context);
+    ASSERT_EQ(Render(c.lastFrame, std::string(c.what) + "-unreadable"), RENDER_FINISHED);
+    EXPECT_EQ(listingsByFrame.size(), size_t(c.lastFrame + 1)) << "every frame rendered";
+    EXPECT_EQ(missingTextures, 5);
+    ASSERT_TRUE(ok.answered) << "the texture error box";
+    std::vector<std::string> named;
+    for (const std::string& line : ok.lines) {
+      if (!line.empty()) named.push_back(line.substr(0, line.find(' ')));
+    }
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, (std::vector<std::string>{"cut.bmp", "missing.bmp", "noise.avi", "noise.jpg", "rowless.bmp"}));
+    const std::vector<uint8_t> unreadable = Pixels();
+    int16_t r, g, b;
+    port.GetRgb(16, 12, &r, &g, &b);
+    EXPECT_GT(g, r) << "the sphere in its own colour";
+
+    // The same scene with none of those pictures there renders the same.
+    RemoveUnreadablePictures();
+    FreeResourceCache();
+    testing::RenderInfoAnswerer again;
+    again.ArmOn(&context);
+    ASSERT_EQ(Render(c.lastFrame, std::string(c.what) + "-missing"), RENDER_FINISHED);
+    EXPECT_TRUE(again.answered);
+    EXPECT_EQ(Pixels(), unreadable);
+  }
 }
 
 }  // namespace texture_loading_test
