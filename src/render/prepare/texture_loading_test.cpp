@@ -294,12 +294,14 @@ class TextureSearchFramesTest : public testing::ConvertFixture {
     if (!first) sphere->SetPosition(2000.0f, 0.0f, 0.0f);
     ASSERT_TRUE(sphere->SetTextureMaterial(material));
   }
-  // Frames 0 to 2 of a movie through the render job.
-  void RenderMovie(const std::string& sub) {
+  // Frames 0 to last through the render job: the job's result. With a window
+  // the user may be asked there.
+  int32_t RenderFrames(const std::string& sub, int32_t last, DialogWindow* window = nullptr) {
     RenderRequest r;
     r.document = &document;
     r.port = &port;
-    r.askUser = 0;
+    r.outputWindow = window;
+    r.askUser = window ? 1 : 0;
     r.settings.width = 32;
     r.settings.height = 24;
     r.settings.frameRate = 25;
@@ -307,16 +309,18 @@ class TextureSearchFramesTest : public testing::ConvertFixture {
     r.settings.protocolFile = 0;
     r.settings.cancelIfTextureError = 0;
     r.settings.from.Set(0, 25);
-    r.settings.to.Set(2, 25);
+    r.settings.to.Set(last, 25);
     std::filesystem::create_directories(root.Path(sub));
     StrCopyBounded(r.settings.picturePath, root.Path(sub + "/shot.tif").c_str(), int32_t(sizeof r.settings.picturePath));
     listingsByFrame.clear();
     listings.Take();
     RenderJob job;
-    ASSERT_EQ(job.Prepare(r), 1);
+    if (job.Prepare(r) != 1) return -1;
     missingTextures = -1;
     job.Start(false, 0);
+    return job.logRecord.result;
   }
+  void RenderMovie(const std::string& sub) { ASSERT_EQ(RenderFrames(sub, 2), RENDER_FINISHED); }
   // Red minus blue in the middle of the port.
   int32_t RedOverBlue() {
     int16_t r, g, b;
@@ -397,30 +401,6 @@ class UnreadablePictureTest : public TextureSearchFramesTest {
   void RemoveUnreadablePictures() {
     for (const char* name : kUnreadable) std::filesystem::remove(root.Path(std::string("doc/tex/") + name));
   }
-  // Frames first .. last as a picture render with the user to ask.
-  int32_t Render(int32_t last, const std::string& sub) {
-    RenderRequest r;
-    r.document = &document;
-    r.port = &port;
-    r.outputWindow = &window;
-    r.askUser = 1;
-    r.settings.width = 32;
-    r.settings.height = 24;
-    r.settings.frameRate = 25;
-    r.settings.frameRange = last > 0 ? 0 : 1;
-    r.settings.protocolFile = 0;
-    r.settings.cancelIfTextureError = 0;
-    r.settings.from.Set(0, 25);
-    r.settings.to.Set(last, 25);
-    std::filesystem::create_directories(root.Path(sub));
-    StrCopyBounded(r.settings.picturePath, root.Path(sub + "/shot.tif").c_str(), int32_t(sizeof r.settings.picturePath));
-    listingsByFrame.clear();
-    RenderJob job;
-    if (job.Prepare(r) != 1) return -1;
-    missingTextures = -1;
-    job.Start(false, 0);
-    return job.logRecord.result;
-  }
   std::vector<uint8_t> Pixels() {
     std::vector<uint8_t> pixels;
     for (int32_t y = 0; y < port.height; ++y) {
@@ -458,7 +438,7 @@ TEST_F(UnreadablePictureTest, ReportedByNameAndTheRenderGoesOnWithoutThem) {
     FreeResourceCache();
     testing::RenderInfoAnswerer ok;
     ok.ArmOn(&context);
-    ASSERT_EQ(Render(c.lastFrame, std::string(c.what) + "-unreadable"), RENDER_FINISHED);
+    ASSERT_EQ(RenderFrames(std::string(c.what) + "-unreadable", c.lastFrame, &window), RENDER_FINISHED);
     EXPECT_EQ(listingsByFrame.size(), size_t(c.lastFrame + 1)) << "every frame rendered";
     EXPECT_EQ(missingTextures, 5);
     ASSERT_TRUE(ok.answered) << "the texture error box";
@@ -478,7 +458,7 @@ TEST_F(UnreadablePictureTest, ReportedByNameAndTheRenderGoesOnWithoutThem) {
     FreeResourceCache();
     testing::RenderInfoAnswerer again;
     again.ArmOn(&context);
-    ASSERT_EQ(Render(c.lastFrame, std::string(c.what) + "-missing"), RENDER_FINISHED);
+    ASSERT_EQ(RenderFrames(std::string(c.what) + "-missing", c.lastFrame, &window), RENDER_FINISHED);
     EXPECT_TRUE(again.answered);
     EXPECT_EQ(Pixels(), unreadable);
   }
