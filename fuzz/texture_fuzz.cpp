@@ -1,6 +1,7 @@
 // Arbitrary bytes as a texture file: the first 18 bytes choose the lookup
 // (u, v, du, dv as floats, filter, wrap flags), the rest is the picture. A
-// picture that loads gets its pyramid and table and is sampled with the odd numbers.
+// picture that loads is sampled with the odd numbers before and after it gets its
+// pyramid and table.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -28,15 +29,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (entry) {
     // Large pictures decoded from small inputs only slow the run down.
     if (int64_t(entry->width) * entry->height <= (1 << 20)) {
-      CachedResource* mip = FindAndLockResource("wave0001.tex", TEXTURE_MIP, -1);
-      CachedResource* sat = FindAndLockResource("wave0001.tex", TEXTURE_SAT, -1);
-      const Vector c = SampleTexture(*entry, numbers[0], numbers[1], numbers[2], numbers[3], wrap,
-                                     filter, 0, 1);
-      // 255 texels times the single-precision 1/255 come out a hair above 1.
-      constexpr float kTop = 1.00001f;
-      if (!(c.x >= 0 && c.x <= kTop && c.y >= 0 && c.y <= kTop && c.z >= 0 && c.z <= kTop)) {
-        __builtin_trap();
-      }
+      const auto sample = [&] {
+        const Vector c = SampleTexture(*entry, numbers[0], numbers[1], numbers[2], numbers[3],
+                                       wrap, filter, 0, 1);
+        // 255 texels times the single-precision 1/255 come out a hair above 1.
+        constexpr float kTop = 1.00001f;
+        if (!(c.x >= 0 && c.x <= kTop && c.y >= 0 && c.y <= kTop && c.z >= 0 && c.z <= kTop)) {
+          __builtin_trap();
+        }
+      };
+      // Without the pyramid and the table, then with them (entries are keyed
+      // by their file's path).
+      sample();
+      CachedResource* mip = FindAndLockResource(path.c_str(), TEXTURE_MIP, -1);
+      CachedResource* sat = FindAndLockResource(path.c_str(), TEXTURE_SAT, -1);
+      if (!mip || !sat) __builtin_trap();
+      sample();
       TexelSum(*entry, int32_t(data[0]) - 128, int32_t(data[1]) - 128, wrap);
       UnlockResource(&mip);
       UnlockResource(&sat);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "materials/picture_sequence.h"
+#include "materials/texture_binding.h"
 #include "materials/texture_sampling.h"
 #include "platform/os/memory.h"
 #include "platform/os/path.h"
@@ -109,10 +110,17 @@ void FillTable(const TexelPlane& picture, Sum* sums, double* totals) {
   for (int32_t c = 0; c < 3; ++c) totals[c] = double(last[c]);
 }
 
-// -102 when no picture or movie format knows the file, else -100.
-int32_t LoadError(const char* path, int32_t loaded) {
-  if (loaded != -2 && !FindFileType(path, FILE_MASK_PICTURE | FILE_MASK_MOVIE)) return -102;
-  return -100;
+// Why a picture did not become texels. Only a request for memory refused on
+// the way is a shortage (refusals: MemRefusalCount before the load); a file
+// that went away after it was found is missing, one that no format knows is
+// of no picture format, and anything else in it could not be read.
+int32_t LoadError(const char* path, int32_t loaded, uint32_t refusals) {
+  if (MemRefusalCount() != refusals) return TEXTURE_NO_MEMORY;
+  if (loaded == -2) return TEXTURE_NOT_FOUND;
+  if (loaded < 1 && !FindFileType(path, FILE_MASK_PICTURE | FILE_MASK_MOVIE)) {
+    return TEXTURE_UNKNOWN_FORMAT;
+  }
+  return TEXTURE_UNREADABLE;
 }
 
 // Gives back the caller's lock; an entry nobody else holds leaves the cache, so a
@@ -270,17 +278,19 @@ BitmapResource* LoadBitmapResource(const char* path, int32_t filterMode, int32_t
                                    int32_t* error) {
   int32_t ignored;
   if (!error) error = &ignored;
-  *error = -100;
+  *error = TEXTURE_NOT_FOUND;
   char key[kResourceNameBytes];
   if (!path || StrLen(path) >= kMaxPath || !ResourceKey(path, key)) return nullptr;
+  *error = TEXTURE_NO_MEMORY;
   std::string framePath = path;
   if (frame != -1) SequenceFrameName(framePath, frame);
 
   BitmapResource* resource = new (kTagCachedResource) BitmapResource();
   if (!resource) return nullptr;
+  const uint32_t refusals = MemRefusalCount();
   const int32_t loaded = resource->bitmap.Load(framePath.c_str(), frame, nullptr);
   if (loaded < 1 || !resource->TakePicture()) {
-    if (loaded < 1) *error = LoadError(framePath.c_str(), loaded);
+    *error = LoadError(framePath.c_str(), loaded, refusals);
     resource->Delete(1);
     return nullptr;
   }

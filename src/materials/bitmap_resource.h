@@ -68,7 +68,7 @@ class BitmapResource : public CachedResource {
   int32_t PrepareFilter(int32_t filterMode) override;
 
   // The loaded picture as 24-bit texels (other depths are converted once).
-  // 1, or 0 without memory or for an empty picture.
+  // 1, or 0 without memory, for an empty picture or one too large to convert.
   int32_t TakePicture();
 
   const TexelPlane& Picture() const { return picture_; }
@@ -99,10 +99,12 @@ int32_t BuildSummedAreaTable(BitmapResource* resource);
 
 // Loads a picture or a movie frame as a new cache entry, locked once for the
 // caller, with what the filter mode needs. A frame other than -1 reads the
-// sequence's file of that frame; the entry keeps the name it was given. Errors:
-// -100 no memory or unreadable, -102 no picture format knows the file, -105 the
-// name is cached as another kind. A thread that loses the race to insert gets the
-// other thread's entry (error 0).
+// sequence's file of that frame; the entry keeps the name it was given. Errors
+// (texture_binding.h): -100 a request for memory was refused, -101 no such file
+// (any more), -102 no picture format knows the file, -105 the name is cached as
+// another kind, -109 a picture or movie that cannot be read or used (cut,
+// damaged, empty, or too large to convert). A thread that loses the race to
+// insert gets the other thread's entry (error 0).
 BitmapResource* LoadBitmapResource(const char* path, int32_t filterMode, int32_t frame,
                                    int32_t* error);
 

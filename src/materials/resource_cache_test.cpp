@@ -218,11 +218,15 @@ TEST_F(ResourceCacheTest, BadPicturesCacheNothing) {
     int32_t error;
   } cases[] = {
       {WriteBytes("garbage.bmp", std::string(300, '\x5a')), -102},
-      {WriteBytes("zero.bmp", zero), -100},
-      {fixtures + "tiff/truncated.tif", -100},
-      {fixtures + "iff/truncated.iff", -100},
-      {P("missing.bmp"), -100},
-      {longName, -100},
+      // Pictures found but not readable; no memory was short.
+      {WriteBytes("zero.bmp", zero), -109},
+      {WriteBytes("cut.bmp", zero.substr(0, 30)), -109},
+      {WriteBytes("noise.jpg", "\xFF\xD8\xFF\xE0" + std::string(300, '\x5a')), -109},
+      {WriteBytes("noise.avi", std::string(300, '\x5a')), -109},
+      {fixtures + "tiff/truncated.tif", -109},
+      {fixtures + "iff/truncated.iff", -109},
+      {P("missing.bmp"), -101},
+      {longName, -101},
   };
   const MemUsage before = MemGetTotalUsage();
   for (const Case& c : cases) {
@@ -236,10 +240,7 @@ TEST_F(ResourceCacheTest, BadPicturesCacheNothing) {
         FreeResourceCache();
         continue;
       }
-      EXPECT_TRUE(error == -100 || error == -102) << c.path;
-      if (c.error == -102) {
-        EXPECT_EQ(error, -102) << c.path;
-      }
+      EXPECT_EQ(error, c.error) << c.path;
       EXPECT_EQ(CountCachedResources(), 0);
     }
   }
@@ -314,6 +315,7 @@ std::string OneBitBmp(int32_t width, int32_t height, size_t dataBytes) {
 
 // A tiny file must not make a gigabyte of texels: the reader refuses a picture
 // its data cannot describe, and the conversion one too large to convert quickly.
+// Neither is a shortage of memory: the picture cannot be used.
 TEST_F(ResourceCacheTest, PicturesTooLargeToConvertAreRefused) {
   // 66 bytes declaring 32 x 11,000,000 one-bit pixels, with one row of data.
   const std::string tiny = WriteBytes("tiny.bmp", OneBitBmp(32, 11000000, 4));
@@ -326,7 +328,7 @@ TEST_F(ResourceCacheTest, PicturesTooLargeToConvertAreRefused) {
   for (const std::string& path : {tiny, wide}) {
     int32_t error = 0;
     EXPECT_EQ(LoadBitmapResource(path.c_str(), TEXTURE_NONE, -1, &error), nullptr) << path;
-    EXPECT_EQ(error, -100) << path;
+    EXPECT_EQ(error, -109) << path;
     EXPECT_EQ(CountCachedResources(), 0) << path;
   }
   EXPECT_EQ(MemGetTotalUsage().blocks, before.blocks);

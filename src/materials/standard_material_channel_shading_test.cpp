@@ -2,6 +2,7 @@
 // picture, bump mapping, displacement, shadows, genlock and unlit channel colours.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 #include "materials/shading/bump_gradient.h"
@@ -186,6 +187,38 @@ TEST_F(BumpTest, FilteredPicturesGiveNothingOutsideAnUntiledPicture) {
     r.uvw = Vector(1.5f, 0.5f, 0.0f);
     BumpGradient(&material.bumpChannel, &r, &gu, &gv);
     EXPECT_GT(gu, 0.0f);
+  }
+}
+
+// Far and broken texture coordinates give a finite gradient in every filter
+// mode (run under UBSan, an index out of range is reported), with and without
+// the picture's pyramid and table.
+TEST_F(BumpTest, FarAndBrokenCoordinatesGiveFiniteGradients) {
+  const float odd[] = {2.2e8f, -2.2e8f, 1e30f, -FLT_MAX, INFINITY, -INFINITY, NAN, 0.5f};
+  for (bool built : {false, true}) {
+    auto picture = MakeTexture(220, 9, [](int32_t x, int32_t y) { return Rgb{x, 3 * y, 7 * x % 256}; });
+    for (int32_t mode = 0; mode <= 8; ++mode) {
+      if (built) Bind(picture.get(), mode);
+      material.bumpChannel.resource = picture.get();
+      material.bumpChannel.inter = mode;
+      for (const int32_t wrap : {0, 1, 3}) {
+        r.layerFlags = wrap;
+        for (float u : odd) {
+          for (float d : {0.0f, 1e-4f, 1e30f, NAN}) {
+            r.uvw = Vector(u, 0.5f, 0.0f);
+            r.footprint = Vector(d, d, 0.0f);
+            float gu = NAN, gv = NAN;
+            BumpGradient(&material.bumpChannel, &r, &gu, &gv);
+            EXPECT_TRUE(std::isfinite(gu) && std::isfinite(gv))
+                << built << " mode " << mode << " wrap " << wrap << " u " << u << " d " << d;
+            r.uvw = Vector(0.5f, u, 0.0f);
+            BumpGradient(&material.bumpChannel, &r, &gu, &gv);
+            EXPECT_TRUE(std::isfinite(gu) && std::isfinite(gv))
+                << built << " mode " << mode << " wrap " << wrap << " v " << u << " d " << d;
+          }
+        }
+      }
+    }
   }
 }
 

@@ -23,6 +23,9 @@ enum : int32_t {
   // shader was asked for, and back.
   TEXTURE_HOLDS_VOLUME_SHADER = -107,
   TEXTURE_HOLDS_CHANNEL_SHADER = -108,
+  // A picture or movie found but not readable: cut, damaged, or replaced or
+  // removed after it was found. Listed as the missing ones are.
+  TEXTURE_UNREADABLE = -109,
 };
 
 // Locks the entry of the file the texture name finds (FindTextureFile) and frame

@@ -13,8 +13,6 @@ constexpr float kTexelScale = 0.003921569f;  // 1/255 in single precision
 // Texel coordinates stay short of the far edge, so u = 1 lands in the last texel.
 constexpr float kEdgeMargin = 0.001f;
 
-int32_t FloorIndex(float x) { return int32_t(std::floor(x)); }
-
 void AddTexel(float* sum, const uint8_t* texel, float weight) {
   sum[0] += weight * texel[2];
   sum[1] += weight * texel[1];
@@ -50,14 +48,15 @@ float BlurredFootprint(float d, float blurOffset, float blurScale) {
 }
 
 Vector SampleNearest(const TexelPlane& plane, float x, float y, int32_t wrapFlags) {
-  const uint8_t* texel = plane.At(WrapTexelIndex(int32_t(x), plane.width, wrapFlags),
-                                  WrapTexelIndex(int32_t(y), plane.height, wrapFlags));
+  const uint8_t* texel = plane.At(WrapTexelIndex(TexelFloor(x), plane.width, wrapFlags),
+                                  WrapTexelIndex(TexelFloor(y), plane.height, wrapFlags));
   return Vector(texel[2] * kTexelScale, texel[1] * kTexelScale, texel[0] * kTexelScale);
 }
 
 Vector SampleCircle(const TexelPlane& plane, float x, float y, int32_t wrapFlags) {
-  const int32_t ix = int32_t(x), iy = int32_t(y);
-  const float fx = x - float(ix), fy = y - float(iy);
+  double ux, uy;
+  const int32_t ix = TexelFloor(x, &ux), iy = TexelFloor(y, &uy);
+  const float fx = float(ux), fy = float(uy);
   const int32_t nx = fx >= 0.5f ? ix + 1 : ix - 1;
   const int32_t ny = fy >= 0.5f ? iy + 1 : iy - 1;
   const float dxn = fx >= 0.5f ? fx - 1.5f : fx + 0.5f;
@@ -104,10 +103,11 @@ void KernelWeights(const AliasKernel& kernel, float f, float* weights) {
 
 Vector SampleAlias(const TexelPlane& plane, float x, float y, int32_t wrapFlags,
                    const AliasKernel& kernel) {
-  const int32_t ix = int32_t(x), iy = int32_t(y);
+  double fx, fy;
+  const int32_t ix = TexelFloor(x, &fx), iy = TexelFloor(y, &fy);
   float wx[6], wy[6];
-  KernelWeights(kernel, x - float(ix), wx);
-  KernelWeights(kernel, y - float(iy), wy);
+  KernelWeights(kernel, float(fx), wx);
+  KernelWeights(kernel, float(fy), wy);
   int32_t columns[6];
   for (int32_t a = 0; a <= kernel.size; ++a) {
     columns[a] = WrapTexelIndex(ix + kernel.first + a, plane.width, wrapFlags);
@@ -170,10 +170,10 @@ struct CumulativeSum {
 
   // Positions at or beyond the far edge use the last entry whole.
   static void Split(double X, int32_t size, int32_t* index, double* fraction) {
-    X = std::clamp(X, 0.0, double(size));
-    const int32_t i = int32_t(std::floor(X));
+    double f;
+    const int32_t i = TexelFloor(std::clamp(X, 0.0, double(size)), &f);
     *index = std::min(i, size - 1);
-    *fraction = i >= size ? 1.0 : X - double(i);
+    *fraction = i >= size ? 1.0 : f;
   }
 
   void AddRectangle(double X0, double Y0, double X1, double Y1, double* sum) const {
@@ -237,6 +237,14 @@ void ClampedSpan(double x0, double x1, int32_t size, double* from, double* to) {
 
 }  // namespace
 
+int32_t TexelFloor(double x, double* fraction) {
+  constexpr double kLimit = 16777216.0;
+  x = std::isnan(x) ? 0.0 : std::clamp(x, -kLimit, kLimit);
+  const double whole = std::floor(x);
+  if (fraction) *fraction = x - whole;
+  return int32_t(whole);
+}
+
 int32_t WrapTexelIndex(int32_t index, int32_t size, int32_t wrapFlags) {
   if (size <= 1) return 0;
   if (!(wrapFlags & WRAP_TILE)) return std::clamp(index, 0, size - 1);
@@ -265,8 +273,9 @@ float ConeWeight(float dx, float dy) {
 }
 
 Vector SampleBilinear(const TexelPlane& plane, float x, float y, int32_t wrapFlags) {
-  const int32_t ix = FloorIndex(x), iy = FloorIndex(y);
-  const float fx = x - float(ix), fy = y - float(iy);
+  double ux, uy;
+  const int32_t ix = TexelFloor(x, &ux), iy = TexelFloor(y, &uy);
+  const float fx = float(ux), fy = float(uy);
   const int32_t x0 = WrapTexelIndex(ix, plane.width, wrapFlags);
   const int32_t x1 = WrapTexelIndex(ix + 1, plane.width, wrapFlags);
   const int32_t y0 = WrapTexelIndex(iy, plane.height, wrapFlags);
@@ -293,10 +302,6 @@ Vector SampleMipPyramid(const BitmapResource& resource, float u, float v, float 
   if (wrapFlags & WRAP_TILE) {
     u = IntoPicture(u, wrapFlags);
     v = IntoPicture(v, wrapFlags);
-  } else {
-    // Farther out every lookup clamps to the edge texel anyway.
-    u = std::clamp(u, -1.0f, 2.0f);
-    v = std::clamp(v, -1.0f, 2.0f);
   }
   float o = dv * float(picture.height) + du * float(picture.width);
   if (!pyramid || !(o >= 1.0f)) return SampleLevel(picture, u, v, wrapFlags);

@@ -25,6 +25,12 @@ enum : int32_t {
 // Wrap flag bits. Mirror counts only with tile; bit 2 (bump lookups) changes nothing.
 enum : int32_t { WRAP_TILE = 1, WRAP_MIRROR = 2 };
 
+// Every texel index of the filters comes from here: floor(x), with x - floor(x)
+// in *fraction. The coordinate is first bounded to +-2^24 (NaN is 0): there a
+// float holds no fraction any more, every index beyond clamps to the edge or
+// folds into the picture, and the filters' neighbours stay far inside int32_t.
+int32_t TexelFloor(double x, double* fraction = nullptr);
+
 // Index into 0..size-1: clamped, or folded with period size (tile) or 2 size - 1
 // (mirror), for any index.
 int32_t WrapTexelIndex(int32_t index, int32_t size, int32_t wrapFlags);

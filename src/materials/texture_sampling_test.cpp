@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -268,6 +270,122 @@ TEST(TextureSamplingTest, BrokenNumbersSampleInside) {
             EXPECT_TRUE(e.x >= 0 && e.x <= 1 && e.y >= 0 && e.y <= 1 && e.z >= 0 && e.z <= 1)
                 << "filter " << filter << " wrap " << wrap << " " << a << " " << b;
           }
+        }
+      }
+    }
+  }
+}
+
+TEST(TextureSamplingTest, TexelFloorBoundsTheCoordinateFirst) {
+  constexpr int32_t kLimit = 1 << 24;
+  struct Case {
+    double x;
+    int32_t index;
+    double fraction;
+  } cases[] = {
+      {0.25, 0, 0.25},         {-0.25, -1, 0.75},       {-3.0, -3, 0.0},
+      {16777215.5, kLimit - 1, 0.5},
+      {4.82951e10, kLimit, 0}, {-4.82951e10, -kLimit, 0},
+      {1e300, kLimit, 0},      {-kInf, -kLimit, 0},     {kInf, kLimit, 0},
+      {kNaN, 0, 0},
+  };
+  for (const Case& c : cases) {
+    double fraction = -1.0;
+    EXPECT_EQ(TexelFloor(c.x, &fraction), c.index) << c.x;
+    EXPECT_EQ(fraction, c.fraction) << c.x;
+  }
+}
+
+// Whatever coordinates and footprints a texture tag or a projection gives,
+// every filter forms its texel indices inside the picture (run under UBSan,
+// a conversion out of range is reported): untiled coordinates beyond the
+// picture sample its edge, tiled ones fold, non-finite ones sample the origin.
+// Entries are sampled before their pyramid and table exist and after.
+TEST(TextureSamplingTest, FarAndBrokenCoordinatesSampleInsideTheirPicture) {
+  constexpr float kFar[] = {2.2e8f, -2.2e8f, 1e30f, -1e30f, FLT_MAX, -FLT_MAX, kInf, -kInf, kNaN};
+  // The footprints that keep the lookup to about one texel, and wide ones.
+  constexpr float kNarrow[] = {0.0f, 1e-4f, kNaN};
+  constexpr float kWide[] = {0.3f, 1e30f, kInf, -kInf};
+  constexpr float kTop = 1.00001f;
+  TexturePtr texture = MakeTexture(220, 5, Distinct);
+  ASSERT_NE(texture, nullptr);
+  // Where a far coordinate lands: the edge untiled, the fold of a whole even
+  // number (0) tiled, the origin when not finite.
+  const auto landing = [](float u, int32_t wrap) {
+    if (!std::isfinite(u) || (wrap & WRAP_TILE)) return 0.0f;
+    return u > 0.0f ? 1.0f : 0.0f;
+  };
+  for (bool built : {false, true}) {
+    if (built) {
+      ASSERT_EQ(BuildMipPyramid(texture.get()), 1);
+      ASSERT_EQ(BuildSummedAreaTable(texture.get()), 1);
+    }
+    for (int32_t filter = 0; filter <= 8; ++filter) {
+      for (int32_t wrap : {0, 4, int32_t(WRAP_TILE), kMirror, kMirror | 4}) {
+        for (float u : kFar) {
+          SCOPED_TRACE(::testing::Message() << "built " << built << " filter " << filter << " wrap "
+                                            << wrap << " u " << u);
+          for (float d : kNarrow) {
+            const Vector far = SampleTexture(*texture, u, 0.4f, d, d, wrap, filter, 0, 1);
+            const Vector edge = SampleTexture(*texture, landing(u, wrap), 0.4f, d, d, wrap, filter, 0, 1);
+            EXPECT_NEAR(far.x, edge.x, 1e-5f) << d;
+            EXPECT_NEAR(far.y, edge.y, 1e-5f) << d;
+            EXPECT_NEAR(far.z, edge.z, 1e-5f) << d;
+            // The same along v.
+            const Vector down = SampleTexture(*texture, 0.4f, u, d, d, wrap, filter, 0, 1);
+            const Vector side = SampleTexture(*texture, 0.4f, landing(u, wrap), d, d, wrap, filter, 0, 1);
+            EXPECT_NEAR(down.x, side.x, 1e-5f) << d;
+            EXPECT_NEAR(down.z, side.z, 1e-5f) << d;
+          }
+          for (float d : kWide) {
+            for (const Vector& c : {SampleTexture(*texture, u, u, d, d, wrap, filter, 0, 1),
+                                    SampleTexture(*texture, 0.5f, 0.5f, d, d, wrap, filter, u, 1),
+                                    SampleTexture(*texture, 0.5f, 0.5f, d, d, wrap, filter, 0, u)}) {
+              EXPECT_TRUE(c.x >= 0 && c.x <= kTop && c.y >= 0 && c.y <= kTop && c.z >= 0 && c.z <= kTop)
+                  << d << ": " << c.x << " " << c.y << " " << c.z;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The filters' own entry points take any coordinates too.
+TEST(TextureSamplingTest, FilterEntryPointsTakeAnyCoordinates) {
+  TexturePtr texture = MakeTexture(7, 3, Distinct);
+  TexturePtr bare = MakeTexture(7, 3, Distinct);
+  ASSERT_EQ(BuildMipPyramid(texture.get()), 1);
+  ASSERT_EQ(BuildSummedAreaTable(texture.get()), 1);
+  // Far to the right and left of an untiled picture: the edge columns of row 1.
+  const Rgb right = Distinct(6, 1), left = Distinct(0, 1);
+  const float row = 1.0f / 3.0f;
+  ExpectColor(SampleBilinear(texture->Picture(), 4.82951e10f, 1.0f, 0), right, 1e-5f, "bilinear right");
+  ExpectColor(SampleBilinear(texture->Picture(), -1e30f, 1.0f, 0), left, 1e-5f, "bilinear left");
+  ExpectColor(SampleMipPyramid(*texture, 2.2e8f, row, 1e-6f, 1e-6f, 0), right, 1e-5f, "mip right");
+  ExpectColor(SampleMipPyramid(*texture, -kInf, row, 1e-6f, 1e-6f, 0), left, 1e-5f, "mip left");
+  ExpectColor(SampleSummedArea(*bare, 2.2e8, row, 2.2e8, row, 0), right, 1e-5f, "no table, right");
+  ExpectColor(SampleSummedArea(*texture, -1e300, 0.5, -1e300, 0.5, 0), left, 1e-5f, "table, left");
+  ExpectColor(SampleSummedArea(*texture, 1e300, 0.5, kInf, 0.5, 0), right, 1e-5f, "table, right");
+
+  const float oddFloats[] = {4.82951e10f, -4.82951e10f, FLT_MAX, -FLT_MAX, kInf, -kInf, kNaN};
+  const double oddDoubles[] = {4.82951e10, -1e300, 1e300, -kInf, kInf, kNaN};
+  const auto inside = [](const Vector& c) {
+    return c.x >= 0 && c.x <= 1.00001f && c.y >= 0 && c.y <= 1.00001f && c.z >= 0 && c.z <= 1.00001f;
+  };
+  for (int32_t wrap : {0, int32_t(WRAP_TILE), kMirror}) {
+    for (float a : oddFloats) {
+      for (float b : oddFloats) {
+        EXPECT_TRUE(inside(SampleBilinear(texture->Picture(), a, b, wrap))) << wrap << " " << a << " " << b;
+        EXPECT_TRUE(inside(SampleMipPyramid(*texture, a, b, 0.01f, 0.01f, wrap))) << wrap << " " << a << " " << b;
+        EXPECT_TRUE(inside(SampleMipPyramid(*bare, a, b, 0.5f, 0.5f, wrap))) << wrap << " " << a << " " << b;
+      }
+    }
+    for (double a : oddDoubles) {
+      for (double b : oddDoubles) {
+        for (const BitmapResource* entry : {texture.get(), bare.get()}) {
+          EXPECT_TRUE(inside(SampleSummedArea(*entry, a, b, a + 1e-3, b + 1e-3, wrap))) << wrap << " " << a << " " << b;
+          EXPECT_TRUE(inside(SampleSummedArea(*entry, a, 0.5, b, 0.5, wrap))) << wrap << " " << a << " " << b;
         }
       }
     }

@@ -65,6 +65,15 @@ int32_t failureSkip = 0;
 int32_t failuresLeft = 0;
 std::atomic<int32_t> systemRefusals{0};
 
+// Requests each thread saw refused, so a failed operation can tell a shortage
+// from bad input.
+thread_local uint32_t refusalsHere = 0;
+
+void* Refused() {
+  ++refusalsHere;
+  return nullptr;
+}
+
 bool InjectedFailure() {
   if (!failureArmed.load(std::memory_order_relaxed)) return false;
   std::lock_guard<std::mutex> guard(failureMutex);
@@ -218,7 +227,7 @@ void* TakeTracked(MemoryPool* pool, int32_t rounded, int32_t tag, bool clear, bo
 // whose rounded size passes the pool limit come from the system instead.
 void* AllocTracked(MemoryPool* pool, int32_t size, int32_t tag, bool clear, bool account,
                    bool largeFromSystem) {
-  if (InjectedFailure()) return nullptr;
+  if (InjectedFailure()) return Refused();
   int32_t rounded = size;
   if (!RoundBlockSize(&rounded, kBlockHeaderBytes)) return nullptr;
   if (largeFromSystem && rounded > kMemPoolLimit) pool = nullptr;
@@ -230,7 +239,7 @@ void* AllocTracked(MemoryPool* pool, int32_t size, int32_t tag, bool clear, bool
     if (!cached) {
       if (void* block = TakeTracked(pool, rounded, tag, clear, account)) return block;
     }
-    if (!RetryAfterRefusal(attempt)) return nullptr;
+    if (!RetryAfterRefusal(attempt)) return Refused();
   }
 }
 
@@ -367,7 +376,7 @@ void PoolDestroy(MemoryPool** pool) {
 
 void* PoolAlloc(MemoryPool* pool, int32_t size, bool clear) {
   if (!pool || size <= 0 || size > kMaxBlockSize - MemoryPool::kGranule) return nullptr;
-  if (InjectedFailure()) return nullptr;
+  if (InjectedFailure()) return Refused();
   for (int32_t attempt = 0;; ++attempt) {
     void* block;
     {
@@ -380,7 +389,7 @@ void* PoolAlloc(MemoryPool* pool, int32_t size, bool clear) {
       if (clear) std::memset(block, 0, size_t(size));
       return block;
     }
-    if (!RetryAfterRefusal(attempt)) return nullptr;
+    if (!RetryAfterRefusal(attempt)) return Refused();
   }
 }
 
@@ -467,10 +476,10 @@ void SystemUnmap(void* block, size_t mapped) {
 
 void* SystemAlloc(int32_t size) {
   if (size < 1) return nullptr;
-  if (InjectedFailure()) return nullptr;
+  if (InjectedFailure()) return Refused();
   for (int32_t attempt = 0;; ++attempt) {
     if (void* block = SystemTryAlloc(size_t(size))) return block;
-    if (!RetryAfterRefusal(attempt)) return nullptr;
+    if (!RetryAfterRefusal(attempt)) return Refused();
   }
 }
 
@@ -534,5 +543,7 @@ void SetAllocFailureCountdown(int32_t n, int32_t failures) {
 }
 
 void SetSystemAllocRefusals(int32_t n) { systemRefusals.store(n > 0 ? n : 0); }
+
+uint32_t MemRefusalCount() { return refusalsHere; }
 
 }  // namespace vorlan

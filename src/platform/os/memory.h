@@ -144,6 +144,12 @@ using PurgeHook = void (*)();
 PurgeHook SetPurgeHook(PurgeHook hook);
 void PurgeUnusedResources();
 
+// Requests of the calling thread that MemAlloc, MemAllocBlock, the pools or
+// SystemAlloc finally refused for lack of memory, injected failures included
+// (a size out of range is no shortage). An operation that failed compares it
+// before and after to tell a shortage from bad input.
+uint32_t MemRefusalCount();
+
 // Test hooks. The countdown makes the n-th following allocation request
 // (MemAlloc, MemAllocBlock, pool allocations, SystemAlloc) return null at once,
 // and the `failures` requests after it as well (-1: every one until reset);

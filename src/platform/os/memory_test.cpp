@@ -304,6 +304,38 @@ TEST_F(MemRefusalTest, WorkerPurgesRetriesOnceAndNeverAsks) {
   EXPECT_TRUE(log.texts.empty());
 }
 
+// Only a shortage counts, on the thread that met it: a retry that got memory
+// and a size out of range do not.
+TEST_F(MemRefusalTest, RefusalCountTellsAShortageFromABadSize) {
+  TraceCapture trace;
+  std::thread([&] {
+    const uint32_t start = MemRefusalCount();
+    SetSystemAllocRefusals(1);
+    void* retried = MemAlloc(100000, 6);
+    EXPECT_NE(retried, nullptr);
+    MemFree(retried);
+    EXPECT_EQ(MemAlloc(std::numeric_limits<int32_t>::max(), 6), nullptr);
+    EXPECT_EQ(MemAllocArray(0x10000, 0x10000, 6), nullptr);
+    EXPECT_EQ(MemRefusalCount(), start);
+
+    SetSystemAllocRefusals(2);
+    EXPECT_EQ(MemAlloc(100000, 6), nullptr);
+    SetAllocFailureCountdown(1, 3);
+    EXPECT_EQ(MemAlloc(16, 6), nullptr);
+    EXPECT_EQ(MemAllocBlock(16, 6), nullptr);
+    EXPECT_EQ(SystemAlloc(16), nullptr);
+    SetAllocFailureCountdown(0);
+    EXPECT_EQ(MemRefusalCount(), start + 4);
+    const uint32_t here = MemRefusalCount();
+    std::thread([] {
+      SetAllocFailureCountdown(1);
+      EXPECT_EQ(MemAlloc(16, 6), nullptr);
+      SetAllocFailureCountdown(0);
+    }).join();
+    EXPECT_EQ(MemRefusalCount(), here);
+  }).join();
+}
+
 TEST_F(MemRefusalTest, GuiThreadAsksWithoutHoldingTheMemoryLock) {
   InitThreads();  // this thread becomes the GUI thread
   // Keeps a chunk in the general pool, so the other thread needs no system memory.

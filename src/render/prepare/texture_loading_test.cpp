@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -293,12 +294,14 @@ class TextureSearchFramesTest : public testing::ConvertFixture {
     if (!first) sphere->SetPosition(2000.0f, 0.0f, 0.0f);
     ASSERT_TRUE(sphere->SetTextureMaterial(material));
   }
-  // Frames 0 to 2 of a movie through the render job.
-  void RenderMovie(const std::string& sub) {
+  // Frames 0 to last through the render job: the job's result. With a window
+  // the user may be asked there.
+  int32_t RenderFrames(const std::string& sub, int32_t last, DialogWindow* window = nullptr) {
     RenderRequest r;
     r.document = &document;
     r.port = &port;
-    r.askUser = 0;
+    r.outputWindow = window;
+    r.askUser = window ? 1 : 0;
     r.settings.width = 32;
     r.settings.height = 24;
     r.settings.frameRate = 25;
@@ -306,16 +309,18 @@ class TextureSearchFramesTest : public testing::ConvertFixture {
     r.settings.protocolFile = 0;
     r.settings.cancelIfTextureError = 0;
     r.settings.from.Set(0, 25);
-    r.settings.to.Set(2, 25);
+    r.settings.to.Set(last, 25);
     std::filesystem::create_directories(root.Path(sub));
     StrCopyBounded(r.settings.picturePath, root.Path(sub + "/shot.tif").c_str(), int32_t(sizeof r.settings.picturePath));
     listingsByFrame.clear();
     listings.Take();
     RenderJob job;
-    ASSERT_EQ(job.Prepare(r), 1);
+    if (job.Prepare(r) != 1) return -1;
     missingTextures = -1;
     job.Start(false, 0);
+    return job.logRecord.result;
   }
+  void RenderMovie(const std::string& sub) { ASSERT_EQ(RenderFrames(sub, 2), RENDER_FINISHED); }
   // Red minus blue in the middle of the port.
   int32_t RedOverBlue() {
     int16_t r, g, b;
@@ -370,6 +375,93 @@ TEST_F(TextureSearchFramesTest, LaterFramesListNoFolderUntilOneChanges) {
   EXPECT_TRUE(listingsByFrame[1].empty());
   EXPECT_EQ(missingTextures, 0);
   EXPECT_GT(RedOverBlue(), 0) << "the wood beside the document";
+}
+
+// Pictures found but not readable are reported by name as the missing ones
+// are, and the render goes on without them: a BMP cut in its header, one whose
+// pixel rows are gone, a JPEG start with nothing sound behind it and a movie
+// of noise, named beside a missing picture. A picture render asks once with
+// every name and finishes; a movie render goes on through its frames; both
+// give the picture a render with every one of those pictures missing gives.
+class UnreadablePictureTest : public TextureSearchFramesTest {
+ protected:
+  void WriteUnreadablePictures() {
+    SavePicture("doc/tex/whole.bmp", 255, 0, 0);
+    std::ifstream in(root.Path("doc/tex/whole.bmp"), std::ios::binary);
+    const std::string bmp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bmp.size(), 54u);
+    std::ofstream(root.Path("doc/tex/cut.bmp"), std::ios::binary) << bmp.substr(0, 30);
+    std::ofstream(root.Path("doc/tex/rowless.bmp"), std::ios::binary) << bmp.substr(0, 54);
+    std::string jpeg = "\xFF\xD8\xFF\xE0";
+    for (int32_t i = 0; i < 400; ++i) jpeg += char(i * 37 % 251);
+    std::ofstream(root.Path("doc/tex/noise.jpg"), std::ios::binary) << jpeg;
+    std::ofstream(root.Path("doc/tex/noise.avi"), std::ios::binary) << jpeg.substr(4);
+    std::filesystem::remove(root.Path("doc/tex/whole.bmp"));
+  }
+  void RemoveUnreadablePictures() {
+    for (const char* name : kUnreadable) std::filesystem::remove(root.Path(std::string("doc/tex/") + name));
+  }
+  std::vector<uint8_t> Pixels() {
+    std::vector<uint8_t> pixels;
+    for (int32_t y = 0; y < port.height; ++y) {
+      for (int32_t x = 0; x < port.width; ++x) {
+        int16_t r, g, b;
+        port.GetRgb(x, y, &r, &g, &b);
+        pixels.insert(pixels.end(), {uint8_t(r), uint8_t(g), uint8_t(b)});
+      }
+    }
+    return pixels;
+  }
+
+  static constexpr const char* kUnreadable[] = {"cut.bmp", "rowless.bmp", "noise.jpg", "noise.avi"};
+  testing::RecordingWindow window;
+  QObject context;
+};
+
+TEST_F(UnreadablePictureTest, ReportedByNameAndTheRenderGoesOnWithoutThem) {
+  WriteUnreadablePictures();
+  for (const char* name : kUnreadable) AddTexturedSphere(name);
+  AddTexturedSphere("missing.bmp");
+  for (Material* m = document.GetFirstMaterial(); m; m = static_cast<Material*>(m->GetNext())) {
+    static_cast<StandardMaterial*>(m)->color.col = Vector(0.2f, 0.9f, 0.4f);
+    static_cast<StandardMaterial*>(m)->color.col_s = 1.0f;
+  }
+
+  struct Case {
+    const char* what;
+    int32_t lastFrame;
+  } cases[] = {{"picture", 0}, {"movie", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoveUnreadablePictures();
+    WriteUnreadablePictures();
+    FreeResourceCache();
+    testing::RenderInfoAnswerer ok;
+    ok.ArmOn(&context);
+    ASSERT_EQ(RenderFrames(std::string(c.what) + "-unreadable", c.lastFrame, &window), RENDER_FINISHED);
+    EXPECT_EQ(listingsByFrame.size(), size_t(c.lastFrame + 1)) << "every frame rendered";
+    EXPECT_EQ(missingTextures, 5);
+    ASSERT_TRUE(ok.answered) << "the texture error box";
+    std::vector<std::string> named;
+    for (const std::string& line : ok.lines) {
+      if (!line.empty()) named.push_back(line.substr(0, line.find(' ')));
+    }
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, (std::vector<std::string>{"cut.bmp", "missing.bmp", "noise.avi", "noise.jpg", "rowless.bmp"}));
+    const std::vector<uint8_t> unreadable = Pixels();
+    int16_t r, g, b;
+    port.GetRgb(16, 12, &r, &g, &b);
+    EXPECT_GT(g, r) << "the sphere in its own colour";
+
+    // The same scene with none of those pictures there renders the same.
+    RemoveUnreadablePictures();
+    FreeResourceCache();
+    testing::RenderInfoAnswerer again;
+    again.ArmOn(&context);
+    ASSERT_EQ(RenderFrames(std::string(c.what) + "-missing", c.lastFrame, &window), RENDER_FINISHED);
+    EXPECT_TRUE(again.answered);
+    EXPECT_EQ(Pixels(), unreadable);
+  }
 }
 
 }  // namespace texture_loading_test
