@@ -519,15 +519,18 @@ TEST_F(DispatchRun, EverySaveThroughARequesterWritesTheNameChosenAndNoOther) {
 // user's files of other cases stay.
 TEST_F(DispatchRun, SaveOfAnOpenedFileWritesItsOwnNameAndNoOther) {
   struct Case {
-    const char* what;
-    const char* opened;
-    const char* written;
+    std::string what;
+    std::string opened;
+    std::string written;  // empty: refused with a message
     std::vector<std::string> beside;
   };
+  // A name that fits until the own suffix goes on.
+  const std::string longName(253 - folder.size() - 3, 'n');
   const Case cases[] = {
       {"own, capitals", "Scene.VLX", "Scene.VLX", {"scene.vlx", "Scene.vlx"}},
       {"own, inner dots", "scene.v2.vlx", "scene.v2.vlx", {"scene.vlx", "scene.v2.VLX"}},
       {"own, no suffix", "scene", "scene.vlx", {"scene.VLX", "Scene.vlx"}},
+      {"own, 253 characters", longName, "", {longName + ".v"}},  // what a cut to 255 would name
       {"foreign, inner dots", "model.v2.obj", "model.v2.vlx", {"model.vlx", "model.v2.VLX", "model.obj"}},
       {"foreign, capitals", "Model.OBJ", "Model.vlx", {"model.vlx", "Model.VLX", "model.obj"}},
   };
@@ -539,20 +542,26 @@ TEST_F(DispatchRun, SaveOfAnOpenedFileWritesItsOwnNameAndNoOther) {
       const std::string at = folder + "/" + std::to_string(n++);
       const std::string opened = at + "/" + c.opened;
       ASSERT_EQ(mkdir(at.c_str(), 0700), 0);
-      if (std::string(c.what).substr(0, 3) == "own") {
+      if (c.what.substr(0, 3) == "own") {
         SaveScene(opened);
       } else {
         std::ofstream(opened) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
       }
-      ExpectOnlyWritten(at, {c.what, c.opened, c.written, c.beside}, {c.written}, prompts, [&] {
+      const std::vector<std::string> written = c.written.empty() ? std::vector<std::string>{} : std::vector{c.written};
+      ExpectOnlyWritten(at, {c.what, c.opened, c.written, c.beside}, written, prompts, [&] {
         ASSERT_EQ(OpenSceneFile(opened.c_str()), 1);
         Document* document = ActiveDocument();
-        EXPECT_STREQ(document->GetName(), c.written);
+        if (!c.written.empty()) {
+          EXPECT_STREQ(document->GetName(), c.written.c_str());
+        }
         InsertBox(document);
+        document->SetChanged();
         window->Command(command_ids::kSave);
-        EXPECT_FALSE(document->IsChanged());
+        EXPECT_EQ(document->IsChanged(), c.written.empty());
+        document->ClearChanged();
         window->Command(command_ids::kClose);
       });
+      if (c.written.empty()) continue;
       // The work is in the file written: it opens with the box.
       ASSERT_EQ(OpenSceneFile((at + "/" + c.written).c_str()), 1);
       EXPECT_NE(ActiveDocument()->GetFirstObject(), nullptr);

@@ -6,6 +6,7 @@
 
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/file_requester.h"
 #include "platform/gui/key_state_poller.h"
 #include "platform/gui/value_dialog.h"
 #include "platform/gui/virtual_keys.h"
@@ -323,6 +324,8 @@ int32_t SaveDocument(Document* document, DialogWindow* window) {
   if (!TypeRegistry::Find(kDocumentFileHook, &entry, TYPE_FILEHOOK) || !entry) return 0;
   char path[kMaxPath];
   JoinPath(path, document->GetDirectory(), document->GetName());
+  // The file context would cut it into another file's name.
+  if (!ChosenPathFits(window, path)) return 0;
   if (!document->IsSavedUnderName() && FileExistsExactly(path) && !AskYesNo(window, kOverwriteQuestion)) return 0;
   // The version saved over is copied aside first and becomes the backup only
   // once the new one is in place: a failed save leaves the file and an older
