@@ -8,7 +8,6 @@
 #include "platform/gui/value_dialog.h"
 #include "platform/os/event_list.h"
 #include "platform/os/mouse_cursor.h"
-#include "platform/os/path.h"
 #include "resources/command_ids.h"
 #include "scene/documents/application.h"
 #include "scene/documents/document.h"
@@ -49,9 +48,10 @@ void OpenCurveFile(TimeControl* window, Document* document, const SequenceList& 
 // The first active sequence's curve; any failure leaves no file and says so.
 void SaveCurveFile(TimeControl* window, Sequence* first) {
   char path[kSelectPathSize] = {};
+  // The requester gave the name its suffix and asked about that very file:
+  // setting it again would re-case "take.fcv" into another file.
   if (!SelectCurveFile(window, path, 0, kCurveSuffix)) return;
   SetMouseCursor(MOUSE_BUSY);
-  SetSuffix(path, kCurveSuffix);
   const FileResult result = CurveFileWriter(path, window, first);
   if (result != FILE_RESULT_OK && result != FILE_RESULT_ABORTED) ShowMessage(window, kWriteErrorMessage);
 }

@@ -18,6 +18,7 @@
 #include "scene/files/file_format_test_support.h"
 #include "scene/undo/undo_buffer.h"
 #include "resources/dialog_ids.h"
+#include "chosen_names.h"
 
 namespace vorlan {
 namespace {
@@ -381,6 +382,38 @@ TEST_F(TimeControlCommandsTest, FileFailuresAreShownAndChangeNothing) {
     EXPECT_EQ(Curve(second), secondCurve) << path;
     if (path == cut) {
       EXPECT_EQ(LastStep(), before);
+    }
+  }
+}
+
+// Save As writes the name chosen (take.fcv, not take.FCV) beside the user's
+// files of other cases and shorter names, which stay byte for byte; a path
+// too long to keep whole is refused and writes nothing.
+TEST_F(TimeControlCommandsTest, SaveAsWritesTheNameChosenAndNoOther) {
+  SetCurve(first, {{0.0f, 0.1f}, {0.5f, 0.6f}, {1.0f, 0.9f}});
+  Select(first, 1);
+  CurveRequesters requesters;
+  // Every case gets a folder of the same length.
+  std::vector<test::ChosenName> names = test::ChosenNames("fcv", folder.Path("0"), "FCV");
+  names.push_back({"lower case beside capitals", "take.fcv", "take.fcv", {"take.FCV"}});
+  for (size_t n = 0; n < names.size(); ++n) {
+    const test::ChosenName& name = names[n];
+    SCOPED_TRACE(name.what);
+    const std::string at = folder.Path(std::to_string(n));
+    ASSERT_EQ(mkdir(at.c_str(), 0700), 0);
+    test::PlaceUserFiles(at, name);
+    const test::FolderFiles before = test::SnapshotFolder(at);
+    prompts.shown.clear();
+    requesters.choose = at + "/" + name.chosen;
+    control->Command(command_ids::kTimeControlSaveAs);
+    std::vector<std::string> written;
+    if (!name.written.empty()) written.push_back(name.written);
+    EXPECT_EQ(test::OtherChanges(before, test::SnapshotFolder(at), written), std::vector<std::string>{});
+    if (name.written.empty()) {
+      ASSERT_EQ(Texts().size(), 1u);
+      EXPECT_NE(Texts()[0].find("too long"), std::string::npos) << Texts()[0];
+    } else {
+      EXPECT_EQ(Texts(), std::vector<std::string>{});
     }
   }
 }

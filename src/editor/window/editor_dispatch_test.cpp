@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <sys/stat.h>
+#include <filesystem>
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
@@ -15,14 +16,20 @@
 #include "editor/command_table.h"
 #include "editor/main_window_fixture.h"
 #include "editor/window/ctrl_key_maps.h"
+#include "editor/window/manager_windows.h"
+#include "editor/window/output_window.h"
 #include "editor/window/editor_commands.h"
 #include "geometry/polygon/polygon_object.h"
 #include "geometry/primitives/primitive_meshes.h"
+#include "managers/browser/browser_window.h"
 #include "materials/standard_material.h"
+#include "platform/gui/file_requester.h"
 #include "platform/gui/system_file_requester.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/os/event_list.h"
 #include "platform/os/text.h"
+#include "platform/pictures/picture_registry.h"
+#include "render/render_job.h"
 #include "resources/command_ids.h"
 #include "scene/documents/editor_view_state.h"
 #include "scene/element_factories.h"
@@ -31,6 +38,7 @@
 #include "scene/tags/tag.h"
 #include "scene/tags/texture_tag_data.h"
 #include "scene/undo/undo_buffer.h"
+#include "chosen_names.h"
 
 namespace vorlan {
 namespace {
@@ -419,60 +427,254 @@ TEST_F(DispatchRun, SaveAsThreeDStudioAndDirectXWriteThroughTheirHooks) {
   EXPECT_TRUE(prompts.texts.empty()) << prompts.texts[0];
 }
 
-// Each Save As writes the name chosen, inner dots and all, beside the user's
-// file of the shortened name, which stays byte for byte; no other file appears.
-TEST_F(DispatchRun, EverySaveAsWritesTheNameChosenAndNoOther) {
-  const struct {
-    int32_t command;
+// One save of the table: the user's files placed, the save run, and then
+// only the files written may differ; a path too long to keep whole gives one
+// message and no file. Answers what the prompts showed.
+void ExpectOnlyWritten(const std::string& at, const test::ChosenName& name, const std::vector<std::string>& written,
+                       ScriptedPrompts& prompts, const std::function<void()>& save) {
+  std::filesystem::create_directories(at);
+  test::PlaceUserFiles(at, name);
+  const test::FolderFiles before = test::SnapshotFolder(at);
+  prompts.texts.clear();
+  save();
+  EXPECT_EQ(test::OtherChanges(before, test::SnapshotFolder(at), written), std::vector<std::string>{})
+      << name.chosen;
+  if (written.empty()) {
+    ASSERT_EQ(prompts.texts.size(), 1u);
+    EXPECT_NE(prompts.texts[0].find("too long"), std::string::npos) << prompts.texts[0];
+  } else {
+    EXPECT_EQ(prompts.texts, std::vector<std::string>{}) << name.chosen;
+  }
+}
+
+// Every save whose name comes from a requester, under names with inner dots,
+// capitals, none, and a 300-character path, each beside the user's files of
+// the names a second suffix strip, another case or a cut would give.
+TEST_F(DispatchRun, EverySaveThroughARequesterWritesTheNameChosenAndNoOther) {
+  struct Writer {
+    const char* what;
     const char* suffix;
-  } formats[] = {{command_ids::kSaveAsVorlanV5, "vlx"},    {command_ids::kSaveAsWavefront, "obj"},
-                 {command_ids::kSaveAsStudio3ds, "3ds"},   {command_ids::kSaveAsDirectX, "x"},
-                 {command_ids::kSaveAsDxf, "dxf"},         {command_ids::kSaveAsQuickDraw3d, "3dmf"},
-                 {command_ids::kSaveAsVrml1, "wrl"},       {command_ids::kSaveAsVrml2, "wrl"}};
-  // The name chosen, and the user's file its suffix stripped twice would name.
-  const struct {
-    const char* chosen;
-    const char* shortened;
-  } names[] = {{"model.v2", "model"}, {"scene.old", "scene"}, {"a.b.c", "a.b"}};
-  const std::string user = "the user's own file";
-  const auto filesIn = [](const std::string& dir) {
-    std::vector<std::string> files;
-    for (const QString& f : QDir(QString::fromStdString(dir)).entryList(QDir::Files))
-      files.push_back(f.toStdString());
-    std::sort(files.begin(), files.end());
-    return files;
+    bool addsSuffix;  // the requester gives the suffix to a bare name
+    std::function<void(EditorWindow*)> save;
+  };
+  const auto command = [](int32_t id) { return [id](EditorWindow* window) { window->Command(id); }; };
+  const auto browser = [](EditorWindow* window) { return window->GetManagerWindows()->GetBrowser(); };
+  const auto output = [](EditorWindow* window) { return window->GetManagerWindows()->GetOutputWindow(); };
+  const Writer writers[] = {
+      {"Save As", "vlx", true, command(command_ids::kSaveAsVorlanV5)},
+      {"Wavefront", "obj", true, command(command_ids::kSaveAsWavefront)},
+      {"3D Studio", "3ds", true, command(command_ids::kSaveAsStudio3ds)},
+      {"DirectX", "x", false, command(command_ids::kSaveAsDirectX)},
+      {"DXF", "dxf", false, command(command_ids::kSaveAsDxf)},
+      {"QuickDraw 3D", "3dmf", false, command(command_ids::kSaveAsQuickDraw3d)},
+      {"VRML 1", "wrl", false, command(command_ids::kSaveAsVrml1)},
+      {"VRML 2", "wrl", false, command(command_ids::kSaveAsVrml2)},
+      {"preferences", "prf", true, command(command_ids::kSavePreferencesAs)},
+      {"catalog", "cat", true, [&](EditorWindow* window) { browser(window)->SaveCatalog(1); }},
+      {"picture", "tif", false, [&](EditorWindow* window) { output(window)->Command(command_ids::kSavePictureTiff); }},
   };
   ScriptedRequesters requesters;
   ScriptedPrompts prompts({ANSWER_OK});
   int32_t n = 0;
   RunRecording([&](EditorWindow* window, Document* document) {
+    InitPictureFormats();  // the platform's start-up does this before the program's
     InsertBox(document);
-    for (const auto& format : formats) {
-      for (const auto& name : names) {
-        const std::string dir = folder + "/" + std::to_string(n++);
-        ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
-        const std::string chosen = std::string(name.chosen) + "." + format.suffix;
-        const std::string shortened = std::string(name.shortened) + "." + format.suffix;
-        std::ofstream(dir + "/" + shortened, std::ios::binary) << user;
+    ASSERT_NE(window->GetManagerWindows(), nullptr);
+    ASSERT_EQ(output(window)->NewPicture(8, 6), 1);
+    for (const Writer& writer : writers) {
+      SCOPED_TRACE(writer.what);
+      const std::string dir = folder + "/" + std::to_string(n++);
+      ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+      // Case folders of one length: the long path is 300 characters in each.
+      std::vector<test::ChosenName> names = test::ChosenNames(writer.suffix, dir + "/0");
+      const std::string dot = std::string(".") + writer.suffix;
+      names.push_back({"an old name", "scene.old" + dot, "scene.old" + dot, {"scene" + dot}});
+      names.push_back({"many dots", "a.b.c" + dot, "a.b.c" + dot, {"a.b" + dot, "a.b.c"}});
+      for (size_t k = 0; k < names.size(); ++k) {
+        const test::ChosenName& name = names[k];
+        SCOPED_TRACE(name.what);
+        const std::string at = dir + "/" + std::to_string(k);
+        std::string written = name.written;
+        if (!writer.addsSuffix && !written.empty()) written = name.chosen;
         std::snprintf(document->GetDirectory(), kDocumentPathLength, "%s/", folder.c_str());
         std::snprintf(document->GetName(), kDocumentPathLength, "own.vlx");
-        requesters.choose = dir + "/" + chosen;
-        EXPECT_EQ(window->Command(format.command), 1) << chosen;
-        const std::string written = ReadAll(dir + "/" + chosen);
-        EXPECT_GT(written.size(), 16u) << chosen;
-        EXPECT_NE(written, user) << chosen;
-        EXPECT_EQ(ReadAll(dir + "/" + shortened), user) << chosen;
-        std::vector<std::string> expected{chosen, shortened};
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(filesIn(dir), expected) << chosen;
-        // Save As names the document after the file; an export leaves its name.
-        const bool own = format.command == command_ids::kSaveAsVorlanV5;
-        EXPECT_EQ(std::string(document->GetDirectory()), (own ? dir : folder) + "/") << chosen;
-        EXPECT_EQ(std::string(document->GetName()), own ? chosen : "own.vlx") << chosen;
+        requesters.choose = at + "/" + name.chosen;
+        ExpectOnlyWritten(at, name, written.empty() ? std::vector<std::string>{} : std::vector<std::string>{written},
+                          prompts, [&] { writer.save(window); });
+        if (!written.empty()) {
+          EXPECT_GT(ReadAll(at + "/" + written).size(), 16u);
+        }
+        // Save As names the document after the file it wrote; the others leave its name.
+        const bool named = std::string(writer.what) == "Save As" && !written.empty();
+        EXPECT_EQ(std::string(document->GetName()), named ? written : "own.vlx");
       }
     }
+    document->ClearChanged();
   });
-  EXPECT_TRUE(prompts.texts.empty()) << prompts.texts[0];
+}
+
+// Ctrl+S of an opened file writes the file it was opened from when that is
+// an own file of any letter case ("Scene.VLX"), and the own-format name of a
+// foreign file, asking nothing while no file of exactly that name exists; the
+// user's files of other cases stay.
+TEST_F(DispatchRun, SaveOfAnOpenedFileWritesItsOwnNameAndNoOther) {
+  struct Case {
+    std::string what;
+    std::string opened;
+    std::string written;  // empty: refused with a message
+    std::vector<std::string> beside;
+  };
+  // A name that fits until the own suffix goes on.
+  const std::string longName(253 - folder.size() - 3, 'n');
+  const Case cases[] = {
+      {"own, capitals", "Scene.VLX", "Scene.VLX", {"scene.vlx", "Scene.vlx"}},
+      {"own, inner dots", "scene.v2.vlx", "scene.v2.vlx", {"scene.vlx", "scene.v2.VLX"}},
+      {"own, no suffix", "scene", "scene.vlx", {"scene.VLX", "Scene.vlx"}},
+      {"own, 253 characters", longName, "", {longName + ".v"}},  // what a cut to 255 would name
+      {"foreign, inner dots", "model.v2.obj", "model.v2.vlx", {"model.vlx", "model.v2.VLX", "model.obj"}},
+      {"foreign, capitals", "Model.OBJ", "Model.vlx", {"model.vlx", "Model.VLX", "model.obj"}},
+  };
+  ScriptedPrompts prompts({ANSWER_OK});
+  int32_t n = 0;
+  RunRecording([&](EditorWindow* window, Document*) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const std::string at = folder + "/" + std::to_string(n++);
+      const std::string opened = at + "/" + c.opened;
+      ASSERT_EQ(mkdir(at.c_str(), 0700), 0);
+      if (c.what.substr(0, 3) == "own") {
+        SaveScene(opened);
+      } else {
+        std::ofstream(opened) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+      }
+      const std::vector<std::string> written = c.written.empty() ? std::vector<std::string>{} : std::vector{c.written};
+      ExpectOnlyWritten(at, {c.what, c.opened, c.written, c.beside}, written, prompts, [&] {
+        ASSERT_EQ(OpenSceneFile(opened.c_str()), 1);
+        Document* document = ActiveDocument();
+        if (!c.written.empty()) {
+          EXPECT_STREQ(document->GetName(), c.written.c_str());
+        }
+        InsertBox(document);
+        document->SetChanged();
+        window->Command(command_ids::kSave);
+        EXPECT_EQ(document->IsChanged(), c.written.empty());
+        document->ClearChanged();
+        window->Command(command_ids::kClose);
+      });
+      if (c.written.empty()) continue;
+      // The work is in the file written: it opens with the box.
+      ASSERT_EQ(OpenSceneFile((at + "/" + c.written).c_str()), 1);
+      EXPECT_NE(ActiveDocument()->GetFirstObject(), nullptr);
+    }
+  });
+}
+
+// Save Project into a folder holding another project replaces none of its
+// files: the document keeps the name it was opened under (Scene.VLX), the
+// picture takes a free numbered name. A folder too long to keep whole is
+// refused; its parent keeps its project.
+TEST_F(DispatchRun, SaveProjectReplacesNoFileOfTheFolder) {
+  const std::string old = folder + "/old";
+  ASSERT_EQ(mkdir(old.c_str(), 0700), 0);
+  std::ofstream(old + "/wood.bmp", std::ios::binary) << "BM wood";
+  SaveScene(old + "/Scene.VLX");
+  const std::string at = folder + "/0";
+  std::string deep(262 - at.size() - 1, 'p');
+  struct Case {
+    test::ChosenName name;
+    std::vector<std::string> written;
+  };
+  const Case cases[] = {
+      {{"another project", "proj", "", {"proj/scene.vlx", "proj/tex/wood.bmp", "proj/tex/Wood_2.BMP"}},
+       {"proj/Scene.VLX", "proj/tex/wood_3.bmp"}},
+      {{"262 characters", deep, "", {"Scene.VLX", "tex/wood.bmp"}}, {}},
+      // The folder fits, the document's path in it does not.
+      {{"250 characters", deep.substr(0, deep.size() - 12), "", {}}, {}},
+  };
+  ScriptedRequesters requesters;
+  ScriptedPrompts prompts({ANSWER_OK});
+  int32_t n = 0;
+  RunRecording([&](EditorWindow* window, Document*) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name.what);
+      const std::string at = folder + "/" + std::to_string(n++);
+      std::filesystem::create_directories(at + "/" + c.name.chosen);
+      ASSERT_EQ(OpenSceneFile((old + "/Scene.VLX").c_str()), 1);
+      Document* document = ActiveDocument();
+      InsertBox(document);
+      auto* material = static_cast<StandardMaterial*>(AllocMaterial(MATERIAL_STANDARD));
+      ASSERT_NE(material, nullptr);
+      material->used[CHANNEL_COLOR] = 1;
+      StrCopyBounded(material->color.tex, "wood.bmp", kTextureNameLength);
+      document->InsertMaterial(material, nullptr, 1);
+      requesters.choose = at + "/" + c.name.chosen;
+      ExpectOnlyWritten(at, c.name, c.written, prompts, [&] { window->Command(command_ids::kSaveProject); });
+      document->ClearChanged();
+      window->Command(command_ids::kClose);
+    }
+  });
+  EXPECT_EQ(ReadAll(folder + "/0/proj/tex/wood_3.bmp"), "BM wood");
+}
+
+// The render's output: the name chosen on the Save page is the one written,
+// for a single picture, each frame of a sequence and a movie; one suffix is
+// replaced once, and the question comes only for a file of exactly that name.
+TEST_F(DispatchRun, RenderOutputWritesTheNameChosenAndNoOther) {
+  const auto numbered = [](const std::string& name, const char* number) {
+    const size_t dot = name.rfind('.');
+    return name.substr(0, dot) + number + name.substr(dot);
+  };
+  struct Writer {
+    const char* what;
+    int32_t format;
+    const char* suffix;
+    bool sequence;
+  };
+  const Writer writers[] = {{"single TIFF", 0, "tif", false}, {"sequence", 0, "tif", true}, {"movie", 6, "avi", false}};
+  ScriptedRequesters requesters;
+  ScriptedPrompts prompts({ANSWER_OK});
+  int32_t n = 0;
+  RunRecording([&](EditorWindow* window, Document* document) {
+    InitPictureFormats();  // the platform's start-up does this before the program's
+    RenderSettings* settings = document->GetRenderSettings();
+    settings->resolutionPreset = 3;
+    settings->width = 8;
+    settings->height = 6;
+    settings->nameFormat = 0;
+    const auto render = [&](const std::string& chosen, int32_t format, bool sequence) {
+      // As the Save page's Path... takes it.
+      char path[kMaxPath] = "";
+      requesters.choose = chosen;
+      settings->picturePath[0] = 0;
+      if (!SelectPictureFile(window, path, 0, nullptr)) return;
+      StrCopyBounded(settings->picturePath, path, kRenderPathLength);
+      settings->format = format;
+      settings->frameRange = sequence ? 0 : 1;
+      settings->from.Set(0, document->GetFps());
+      settings->to.Set(1, document->GetFps());
+      window->Command(command_ids::kNewWindow);
+      RenderJob* job = GetPictureRenderJob();
+      while (job && job->IsRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    for (const Writer& writer : writers) {
+      SCOPED_TRACE(writer.what);
+      const std::string dir = folder + "/" + std::to_string(n++);
+      const std::vector<test::ChosenName> names = test::ChosenNames(writer.suffix, dir + "/0");
+      for (size_t k = 0; k < names.size(); ++k) {
+        const test::ChosenName& name = names[k];
+        SCOPED_TRACE(name.what);
+        std::vector<std::string> written;
+        if (!name.written.empty() && writer.sequence) written = {numbered(name.written, "0000"), numbered(name.written, "0001")};
+        else if (!name.written.empty()) written = {name.written};
+        const std::string at = dir + "/" + std::to_string(k);
+        ExpectOnlyWritten(at, name, written, prompts, [&] { render(at + "/" + name.chosen, writer.format, writer.sequence); });
+      }
+    }
+    // A movie's name given to a JPEG picture loses its one suffix only.
+    const std::string at = folder + "/jpeg";
+    ExpectOnlyWritten(at, {"movie name", "movie.v2.avi", "", {"movie.jpg", "movie.avi"}}, {"movie.v2.jpg"}, prompts,
+                      [&] { render(at + "/movie.v2.avi", 4, false); });
+  });
 }
 
 TEST_F(DispatchRun, SaveAsVrml2WritesAWorldThatOpensAgain) {

@@ -139,9 +139,12 @@ std::string NumberedName(const std::string& name, int32_t number) {
 }
 
 // Gives every picture a file name of its own in tex. A picture already there
-// keeps its name; one whose name another picture holds, or that a file in the
+// keeps its name; one whose name another picture holds, that a file in tex
+// already has (another project's, or the user's), or that a file in the
 // project folder itself would hide (lookups look there before tex), gets a
-// numbered name that no file in either place has yet. Empty when none fits.
+// numbered name that no file in either place has yet: no file there is ever
+// replaced. Lookups ignore case, so a name taken in any case is taken. Empty
+// when none fits.
 void NamePictures(std::vector<Picture>& pictures, const std::string& project, const std::string& tex) {
   for (Picture& p : pictures) {
     p.inPlace = IsFile(tex + "/" + p.fileName, p.id);
@@ -155,9 +158,9 @@ void NamePictures(std::vector<Picture>& pictures, const std::string& project, co
     std::string name = own;
     for (int32_t number = 2;; ++number) {
       const std::string inRoot = project + "/" + name;
+      // The picture itself lying in the project folder hides nothing.
       const bool hidden = FileExists(inRoot.c_str()) && !IsFile(inRoot, p.id);
-      const bool free = !NameTaken(pictures, p, name) && !hidden &&
-                        (name == own || (!FileExists(inRoot.c_str()) && !FileExists((tex + "/" + name).c_str())));
+      const bool free = !NameTaken(pictures, p, name) && !hidden && !FileExists((tex + "/" + name).c_str());
       if (free) break;
       name = NumberedName(own, number);
     }
@@ -194,6 +197,13 @@ int32_t SaveProject(Document* document, DialogWindow* window, const char* folder
   // Looked for before the document moves: its old folder may hold them.
   const std::vector<NameField> fields = TextureNameFields(document);
   std::vector<Picture> pictures = FindPictures(document, fields, &result->missing);
+  char name[kDocumentPathLength];
+  StrCopyBounded(name, document->GetName(), kDocumentPathLength - 4);
+  ApplySuffix(name, "vlx");
+  // Refused before anything is copied: the document could not be written there.
+  char target[kMaxPath];
+  JoinPath(target, folder, name);
+  if (!ChosenPathFits(window, target)) return 0;
   if (!DirectoryExists(folder) && !MakeDirectory(folder)) {
     ShowMessage(window, kWriteFailedString);
     return 0;
@@ -220,9 +230,6 @@ int32_t SaveProject(Document* document, DialogWindow* window, const char* folder
       }
     }
   }
-  char name[kDocumentPathLength];
-  StrCopyBounded(name, document->GetName(), kDocumentPathLength - 4);
-  SetSuffix(name, "vlx");
   if (SaveDocumentUnder(document, window, folder, name)) return 1;
   // The document stays where it was, and so do the names that find its pictures there.
   for (const Renamed& r : renamed) StrCopy(r.text, r.old.c_str());

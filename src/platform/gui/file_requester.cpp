@@ -30,6 +30,8 @@ enum : int32_t {
 
 // "The specified name already exists. Do you want to overwrite the existing file?"
 constexpr int32_t kOverwriteQuestion = 6270;
+// "The path ... is too long: ..."
+constexpr int32_t kPathTooLongString = 6285;
 
 bool started = false;
 FileSelectDirs dirs;
@@ -112,10 +114,9 @@ int32_t SelectFile(DialogWindow* window, char* path, int32_t filterId, int32_t l
   const bool withSuffix = !load && suffix && suffix[0];
   if (withSuffix && name[0]) SetSuffix(name, suffix);
 
-  char chosen[kSelectPathSize];
-  char start[kMaxPath];
-  JoinPath(start, folder, name);
-  StrCopyBounded(chosen, start, sizeof chosen);
+  // The start path may be longer than a choice may be: it is only a proposal.
+  char chosen[kMaxPath];
+  JoinPath(chosen, folder, name);
   // The save requester of open list 20xx is 30xx.
   const int32_t requested = load ? filterId : filterId - kOpenFilterBase + kSaveFilterBase;
   int32_t filterIndex = 0;
@@ -123,22 +124,24 @@ int32_t SelectFile(DialogWindow* window, char* path, int32_t filterId, int32_t l
                              : SystemFileRequester(chosen, requested, &filterIndex, nullptr) != 0;
   if (!picked) return 0;
 
-  // A name that ends in the suffix in another letter case is the file chosen.
-  if (withSuffix && !HasSuffix(chosen, suffix)) {
-    char named[kMaxPath];
-    StrCopyBounded(named, chosen, sizeof named);
-    SetSuffix(named, suffix);
-    StrCopyBounded(chosen, named, sizeof chosen);
-  }
+  if (withSuffix) ApplySuffix(chosen, suffix);
+  if (!ChosenPathFits(window, chosen)) return 0;
   // The requester does not ask: the one question comes here, where tests
-  // answer it, also for a name only the suffix made.
-  if (!load && FileExists(chosen) && !AskYesNo(window, kOverwriteQuestion)) return 0;
+  // answer it, also for a name only the suffix made. A file whose name differs
+  // only in case is not the one written, and stays.
+  if (!load && FileExistsExactly(chosen) && !AskYesNo(window, kOverwriteQuestion)) return 0;
   StrCopyBounded(path, chosen, kSelectPathSize);
   DirectoryOf(chosen, directory);
   DirectoryOf(chosen, lastChosen);
   // The area under the closed requester is repainted at once.
   PumpPaintMessages();
   return 1;
+}
+
+int32_t ChosenPathFits(DialogWindow* window, const char* path) {
+  if (StrLen(path) < kSelectPathSize) return 1;
+  ShowMessage(window, kPathTooLongString, path);
+  return 0;
 }
 
 int32_t SelectPrefsFile(DialogWindow* window, char* path, int32_t load, const char* suffix) {

@@ -41,10 +41,17 @@ DocumentFolderHook SetDocumentFolderHook(DocumentFolderHook hook);
 // else on the folder of the last choice in any requester, else at home; the
 // program folder is passed over unless the user chose it. A save requester on
 // a folder it cannot write starts in the home folder.
-// 1 with path and the remembered folder set to the choice; 0 when cancelled
-// or when the user would not overwrite the existing file chosen for saving.
+// A save's suffix goes on by ApplySuffix, and the question comes when a file
+// of exactly the resulting name exists.
+// 1 with path and the remembered folder set to the choice; 0 when cancelled,
+// when the choice is too long to keep whole, or when the user would not
+// overwrite the existing file chosen for saving.
 int32_t SelectFile(DialogWindow* window, char* path, int32_t filterId, int32_t load,
                    const char* suffix, char* directory);
+
+// 1 when path fits the requesters' kSelectPathSize bytes; otherwise says so
+// over window and answers 0. No chosen path is ever cut to fit.
+int32_t ChosenPathFits(DialogWindow* window, const char* path);
 
 int32_t SelectPrefsFile(DialogWindow* window, char* path, int32_t load, const char* suffix);
 int32_t SelectAnyFile(DialogWindow* window, char* path, int32_t load, const char* suffix);

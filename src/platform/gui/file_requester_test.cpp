@@ -146,6 +146,39 @@ TEST_F(FileRequesterTest, ANameEndingInTheSuffixIsKeptAsTyped) {
   EXPECT_TRUE(seen.questions.empty());
 }
 
+// The question comes only when the file that will be written exists under
+// exactly that name: Model.3DS beside model.3ds is another file. A name the
+// suffix would make too long to keep whole is refused, never cut.
+TEST_F(FileRequesterTest, AsksOnlyAboutTheExactNameAndRefusesANameTooLong) {
+  Touch(folder + "/model.3ds");
+  const std::string fill(255 - folder.size() - 1 - 2, 'n');
+  const struct {
+    std::string typed;
+    int32_t result;
+    std::string chosen;
+    std::vector<std::string> questions;
+  } cases[] = {
+      {"Model.3DS", 1, "Model.3DS", {}},
+      {"Model", 1, "Model.3ds", {}},
+      {"model", 1, "model.3ds", {"The specified name already exists.\rDo you want to overwrite the existing file?"}},
+      {fill + ".x", 1, fill + ".x", {}},
+      {fill + "ab", 0, "start", {"is too long"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    char path[kSelectPathSize] = "start";
+    seen.questions.clear();
+    seen.choose = Q(folder + "/" + c.typed);
+    const std::string suffix = c.typed.back() == 'x' ? "x" : "3ds";
+    ASSERT_EQ(SelectAnyFile(nullptr, path, 0, suffix.c_str()), c.result);
+    EXPECT_EQ(std::string(path), c.result ? folder + "/" + c.chosen : c.chosen);
+    ASSERT_EQ(seen.questions.size(), c.questions.size());
+    for (size_t i = 0; i < c.questions.size(); ++i) {
+      EXPECT_NE(seen.questions[i].find(c.questions[i]), std::string::npos) << seen.questions[i];
+    }
+  }
+}
+
 TEST_F(FileRequesterTest, EachKindRemembersItsOwnFolder) {
   char path[kSelectPathSize] = "";
   seen.choose = Q(folder + "/sub/a.vlx");

@@ -12,6 +12,7 @@
 #include "platform/os/path.h"
 #include "platform/os/qt_text.h"
 #include "platform/os/res_string.h"
+#include "platform/os/text.h"
 
 namespace vorlan {
 namespace {
@@ -160,7 +161,10 @@ int32_t SystemFileRequester(char* path, int32_t filterId, int32_t* filterIndex,
     if (!QFileInfo(result).isDir()) result = QFileInfo(result).absolutePath();
     if (!result.endsWith(QLatin1Char('/'))) result += QLatin1Char('/');
   }
-  TextFromQString(result, path, kSelectPathSize);
+  char whole[kMaxPath + 1];
+  TextFromQString(result, whole, sizeof whole);
+  if (!ChosenPathFits(owner, whole)) return 0;
+  StrCopyBounded(path, whole, kSelectPathSize);
   return 1;
 }
 

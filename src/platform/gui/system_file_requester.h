@@ -23,8 +23,10 @@ inline constexpr int32_t kDirectoryFilter = 2004;
 // read "(*)" and go last.
 std::vector<std::string> FileNameFilters(const char* list);
 
-// path: 256 bytes in and out (cut to 255 characters). filterIndex (from 1) in
-// and out, or null. 1 when the user chose, 0 (path unchanged) on cancel.
+// path: 256 bytes in and out. filterIndex (from 1) in and out, or null. 1 when
+// the user chose, 0 (path unchanged) on cancel, and on a choice of 256
+// characters or more, which is refused with a message: a shorter name would be
+// another file.
 int32_t SystemFileRequester(char* path, int32_t filterId, int32_t* filterIndex,
                             DialogWindow* owner);
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/gui/modal_stack.h"
+#include "platform/gui/window_test_support.h"
 #include "platform/os/qt_text.h"
 #include "temp_folder.h"
 
@@ -180,15 +181,26 @@ TEST_F(SystemFileRequesterTest, OpenAndDirectoryRequestersAndCancel) {
   EXPECT_EQ(seen.filters, QStringList{"*.* (*)"});
 }
 
-TEST_F(SystemFileRequesterTest, LongChoicesAreCutTo255Characters) {
-  char path[256] = "";
-  seen.accept = 1;
-  seen.choose = QString::fromStdString(folder + "/" + std::string(400, 'n'));
-  seen.chooseFilter = "All files (*)";
-  int32_t index = 1;
-  EXPECT_EQ(SystemFileRequester(path, 3008, &index, nullptr), 1);
-  EXPECT_EQ(std::strlen(path), 255u);
-  EXPECT_EQ(index, 2);
+// A shorter name would be another file: a choice that does not fit is
+// refused with a message, and the caller's path stays as it was.
+TEST_F(SystemFileRequesterTest, ChoicesTooLongToKeepWholeAreRefusedWithAMessage) {
+  PromptRecorder prompts;
+  for (const size_t length : {255u, 256u, 400u}) {
+    SCOPED_TRACE(length);
+    char path[256] = "start";
+    seen.accept = 1;
+    seen.choose = QString::fromStdString(folder + "/" + std::string(length - folder.size() - 1, 'n'));
+    seen.chooseFilter = "All files (*)";
+    int32_t index = 1;
+    prompts.shown.clear();
+    const bool fits = length < 256;
+    EXPECT_EQ(SystemFileRequester(path, 3008, &index, nullptr), fits ? 1 : 0);
+    EXPECT_EQ(std::strlen(path), fits ? length : 5u);
+    ASSERT_EQ(prompts.shown.size(), fits ? 0u : 1u);
+    if (!fits) {
+      EXPECT_NE(prompts.shown[0].text.find("is too long"), std::string::npos) << prompts.shown[0].text;
+    }
+  }
 }
 
 }  // namespace system_file_requester_test

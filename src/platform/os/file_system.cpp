@@ -66,6 +66,11 @@ int32_t FileExists(const char* path) {
   return FindExistingFile(path, real, kMaxPath);
 }
 
+int32_t FileExistsExactly(const char* path) {
+  if (!path || !path[0] || HasWildcard(path)) return 0;
+  return IsRegularFile(path) ? 1 : 0;
+}
+
 int32_t DirectoryExists(const char* path) {
   if (!path || !path[0] || HasWildcard(path)) return 0;
   struct stat info;

@@ -7,6 +7,10 @@ namespace vorlan {
 // 1 for an existing regular file (not a folder, FIFO or device); a name differing only in case
 // counts (files made on Windows assume that). 0 for paths with '*' or '?'.
 int32_t FileExists(const char* path);
+// 1 when a file (not a folder) exists under exactly this name. A save asks
+// before replacing only such a file: one whose name differs in case is
+// another file, and stays.
+int32_t FileExistsExactly(const char* path);
 // 1 for an existing directory; 0 for paths with '*' or '?'.
 int32_t DirectoryExists(const char* path);
 // The path of the existing file as it is on disk: the path itself, or the one

@@ -37,19 +37,21 @@ TEST_F(FileSystemTest, QueriesKnowFilesFoldersAndPatterns) {
   struct Case {
     std::string path;
     int32_t file;
+    int32_t exactly;  // the name a save would write
     int32_t directory;
   } cases[] = {
-      {P("Scene.VLX"), 1, 0},
-      {P("scene.vlx"), 1, 0},  // a name differing in case counts for files
-      {P("DIR"), 0, 0},        // not for folders
-      {P("dir"), 0, 1},
-      {P("*.VLX"), 0, 0},
-      {P("Scene.VL?"), 0, 0},
-      {P("missing"), 0, 0},
-      {"", 0, 0},
+      {P("Scene.VLX"), 1, 1, 0},
+      {P("scene.vlx"), 1, 0, 0},  // a name differing in case counts for lookups
+      {P("DIR"), 0, 0, 0},        // not for folders
+      {P("dir"), 0, 0, 1},
+      {P("*.VLX"), 0, 0, 0},
+      {P("Scene.VL?"), 0, 0, 0},
+      {P("missing"), 0, 0, 0},
+      {"", 0, 0, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FileExists(c.path.c_str()), c.file) << c.path;
+    EXPECT_EQ(FileExistsExactly(c.path.c_str()), c.exactly) << c.path;
     EXPECT_EQ(DirectoryExists(c.path.c_str()), c.directory) << c.path;
   }
   char real[512];

@@ -74,6 +74,10 @@ int32_t HasSuffix(const char* path, const char* suffix) {
   return dot >= 0 && StrCompareNoCase(path + start + dot + 1, suffix) == 0 ? 1 : 0;
 }
 
+void ApplySuffix(char* path, const char* suffix) {
+  if (!HasSuffix(path, suffix)) SetSuffix(path, suffix);
+}
+
 void SetSuffixFromString(char* path, int32_t stringId) {
   char suffix[kResStringSize];
   LoadResString(stringId, suffix);

@@ -21,6 +21,11 @@ void SetSuffix(char* path, const char* suffix);
 // 1 when the name part ends in "." and the suffix (with or without its '.'),
 // letter case aside.
 int32_t HasSuffix(const char* path, const char* suffix);
+// How a name the user chose gets the suffix of the file written: a name that
+// ends in it, in any letter case, is kept; otherwise SetSuffix, once
+// ("movie.v2.avi" with jpg gives "movie.v2.jpg"). Every save path names its
+// file through this, so the file written is the one asked about.
+void ApplySuffix(char* path, const char* suffix);
 // StripSuffix, then the string-table entry as it stands.
 void SetSuffixFromString(char* path, int32_t stringId);
 

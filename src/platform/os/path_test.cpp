@@ -109,6 +109,30 @@ TEST(PathSuffix, HasSuffixLooksAtTheLastDotOfTheName) {
   EXPECT_EQ(HasSuffix("model3ds", "3ds"), 0);
 }
 
+// A chosen name keeps a suffix it has in any case; any other loses one
+// suffix, once, for the one given.
+TEST(PathSuffix, ApplySuffixKeepsTheChosenNameOrReplacesOneSuffixOnce) {
+  const struct {
+    const char* chosen;
+    const char* suffix;
+    const char* written;
+  } cases[] = {
+      {"dir/Scene.VLX", "vlx", "dir/Scene.VLX"},   {"take.fcv", ".FCV", "take.fcv"},
+      {"render.v2.tif", "tif", "render.v2.tif"},   {"movie.v2.avi", "jpg", "movie.v2.jpg"},
+      {"a.b.c.dxf", ".dxf", "a.b.c.dxf"},          {"scene", "vlx", "scene.vlx"},
+      {"design.v", "vlx", "design.vlx"},           {"plan.", "vlx", "plan.vlx"},
+      {"old.d/model", "3ds", "old.d/model.3ds"},   {"pic.jpeg", "jpg", "pic.jpeg.jpg"},
+  };
+  for (const auto& c : cases) {
+    char path[kMaxPath];
+    snprintf(path, sizeof path, "%s", c.chosen);
+    ApplySuffix(path, c.suffix);
+    EXPECT_STREQ(path, c.written) << c.chosen << " with " << c.suffix;
+    ApplySuffix(path, c.suffix);
+    EXPECT_STREQ(path, c.written) << "applied twice: " << c.chosen;
+  }
+}
+
 TEST(PathStored, ConvertsSeparatorsAndDropsDriveLetters) {
   char out[kMaxPath];
   PathToStored("scenes/a/b.vlx", out);

@@ -191,9 +191,9 @@ int32_t SaveBitmapFile(Bitmap* bitmap, const char* path, int32_t format) {
 void SetPictureSuffix(int32_t format, char* path) {
   if (!path) return;
   if (format >= kFirstMovieFormat && format <= kLastMovieFormat) {
-    SetSuffix(path, "avi");
+    ApplySuffix(path, "avi");
   } else if (const PictureFormat* descriptor = FormatOf(format)) {
-    SetSuffix(path, descriptor->extension);
+    ApplySuffix(path, descriptor->extension);
   }
 }
 

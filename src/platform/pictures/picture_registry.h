@@ -39,7 +39,7 @@ int32_t SavePictureDib(Bitmap* bitmap, const char* path, int32_t depth, int32_t 
 // Format 0 TIFF, 1 Targa, with the bitmap's first alpha channel: 1, or 0.
 int32_t SaveBitmapFile(Bitmap* bitmap, const char* path, int32_t format);
 
-// Replaces the suffix of path (kMaxPath bytes) by the format's: 0-5 the
+// Gives path (kMaxPath bytes) the format's suffix by ApplySuffix: 0-5 the
 // picture formats', 6-8 "avi"; other formats leave it alone.
 void SetPictureSuffix(int32_t format, char* path);
 

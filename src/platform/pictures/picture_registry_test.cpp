@@ -244,7 +244,8 @@ TEST_F(PictureRegistryTest, SetPictureSuffix) {
       {4, "a.b.tif", "a.b.jpg"}, {5, "x.bmp", "x.jpg"}, {0, "x.jpg", "x.tif"},
       {1, "x", "x.tga"},         {2, "d.d/x", "d.d/x.bmp"}, {3, "x.tif", "x.iff"},
       {6, "x.tif", "x.avi"},     {8, "x", "x.avi"},     {9, "x.tif", "x.tif"},
-      {-1, "x.tif", "x.tif"},
+      {-1, "x.tif", "x.tif"},    {0, "x.TIF", "x.TIF"},     {4, "m.v2.avi", "m.v2.jpg"},
+      {7, "m.v2.AVI", "m.v2.AVI"},
   };
   for (const Case& c : cases) {
     char path[1024];

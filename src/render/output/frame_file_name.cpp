@@ -32,6 +32,17 @@ constexpr DepthChoice kDepths[5] = {
     {8, REDUCE_MEDIAN_CUT, REDUCE_STANDARD_PALETTE},
 };
 
+// Moves the name's last "." and what follows it from path into suffix.
+void CutSuffix(char* path, char* suffix) {
+  char directory[kMaxPath], name[kMaxPath];
+  SplitPath(path, directory, name);
+  const int32_t dot = StrFindLastChar(name, '.');
+  if (dot < 0) return;
+  const int32_t at = StrLen(directory) + dot;
+  StrCopy(suffix, path + at);
+  path[at] = 0;
+}
+
 }  // namespace
 
 int32_t ClampOutputFormat(int32_t format) { return std::clamp(format, 0, int32_t(OUTPUT_AVI_SYSTEM)); }
@@ -65,14 +76,24 @@ void MakeFrameFileName(char* out, const char* path, int32_t format, int32_t name
   } else {
     StrCopyBounded(out, path, kMaxPath);
   }
-  StripSuffix(out);
-  if (frame != -1 && !IsMovieFormat(format)) {
+  const bool movie = IsMovieFormat(format);
+  // The format's suffix goes on as on every chosen name, once ("shot.v2.tif"
+  // stays, "movie.v2.avi" as JPEG is "movie.v2.jpg"); the number goes before it.
+  char suffix[kMaxPath] = "";
+  if (nameStyle == 0 || nameStyle == 3 || movie) {
+    SetPictureSuffix(format, out);
+    CutSuffix(out, suffix);
+  } else {
+    StripSuffix(out);
+  }
+  if (frame != -1 && !movie) {
     const size_t length = std::strlen(out);
     const bool dot = nameStyle == 2 || nameStyle == 5;
     const int32_t width = nameStyle < 3 ? 4 : 3;
     std::snprintf(out + length, size_t(kMaxPath) - length, "%s%0*d", dot ? "." : "", width, frame);
   }
-  if (nameStyle == 0 || nameStyle == 3 || IsMovieFormat(format)) SetPictureSuffix(format, out);
+  const size_t length = std::strlen(out);
+  StrCopyBounded(out + length, suffix, int32_t(size_t(kMaxPath) - length));
 }
 
 }  // namespace vorlan

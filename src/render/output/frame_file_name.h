@@ -28,9 +28,11 @@ bool CanIncludeChannel(int32_t format, int32_t colours);
 // standard palette rather than one chosen per frame.
 void OutputDepthOf(int32_t colours, bool movie, int32_t* depth, int32_t* option);
 
-// out (kMaxPath bytes) = the path with the prefix before its file name, its
-// suffix removed, the frame number for picture formats (frame -1: none) and the
-// format's extension for name styles 0 and 3 and for movies. Frame numbers
+// out (kMaxPath bytes) = the path with the prefix before its file name, the
+// frame number for picture formats (frame -1: none) and, for name styles 0 and
+// 3 and for movies, the format's extension as ApplySuffix gives it (a suffix
+// of the name replaced once, or kept when it is the extension in any case);
+// other styles lose one suffix. Frame numbers
 // keep four digits in styles 0 to 2 and three in styles 3 to 5, and every
 // digit beyond that, so that no two frames share a name.
 void MakeFrameFileName(char* out, const char* path, int32_t format, int32_t nameStyle,

@@ -51,6 +51,20 @@ TEST(FrameFileNameTest, StylesNumbersPrefixesAndExtensions) {
       // Every digit beyond the style's width is kept.
       {"/out/shot.tif", 0, 3, 12345, nullptr, "/out/shot12345.tif"},
       {"/out/shot.tif", 0, 0, 110000, nullptr, "/out/shot110000.tif"},
+      // One suffix is replaced once; a name already ending in the format's
+      // extension keeps it, in its own case, behind the number.
+      {"/out/render.v2.tif", 0, 0, -1, nullptr, "/out/render.v2.tif"},
+      {"/out/render.v2.tif", 0, 0, 7, nullptr, "/out/render.v20007.tif"},
+      {"/out/render.v2.tif", 0, 0, -1, "A_", "/out/A_render.v2.tif"},
+      {"/out/render.v2.tif", 4, 0, -1, "A_", "/out/A_render.v2.jpg"},
+      {"/out/movie.v2.avi", 6, 0, 7, nullptr, "/out/movie.v2.avi"},
+      {"/out/movie.v2.avi", 4, 0, -1, nullptr, "/out/movie.v2.jpg"},
+      {"/out/movie.v2.avi", 4, 3, 12, nullptr, "/out/movie.v2012.jpg"},
+      {"/out/Shot.TIF", 0, 0, 7, nullptr, "/out/Shot0007.TIF"},
+      {"/out/Movie.AVI", 7, 1, 7, nullptr, "/out/Movie.AVI"},
+      {"/out/shot.v2.tif", 0, 1, -1, nullptr, "/out/shot.v2"},
+      {"/out/shot", 2, 0, -1, nullptr, "/out/shot.bmp"},
+      {"/a.b/shot", 0, 0, 7, nullptr, "/a.b/shot0007.tif"},
       // Values from files and scripts are limited at use.
       {"/out/shot.tif", 99, 0, 7, nullptr, "/out/shot.avi"},
       {"/out/shot.tif", -4, -3, 7, nullptr, "/out/shot0007.tif"},

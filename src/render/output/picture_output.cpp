@@ -69,7 +69,7 @@ int32_t ConfirmOverwrite(DialogWindow* window, RenderSettings* settings, int32_t
   char name[kMaxPath];
   MakeFrameFileName(name, settings->picturePath, settings->format, settings->nameFormat, frame,
                     nullptr);
-  if (!FileExists(name)) return 1;
+  if (!FileExistsExactly(name)) return 1;
   if (progress) progress->Pause();
   const int32_t answer =
       MessageBoxId(kStringOverwrite, PROMPT_YESNOCANCEL | PROMPT_ICONQUESTION, window);

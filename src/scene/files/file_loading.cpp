@@ -6,6 +6,7 @@
 
 #include "platform/bitmaps/bitmap.h"
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/file_requester.h"
 #include "platform/gui/key_state_poller.h"
 #include "platform/gui/value_dialog.h"
 #include "platform/gui/virtual_keys.h"
@@ -137,9 +138,10 @@ FileResult LoadScene(const char* path, FileTypeHook* hook, DialogWindow* window,
     if (name[0]) {
       char renamed[kMaxPath];
       StrCopyBounded(renamed, name, kMaxPath);
-      SetSuffix(renamed, "vlx");
-      // A foreign file's name with the own suffix may belong to an unrelated
-      // file: saving there asks first.
+      // An own file keeps its name in any case ("Scene.VLX"): Save writes it
+      // back. A foreign file's name with the own suffix may belong to an
+      // unrelated file: saving there asks first.
+      ApplySuffix(renamed, "vlx");
       if (std::strcmp(renamed, name) != 0) document->SetSavedUnderName(0);
       StrCopyBounded(name, renamed, kDocumentPathLength);
     }
@@ -322,13 +324,15 @@ int32_t SaveDocument(Document* document, DialogWindow* window) {
   if (!TypeRegistry::Find(kDocumentFileHook, &entry, TYPE_FILEHOOK) || !entry) return 0;
   char path[kMaxPath];
   JoinPath(path, document->GetDirectory(), document->GetName());
-  if (!document->IsSavedUnderName() && FileExists(path) && !AskYesNo(window, kOverwriteQuestion)) return 0;
+  // The file context would cut it into another file's name.
+  if (!ChosenPathFits(window, path)) return 0;
+  if (!document->IsSavedUnderName() && FileExistsExactly(path) && !AskYesNo(window, kOverwriteQuestion)) return 0;
   // The version saved over is copied aside first and becomes the backup only
   // once the new one is in place: a failed save leaves the file and an older
   // backup as they were.
   char held[kMaxPath] = "";
   Application* application = GetApplication();
-  if (application && application->preferences.backup && FileExists(path)) HoldPreviousVersion(path, held);
+  if (application && application->preferences.backup && FileExistsExactly(path)) HoldPreviousVersion(path, held);
   if (!SaveThroughHook(path, static_cast<FileTypeHook*>(entry->pointer), window, document, 1)) {
     if (held[0]) FileDelete(held);
     return 0;
