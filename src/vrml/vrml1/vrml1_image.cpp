@@ -126,7 +126,7 @@ int32_t Vrml1Reader::ReadSFImage(char* name, int32_t size) {
     CopyStringBounded(chosen, path, int32_t(sizeof chosen));
     // The requester does not ask before a file is replaced.
     if (!SystemFileRequester(chosen, kSaveFilter, nullptr, progress_) ||
-        (FileExists(chosen) && !AskYesNo(kOverwriteQuestion))) {
+        (FileExistsExactly(chosen) && !AskYesNo(kOverwriteQuestion))) {
       name[0] = 0;
       return 1;
     }

@@ -720,33 +720,46 @@ TEST_F(Vrml1ReaderTest, OwnPictureNamesComeFromTheSaveRequester) {
 
 // A name chosen in the requester that names an existing file is asked about
 // once (the requester does not ask): No keeps the file and drops the picture.
+// A file whose name differs in letter case only is another file: not asked
+// about, and left as it is.
 TEST_F(Vrml1ReaderTest, AnExistingFileChosenForAPictureIsAskedAbout) {
   InitPictureFormats();
-  PromptRecorder restore;
-  static std::vector<std::string> asked;
-  asked.clear();
-  SetPromptAnswerer(
-      [](const PromptRequest& r, void*) {
-        asked.push_back(r.text);
-        return int32_t(asked.size() < 3 ? ANSWER_YES : ANSWER_NO);
-      },
-      nullptr);
-  const std::string mine = folder.Path("mine.tif");
-  std::ofstream(mine) << "mine";
-  static std::string choice;
-  choice = mine;
-  FileDialogAnswerer old = SetFileDialogAnswerer(
-      [](QFileDialog* d, void*) {
-        d->selectFile(QString::fromStdString(choice));
-        return 1;
-      },
-      nullptr);
-  ASSERT_EQ(Load("Texture2 { image 1 1 1 7 } Cube { }"), FILE_RESULT_OK);
-  SetFileDialogAnswerer(old, nullptr);
-  ASSERT_EQ(asked.size(), 3u) << "save pictures, own names, then the file";
-  EXPECT_NE(asked[2].find("already exists"), std::string::npos) << asked[2];
-  EXPECT_EQ(vorlan::ReadFileText(mine), "mine");
-  EXPECT_EQ(MaterialOf(First()), nullptr);
+  struct Case {
+    const char* chosen;
+    size_t questions;
+    bool pictureKept;
+  };
+  for (const Case& c : {Case{"mine.tif", 3, false}, Case{"Mine.TIF", 2, true}}) {
+    SCOPED_TRACE(c.chosen);
+    doc.emplace();
+    std::filesystem::remove(folder.Path("Mine.TIF"));
+    PromptRecorder restore;
+    static std::vector<std::string> asked;
+    asked.clear();
+    SetPromptAnswerer(
+        [](const PromptRequest& r, void*) {
+          asked.push_back(r.text);
+          return int32_t(asked.size() < 3 ? ANSWER_YES : ANSWER_NO);
+        },
+        nullptr);
+    const std::string mine = folder.Path("mine.tif");
+    std::ofstream(mine) << "mine";
+    static std::string choice;
+    choice = folder.Path(c.chosen);
+    FileDialogAnswerer old = SetFileDialogAnswerer(
+        [](QFileDialog* d, void*) {
+          d->selectFile(QString::fromStdString(choice));
+          return 1;
+        },
+        nullptr);
+    ASSERT_EQ(Load("Texture2 { image 1 1 1 7 } Cube { }"), FILE_RESULT_OK);
+    SetFileDialogAnswerer(old, nullptr);
+    ASSERT_EQ(asked.size(), c.questions) << "save pictures, own names, then the file";
+    if (c.questions == 3) EXPECT_NE(asked[2].find("already exists"), std::string::npos) << asked[2];
+    EXPECT_EQ(vorlan::ReadFileText(mine), "mine");
+    EXPECT_EQ(MaterialOf(First()) != nullptr, c.pictureKept);
+    EXPECT_EQ(std::filesystem::exists(choice) && choice != mine, c.pictureKept);
+  }
 }
 
 TEST_F(Vrml1ReaderTest, PicturesAreDroppedWhenRefusedOrWithoutQuestions) {
