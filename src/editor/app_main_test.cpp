@@ -373,22 +373,6 @@ TEST_F(AppMainRun, EscapeStopsAnEndlessPluginCommandAndItsWorkStaysUndoable) {
   }
 }
 
-// Counts the Escape presses that reach a widget.
-class EscapeWatch : public QObject {
- public:
-  EscapeWatch() { QCoreApplication::instance()->installEventFilter(this); }
-  int presses = 0;
-
- protected:
-  bool eventFilter(QObject* receiver, QEvent* e) override {
-    if (e->type() == QEvent::KeyPress && receiver->isWidgetType() &&
-        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-      ++presses;
-    }
-    return false;
-  }
-};
-
 // Keys typed into the main window while a plug-in command runs (a third of a
 // second, or for good until Escape) arrive through the window system as the
 // desktop's do; the script's looks take them. They run their commands after
@@ -429,7 +413,7 @@ Run(doc) {
       document->GetAxisLocks(document->GetEditAction())->world = 0;
       Settle();
       console.Clear();
-      EscapeWatch watch;
+      KeyPressWatch watch(Qt::Key_Escape);
       const uint32_t presses = KeyPressCount('P');
       std::vector<int> keys = {Qt::Key_E, Qt::Key_W, Qt::Key_P};
       if (c.escape) keys.push_back(Qt::Key_Escape);

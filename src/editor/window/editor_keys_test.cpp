@@ -5,7 +5,6 @@
 // under Xvfb in the x11 pass of `make test`, skips elsewhere.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -106,22 +105,6 @@ TEST_F(SingleKeysX11Test, TitleLettersRunTheirCommandsAfterAMenuWasLeftWithEscap
   }
 }
 
-// Counts the Escape presses that reach a widget.
-class EscapeWatch : public QObject {
- public:
-  EscapeWatch() { QCoreApplication::instance()->installEventFilter(this); }
-  int presses = 0;
-
- protected:
-  bool eventFilter(QObject* receiver, QEvent* e) override {
-    if (e->type() == QEvent::KeyPress && receiver->isWidgetType() &&
-        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-      ++presses;
-    }
-    return false;
-  }
-};
-
 // A Boolean of two spheres of 160 segments runs for seconds. The letters typed
 // meanwhile run their commands after it, once each, in the order typed (Edges,
 // then the world lock, which a second W would take back, then Points); the
@@ -150,7 +133,7 @@ TEST_F(SingleKeysX11Test, KeysTypedDuringABooleanRunTheirCommandsAfterIt) {
     document->SetToolMode(TOOL_CAMERA);
     document->GetAxisLocks(document->GetEditAction())->world = 0;
     const uint32_t presses = KeyPressCount('P');
-    EscapeWatch watch;
+    KeyPressWatch watch(Qt::Key_Escape);
     {
       HandAtWork hand([escape] { XdoTool(escape ? "key e w p Escape" : "key e w p"); });
       window.Command(command_ids::kToolsBoolean);
@@ -194,7 +177,7 @@ Run(doc) {
     document->SetToolMode(TOOL_CAMERA);
     document->GetAxisLocks(document->GetEditAction())->world = 0;
     const uint32_t presses = KeyPressCount('P');
-    EscapeWatch watch;
+    KeyPressWatch watch(Qt::Key_Escape);
     {
       HandAtWork hand([escape] { XdoTool(escape ? "key e w p Escape" : "key e w p"); });
       window.Command(kMenuHookFirstId);

@@ -52,12 +52,12 @@ void PollKeyState(PollOtherEvent other, void* user);
 // the message ring, then a millisecond's rest.
 void WaitOnKeyState();
 
-// One run of long work on the GUI thread (a KeyStatePoller holds one). While
-// it lives, the polls keep the key presses and releases they take, in the order
-// typed, and its end posts them to their windows, as the keyboard's queue
-// keeps them for the end of the work on other systems (IsReplayedKey). Mouse input stays
-// taken: a click handed on later would land on what the work changed
-// meanwhile. Auto-repeats are dropped, so a held key runs its command once.
+// One run of long work on the GUI thread (a KeyStatePoller or a script's run
+// holds one). While it lives, the polls keep the key presses and releases they
+// take, in the order typed, and its end posts them to their windows, as the
+// keyboard's queue keeps them for the end of the work on other systems
+// (IsReplayedKey). Mouse input stays taken: a click handed on later would land
+// on what the work changed meanwhile. Auto-repeats are dropped, so a held key runs its command once.
 // A run inside another of the same loop hands its keys on to that one; a run
 // inside a box opened during the work posts them when it ends, while the box
 // still takes them. A quit drops them. GUI thread only; elsewhere it is idle.
