@@ -30,9 +30,11 @@ NAMED_CONSTANT = re.compile(r"^\s*(inline\s+)?constexpr\s+[\w:]+\s+k\w+\s*=\s*\d
 
 # Globals that hold a function and are not a Hook, with the reason they may.
 ALLOWED_GLOBALS = {
-    # The script stop poll is the calling thread's own: each thread that runs
-    # scripts installs its answer, which a process-wide Hook cannot hold.
+    # The script stop poll and run hook are the calling thread's own: each
+    # thread that runs scripts installs its answer, which a process-wide Hook
+    # cannot hold.
     ("script/script_stop.cpp", "t_poll"),
+    ("script/script_stop.cpp", "t_runHook"),
     # The wait pump a poller replaced, kept to put back when the last poller
     # goes: a saved value, set and read on the interface thread only.
     ("platform/gui/key_state.cpp", "pumpBefore"),

@@ -20,6 +20,8 @@
 #include <cstdio>
 
 #include "platform/gui/dialog_window.h"
+#include "platform/gui/key_state.h"
+#include "platform/gui/window_system_input_test_support.h"
 #include "platform/os/display.h"
 #include "platform/os/hand_over_fixture.h"
 #include "platform/os/main_loop.h"
@@ -368,6 +370,76 @@ TEST_F(AppMainRun, EscapeStopsAnEndlessPluginCommandAndItsWorkStaysUndoable) {
     EXPECT_EQ(c.console, kStoppedAtLine5);
     EXPECT_TRUE(c.made);
     EXPECT_TRUE(c.undone);
+  }
+}
+
+// Keys typed into the main window while a plug-in command runs (a third of a
+// second, or for good until Escape) arrive through the window system as the
+// desktop's do; the script's looks take them. They run their commands after
+// it, once each, in the order typed: E (Edges), W (the world lock, which a
+// second W would take back), then P (Points). The Escape that stops the
+// endless command reaches no window.
+TEST_F(AppMainRun, KeysTypedDuringAPluginCommandRunTheirCommandsAfterIt) {
+  std::filesystem::create_directories(folder + "/PLUGIN");
+  std::ofstream(folder + "/PLUGIN/run.kav") << R"(var runs;
+main() { runs = 0; RegisterMenuHook("Run", "Run"); }
+Run(doc) {
+  runs = runs + 1;
+  var t = time();
+  while (runs == 1 && time() - t < 300) {}
+  while (runs > 1) {}
+}
+)";
+  ASSERT_EQ(InitScriptSystem(), 1);
+  InitProgramDirFrom((folder + "/vorlan").c_str());
+  struct Case {
+    const char* name;
+    bool escape;
+    bool stopped = false;
+    bool takenDuring = false;
+    int32_t toolDuring = -1;
+    int32_t tool = -1;
+    int32_t world = -1;
+    int escapes = -1;
+  };
+  Case cases[] = {{"runs its time", false}, {"stopped by Escape", true}};
+  RunMain("", [&] {
+    test::CaptureConsole console;
+    QWidget* main = GetApplication()->mainWindow->GetHwnd();
+    main->activateWindow();
+    for (Case& c : cases) {
+      Document* document = ActiveDocument();
+      document->SetToolMode(TOOL_CAMERA);
+      document->GetAxisLocks(document->GetEditAction())->world = 0;
+      Settle();
+      console.Clear();
+      KeyPressWatch watch(Qt::Key_Escape);
+      const uint32_t presses = KeyPressCount('P');
+      std::vector<int> keys = {Qt::Key_E, Qt::Key_W, Qt::Key_P};
+      if (c.escape) keys.push_back(Qt::Key_Escape);
+      for (int key : keys) {
+        ArriveKey(main, QEvent::KeyPress, key);
+        ArriveKey(main, QEvent::KeyRelease, key);
+      }
+      AppCommand(kMenuHookFirstId);
+      c.stopped = console.Text().find("Stopped by the user") != std::string::npos;
+      c.takenDuring = KeyPressCount('P') == presses + 1;
+      c.toolDuring = document->GetToolMode();
+      for (int i = 0; i < 3; ++i) Settle();
+      c.tool = document->GetToolMode();
+      c.world = document->GetAxisLocks(document->GetEditAction())->world;
+      c.escapes = watch.presses;
+    }
+    AppCommand(command_ids::kQuit);
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.stopped, c.escape);
+    EXPECT_TRUE(c.takenDuring) << "the keys came after the command";
+    EXPECT_EQ(c.toolDuring, TOOL_CAMERA) << "a key ran its command during the script";
+    EXPECT_EQ(c.tool, 5) << "Edges, then Points";
+    EXPECT_EQ(c.world, 1);
+    EXPECT_EQ(c.escapes, 0);
   }
 }
 

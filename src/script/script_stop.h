@@ -22,6 +22,12 @@ ScriptStopPoll SetScriptStopPoll(ScriptStopPoll poll);
 // its poll says stop; else 0.
 int32_t ScriptStopWanted();
 
+// Told when a run on the thread begins (1) and ends (0): the stop watch of
+// the interface thread holds the user's keys for the length of a run.
+using ScriptRunHook = void (*)(int32_t begins);
+// For the calling thread; answers the previous hook.
+ScriptRunHook SetScriptRunHook(ScriptRunHook hook);
+
 // 1 while CallScriptFunction runs a script on the calling thread.
 int32_t ScriptRunsOnThisThread();
 
@@ -32,6 +38,9 @@ class ScriptRunMark {
   ~ScriptRunMark();
   ScriptRunMark(const ScriptRunMark&) = delete;
   ScriptRunMark& operator=(const ScriptRunMark&) = delete;
+
+ private:
+  ScriptRunHook hook_;
 };
 
 }  // namespace vorlan

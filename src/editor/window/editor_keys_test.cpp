@@ -1,11 +1,12 @@
 // The main window's single keys as the user types them on a real X server
 // (xdotool): a menu left with Escape, whether opened by a click or by Alt and
 // its letter, leaves the letters of the menu titles to their commands; keys
-// typed during a long command run theirs after it. Runs under Xvfb in the x11
-// pass of `make test`, skips elsewhere.
+// typed during a long command or a plug-in's script run theirs after it. Runs
+// under Xvfb in the x11 pass of `make test`, skips elsewhere.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QKeyEvent>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "editor/window/editor_commands.h"
 #include "editor/window/hand_test_support.h"
 #include "editor/window/main_window_commands_test_support.h"
+#include "editor/window/script_stop_watch.h"
 #include "geometry/boolean/boolean_command.h"
 #include "geometry/boolean/boolean_state.h"
 #include "geometry/mesh/mesh_utilities.h"
@@ -24,6 +26,11 @@
 #include "platform/os/text.h"
 #include "resources/command_ids.h"
 #include "scene/documents/application.h"
+#include "scene/script_hook.h"
+#include "scene/script_plugin.h"
+#include "script/script_system.h"
+#include "script/script_test_fixture.h"
+#include "temp_folder.h"
 
 namespace vorlan::testing {
 namespace {
@@ -98,22 +105,6 @@ TEST_F(SingleKeysX11Test, TitleLettersRunTheirCommandsAfterAMenuWasLeftWithEscap
   }
 }
 
-// Counts the Escape presses that reach a widget.
-class EscapeWatch : public QObject {
- public:
-  EscapeWatch() { QCoreApplication::instance()->installEventFilter(this); }
-  int presses = 0;
-
- protected:
-  bool eventFilter(QObject* receiver, QEvent* e) override {
-    if (e->type() == QEvent::KeyPress && receiver->isWidgetType() &&
-        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-      ++presses;
-    }
-    return false;
-  }
-};
-
 // A Boolean of two spheres of 160 segments runs for seconds. The letters typed
 // meanwhile run their commands after it, once each, in the order typed (Edges,
 // then the world lock, which a second W would take back, then Points); the
@@ -142,7 +133,7 @@ TEST_F(SingleKeysX11Test, KeysTypedDuringABooleanRunTheirCommandsAfterIt) {
     document->SetToolMode(TOOL_CAMERA);
     document->GetAxisLocks(document->GetEditAction())->world = 0;
     const uint32_t presses = KeyPressCount('P');
-    EscapeWatch watch;
+    KeyPressWatch watch(Qt::Key_Escape);
     {
       HandAtWork hand([escape] { XdoTool(escape ? "key e w p Escape" : "key e w p"); });
       window.Command(command_ids::kToolsBoolean);
@@ -157,6 +148,52 @@ TEST_F(SingleKeysX11Test, KeysTypedDuringABooleanRunTheirCommandsAfterIt) {
     EXPECT_EQ(document->GetAxisLocks(document->GetEditAction())->world, 1);
     EXPECT_EQ(watch.presses, 0);
   }
+}
+
+// A plug-in command runs for a second and a half, or for good until Escape,
+// on the interface thread. The letters typed meanwhile run their commands
+// after it, once each, in the order typed; the Escape that stops the script
+// reaches no window.
+TEST_F(SingleKeysX11Test, KeysTypedDuringAPluginCommandRunTheirCommandsAfterIt) {
+  test::TempFolder folder{"plugins"};
+  ASSERT_TRUE(folder.Made());
+  const std::string plugin = folder.Root() + "/run.kav";
+  std::ofstream(plugin) << R"(var runs;
+main() { runs = 0; RegisterMenuHook("Run", "Run"); }
+Run(doc) {
+  runs = runs + 1;
+  var t = time();
+  while (runs == 1 && time() - t < 1500) {}
+  while (runs > 1) {}
+}
+)";
+  ASSERT_EQ(InitScriptSystem(), 1);
+  test::CaptureConsole console;
+  ASSERT_EQ(LoadPlugin(plugin.c_str(), kPluginEngineKind), 1) << console.Text();
+  InstallScriptStopWatch();
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "stopped by Escape" : "runs its time");
+    console.Clear();
+    document->SetToolMode(TOOL_CAMERA);
+    document->GetAxisLocks(document->GetEditAction())->world = 0;
+    const uint32_t presses = KeyPressCount('P');
+    KeyPressWatch watch(Qt::Key_Escape);
+    {
+      HandAtWork hand([escape] { XdoTool(escape ? "key e w p Escape" : "key e w p"); });
+      window.Command(kMenuHookFirstId);
+    }
+    EXPECT_EQ(console.Text().find("Stopped by the user") != std::string::npos, escape) << console.Text();
+    EXPECT_EQ(KeyPressCount('P'), presses + 1) << "P came after the script";
+    EXPECT_TRUE(ToolIs(TOOL_CAMERA)) << "a key ran its command during the script";
+    StepUntil([this] { return ToolIs(5); });
+    Settle();
+    EXPECT_TRUE(ToolIs(5)) << "Edges then Points";
+    EXPECT_EQ(document->GetAxisLocks(document->GetEditAction())->world, 1);
+    EXPECT_EQ(watch.presses, 0);
+  }
+  RemoveScriptStopWatch();
+  if (ScriptHookList* hooks = GetScriptHookList()) hooks->FreeAll();
+  if (ScriptPluginList* plugins = GetScriptPluginList()) plugins->FreeAll();
 }
 
 }  // namespace editor_keys_test

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <memory>
 #include <vector>
 
 #include "platform/gui/dialog_window.h"
@@ -39,6 +40,12 @@ class StopWatch : public QObject {
   bool looking = false;
   int64_t lastLook = 0;
   ScriptStopPoll previous = nullptr;
+  ScriptRunHook previousRunHook = nullptr;
+  // Each run is long work: the keys its looks take reach their windows after
+  // it (a run inside another hands them on to that one).
+  std::vector<std::unique_ptr<LongWorkKeys>> runs;
+  // Escape's presses when the runs began or were last looked at.
+  uint32_t escapes = 0;
 
   void Defer(QObject* window) {
     deferred_.emplace_back(window);
@@ -51,7 +58,8 @@ class StopWatch : public QObject {
  protected:
   // A look's input is the key state's poll's; this sees what runs between looks.
   bool eventFilter(QObject*, QEvent* e) override {
-    if (!looking && (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress)) standing = false;
+    if (looking || IsReplayedKey(e)) return false;
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress) standing = false;
     return false;
   }
 
@@ -108,7 +116,6 @@ int32_t LookForStop() {
   const int64_t now = CoarseMs();
   if (now - w->lastLook < kLookMs) return 0;
   w->lastLook = now;
-  const uint32_t escapes = KeyPressCount(VK_ESCAPE);
   w->looking = true;
   // The key state's poll: no key reaches the accelerators, no click a
   // window, but a box that opens meanwhile gets its own. Keys and buttons
@@ -116,8 +123,26 @@ int32_t LookForStop() {
   // program after the script.
   PollKeyState(&StopWatch::LookAt, w);
   w->looking = false;
-  if (KeyPressCount(VK_ESCAPE) != escapes || KeyStateDown(VK_ESCAPE) || QuitFlag) w->standing = true;
+  // Also an Escape that another poll of the run took (a wait on a worker).
+  const uint32_t escapes = KeyPressCount(VK_ESCAPE);
+  const bool escaped = escapes != w->escapes || KeyStateDown(VK_ESCAPE);
+  w->escapes = escapes;
+  if (escaped) {
+    for (const std::unique_ptr<LongWorkKeys>& run : w->runs) run->DropEscape();
+  }
+  if (escaped || QuitFlag) w->standing = true;
   return w->standing ? 1 : 0;
+}
+
+void RunBeginsOrEnds(int32_t begins) {
+  StopWatch* w = watch;
+  if (w == nullptr) return;
+  if (!begins) {
+    if (!w->runs.empty()) w->runs.pop_back();
+    return;
+  }
+  if (w->runs.empty()) w->escapes = KeyPressCount(VK_ESCAPE);
+  w->runs.push_back(std::make_unique<LongWorkKeys>());
 }
 
 }  // namespace
@@ -129,11 +154,13 @@ void InstallScriptStopWatch() {
   watch->setParent(app);
   app->installEventFilter(watch);
   watch->previous = SetScriptStopPoll(&LookForStop);
+  watch->previousRunHook = SetScriptRunHook(&RunBeginsOrEnds);
 }
 
 void RemoveScriptStopWatch() {
   if (!watch) return;
   SetScriptStopPoll(watch->previous);
+  SetScriptRunHook(watch->previousRunHook);
   delete watch.data();
 }
 

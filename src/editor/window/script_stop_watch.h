@@ -3,8 +3,10 @@
 // track, a script shader) holds the program until it returns. While one runs,
 // the program looks at its events a few times a second: Escape (pressed or
 // held) stops it, and so does a quit (the session's end, the main window
-// closed), which then goes on as usual once the script has stopped. Whatever
-// else the user does meanwhile is dropped; windows keep painting.
+// closed), which then goes on as usual once the script has stopped. Keys
+// typed meanwhile reach their windows after the script, in the order typed,
+// as after other long work (the Escape that stopped it stays with it); clicks
+// are dropped; windows keep painting.
 
 namespace vorlan {
 

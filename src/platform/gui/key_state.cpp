@@ -1,6 +1,7 @@
 #include "platform/gui/key_state.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -41,6 +42,13 @@ class KeyStateFilter : public QObject {
 };
 
 KeyStateFilter* filter = nullptr;
+
+class ReplayedKeyEvent : public QKeyEvent {
+ public:
+  explicit ReplayedKeyEvent(const QKeyEvent& typed) : QKeyEvent(typed) {}
+  // A run inside later work keeps it again as what it is.
+  QKeyEvent* clone() const override { return new ReplayedKeyEvent(*this); }
+};
 
 bool OnGuiThread() {
   QCoreApplication* app = QCoreApplication::instance();
@@ -90,6 +98,7 @@ void InstallKeyState() {
 }
 
 void TrackKeyState(const QEvent* e) {
+  if (IsReplayedKey(e)) return;
   switch (e->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
@@ -117,6 +126,19 @@ void TrackKeyState(const QEvent* e) {
 bool KeyStateDown(int32_t key) { return key > 0 && key < kKeys && down[size_t(key)]; }
 
 void ClearKeyState() { down.reset(); }
+
+void SyncModifierKeys() {
+  if (!OnGuiThread() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+  down[VK_SHIFT] = (held & Qt::ShiftModifier) != 0;
+  down[VK_CONTROL] = (held & Qt::ControlModifier) != 0;
+  down[VK_MENU] = (held & Qt::AltModifier) != 0;
+}
+
+bool IsReplayedKey(const QEvent* e) {
+  const QEvent::Type type = e->type();
+  return (type == QEvent::KeyPress || type == QEvent::KeyRelease) && dynamic_cast<const ReplayedKeyEvent*>(e);
+}
 
 uint32_t KeyPressCount(int32_t key) { return key > 0 && key < kKeys ? presses[key] : 0; }
 
@@ -184,7 +206,7 @@ void LongWorkKeys::Keep(QObject* receiver, const QEvent* e) {
   if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return;
   const auto* key = static_cast<const QKeyEvent*>(e);
   if (key->isAutoRepeat()) return;
-  kept_.push_back({receiver, std::unique_ptr<QEvent>(key->clone())});
+  kept_.push_back({receiver, std::make_unique<ReplayedKeyEvent>(*key)});
 }
 
 LongWorkKeys* LongWorkKeys::Current() { return innermostWork; }

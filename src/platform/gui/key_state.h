@@ -20,6 +20,15 @@ bool KeyStateDown(int32_t key);
 void TrackKeyState(const QEvent* e);
 // Forgets every key (the program lost the keyboard).
 void ClearKeyState();
+// Shift, Ctrl and Alt as the keyboard holds them now. A box's modal loop drops
+// the key events of the windows it blocks, a modifier's release among them
+// when a quick chord opened the box (Ctrl+O let go before the box had the
+// focus): every box that closes sets them again from the keyboard.
+void SyncModifierKeys();
+// A key that long work kept and handed on after it (LongWorkKeys): it was
+// counted when it was typed, so it leaves the key state alone. Counted again,
+// a replayed Escape would stop the next long work a replayed key starts.
+bool IsReplayedKey(const QEvent* e);
 // How many presses of the key or button have been seen so far. A loop that
 // compares counts sees a press and release that one poll let in together.
 uint32_t KeyPressCount(int32_t key);
@@ -43,12 +52,12 @@ void PollKeyState(PollOtherEvent other, void* user);
 // the message ring, then a millisecond's rest.
 void WaitOnKeyState();
 
-// One run of long work on the GUI thread (a KeyStatePoller holds one). While
-// it lives, the polls keep the key presses and releases they take, in the order
-// typed, and its end posts them to their windows, as the keyboard's queue
-// keeps them for the end of the work on other systems. Mouse input stays
-// taken: a click handed on later would land on what the work changed
-// meanwhile. Auto-repeats are dropped, so a held key runs its command once.
+// One run of long work on the GUI thread (a KeyStatePoller or a script's run
+// holds one). While it lives, the polls keep the key presses and releases they
+// take, in the order typed, and its end posts them to their windows, as the
+// keyboard's queue keeps them for the end of the work on other systems
+// (IsReplayedKey). Mouse input stays taken: a click handed on later would land
+// on what the work changed meanwhile. Auto-repeats are dropped, so a held key runs its command once.
 // A run inside another of the same loop hands its keys on to that one; a run
 // inside a box opened during the work posts them when it ends, while the box
 // still takes them. A quit drops them. GUI thread only; elsewhere it is idle.

@@ -12,14 +12,18 @@
 #include <functional>
 #include <string>
 
+#include "platform/gui/file_requester.h"
 #include "platform/gui/key_state_poller.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/system_file_requester.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_system_input_test_support.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/main_loop.h"
 #include "platform/os/prompt.h"
 #include "platform/os/thread.h"
+#include "platform/math/vector.h"
+#include "resources/command_ids.h"
 
 namespace vorlan {
 namespace {
@@ -259,6 +263,130 @@ TEST_F(KeyStateTest, ABoxOpenedInsideAPollIsAnsweredAndThePollGoesOn) {
     EXPECT_EQ(window.Count("KeyDown"), 0);
     ArriveKey(window.GetHwnd(), QEvent::KeyRelease, Qt::Key_A);
     PollKeyState();
+    QuitFlag = 0;
+  }
+  SetPromptAnswerer(old, oldUser);
+}
+
+// A window whose L starts long work of its own, as a letter that runs a
+// Boolean does: two steps that redraw the window, the stop test after each.
+// The work notes whether it stopped.
+class WorkingWindow : public RecordingWindow {
+ public:
+  WorkingWindow() : RecordingWindow(kDrawnTemplate) {}
+  int32_t works = 0;
+  bool stopped = false;
+  int32_t KeyDown(int32_t key) override {
+    RecordingWindow::KeyDown(key);
+    if (key != 'L') return 1;
+    ++works;
+    KeyStatePoller poller;
+    for (int step = 0; step < 2 && !stopped; ++step) {
+      if (step > 0) QThread::msleep(KeyStatePoller::kIntervalMs + 5);
+      Invalidate();
+      stopped = poller.StopRequested(this);
+    }
+    return 1;
+  }
+};
+
+// The keys replayed after long work were counted when they were typed. When a
+// replayed L starts new work in its window, an Escape typed into another
+// window during the first work stops nothing: it reaches that window after
+// the new work, and L runs once.
+TEST_F(KeyStateTest, KeysReplayedAfterLongWorkLeaveTheKeyStateAlone) {
+  WorkingWindow working;
+  ASSERT_NE(working.Open(), nullptr);
+  Activate(working);
+  const uint32_t escapes = KeyPressCount(VK_ESCAPE);
+  const uint32_t ls = KeyPressCount('L');
+  {
+    KeyStatePoller first;
+    Tap(working, Qt::Key_L);
+    other.GetHwnd()->activateWindow();
+    Tap(other, Qt::Key_Escape);
+    EXPECT_FALSE(first.StopRequested(&working)) << "the Escape went to the other window";
+    working.GetHwnd()->activateWindow();
+    QThread::msleep(KeyStatePoller::kIntervalMs + 5);
+    EXPECT_FALSE(first.StopRequested(&working));
+    EXPECT_TRUE(working.IsForeground());
+  }
+  EXPECT_EQ(KeyPressCount(VK_ESCAPE), escapes + 1);
+  Settle();
+  Settle();
+  EXPECT_EQ(working.works, 1);
+  EXPECT_FALSE(working.stopped) << "a replayed Escape stopped the work its L started";
+  EXPECT_EQ(other.Count("KeyDown 27"), 1);
+  EXPECT_EQ(KeyPressCount(VK_ESCAPE), escapes + 1) << "a replayed Escape counted as a press";
+  EXPECT_EQ(KeyPressCount('L'), ls + 1);
+  EXPECT_FALSE(KeyStateDown('L'));
+  working.Close();
+}
+
+// A quick Ctrl chord opens a box (Ctrl+O through the accelerators) and Ctrl
+// comes up before the box has the focus: the box's loop drops that release,
+// as it drops every key of the windows it blocks. When the box closes the key
+// state holds Ctrl as the keyboard does, up, so that a following X is a plain
+// X; for every kind of box.
+TEST_F(KeyStateTest, CtrlLetGoWhileABoxOpensIsUpWhenTheBoxCloses) {
+  void* oldUser = nullptr;
+  const PromptAnswerer old = SetPromptAnswerer(nullptr, nullptr, &oldUser);
+  InstallInteractivePrompt();
+  char path[kSelectPathSize] = "";
+  Vector colour;
+  const struct Case {
+    const char* box;
+    std::function<void()> open;
+    int closeKey;
+  } cases[] = {
+      {"file requester", [&] { SystemFileRequester(path, kOpenFilterBase + 1, nullptr, &window); }, Qt::Key_Escape},
+      {"message box", [&] { MessageBoxText("Opened", PROMPT_OK, &window); }, Qt::Key_Return},
+      {"colour chooser", [&] { window.ChooseColor(&colour); }, Qt::Key_Escape},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    Activate(window);
+    int32_t opened = 0;
+    window.onCommand = [&](int32_t id) {
+      if (id == command_ids::kOpen) {
+        ++opened;
+        c.open();
+      }
+      return 1;
+    };
+    QWindow* main = window.GetHwnd()->windowHandle();
+    QWindowSystemInterface::handleKeyEvent(main, QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    Settle();
+    ASSERT_TRUE(KeyStateDown(VK_CONTROL));
+    // Once the box shows: Ctrl's release still goes to the main window, then
+    // the box's key closes it.
+    QTimer hand;
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (!box || !box->isVisible()) return;
+      hand.stop();
+      QWindowSystemInterface::handleKeyEvent(main, QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+      ArriveKey(box, QEvent::KeyPress, c.closeKey);
+      ArriveKey(box, QEvent::KeyRelease, c.closeKey);
+    });
+    hand.start(10);
+    // The press that opens the box runs its loop: given now, from a timer.
+    QTimer::singleShot(0, [main] {
+      QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+          main, QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier);
+    });
+    bool fired = false;
+    {
+      LoopWatchdog watchdog;
+      ServeUntil([&] { return opened == 1 && !QApplication::activeModalWidget(); });
+      fired = watchdog.Fired();
+    }
+    EXPECT_FALSE(fired) << "the box did not close";
+    ArriveKey(window.GetHwnd(), QEvent::KeyRelease, Qt::Key_O);
+    Settle();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(KeyStateDown(VK_CONTROL)) << "Ctrl stays held after the box";
+    window.onCommand = nullptr;
     QuitFlag = 0;
   }
   SetPromptAnswerer(old, oldUser);

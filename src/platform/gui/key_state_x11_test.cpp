@@ -1,7 +1,8 @@
 // Keys typed on a real X server (xdotool) while long work runs in a window:
 // they reach the window after the work, in the order typed; the Escape that
-// stopped it does not; a box opened during it is answered by hand. Runs under
-// Xvfb in the x11 pass of `make test`, skips elsewhere.
+// stopped it does not; a box opened during it is answered by hand. And Ctrl
+// after a quick chord that opens a box. Runs under Xvfb in the x11 pass of
+// `make test`, skips elsewhere.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,12 +14,15 @@
 #include <string>
 #include <thread>
 
+#include "platform/gui/file_requester.h"
 #include "platform/gui/key_state_poller.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/system_file_requester.h"
 #include "platform/gui/virtual_keys.h"
 #include "platform/gui/window_system_input_test_support.h"
 #include "platform/gui/window_test_support.h"
 #include "platform/os/prompt.h"
+#include "resources/command_ids.h"
 
 namespace vorlan {
 namespace {
@@ -127,6 +131,54 @@ TEST_F(LongWorkKeysX11Test, ABoxOpenedDuringTheWorkIsAnsweredByHand) {
   EXPECT_EQ(answer.load(), ANSWER_YES);
   EXPECT_TRUE(Arrived("65")) << KeyDownsSince(window, from);
   SetPromptAnswerer(old, oldUser);
+}
+
+using ChordX11Test = LongWorkKeysX11Test;
+
+// Ctrl+O typed quickly (a millisecond between the keys) opens the file
+// requester through the accelerators; Escape closes it. Ctrl, let go while
+// the box opened, is up for the program once the box has closed, each time.
+TEST_F(ChordX11Test, CtrlOfAQuickChordThatOpensABoxIsUpAfterIt) {
+  char path[kSelectPathSize] = "";
+  int opened = 0;
+  window.onCommand = [&](int32_t id) {
+    if (id != command_ids::kOpen) return 1;
+    ++opened;
+    path[0] = 0;
+    SystemFileRequester(path, kOpenFilterBase + 1, nullptr, &window);
+    return 1;
+  };
+  std::atomic<WId> box{0};
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* shown = QApplication::activeModalWidget();
+    if (shown && shown->isVisible() && !box) box = shown->winId();
+  });
+  watch.start(10);
+  for (int chord = 1; chord <= 5; ++chord) {
+    SCOPED_TRACE(chord);
+    ASSERT_TRUE(FocusByHand(window));
+    box = 0;
+    bool fired = false;
+    {
+      HandAtWork hand([&] {
+        XdoTool("keydown --delay 1 ctrl key --delay 1 o keyup --delay 1 ctrl");
+        QElapsedTimer waited;
+        waited.start();
+        while (!box && waited.elapsed() < 3000) QThread::msleep(10);
+        XdoTool("windowfocus --sync " + std::to_string(box) + " key Escape");
+      });
+      LoopWatchdog watchdog(10000);
+      ServeUntil([&] { return opened == chord && hand.Done() && !QApplication::activeModalWidget(); });
+      fired = watchdog.Fired();
+    }
+    EXPECT_FALSE(fired) << "the box did not close";
+    Settle();
+    EXPECT_EQ(opened, chord);
+    EXPECT_FALSE(KeyStateDown(VK_CONTROL)) << "Ctrl stays held after the box";
+    QuitFlag = 0;
+  }
+  window.onCommand = nullptr;
 }
 
 }  // namespace key_state_x11_test

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/gui/key_state.h"
 #include "platform/os/thread.h"
 
 namespace vorlan {
@@ -53,7 +54,10 @@ int32_t ModalStack::Push(QWidget* owner) {
 }
 
 void ModalStack::Pop() {
-  if (depth_ > 0) entries_[--depth_] = {};
+  if (depth_ == 0) return;
+  entries_[--depth_] = {};
+  // The box's loop dropped the key events of the windows behind it.
+  SyncModifierKeys();
 }
 
 void ModalStack::WindowStarted(QWidget* window) {

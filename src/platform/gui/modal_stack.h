@@ -23,6 +23,8 @@ class ModalStack {
 
   // 1, or 0 when the stack is full (the run must be refused).
   int32_t Push(QWidget* owner);
+  // The run's box has closed: also sets Shift, Ctrl and Alt of the key state
+  // from the keyboard (SyncModifierKeys).
   void Pop();
   int32_t Depth() const { return depth_; }
   // The top entry, or null when empty.

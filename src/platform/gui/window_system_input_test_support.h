@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QObject>
 #include <QPoint>
@@ -68,6 +69,24 @@ inline void ArriveMouse(QWidget* widget, QEvent::Type type, QPoint local, Qt::Mo
     QWindowSystemInterface::handleMouseEvent(handle, at, QPointF(global), held, button, type);
   }
 }
+
+// Counts the presses of one key that reach a widget.
+class KeyPressWatch : public QObject {
+ public:
+  explicit KeyPressWatch(int key) : key_(key) { QCoreApplication::instance()->installEventFilter(this); }
+  int presses = 0;
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && receiver->isWidgetType() && static_cast<QKeyEvent*>(e)->key() == key_) {
+      ++presses;
+    }
+    return false;
+  }
+
+ private:
+  int key_;
+};
 
 // The hand on a real X server: xdotool's commands go through XTEST, so the
 // program gets them from the server as it gets the user's. The x11 pass runs
