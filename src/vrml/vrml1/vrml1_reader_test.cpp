@@ -755,7 +755,9 @@ TEST_F(Vrml1ReaderTest, AnExistingFileChosenForAPictureIsAskedAbout) {
     ASSERT_EQ(Load("Texture2 { image 1 1 1 7 } Cube { }"), FILE_RESULT_OK);
     SetFileDialogAnswerer(old, nullptr);
     ASSERT_EQ(asked.size(), c.questions) << "save pictures, own names, then the file";
-    if (c.questions == 3) EXPECT_NE(asked[2].find("already exists"), std::string::npos) << asked[2];
+    if (c.questions == 3) {
+      EXPECT_NE(asked[2].find("already exists"), std::string::npos) << asked[2];
+    }
     EXPECT_EQ(vorlan::ReadFileText(mine), "mine");
     EXPECT_EQ(MaterialOf(First()) != nullptr, c.pictureKept);
     EXPECT_EQ(std::filesystem::exists(choice) && choice != mine, c.pictureKept);
