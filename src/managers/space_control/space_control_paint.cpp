@@ -50,8 +50,13 @@ bool ClipToBox(SpacePoint* p, SpacePoint* q, double left, double top, double rig
   }
   if (t0 > t1) return false;
   const SpacePoint a = *p;
-  *p = {a.x + t0 * dx, a.y + t0 * dy};
-  *q = {a.x + t1 * dx, a.y + t1 * dy};
+  // Far ends lose their low digits in the sum: the clamp keeps what rounding
+  // moved out of the box inside it.
+  const auto inside = [&](double t) {
+    return SpacePoint{std::clamp(a.x + t * dx, left, right), std::clamp(a.y + t * dy, top, bottom)};
+  };
+  *p = inside(t0);
+  *q = inside(t1);
   return true;
 }
 
