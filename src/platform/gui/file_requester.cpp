@@ -112,7 +112,7 @@ int32_t SelectFile(DialogWindow* window, char* path, int32_t filterId, int32_t l
   if (!folder[0]) StartFolder(directory, folder);
   if (!load) WritablePlace(folder);
   const bool withSuffix = !load && suffix && suffix[0];
-  if (withSuffix && name[0]) SetSuffix(name, suffix);
+  if (withSuffix && name[0]) ApplySuffix(name, suffix);
 
   // The start path may be longer than a choice may be: it is only a proposal.
   char chosen[kMaxPath];

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -142,6 +143,24 @@ TEST_F(FileRequesterTest, ANameEndingInTheSuffixIsKeptAsTyped) {
     seen.choose = Q(folder + "/" + c.typed);
     ASSERT_EQ(SelectAnyFile(nullptr, path, 0, "3ds"), 1) << c.typed;
     EXPECT_EQ(std::string(path), folder + "/" + c.chosen) << c.typed;
+  }
+  EXPECT_TRUE(seen.questions.empty());
+}
+
+// The name the requester proposes (the document's) gets its suffix by the same
+// rule: accepted as shown, "Scene.VLX" saves over itself, not into Scene.vlx.
+TEST_F(FileRequesterTest, TheProposedNameKeepsASuffixOfAnyCase) {
+  const struct {
+    const char* proposed;
+    const char* chosen;
+  } cases[] = {{"Scene.VLX", "Scene.VLX"}, {"scene.v2.vlx", "scene.v2.vlx"}, {"Scene", "Scene.vlx"}};
+  for (const auto& c : cases) {
+    char path[kSelectPathSize] = "";
+    const std::string start = folder + "/" + c.proposed;
+    std::snprintf(path, sizeof path, "%s", start.c_str());
+    seen.choose.clear();
+    ASSERT_EQ(SelectAnyFile(nullptr, path, 0, "vlx"), 1) << c.proposed;
+    EXPECT_EQ(std::string(path), folder + "/" + c.chosen) << c.proposed;
   }
   EXPECT_TRUE(seen.questions.empty());
 }
